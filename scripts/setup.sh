@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian package Talvo needs to build, run and test. Safe to run twice.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git
+  libjsoncpp-dev libtinyxml-dev libssl-dev libsqlite3-dev sqlite3
+  libcurl4-openssl-dev libboost-dev
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins
+  libgl-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-wqy-microhei fontconfig
+  xvfb xauth
+  unicode-data
+  openssl ca-certificates
+  xdg-utils
+)
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update
+  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
