@@ -1,0 +1,128 @@
+// Protocol vocabulary of talvo-service: the secrets it shares with the client, the reply
+// envelopes, result codes and the paths it answers. One place, so the client side and the
+// service can be checked against each other.
+#pragma once
+
+#include <string_view>
+
+namespace talvo::service::protocol {
+
+// ---- Secrets shared with the client -------------------------------------------------------
+// Signing key of the main JSON API and the room-command API ("X-AppKey"): part of the
+// "X-Authorization" digest, never sent over the wire.
+inline constexpr std::string_view kAppSigningKey = "Tv7kQ2xR";
+// Signing secret of the legacy form API; the client uses the same text as its IM database key.
+inline constexpr std::string_view kLegacySigningSecret = "5d9a3c7e1f2b8046a7e3c9d15b0f6284";
+
+// ---- Hosts ----------------------------------------------------------------------------------
+// One listener serves them all; routing is by path (no two hosts share a path).
+inline constexpr std::string_view kDomain = "talvo.example";
+inline constexpr std::string_view kPassportHost = "passport.talvo.example";
+inline constexpr std::string_view kTradeHost = "trade.talvo.example";
+inline constexpr std::string_view kRoomHost = "room.talvo.example";
+inline constexpr std::string_view kContentHost = "api.talvo.example";
+inline constexpr std::string_view kLegacyHost = "legacy.talvo.example";
+inline constexpr std::string_view kImageHost = "img.talvo.example";
+
+// ---- Main envelope {"code", "msg", "result"} -------------------------------------------------
+inline constexpr std::string_view kKeyCode = "code";
+inline constexpr std::string_view kKeyMsg = "msg";
+inline constexpr std::string_view kKeyResult = "result";
+inline constexpr std::string_view kCodeOk = "8000";
+// ---- Room envelope {"mcode", "msg", "data"} --------------------------------------------------
+inline constexpr std::string_view kKeyRoomCode = "mcode";
+inline constexpr std::string_view kKeyRoomData = "data";
+inline constexpr std::string_view kRoomCodeOk = "200";
+inline constexpr std::string_view kRoomCodeClosed = "R00014";
+
+// ---- Failure codes ---------------------------------------------------------------------------
+// A request whose signature does not check out is refused with HTTP 200 and the envelope of its
+// API carrying this code and kMsgSignatureRefused ("code" for the main and legacy API, "mcode"
+// for the room-command API). HTTP 200 keeps the transport's success flag true, so the client
+// shows the service's message rather than a connection failure.
+inline constexpr std::string_view kCodeSignatureRefused = "4001";
+inline constexpr std::string_view kMsgSignatureRefused = "签名校验失败";
+// The body is not the JSON object (or legacy form) the endpoint expects.
+inline constexpr std::string_view kCodeBadRequest = "4000";
+inline constexpr std::string_view kMsgBadRequest = "请求格式错误";
+// The session token ("token", "fromToken", ...) belongs to no account.
+inline constexpr std::string_view kCodeTokenInvalid = "4002";
+inline constexpr std::string_view kMsgTokenInvalid = "登录已失效，请重新登录";
+// A path of the catalogue that this service does not answer yet, or no path at all.
+inline constexpr std::string_view kCodeNotAvailable = "4004";
+inline constexpr std::string_view kMsgNotAvailable = "该功能暂未开放";
+// The password was right but this account must also confirm an SMS code.
+inline constexpr std::string_view kCodeNeedSmsCode = "41209";
+inline constexpr std::string_view kMsgNeedSmsCode = "请输入短信验证码";
+// The user has no room of his own yet (the lobby then opens the create-room window).
+inline constexpr std::string_view kCodeNoOwnRoom = "8010";
+// Generic refusal; "msg" then carries a readable text.
+inline constexpr std::string_view kCodeFailed = "8001";
+inline constexpr std::string_view kMsgRoomNotOpen = "房间未开启";
+inline constexpr std::string_view kMsgRoomNotFound = "房间不存在";
+inline constexpr std::string_view kMsgInternal = "服务器内部错误";
+// Account errors: the code travels as both "code" and "msg"; the client maps it to its text.
+inline constexpr std::string_view kErrWrongPassword = "US0002";   // wrong account or password
+inline constexpr std::string_view kErrNoSuchUser = "US0009";
+inline constexpr std::string_view kErrUserFrozen = "US0010";
+inline constexpr std::string_view kErrMissingParam = "US0027";
+inline constexpr std::string_view kErrEmptyCode = "US0032";
+inline constexpr std::string_view kErrWrongCode = "US0035";
+inline constexpr std::string_view kErrCodeExpired = "US0045";
+
+// ---- SMS -------------------------------------------------------------------------------------
+// Accepted for every mobile number, beside the codes actually sent (which go to the log).
+inline constexpr std::string_view kDemoSmsCode = "123456";
+inline constexpr int kSmsCodeLifetimeSeconds = 300;
+inline constexpr int kAuthTokenLifetimeSeconds = 300;
+
+// ---- Request headers of the main and room-command APIs, in digest order ----------------------
+inline constexpr std::string_view kHeaderAppKey = "X-AppKey";
+inline constexpr std::string_view kHeaderAuthorization = "X-Authorization";
+inline constexpr std::string_view kSignedHeaders[] = {
+    "Content-Type", "X-Requested-With", "X-Vnum",       "X-Channel",
+    "X-Device",     "X-Udid",           "X-Client-Time", "X-Pub-Key",
+    "X-Signature",  "X-BundleId",       "X-SoftVersion", "X-AccessToken",
+};
+
+// ---- Legacy form API ---------------------------------------------------------------------------
+inline constexpr std::string_view kLegacyPath = "/api/index";
+inline constexpr std::string_view kFormMethod = "method";
+inline constexpr std::string_view kFormRequest = "request";
+inline constexpr std::string_view kFormSignature = "signature";
+inline constexpr std::string_view kMethodSearchRoom = "SearchRuzerazo";
+
+// ---- Paths -------------------------------------------------------------------------------------
+// Passport host.
+inline constexpr std::string_view kPathLogin = "/passport/login/v1/mobile";
+inline constexpr std::string_view kPathSendSmsCode = "/passport/verification/v1/send";
+inline constexpr std::string_view kPathCheckSmsCode = "/passport/verification/v1/check";
+inline constexpr std::string_view kPathAuthCodeLogin = "/passport/login/v1/code";
+// Trade host.
+inline constexpr std::string_view kPathAccount = "/v1/account/findAccount";
+inline constexpr std::string_view kPathRoomGifts = "/v2/room/gift";
+inline constexpr std::string_view kPathFreeRoomGifts = "/v2/room/free/gift";
+// Content host.
+inline constexpr std::string_view kPathSmsCodeLogin = "/v1/user/code/login";
+inline constexpr std::string_view kPathSmsCodeForLogin = "/v1/user/send/code";
+inline constexpr std::string_view kPathUserProfile = "/v1/user/simple/info/and/catlist";
+inline constexpr std::string_view kPathRoomTabs = "/v1/ruzerazo/tab/list";
+inline constexpr std::string_view kPathRoomList = "/v2/ruzerazo/home/list";
+inline constexpr std::string_view kPathEnterRoom = "/v1/ruzerazo/enterRuzeRazo";
+inline constexpr std::string_view kPathOwnRoomStatus = "/v1/ruzerazo/user/status";
+inline constexpr std::string_view kPathRoomEmojis = "/v1/ruzerazo/gif/emoji";
+// Room host: every path below this prefix answers the room envelope.
+inline constexpr std::string_view kRoomApiPrefix = "/room/api/";
+// Static images (GET, unsigned).
+inline constexpr std::string_view kStaticPrefix = "/static/";
+
+// ---- Room-list query ---------------------------------------------------------------------------
+inline constexpr std::string_view kListTypeHot = "hot";
+inline constexpr std::string_view kListTypeCollect = "collect";
+
+// ---- Own-room status ("result" of kPathOwnRoomStatus) -------------------------------------------
+inline constexpr int kOwnRoomFrozen = 0;
+inline constexpr int kOwnRoomExists = 1;
+inline constexpr int kOwnRoomNone = 3;
+
+}  // namespace talvo::service::protocol
