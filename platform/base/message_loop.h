@@ -64,6 +64,8 @@ class MessageLoop : private MessagePumpDelegate {
  public:
   enum class Type { kDefault, kUI };
 
+  // A loop becomes the calling thread's current loop when it is made, and stays so until it
+  // is destroyed; it must be made, run and destroyed on one thread.
   explicit MessageLoop(Type type = Type::kDefault);
   ~MessageLoop() override;
   MessageLoop(const MessageLoop&) = delete;
@@ -101,6 +103,7 @@ class MessageLoop : private MessagePumpDelegate {
 
   const Type type_;
   std::unique_ptr<MessagePump> pump_;
+  MessageLoop* const previous_;
   std::mutex mutex_;
   std::priority_queue<PendingTask, std::vector<PendingTask>, std::greater<>> queue_;
   uint64_t next_sequence_ = 0;

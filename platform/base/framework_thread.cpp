@@ -1,0 +1,64 @@
+#include "platform/base/framework_thread.h"
+
+#include <utility>
+
+namespace nbase {
+
+FrameworkThread::FrameworkThread(std::string name) : name_(std::move(name)) {}
+
+FrameworkThread::~FrameworkThread() { Stop(); }
+
+bool FrameworkThread::Start() { return StartWithLoop(MessageLoop::Type::kDefault); }
+
+bool FrameworkThread::StartWithLoop(MessageLoop::Type type) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (running_ || thread_.joinable()) return false;
+  try {
+    thread_ = std::thread([this, type] { RunLoop(type); });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  started_.wait(lock, [this] { return running_; });
+  return true;
+}
+
+void FrameworkThread::RunOnCurrentThreadWithLoop(MessageLoop::Type type) { RunLoop(type); }
+
+void FrameworkThread::RunLoop(MessageLoop::Type type) {
+  MessageLoop loop(type);
+  Init();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loop_ = &loop;
+    running_ = true;
+  }
+  started_.notify_all();
+  loop.Run();
+  Cleanup();
+  std::lock_guard<std::mutex> lock(mutex_);
+  loop_ = nullptr;
+  running_ = false;
+}
+
+void FrameworkThread::Stop() {
+  std::thread thread;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (loop_) loop_->Quit();
+    if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+    thread = std::move(thread_);
+  }
+  thread.join();
+}
+
+bool FrameworkThread::IsRunning() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return running_;
+}
+
+MessageLoop* FrameworkThread::message_loop() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return loop_;
+}
+
+}  // namespace nbase

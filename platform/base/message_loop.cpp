@@ -1,0 +1,156 @@
+#include "platform/base/message_loop.h"
+
+#include <utility>
+
+namespace nbase {
+namespace {
+
+thread_local MessageLoop* g_current_loop = nullptr;
+
+std::mutex& UIPumpFactoryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+MessagePumpFactory& UIPumpFactory() {
+  static MessagePumpFactory factory;
+  return factory;
+}
+
+std::unique_ptr<MessagePump> CreatePump(MessageLoop::Type type) {
+  if (type == MessageLoop::Type::kUI) {
+    std::lock_guard<std::mutex> guard(UIPumpFactoryMutex());
+    if (UIPumpFactory()) return UIPumpFactory()();
+  }
+  return std::make_unique<DefaultMessagePump>();
+}
+
+}  // namespace
+
+void DefaultMessagePump::Run(MessagePumpDelegate* delegate) {
+  for (;;) {
+    TimePoint next = delegate->DoWork();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (quit_) break;
+    if (work_scheduled_) {
+      work_scheduled_ = false;
+      continue;
+    }
+    if (next == TimePoint::max()) {
+      wake_.wait(lock, [this] { return quit_ || work_scheduled_; });
+    } else {
+      wake_.wait_until(lock, next, [this] { return quit_ || work_scheduled_; });
+    }
+    if (quit_) break;
+    work_scheduled_ = false;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  quit_ = false;
+}
+
+void DefaultMessagePump::Quit() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  quit_ = true;
+  wake_.notify_one();
+}
+
+void DefaultMessagePump::ScheduleWork(TimePoint) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  work_scheduled_ = true;
+  wake_.notify_one();
+}
+
+void SetUIMessagePumpFactory(MessagePumpFactory factory) {
+  std::lock_guard<std::mutex> guard(UIPumpFactoryMutex());
+  UIPumpFactory() = std::move(factory);
+}
+
+MessageLoop::MessageLoop(Type type)
+    : type_(type), pump_(CreatePump(type)), previous_(g_current_loop) {
+  g_current_loop = this;
+}
+
+MessageLoop::~MessageLoop() {
+  if (g_current_loop == this) g_current_loop = previous_;
+  // Drop queued closures outside the lock: their destructors may post.
+  decltype(queue_) dropped;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::swap(dropped, queue_);
+  }
+}
+
+MessageLoop* MessageLoop::current() { return g_current_loop; }
+
+void MessageLoop::PostTask(StdClosure task) {
+  Enqueue(std::move(task), std::chrono::steady_clock::now());
+}
+
+void MessageLoop::PostDelayedTask(StdClosure task, std::chrono::microseconds delay) {
+  if (delay.count() < 0) delay = std::chrono::microseconds(0);
+  Enqueue(std::move(task), std::chrono::steady_clock::now() + delay);
+}
+
+void MessageLoop::PostRepeatedTask(StdClosure task, std::chrono::microseconds delay, int times,
+                                   std::function<bool()> expired) {
+  if (times == 0 || !task) return;
+  if (expired && expired()) return;
+  // Each run re-posts the rest of the series, so a cancelled owner ends it at the next turn.
+  auto run = [this, task, delay, times, expired]() mutable {
+    if (expired && expired()) return;
+    task();
+    int rest = times < 0 ? -1 : times - 1;
+    PostRepeatedTask(std::move(task), delay, rest, std::move(expired));
+  };
+  PostDelayedTask(std::move(run), delay);
+}
+
+void MessageLoop::Enqueue(StdClosure task, TimePoint when) {
+  if (!task) return;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    queue_.push(PendingTask{std::move(task), when, next_sequence_++});
+  }
+  pump_->ScheduleWork(when);
+}
+
+TimePoint MessageLoop::DoWork() {
+  // Run what is due now, in order; work posted while running waits for the next turn
+  // unless it is already due, so a self-posting task cannot starve the pump.
+  const TimePoint now = std::chrono::steady_clock::now();
+  for (;;) {
+    StdClosure task;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (!running_) return TimePoint::max();
+      if (queue_.empty()) return TimePoint::max();
+      const PendingTask& top = queue_.top();
+      if (top.when > now) return top.when;
+      task = std::move(const_cast<PendingTask&>(top).task);
+      queue_.pop();
+    }
+    task();
+  }
+}
+
+void MessageLoop::Run() {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    running_ = true;
+  }
+  pump_->Run(this);
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    running_ = false;
+  }
+}
+
+void MessageLoop::Quit() {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    running_ = false;
+  }
+  pump_->Quit();
+}
+
+}  // namespace nbase

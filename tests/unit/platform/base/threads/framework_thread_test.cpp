@@ -1,0 +1,109 @@
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/framework_thread.h"
+#include "wait_until.h"
+
+namespace nbase {
+namespace {
+
+using talvo_test::WaitUntil;
+
+class RegisteredThread : public FrameworkThread {
+ public:
+  RegisteredThread(const char* name, int id) : FrameworkThread(name), id_(id) {}
+  ~RegisteredThread() override { Stop(); }
+  std::thread::id os_thread_id;
+
+ protected:
+  void Init() override {
+    os_thread_id = std::this_thread::get_id();
+    ThreadManager::RegisterThread(id_);
+  }
+  void Cleanup() override { ThreadManager::UnregisterThread(); }
+
+ private:
+  const int id_;
+};
+
+TEST(FrameworkThreadTest, StartReturnsWithTheThreadRegisteredAndPostsRunThere) {
+  RegisteredThread worker("worker", 7);
+  ASSERT_TRUE(worker.Start());
+  EXPECT_TRUE(worker.IsRunning());
+  EXPECT_TRUE(ThreadManager::IsThreadRegistered(7));
+
+  std::atomic<bool> ran_on_worker{false};
+  ASSERT_TRUE(ThreadManager::PostTask(7, [&] {
+    ran_on_worker = std::this_thread::get_id() == worker.os_thread_id &&
+                    ThreadManager::QueryThreadId() == 7;
+  }));
+  EXPECT_TRUE(WaitUntil([&] { return ran_on_worker.load(); }));
+
+  worker.Stop();
+  EXPECT_FALSE(worker.IsRunning());
+  EXPECT_FALSE(ThreadManager::IsThreadRegistered(7));
+}
+
+TEST(FrameworkThreadTest, PostToUnregisteredIdDropsAndDestroysTheClosure) {
+  auto witness = std::make_shared<int>(0);
+  std::weak_ptr<int> alive = witness;
+  EXPECT_FALSE(ThreadManager::PostTask(42, [witness] { ++*witness; }));
+  EXPECT_FALSE(ThreadManager::PostDelayedTask(42, [witness] { ++*witness; }, 10));
+  witness.reset();
+  EXPECT_TRUE(alive.expired());
+}
+
+TEST(FrameworkThreadTest, PostsAfterStopAreDropped) {
+  RegisteredThread worker("worker", 8);
+  ASSERT_TRUE(worker.Start());
+  worker.Stop();
+  EXPECT_FALSE(ThreadManager::PostTask(8, [] { FAIL() << "ran after stop"; }));
+}
+
+TEST(FrameworkThreadTest, DelayedAndRepeatedPostsByIdRunOnTheThread) {
+  RegisteredThread worker("worker", 9);
+  ASSERT_TRUE(worker.Start());
+  std::atomic<int> repeats{0};
+  std::atomic<bool> delayed{false};
+  ThreadManager::PostDelayedTask(9, [&] { delayed = true; }, 2000);
+  ThreadManager::PostRepeatedTask(9, [&] { ++repeats; }, 500, 4);
+  EXPECT_TRUE(WaitUntil([&] { return delayed && repeats == 4; }));
+  worker.Stop();
+  EXPECT_EQ(repeats, 4);
+}
+
+TEST(FrameworkThreadTest, RegisteringATakenIdFails) {
+  RegisteredThread first("first", 11);
+  ASSERT_TRUE(first.Start());
+  std::atomic<int> result{-1};
+  RegisteredThread other("other", 12);
+  ASSERT_TRUE(other.Start());
+  ThreadManager::PostTask(12, [&] { result = ThreadManager::RegisterThread(11) ? 1 : 0; });
+  EXPECT_TRUE(WaitUntil([&] { return result != -1; }));
+  EXPECT_EQ(result, 0);
+}
+
+TEST(FrameworkThreadTest, RunOnCurrentThreadRunsInitLoopAndCleanupHere) {
+  struct Main : FrameworkThread {
+    Main() : FrameworkThread("main") {}
+    bool cleaned = false;
+    void Init() override {
+      ThreadManager::RegisterThread(13);
+      ThreadManager::PostTask(13, [] { MessageLoop::current()->Quit(); });
+    }
+    void Cleanup() override {
+      ThreadManager::UnregisterThread();
+      cleaned = true;
+    }
+  } main;
+  main.RunOnCurrentThreadWithLoop(MessageLoop::Type::kUI);
+  EXPECT_TRUE(main.cleaned);
+  EXPECT_FALSE(ThreadManager::IsThreadRegistered(13));
+}
+
+}  // namespace
+}  // namespace nbase

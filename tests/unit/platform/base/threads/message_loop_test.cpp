@@ -1,0 +1,99 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/message_loop.h"
+
+namespace nbase {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+TEST(MessageLoopTest, RunsTasksInPostOrderAndDelayedTasksByDueTime) {
+  MessageLoop loop;
+  std::vector<int> order;
+  loop.PostDelayedTask([&] { order.push_back(4); loop.Quit(); }, milliseconds(20));
+  loop.PostDelayedTask([&] { order.push_back(3); }, milliseconds(5));
+  loop.PostTask([&] { order.push_back(1); });
+  loop.PostTask([&] { order.push_back(2); });
+  loop.Run();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(MessageLoopTest, DelayedTaskWaitsAtLeastItsDelay) {
+  MessageLoop loop;
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point ran;
+  loop.PostDelayedTask([&] { ran = std::chrono::steady_clock::now(); loop.Quit(); },
+                       microseconds(30000));
+  loop.Run();
+  EXPECT_GE(ran - start, milliseconds(30));
+}
+
+TEST(MessageLoopTest, QuitDropsTasksStillQueued) {
+  std::atomic<int> ran{0};
+  {
+    MessageLoop loop;
+    loop.PostTask([&] { loop.Quit(); });
+    loop.PostTask([&] { ++ran; });
+    loop.Run();
+  }
+  EXPECT_EQ(ran, 0);
+}
+
+TEST(MessageLoopTest, RepeatedTaskRunsItsCountThenStops) {
+  MessageLoop loop;
+  int runs = 0;
+  loop.PostRepeatedTask([&] { ++runs; }, microseconds(100), 3);
+  loop.PostDelayedTask([&] { loop.Quit(); }, milliseconds(50));
+  loop.Run();
+  EXPECT_EQ(runs, 3);
+}
+
+TEST(MessageLoopTest, EndlessRepeatStopsWhenItsFlagIsCancelled) {
+  MessageLoop loop;
+  WeakCallbackFlag flag;
+  int runs = 0;
+  auto tick = flag.ToWeakCallback([&] {
+    if (++runs == 5) flag.Cancel();
+  });
+  loop.PostRepeatedTask(tick, microseconds(100), -1, [tick] { return tick.Expired(); });
+  loop.PostDelayedTask([&] { loop.Quit(); }, milliseconds(50));
+  loop.Run();
+  EXPECT_EQ(runs, 5);
+}
+
+TEST(MessageLoopTest, PostsFromOtherThreadsWakeTheLoop) {
+  MessageLoop loop;
+  std::atomic<int> ran{0};
+  constexpr int kThreads = 4, kPerThread = 500;
+  std::vector<std::thread> posters;
+  for (int t = 0; t < kThreads; ++t) {
+    posters.emplace_back([&] {
+      for (int i = 0; i < kPerThread; ++i) {
+        loop.PostTask([&] {
+          if (++ran == kThreads * kPerThread) loop.Quit();
+        });
+      }
+    });
+  }
+  loop.Run();
+  for (auto& t : posters) t.join();
+  EXPECT_EQ(ran, kThreads * kPerThread);
+}
+
+TEST(MessageLoopTest, CurrentIsTheLoopMadeOnThisThread) {
+  EXPECT_EQ(MessageLoop::current(), nullptr);
+  {
+    MessageLoop loop;
+    EXPECT_EQ(MessageLoop::current(), &loop);
+  }
+  EXPECT_EQ(MessageLoop::current(), nullptr);
+}
+
+}  // namespace
+}  // namespace nbase
