@@ -1,0 +1,143 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include "app/app_constants.h"
+#include "app/app_dirs.h"
+#include "app/log/log.h"
+#include "platform/base/path_util.h"
+#include "platform/base/string_util.h"
+
+namespace {
+
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+constexpr size_t kTrimCopyBlock = 12288;
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Appends to the file, creating it with a byte-order mark when it is new.
+void AppendLine(const std::string& path, const std::string& utf8_line) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    WriteAll(fd, std::string(kUtf8Bom) + utf8_line);
+    ::close(fd);
+    return;
+  }
+  if (errno != EEXIST) return;
+  fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return;
+  WriteAll(fd, utf8_line);
+  ::close(fd);
+}
+
+}  // namespace
+
+LogFile* LogFile::GetInstance() {
+  static LogFile instance;
+  return &instance;
+}
+
+void LogFile::Configure(const std::wstring& path, int level) {
+  nbase::NAutoLock guard(&lock_);
+  path_ = path;
+  level_ = level;
+}
+
+void LogFile::SetLogFile(const std::wstring& path) {
+  nbase::NAutoLock guard(&lock_);
+  path_ = path;
+}
+
+void LogFile::SetLogLevel(int level) {
+  nbase::NAutoLock guard(&lock_);
+  level_ = level;
+}
+
+std::wstring LogFile::GetLogFile() {
+  nbase::NAutoLock guard(&lock_);
+  return path_;
+}
+
+int LogFile::GetLogLevel() {
+  nbase::NAutoLock guard(&lock_);
+  return level_;
+}
+
+void LogFile::Write(int level, const std::wstring& line) {
+  std::string utf8 = nbase::WideToUTF8(line);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+
+  nbase::NAutoLock guard(&lock_);
+  if (level > level_ || path_.empty()) return;
+  AppendLine(nbase::WideToUTF8(path_), utf8);
+}
+
+void LogFile::Trim() {
+  nbase::NAutoLock guard(&lock_);
+  if (path_.empty()) return;
+  const std::string path = nbase::WideToUTF8(path_);
+  const std::string old_path = path + ".old";
+
+  int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return;
+  struct stat info {};
+  if (::fstat(in, &info) != 0 || static_cast<uint64_t>(info.st_size) <= kTrimThresholdBytes ||
+      ::lseek(in, info.st_size - static_cast<off_t>(kTrimKeepBytes), SEEK_SET) < 0) {
+    ::close(in);
+    return;
+  }
+  int out = ::open(old_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) {
+    ::close(in);
+    return;
+  }
+  bool copied = true;
+  char block[kTrimCopyBlock];
+  while (true) {
+    ssize_t n = ::read(in, block, sizeof(block));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) copied = false;
+    if (n <= 0) break;
+    if (!WriteAll(out, std::string_view(block, static_cast<size_t>(n)))) {
+      copied = false;
+      break;
+    }
+  }
+  ::close(in);
+  copied = (::close(out) == 0) && copied;
+  // The rename replaces the log in one step; on any failure the log stays whole.
+  if (!copied || ::rename(old_path.c_str(), path.c_str()) != 0) ::unlink(old_path.c_str());
+}
+
+void InitAppLog(const std::string& account_id, int level) {
+  std::wstring folder = GetAppDataDir();
+  if (folder.empty()) {
+    QLOG_ERR(L"InitAppLog: no application-data folder, log stays on standard output");
+    LogFile::GetInstance()->Configure(L"", level);
+    return;
+  }
+  folder += app_names::kLogFolder;
+  if (!IsSafePathComponent(account_id)) {
+    QLOG_ERR(L"InitAppLog: account {0} cannot name a log file") << account_id;
+    LogFile::GetInstance()->Configure(L"", level);
+    return;
+  }
+  if (!nbase::CreateDirectories(folder)) {
+    QLOG_ERR(L"InitAppLog: cannot create log folder {0}") << folder;
+    LogFile::GetInstance()->Configure(L"", level);
+    return;
+  }
+  LogFile::GetInstance()->Configure(folder + nbase::UTF8ToWide(account_id), level);
+}

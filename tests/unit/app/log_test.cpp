@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/log/log.h"
+#include "platform/base/path_util.h"
+#include "platform/base/string_util.h"
+#include "unit/platform/base/scoped_temp_dir.h"
+
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+constexpr size_t kPrefixLength = 26;  // "[2026-12-10 14:03:09 007] "
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = dir_.path() + "account";
+    LogFile::GetInstance()->Configure(nbase::UTF8ToWide(path_), kLogApp);
+  }
+  void TearDown() override { LogFile::GetInstance()->Configure(L"", 0); }
+
+  std::string Contents() { return nbase::ReadFileToString(path_).value_or("<missing>"); }
+
+  ScopedTempDir dir_;
+  std::string path_;
+};
+
+TEST_F(LogTest, FillsPlaceholdersInOrder) {
+  struct Case {
+    std::wstring format;
+    std::vector<std::string> args;
+    std::string expected;
+  } cases[] = {
+      {L"a {0} b {1}", {"x", "5"}, "a x b 5"},
+      {L"a {0} b {1}", {"x"}, "a x b {1}"},
+      {L"plain text", {}, "plain text"},
+      {L"{0}{1}{2}{3}{4}{5}{6}{7}{8}{9}{10}", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"},
+       "abcdefghijk"},
+      {L"no slot", {"kept"}, "no slot kept"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(nbase::DeleteFilePath(path_));
+    {
+      LogMessage message;
+      message.VLog(kLogApp, c.format);
+      for (const std::string& arg : c.args) message << arg;
+    }
+    std::string contents = Contents();
+    ASSERT_GE(contents.size(), 3 + kPrefixLength) << contents;
+    EXPECT_EQ(contents.substr(3 + kPrefixLength), c.expected + "\r\n");
+  }
+}
+
+TEST_F(LogTest, WritesTimePrefixAndMixedArguments) {
+  QLOG_APP(L"Reward ret = {0} response_code = {1} reply = {2}") << true << 200 << L"宝石";
+  std::string contents = Contents();
+  ASSERT_EQ(contents.substr(0, 3), kBom);
+  std::string line = contents.substr(3);
+  // [yyyy-mm-dd hh:mm:ss mmm]
+  ASSERT_GE(line.size(), kPrefixLength);
+  EXPECT_EQ(line[0], '[');
+  EXPECT_EQ(line[5], '-');
+  EXPECT_EQ(line[11], ' ');
+  EXPECT_EQ(line[20], ' ');
+  EXPECT_EQ(line.substr(24, 2), "] ");
+  EXPECT_EQ(line.substr(kPrefixLength), "Reward ret = 1 response_code = 200 reply = 宝石\r\n");
+}
+
+TEST_F(LogTest, FiltersByLevelAndMarksOnlyNewFiles) {
+  QLOG_PRO(L"verbose");
+  EXPECT_FALSE(nbase::FilePathIsExist(path_, false));
+  QLOG_ERR(L"error");
+  QLOG_WAR(L"warning");
+  QLOG_APP(L"app");
+  std::string contents = Contents();
+  EXPECT_EQ(contents.find(kBom), 0u);
+  EXPECT_EQ(contents.find(kBom, 1), std::string::npos);
+  EXPECT_NE(contents.find("error\r\n"), std::string::npos);
+  EXPECT_NE(contents.find("warning\r\n"), std::string::npos);
+  EXPECT_NE(contents.find("app\r\n"), std::string::npos);
+  EXPECT_EQ(contents.find("verbose"), std::string::npos);
+}
+
+TEST_F(LogTest, WithoutFileLinesGoToStandardOutputOnly) {
+  LogFile::GetInstance()->Configure(L"", kLogVerbose);
+  testing::internal::CaptureStdout();
+  QLOG_APP(L"before login {0}") << 7;
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("before login 7\r\n"), std::string::npos);
+  EXPECT_FALSE(nbase::FilePathIsExist(path_, false));
+}
+
+TEST_F(LogTest, TrimKeepsLastPartOnlyAboveThreshold) {
+  auto write_file = [&](uint64_t size) {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    for (uint64_t i = 0; i < size; ++i) out.put(static_cast<char>('a' + i % 26));
+  };
+  write_file(LogFile::kTrimThresholdBytes);
+  LogFile::GetInstance()->Trim();
+  EXPECT_EQ(nbase::GetFileSize(path_).value_or(0), LogFile::kTrimThresholdBytes);
+
+  write_file(LogFile::kTrimThresholdBytes + 1);
+  LogFile::GetInstance()->Trim();
+  std::string contents = Contents();
+  ASSERT_EQ(contents.size(), LogFile::kTrimKeepBytes);
+  uint64_t cut = LogFile::kTrimThresholdBytes + 1 - LogFile::kTrimKeepBytes;
+  EXPECT_EQ(contents[0], static_cast<char>('a' + cut % 26));
+  EXPECT_FALSE(nbase::FilePathIsExist(path_ + ".old", false));
+
+  // Later lines are appended without a second byte-order mark.
+  QLOG_APP(L"after trim");
+  EXPECT_EQ(Contents().find(kBom), std::string::npos);
+}
+
+TEST_F(LogTest, TrimOfMissingLogDoesNothing) {
+  LogFile::GetInstance()->Trim();
+  EXPECT_FALSE(nbase::FilePathIsExist(path_, false));
+}
+
+class InitAppLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = getenv("XDG_DATA_HOME");
+    if (old) old_data_home_ = old;
+    setenv("XDG_DATA_HOME", dir_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    LogFile::GetInstance()->Configure(L"", 0);
+    if (old_data_home_.empty()) unsetenv("XDG_DATA_HOME");
+    else setenv("XDG_DATA_HOME", old_data_home_.c_str(), 1);
+  }
+  ScopedTempDir dir_;
+  std::string old_data_home_;
+};
+
+TEST_F(InitAppLogTest, CreatesFolderAndWritesPerAccountFile) {
+  InitAppLog("acc123", 3);
+  EXPECT_EQ(LogFile::GetInstance()->GetLogLevel(), 3);
+  QLOG_PRO(L"verbose line");
+  std::string expected = dir_.path() + "ZiDedaVevu/TALVO/acc123";
+  EXPECT_EQ(nbase::WideToUTF8(LogFile::GetInstance()->GetLogFile()), expected);
+  std::string contents = nbase::ReadFileToString(expected).value_or("");
+  EXPECT_NE(contents.find("verbose line"), std::string::npos);
+}
+
+TEST_F(InitAppLogTest, UncreatableFolderOrBadAccountLeavesFileUnset) {
+  // A file where the application-data folder should be: the log folder cannot be made.
+  std::ofstream(dir_.path() + "ZiDedaVevu") << "x";
+  testing::internal::CaptureStdout();
+  InitAppLog("acc123", 2);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("cannot create log folder"), std::string::npos);
+  EXPECT_EQ(LogFile::GetInstance()->GetLogFile(), L"");
+  QLOG_APP(L"still fine");
+
+  for (const char* account : {"", "..", "a/b"}) {
+    InitAppLog(account, 2);
+    EXPECT_EQ(LogFile::GetInstance()->GetLogFile(), L"") << account;
+  }
+}
+
+}  // namespace
