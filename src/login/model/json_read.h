@@ -47,3 +47,4 @@ std::vector<std::string> JsonStringList(const Json::Value& object, const char* k
 // decimal digits up to the first other character; 0 without digits; saturates on overflow.
 int StringToInt(std::string_view text);
 int64_t StringToInt64(std::string_view text);
+

@@ -1,0 +1,17 @@
+#include "login/model/room_tab.h"
+
+#include "login/model/json_fields.h"
+
+RoomTab::RoomTab(const Json::Value& object) {
+  static const JsonTextField<RoomTab> kFields[] = {
+      {"id", &RoomTab::id},
+      {"templateId", &RoomTab::templateId},
+      {"templateName", &RoomTab::templateName},
+      {"orderNo", &RoomTab::orderNo},
+  };
+  ReadJsonTextFields(object, kFields, *this);
+}
+
+std::vector<RoomTab> ParseRoomTabList(const Json::Value& list) {
+  return ReadJsonRecordList<RoomTab>(list);
+}

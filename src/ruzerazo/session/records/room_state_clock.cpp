@@ -1,0 +1,19 @@
+#include "ruzerazo/session/records/room_state_clock.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+std::atomic<int64_t> g_last_room_state_time{0};
+
+}  // namespace
+
+int64_t GetLastRoomStateTime() { return g_last_room_state_time.load(); }
+
+void SetLastRoomStateTime(int64_t unix_seconds) { g_last_room_state_time.store(unix_seconds); }
+
+void MarkRoomStateArrived() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  SetLastRoomStateTime(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+}
