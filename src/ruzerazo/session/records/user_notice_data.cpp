@@ -1,5 +1,6 @@
 #include "ruzerazo/session/records/user_notice_data.h"
 
+#include "app/log/log.h"
 #include "login/model/json_fields.h"
 #include "ruzerazo/session/records/room_custom_message.h"
 #include "ruzerazo/session/records/room_member.h"
@@ -35,6 +36,7 @@ void UserNoticeData::ToJson(Json::Value& data) const {
 
 void UserNoticeData::BuildMessage(std::string& message, const RoomMember& member,
                                   int notice_command, int seat_index) {
+  QLOG_APP(L"command = {0}") << notice_command;
   command = notice_command;
   userId = member.token;
   avatar = member.avatar;
