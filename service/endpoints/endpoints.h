@@ -1,0 +1,35 @@
+// Registration of the service's endpoints with the router, one group per file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include <json/value.h>
+
+#include "service/envelope.h"
+#include "service/records.h"
+#include "service/router.h"
+#include "service/service_context.h"
+
+namespace talvo::service {
+
+// Passport login in its three modes and the SMS codes.
+void RegisterPassportEndpoints(Router& router, ServiceContext& context);
+// Profile and diamond balance.
+void RegisterAccountEndpoints(Router& router, ServiceContext& context);
+// Room tabs, room lists, legacy search, enter room, own-room status.
+void RegisterLobbyEndpoints(Router& router, ServiceContext& context);
+// Paid and free gifts, room emoji.
+void RegisterCatalogueEndpoints(Router& router, ServiceContext& context);
+// Pictures below static_dir, GET only.
+void RegisterStaticFiles(Router& router, const std::filesystem::path& static_dir);
+
+void RegisterAllEndpoints(Router& router, ServiceContext& context,
+                          const std::filesystem::path& static_dir);
+
+// The account of the session token sent under key; nullopt with *refusal filled otherwise.
+std::optional<UserRecord> SessionUser(ServiceContext& context, const Json::Value& params,
+                                      std::string_view key, Reply* refusal);
+
+}  // namespace talvo::service

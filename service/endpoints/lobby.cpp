@@ -1,0 +1,93 @@
+// The lobby: room tabs, room lists, the legacy room search, entering a room and the status of
+// the user's own room.
+#include <algorithm>
+#include <string>
+
+#include "service/endpoints/endpoints.h"
+#include "service/endpoints/record_json.h"
+#include "service/json_params.h"
+#include "service/protocol.h"
+
+namespace talvo::service {
+namespace {
+
+namespace p = protocol;
+
+constexpr int kMaxPageSize = 200;
+constexpr int kDefaultPageSize = 20;
+
+RoomQuery ListQuery(const Json::Value& params, const UserRecord& user) {
+  RoomQuery query;
+  const std::string type = TextParam(params, "type");
+  const std::string templet = TextParam(params, "templet");
+  if (type == p::kListTypeHot) {
+    query.kind = RoomQuery::Kind::kHot;
+  } else if (type == p::kListTypeCollect) {
+    query.kind = RoomQuery::Kind::kCollected;
+    query.user_uid = user.uid;
+  } else if (!templet.empty()) {
+    query.kind = RoomQuery::Kind::kTemplate;
+    query.templet = IntParam(params, "templet", 0);
+  }
+  int size = IntParam(params, "pageSize", kDefaultPageSize);
+  if (size <= 0) size = kDefaultPageSize;
+  query.limit = std::min(size, kMaxPageSize);
+  // Pages count from 0.
+  query.offset = std::max(0, IntParam(params, "pageNo", 0)) * query.limit;
+  return query;
+}
+
+}  // namespace
+
+void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
+  router.AddJson(std::string(p::kPathRoomTabs), [&context](const ApiCall& call) {
+    Reply refusal;
+    if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
+    Json::Value tabs(Json::arrayValue);
+    for (const auto& tab : context.store.RoomTabs()) tabs.append(RoomTabJson(tab));
+    return Reply::Ok(tabs);
+  });
+
+  router.AddJson(std::string(p::kPathRoomList), [&context](const ApiCall& call) {
+    Reply refusal;
+    auto user = SessionUser(context, call.params, "token", &refusal);
+    if (!user) return refusal;
+    Json::Value list(Json::arrayValue);
+    for (const auto& room : context.store.ListRooms(ListQuery(call.params, *user))) {
+      list.append(RoomJson(room, {context.store.IsCollected(user->uid, room.room_id), false}));
+    }
+    Json::Value result(Json::objectValue);
+    result["tip"] = "";
+    result["list"] = list;
+    return Reply::Ok(result);
+  });
+
+  router.AddLegacyMethod(std::string(p::kMethodSearchRoom), [&context](const ApiCall& call) {
+    Reply refusal;
+    if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
+    Json::Value result(Json::arrayValue);
+    for (const auto& room : context.store.SearchRooms(TextParam(call.params, "room_no"))) {
+      result.append(RoomSummaryJson(room));
+    }
+    return Reply::Ok(result);
+  });
+
+  router.AddJson(std::string(p::kPathEnterRoom), [&context](const ApiCall& call) {
+    Reply refusal;
+    auto user = SessionUser(context, call.params, "token", &refusal);
+    if (!user) return refusal;
+    auto room = context.store.FindRoom(TextParam(call.params, "room_id"));
+    if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+    if (room->status != 1) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotOpen);
+    return Reply::Ok(RoomJson(*room, {context.store.IsCollected(user->uid, room->room_id), true}));
+  });
+
+  router.AddJson(std::string(p::kPathOwnRoomStatus), [&context](const ApiCall& call) {
+    Reply refusal;
+    auto user = SessionUser(context, call.params, "token", &refusal);
+    if (!user) return refusal;
+    return Reply::Ok(context.store.OwnsRoom(user->uid) ? p::kOwnRoomExists : p::kOwnRoomNone);
+  });
+}
+
+}  // namespace talvo::service

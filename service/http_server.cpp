@@ -1,0 +1,209 @@
+#include "service/http_server.h"
+
+#include <csignal>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+namespace talvo::service {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+constexpr auto kHandshakeTimeout = std::chrono::seconds(30);
+constexpr auto kIdleTimeout = std::chrono::seconds(120);
+constexpr auto kShutdownTimeout = std::chrono::seconds(5);
+constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
+
+std::string HostWithoutPort(beast::string_view host) {
+  std::string text(host);
+  if (!text.empty() && text.front() == '[') return text.substr(0, text.find(']') + 1);
+  return text.substr(0, text.find(':'));
+}
+
+HttpRequest ToHttpRequest(const http::request<http::string_body>& req) {
+  HttpRequest out;
+  out.method = std::string(req.method_string());
+  out.target = std::string(req.target());
+  out.host = HostWithoutPort(req[http::field::host]);
+  for (const auto& field : req) {
+    out.headers[std::string(field.name_string())] = std::string(field.value());
+  }
+  out.body = req.body();
+  return out;
+}
+
+// One client connection: TLS handshake, then requests one after the other while the client
+// keeps the connection alive.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket&& socket, ssl::context& tls, const HttpsServer::RequestHandler& handler)
+      : stream_(std::move(socket), tls), handler_(handler) {}
+
+  void Start() {
+    beast::get_lowest_layer(stream_).expires_after(kHandshakeTimeout);
+    stream_.async_handshake(ssl::stream_base::server,
+                            [self = shared_from_this()](beast::error_code ec) {
+                              if (!ec) self->ReadHeader();
+                            });
+  }
+
+ private:
+  void ReadHeader() {
+    parser_.emplace();
+    parser_->body_limit(kBodyLimit);
+    beast::get_lowest_layer(stream_).expires_after(kIdleTimeout);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              self->OnHeader(ec);
+                            });
+  }
+
+  void OnHeader(beast::error_code ec) {
+    if (ec) return Close(ec);
+    // curl asks before sending a larger body; answer at once instead of letting it wait.
+    if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
+      continue_ = std::make_shared<http::response<http::empty_body>>(http::status::continue_,
+                                                                       parser_->get().version());
+      http::async_write(stream_, *continue_,
+                        [self = shared_from_this()](beast::error_code wec, std::size_t) {
+                          if (wec) return self->Close(wec);
+                          self->ReadBody();
+                        });
+      return;
+    }
+    ReadBody();
+  }
+
+  void ReadBody() {
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                       self->OnRequest(ec);
+                     });
+  }
+
+  void OnRequest(beast::error_code ec) {
+    if (ec) return Close(ec);
+    http::request<http::string_body> req = parser_->release();
+    HttpResponse answer;
+    try {
+      answer = handler_(ToHttpRequest(req));
+    } catch (const std::exception& e) {
+      std::cerr << "talvo-service: request failed: " << e.what() << std::endl;
+      answer = HttpResponse{500, "text/plain; charset=utf-8", "internal error"};
+    }
+    response_.emplace(static_cast<http::status>(answer.status), req.version());
+    response_->set(http::field::server, "talvo-service");
+    response_->set(http::field::content_type, answer.content_type);
+    response_->keep_alive(req.keep_alive());
+    response_->body() = std::move(answer.body);
+    response_->prepare_payload();
+    http::async_write(stream_, *response_,
+                      [self = shared_from_this()](beast::error_code wec, std::size_t) {
+                        self->OnWritten(wec);
+                      });
+  }
+
+  void OnWritten(beast::error_code ec) {
+    if (ec) return Close(ec);
+    if (!response_->keep_alive()) return Close({});
+    response_.reset();
+    ReadHeader();
+  }
+
+  void Close(beast::error_code ec) {
+    if (ec == asio::error::operation_aborted) return;
+    beast::get_lowest_layer(stream_).expires_after(kShutdownTimeout);
+    stream_.async_shutdown([self = shared_from_this()](beast::error_code) {
+      beast::get_lowest_layer(self->stream_).close();
+    });
+  }
+
+  beast::ssl_stream<beast::tcp_stream> stream_;
+  beast::flat_buffer buffer_;
+  const HttpsServer::RequestHandler& handler_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::response<http::string_body>> response_;
+  std::shared_ptr<http::response<http::empty_body>> continue_;
+};
+
+}  // namespace
+
+struct HttpsServer::Impl {
+  Impl(const ListenerConfig& config, RequestHandler h)
+      : tls(ssl::context::tls_server), handler(std::move(h)), acceptor(io),
+        signals(io, SIGINT, SIGTERM) {
+    tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                    ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+    tls.use_certificate_chain_file(config.cert_pem_path);
+    tls.use_private_key_file(config.key_pem_path, ssl::context::pem);
+
+    beast::error_code ec;
+    tcp::endpoint endpoint(asio::ip::make_address(config.host, ec), config.port);
+    if (ec) throw std::runtime_error("bad listen address " + config.host);
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(asio::socket_base::reuse_address(true));
+    acceptor.bind(endpoint, ec);
+    if (ec) throw std::runtime_error("cannot bind " + config.host + ":" +
+                                     std::to_string(config.port) + ": " + ec.message());
+    acceptor.listen(asio::socket_base::max_listen_connections);
+  }
+
+  void Accept() {
+    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+      if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+      if (!ec) std::make_shared<Session>(std::move(socket), tls, handler)->Start();
+      Accept();
+    });
+  }
+
+  void Shutdown() {
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    signals.cancel(ignored);
+    io.stop();
+  }
+
+  // Declared so that the loop (and with it every session) goes before the TLS context and
+  // the handler that sessions refer to.
+  ssl::context tls;
+  RequestHandler handler;
+  asio::io_context io;
+  tcp::acceptor acceptor;
+  asio::signal_set signals;
+};
+
+HttpsServer::HttpsServer(const ListenerConfig& config, RequestHandler handler)
+    : impl_(std::make_unique<Impl>(config, std::move(handler))) {}
+
+HttpsServer::~HttpsServer() = default;
+
+std::uint16_t HttpsServer::port() const {
+  return impl_->acceptor.local_endpoint().port();
+}
+
+void HttpsServer::RunUntilStopped() {
+  impl_->signals.async_wait([this](beast::error_code ec, int) {
+    if (!ec) impl_->Shutdown();
+  });
+  impl_->Accept();
+  impl_->io.run();
+}
+
+void HttpsServer::Stop() {
+  asio::dispatch(impl_->io, [this] { impl_->Shutdown(); });
+}
+
+}  // namespace talvo::service

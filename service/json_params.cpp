@@ -1,0 +1,57 @@
+#include "service/json_params.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <json/reader.h>
+
+namespace talvo::service {
+
+std::optional<Json::Value> ParseJson(std::string_view text) {
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  std::string errors;
+  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return std::nullopt;
+  return value;
+}
+
+std::string TextParam(const Json::Value& params, std::string_view key) {
+  if (!params.isObject()) return {};
+  const Json::Value* value = params.find(key.data(), key.data() + key.size());
+  if (value == nullptr) return {};
+  switch (value->type()) {
+    case Json::stringValue: return value->asString();
+    case Json::intValue: return std::to_string(value->asLargestInt());
+    case Json::uintValue: return std::to_string(value->asLargestUInt());
+    case Json::booleanValue: return value->asBool() ? "true" : "false";
+    case Json::realValue: {
+      char buffer[40];
+      std::snprintf(buffer, sizeof buffer, "%.17g", value->asDouble());
+      return buffer;
+    }
+    default: return {};
+  }
+}
+
+int IntParam(const Json::Value& params, std::string_view key, int fallback) {
+  if (!params.isObject()) return fallback;
+  const Json::Value* value = params.find(key.data(), key.data() + key.size());
+  if (value == nullptr) return fallback;
+  if (value->isInt()) return value->asInt();
+  if (value->isString()) {
+    const std::string text = value->asString();
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || parsed < INT32_MIN || parsed > INT32_MAX) return fallback;
+    return static_cast<int>(parsed);
+  }
+  if (value->isDouble() && value->asDouble() > INT32_MIN && value->asDouble() < INT32_MAX) {
+    return static_cast<int>(value->asDouble());
+  }
+  return fallback;
+}
+
+}  // namespace talvo::service

@@ -1,0 +1,71 @@
+// talvo-service: the local stand-in for the chat-room service's HTTPS APIs.
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "service/certificate.h"
+#include "service/endpoints/endpoints.h"
+#include "service/http_server.h"
+#include "service/options.h"
+#include "service/router.h"
+#include "service/store.h"
+
+namespace ts = talvo::service;
+
+namespace {
+
+std::int64_t UnixSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+int Run(const ts::ServiceOptions& options) {
+  std::filesystem::create_directories(options.data_dir);
+  const ts::CertificateFiles certificate = ts::EnsureCertificate(options.data_dir);
+  const std::filesystem::path static_dir = options.data_dir / "static";
+  ts::Store store(options.data_dir / "service.db", static_dir);
+
+  ts::ServiceContext context{store, UnixSeconds, [](const std::string& line) {
+                               std::cout << "talvo-service: " << line << std::endl;
+                             }};
+  ts::Router router;
+  ts::RegisterAllEndpoints(router, context, static_dir);
+
+  ts::HttpsServer server(
+      ts::ListenerConfig{options.host, options.port, certificate.cert_pem.string(),
+                         certificate.key_pem.string()},
+      [&router](const ts::HttpRequest& request) {
+        ts::HttpResponse response = router.Handle(request);
+        std::cerr << "talvo-service: " << request.method << ' ' << request.Path() << " -> "
+                  << response.status << '\n';
+        return response;
+      });
+  {
+    std::ofstream port_file(options.data_dir / "port", std::ios::trunc);
+    port_file << server.port() << '\n';
+  }
+  std::cout << "talvo-service listening on " << options.host << ':' << server.port() << std::endl;
+  server.RunUntilStopped();
+  std::cout << "talvo-service: stopped" << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto options = ts::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!options) {
+    std::cerr << "talvo-service: " << error << '\n' << ts::kUsage << std::endl;
+    return 2;
+  }
+  try {
+    return Run(*options);
+  } catch (const std::exception& e) {
+    std::cerr << "talvo-service: " << e.what() << std::endl;
+    return 1;
+  }
+}

@@ -1,0 +1,40 @@
+#include "service/options.h"
+
+#include <charconv>
+
+namespace talvo::service {
+
+std::optional<ServiceOptions> ParseOptions(const std::vector<std::string>& args,
+                                           std::string* error) {
+  ServiceOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string* {
+      if (i + 1 >= args.size()) return nullptr;
+      return &args[++i];
+    };
+    if (arg == "--data-dir") {
+      const std::string* v = value();
+      if (!v || v->empty()) return *error = "--data-dir needs a folder", std::nullopt;
+      options.data_dir = *v;
+    } else if (arg == "--port") {
+      const std::string* v = value();
+      unsigned port = 0;
+      if (!v || std::from_chars(v->data(), v->data() + v->size(), port).ec != std::errc() ||
+          port > 65535) {
+        return *error = "--port needs a number from 0 to 65535", std::nullopt;
+      }
+      options.port = static_cast<std::uint16_t>(port);
+    } else if (arg == "--host") {
+      const std::string* v = value();
+      if (!v || v->empty()) return *error = "--host needs an address", std::nullopt;
+      options.host = *v;
+    } else {
+      return *error = "unknown argument " + arg, std::nullopt;
+    }
+  }
+  if (options.data_dir.empty()) return *error = "--data-dir is required", std::nullopt;
+  return options;
+}
+
+}  // namespace talvo::service

@@ -1,0 +1,110 @@
+// The service's stored records, as the store hands them to endpoint handlers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace talvo::service {
+
+struct UserRecord {
+  std::int64_t uid = 0;
+  std::string user_id;
+  std::string mobile;
+  std::string nation_code;
+  std::string password_md5;  // lower-case hex of the MD5 of the password
+  std::string token;         // session token; also the IM account
+  std::string access_token;  // replaced at every login
+  std::string nickname;
+  std::string avatar;
+  std::string gender;  // "1" male, "2" female
+  std::string birthday;
+  std::string sign;
+  std::string wek_no;  // public number
+  std::string diamond_vip_level;
+  std::string god_id;
+  int is_auth = 0;
+  int is_god = 0;
+  std::int64_t balance = 0;  // diamonds
+  bool need_sms = false;         // a password login must also confirm an SMS code
+  bool info_absent = false;      // the profile is not complete
+  bool password_absent = false;
+  bool frozen = false;
+  std::vector<std::string> god_cat_logos;
+};
+
+struct RoomRecord {
+  std::string room_id;
+  std::string room_no;
+  std::int64_t chat_room_id = 0;
+  std::string title;
+  std::string tag;
+  std::string tag_color;
+  std::string theme_border;
+  std::string city_name;
+  std::string create_time;
+  std::string v_num;
+  std::string password;
+  std::string top_color;
+  std::string top_title;
+  std::string super_manager;
+  std::string seat_frame_url;
+  std::string background_url;
+  std::string mixed;  // voice engine: "1" Zego, "2" Agora
+  std::string total_income;
+  int templet = 0;    // 1 dispatch order, 2 blind date, 3 plain, 4 radio
+  int status = 0;     // 1 open, 0 closed
+  int people_limit = 0;
+  int online_count = 0;
+  int is_top = 0;
+  int host_is_manager = 0;
+  // The owner's summary and the host, joined from the users.
+  std::string owner_token;
+  std::string owner_wek_no;
+  std::string owner_avatar;
+  std::string owner_nickname;
+  std::string owner_gender;
+  std::string host_token;
+  std::string host_nickname;
+  std::vector<std::string> admin_tokens;
+};
+
+struct RoomTabRecord {
+  std::string id;
+  std::string template_id;
+  std::string template_name;
+  std::string order_no;
+};
+
+struct GiftRecord {
+  std::string id;
+  std::string title;
+  std::string price;
+  std::string sort;
+  std::string gif_img;
+  std::string gift_img;
+  std::string create_time;
+  std::string doublehit_time;
+  std::string doublethre_time;
+  std::string is_doublehit;
+  std::string status;
+  std::string type;
+  std::string animation_type;
+  std::string animation_url;
+  std::string is_fullscreen;
+  std::string is_available;
+  bool free = false;
+};
+
+struct EmojiRecord {
+  std::string id;
+  std::string name;
+  std::string need_unlock;
+  std::string gif_url;
+  std::string jpg_url;
+  std::string emotion_type;
+  std::string price;
+  std::string time_span;
+};
+
+}  // namespace talvo::service

@@ -1,0 +1,248 @@
+#include "service/seed.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "service/auth.h"
+#include "service/png_writer.h"
+#include "service/protocol.h"
+#include "service/store.h"
+
+namespace talvo::service {
+namespace {
+
+struct DemoUser {
+  std::int64_t uid;
+  const char* mobile;
+  const char* nickname;
+  const char* gender;
+  const char* birthday;
+  const char* sign;
+  std::int64_t balance;
+  int need_sms;
+  int info_absent;
+  int frozen;
+  int is_god;
+  std::uint32_t colour;
+};
+
+// uid 10001..10005 are the accounts for trying the login modes; the others own rooms.
+const DemoUser kUsers[] = {
+    {10001, "13800000001", "小鹿主持", "2", "1998-05-20", "欢迎来派单厅", 5000, 0, 0, 0, 1, 0xe57373},
+    {10002, "13800000002", "星河", "1", "1996-11-02", "需要短信验证的账号", 1200, 1, 0, 0, 0, 0x64b5f6},
+    {10003, "13800000003", "阿澈", "1", "2000-01-15", "", 200, 0, 0, 0, 0, 0x81c784},
+    {10004, "13800000004", "", "", "", "", 0, 0, 1, 0, 0, 0xbdbdbd},
+    {10005, "13800000005", "冻结用户", "2", "1999-09-09", "", 0, 0, 0, 1, 0, 0x9e9e9e},
+    {10006, "13800000006", "月老", "1", "1990-07-07", "", 800, 0, 0, 0, 0, 0xf06292},
+    {10007, "13800000007", "树洞君", "1", "1995-03-03", "", 300, 0, 0, 0, 0, 0x7986cb},
+    {10008, "13800000008", "晚安姐姐", "2", "1993-12-24", "", 900, 0, 0, 0, 0, 0xffb74d},
+    {10009, "13800000009", "开黑队长", "1", "1997-08-08", "", 400, 0, 0, 0, 1, 0x4db6ac},
+    {10010, "13800000010", "丘比特", "2", "1994-02-14", "", 100, 0, 0, 0, 0, 0xba68c8},
+    {10011, "13800000011", "小音符", "2", "2001-06-01", "", 150, 0, 0, 0, 0, 0x4fc3f7},
+    {10012, "13800000012", "午后主播", "1", "1992-10-10", "", 600, 0, 0, 0, 0, 0xa1887f},
+};
+
+struct DemoRoom {
+  const char* room_id;
+  const char* room_no;
+  std::int64_t chat_room_id;
+  std::int64_t owner_uid;
+  const char* title;
+  const char* tag;
+  const char* tag_color;
+  int templet;
+  const char* mixed;
+  const char* password;
+  int status;
+  int online;
+  int is_top;
+};
+
+// Templates: 1 dispatch order, 2 blind date, 3 plain, 4 radio. Chat-room ids lie above the
+// 32-bit range on purpose.
+const DemoRoom kRooms[] = {
+    {"100001", "8001", 5000000001, 10001, "小鹿的派单厅", "派单", "#FF7A45", 1, "1", "", 1, 128, 1},
+    {"100002", "8002", 5000000002, 10006, "心动相亲角", "相亲", "#F759AB", 2, "2", "", 1, 86, 0},
+    {"100003", "8003", 5000000003, 10007, "深夜树洞", "交友", "#597EF7", 3, "1", "8888", 1, 35, 0},
+    {"100004", "8004", 5000000004, 10008, "晚安电台", "电台", "#9254DE", 4, "2", "", 1, 210, 1},
+    {"100005", "8005", 5000000005, 10009, "王者开黑派单", "派单", "#FF7A45", 1, "1", "", 1, 57, 0},
+    {"100006", "8006", 5000000006, 10010, "周末相亲派对", "相亲", "#F759AB", 2, "1", "", 0, 0, 0},
+    {"100007", "8007", 5000000007, 10011, "音乐分享会", "交友", "#597EF7", 3, "2", "", 1, 12, 0},
+    {"100008", "8008", 5000000008, 10012, "午后电台", "电台", "#9254DE", 4, "1", "1234", 1, 40, 0},
+};
+
+struct DemoTab {
+  const char* id;
+  const char* template_id;
+  const char* name;
+};
+
+const DemoTab kTabs[] = {
+    {"1", "", "热门"}, {"2", "1", "派单"}, {"3", "2", "相亲"},
+    {"4", "3", "交友"}, {"5", "4", "电台"}, {"6", "", "收藏"},
+};
+
+struct DemoGift {
+  const char* id;
+  const char* title;
+  const char* price;
+  int free;
+  int animated;
+  int fullscreen;
+  std::uint32_t colour;
+};
+
+const DemoGift kGifts[] = {
+    {"1", "棒棒糖", "1", 0, 0, 0, 0xff8a80},  {"2", "玫瑰", "10", 0, 0, 0, 0xe53935},
+    {"3", "爱心", "52", 0, 0, 0, 0xf06292},    {"4", "钻戒", "999", 0, 1, 0, 0x80deea},
+    {"5", "跑车", "1314", 0, 1, 1, 0xffd54f},  {"6", "城堡", "5200", 0, 1, 1, 0xb39ddb},
+    {"101", "小花", "0", 1, 0, 0, 0xffab91},   {"102", "掌声", "0", 1, 0, 0, 0xa5d6a7},
+};
+
+struct DemoEmoji {
+  const char* id;
+  const char* name;
+  const char* need_unlock;
+  const char* emotion_type;
+  const char* price;
+  std::uint32_t colour;
+};
+
+const DemoEmoji kEmojis[] = {
+    {"1", "骰子", "0", "1", "", 0x90caf9}, {"2", "猜拳", "0", "1", "", 0xce93d8},
+    {"3", "开心", "0", "0", "", 0xfff176}, {"4", "害羞", "1", "0", "", 0xf8bbd0},
+    {"5", "爱你", "1", "0", "", 0xef9a9a}, {"6", "鼓掌", "1", "0", "10", 0xc5e1a5},
+};
+
+// (room, admin uid) and (user uid, collected room).
+const std::pair<const char*, std::int64_t> kAdmins[] = {{"100001", 10003}, {"100004", 10001}};
+const std::pair<std::int64_t, const char*> kCollects[] = {
+    {10001, "100004"}, {10001, "100006"}, {10003, "100001"}, {10003, "100003"}};
+
+const char* kCategoryLogos[] = {"catlogo/wzry.png", "catlogo/hpjy.png"};
+
+constexpr const char* kCreateTime = "2024-03-01 20:00:00";
+
+std::string ImageUrl(const std::string& relative) {
+  return "https://" + std::string(protocol::kImageHost) + std::string(protocol::kStaticPrefix) +
+         relative;
+}
+
+// Writes the picture and returns its URL.
+std::string WriteImage(const std::filesystem::path& static_dir, const std::string& relative,
+                       int size, std::uint32_t colour, int variant) {
+  const auto path = static_dir / relative;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << EncodePng(MakeBadgeImage(size, colour, variant));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+  return ImageUrl(relative);
+}
+
+void SeedUsers(SqliteDb& db, const std::filesystem::path& static_dir) {
+  const std::string password_md5 = Md5Hex(kDemoPassword);
+  auto insert = db.Prepare(
+      "INSERT INTO users (uid, user_id, mobile, password_md5, token, nickname, avatar, gender, "
+      "birthday, sign, wek_no, diamond_vip_level, god_id, is_auth, is_god, balance, need_sms, "
+      "info_absent, frozen) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+      "?15, ?16, ?17, ?18, ?19)");
+  int variant = 0;
+  for (const auto& u : kUsers) {
+    const std::string uid = std::to_string(u.uid);
+    const std::string avatar =
+        WriteImage(static_dir, "avatar/" + uid + ".png", 96, u.colour, variant++);
+    insert.Reset();
+    insert.BindAll(u.uid, uid, u.mobile, password_md5, RandomHex(16), u.nickname, avatar,
+                   u.gender, u.birthday, u.sign, std::to_string(u.uid - 10000 + 66000),
+                   std::to_string(u.uid % 5), u.is_god ? "g" + uid : std::string(),
+                   u.is_god, u.is_god, u.balance, u.need_sms, u.info_absent, u.frozen);
+    insert.Run();
+    if (u.is_god) {
+      int position = 0;
+      for (const char* logo : kCategoryLogos) {
+        const std::string url = WriteImage(static_dir, logo, 48, u.colour, position + 1);
+        db.Prepare("INSERT OR IGNORE INTO god_categories (uid, position, cat_logo) "
+                   "VALUES (?1, ?2, ?3)")
+            .BindAll(u.uid, position++, url)
+            .Run();
+      }
+    }
+  }
+}
+
+void SeedRooms(SqliteDb& db, const std::filesystem::path& static_dir) {
+  const std::string background = WriteImage(static_dir, "room/background.png", 128, 0x37474f, 0);
+  const std::string seat_frame = WriteImage(static_dir, "room/seat_frame.png", 96, 0xffca28, 2);
+  auto insert = db.Prepare(
+      "INSERT INTO rooms (room_id, room_no, chat_room_id, owner_uid, host_uid, title, tag, "
+      "tag_color, theme_border, city_name, create_time, v_num, password, top_color, top_title, "
+      "super_manager, seat_frame_url, background_url, mixed, total_income, templet, status, "
+      "online_count, is_top) VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, ?7, '', '全国', ?8, '1', ?9, "
+      "?10, ?11, '0', ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
+  for (const auto& r : kRooms) {
+    insert.Reset();
+    insert.BindAll(r.room_id, r.room_no, r.chat_room_id, r.owner_uid, r.title, r.tag, r.tag_color,
+                   kCreateTime, r.password, r.is_top ? "#FFD700" : "",
+                   r.is_top ? "置顶" : "", seat_frame, background, r.mixed,
+                   std::to_string(r.online * 37), r.templet, r.status, r.online, r.is_top);
+    insert.Run();
+  }
+  for (const auto& [room, uid] : kAdmins) {
+    db.Prepare("INSERT INTO room_admins (room_id, uid) VALUES (?1, ?2)").BindAll(room, uid).Run();
+  }
+  for (const auto& [uid, room] : kCollects) {
+    db.Prepare("INSERT INTO collects (uid, room_id) VALUES (?1, ?2)").BindAll(uid, room).Run();
+  }
+  int order = 1;
+  for (const auto& t : kTabs) {
+    db.Prepare("INSERT INTO room_tabs (id, template_id, template_name, order_no) "
+               "VALUES (?1, ?2, ?3, ?4)")
+        .BindAll(t.id, t.template_id, t.name, std::to_string(order++))
+        .Run();
+  }
+}
+
+void SeedCatalogues(SqliteDb& db, const std::filesystem::path& static_dir) {
+  auto gift = db.Prepare(
+      "INSERT INTO gifts (id, free, title, price, sort, gif_img, gift_img, create_time, "
+      "doublehit_time, doublethre_time, is_doublehit, status, type, animation_type, "
+      "animation_url, is_fullscreen, is_available) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, '3', "
+      "'10', ?9, '1', '1', ?10, ?11, ?12, '1')");
+  int sort = 1;
+  for (const auto& g : kGifts) {
+    const std::string id = g.id;
+    const std::string picture = WriteImage(static_dir, "gift/" + id + ".png", 96, g.colour, sort);
+    const std::string animation =
+        g.animated ? WriteImage(static_dir, "gift/" + id + "_effect.png", 256, g.colour, sort)
+                   : std::string();
+    gift.Reset();
+    gift.BindAll(id, g.free, g.title, g.price, std::to_string(sort++), picture, picture,
+                 kCreateTime, g.animated ? "0" : "1", g.animated ? "1" : "0", animation,
+                 g.fullscreen ? "1" : "0");
+    gift.Run();
+  }
+  auto emoji = db.Prepare(
+      "INSERT INTO emojis (id, position, name, need_unlock, gif_url, jpg_url, emotion_type, "
+      "price, time_span) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, '3')");
+  int position = 0;
+  for (const auto& e : kEmojis) {
+    const std::string id = e.id;
+    const std::string moving = WriteImage(static_dir, "emoji/" + id + ".png", 64, e.colour, 0);
+    const std::string still = WriteImage(static_dir, "emoji/" + id + "_still.png", 64, e.colour, 1);
+    emoji.Reset();
+    emoji.BindAll(id, position++, e.name, e.need_unlock, moving, still, e.emotion_type, e.price);
+    emoji.Run();
+  }
+}
+
+}  // namespace
+
+void SeedDemoData(SqliteDb& db, const std::filesystem::path& static_dir) {
+  SeedUsers(db, static_dir);
+  SeedRooms(db, static_dir);
+  SeedCatalogues(db, static_dir);
+}
+
+}  // namespace talvo::service

@@ -1,0 +1,75 @@
+// The service's state in SQLite (DIR/service.db): accounts, rooms, tabs, catalogues and the
+// short-lived SMS codes and authentication tokens. Seeded with the demo data on first open.
+// Every operation is whole and safe to call from any thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "service/records.h"
+#include "service/sqlite_db.h"
+
+namespace talvo::service {
+
+enum class SmsCheck { kAccepted, kWrong, kExpired };
+
+struct RoomQuery {
+  enum class Kind { kAll, kHot, kCollected, kTemplate } kind = Kind::kAll;
+  int templet = 0;               // for kTemplate
+  std::int64_t user_uid = 0;     // for kCollected
+  int offset = 0;
+  int limit = 200;
+};
+
+class Store {
+ public:
+  // Opens or creates the database; a new one gets the schema and the demo data, whose images
+  // are written below static_dir.
+  Store(const std::filesystem::path& db_path, const std::filesystem::path& static_dir);
+
+  std::optional<UserRecord> FindUserByMobile(std::string_view mobile);
+  std::optional<UserRecord> FindUserByToken(std::string_view token);
+  // Gives the account a new access token and returns it.
+  std::string RenewAccessToken(std::int64_t uid);
+
+  // SMS codes per mobile number and purpose; a new code replaces the previous one.
+  void SaveSmsCode(std::string_view mobile, std::string_view purpose, std::string_view code,
+                   std::int64_t expires_at);
+  // A right code is used up; the demo code is accepted for every number.
+  SmsCheck CheckSmsCode(std::string_view mobile, std::string_view purpose, std::string_view code,
+                        std::int64_t now);
+  // One-time token proving a checked SMS code, exchanged for a login.
+  std::string IssueAuthToken(std::string_view mobile, std::int64_t expires_at);
+  // The mobile number the token was issued for, when it is valid; the token is used up.
+  std::optional<std::string> TakeAuthToken(std::string_view token, std::int64_t now);
+
+  std::vector<RoomTabRecord> RoomTabs();
+  std::vector<RoomRecord> ListRooms(const RoomQuery& query);
+  std::optional<RoomRecord> FindRoom(std::string_view room_id);
+  // Rooms whose number equals the text or whose title contains it.
+  std::vector<RoomRecord> SearchRooms(std::string_view text);
+  bool IsCollected(std::int64_t uid, std::string_view room_id);
+  bool OwnsRoom(std::int64_t uid);
+
+  std::vector<GiftRecord> Gifts(bool free);
+  std::vector<EmojiRecord> Emojis();
+
+ private:
+  std::vector<RoomRecord> QueryRooms(std::string_view where_order, const std::vector<std::string>& args);
+  std::optional<UserRecord> FindUser(std::string_view column, std::string_view value);
+
+  std::mutex mutex_;
+  SqliteDb db_;
+};
+
+// A random lower-case hex text of 2 * bytes digits.
+std::string RandomHex(int bytes);
+// A random code of six decimal digits.
+std::string RandomSmsCode();
+
+}  // namespace talvo::service
