@@ -87,6 +87,16 @@ std::optional<std::string> ReadFileToString(const std::string& path) {
   return data;
 }
 
+bool WriteAllToFd(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 std::string FilePathApartDirectory(std::string_view path) { return DirectoryPart(path); }
 std::wstring FilePathApartDirectory(std::wstring_view path) { return DirectoryPart(path); }
 std::string FilePathApartFileName(std::string_view path) { return FileNamePart(path); }

@@ -26,6 +26,9 @@ std::optional<uint64_t> GetFileSize(const std::string& path);
 // Reads a whole file; nothing when it cannot be opened or read.
 std::optional<std::string> ReadFileToString(const std::string& path);
 
+// Writes all of the data to an open descriptor, retrying short writes; false on an error.
+bool WriteAllToFd(int fd, std::string_view data);
+
 // "/a/b/c.txt" -> "/a/b/"; "c.txt" -> "".
 std::string FilePathApartDirectory(std::string_view path);
 std::wstring FilePathApartDirectory(std::wstring_view path);

@@ -17,28 +17,18 @@ namespace {
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 constexpr size_t kTrimCopyBlock = 12288;
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Appends to the file, creating it with a byte-order mark when it is new.
 void AppendLine(const std::string& path, const std::string& utf8_line) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd >= 0) {
-    WriteAll(fd, std::string(kUtf8Bom) + utf8_line);
+    nbase::WriteAllToFd(fd, std::string(kUtf8Bom) + utf8_line);
     ::close(fd);
     return;
   }
   if (errno != EEXIST) return;
   fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return;
-  WriteAll(fd, utf8_line);
+  nbase::WriteAllToFd(fd, utf8_line);
   ::close(fd);
 }
 
@@ -110,7 +100,7 @@ void LogFile::Trim() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) copied = false;
     if (n <= 0) break;
-    if (!WriteAll(out, std::string_view(block, static_cast<size_t>(n)))) {
+    if (!nbase::WriteAllToFd(out, std::string_view(block, static_cast<size_t>(n)))) {
       copied = false;
       break;
     }

@@ -1,0 +1,19 @@
+// Message digests and random identifiers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nbase {
+
+// The raw 20-byte SHA-1 digest.
+std::string SHA1Digest(std::string_view data);
+// Lower-case hexadecimal digests.
+std::string SHA1Hex(std::string_view data);
+std::string MD5Hex(std::string_view data);
+
+// A random (version 4) UUID in its lower-case text form, e.g.
+// "1b4e28ba-2fa1-4d3b-9a3c-0e7f5c6d8a90".
+std::string GenerateUUID();
+
+}  // namespace nbase

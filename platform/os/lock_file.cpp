@@ -1,0 +1,63 @@
+#include "platform/os/lock_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/os/folders.h"
+
+namespace nos {
+
+namespace {
+
+// A lock file has no event to wait on; this is how often a bounded wait looks again.
+constexpr std::chrono::milliseconds kRetryInterval(10);
+
+}  // namespace
+
+std::string LockFilePathForName(std::string_view name) {
+  std::string file(name);
+  for (char& c : file) {
+    if (c == '/') c = '_';
+  }
+  return GetRuntimeDir() + file + ".lock";
+}
+
+LockFile::~LockFile() { Release(); }
+
+bool LockFile::Acquire(const std::string& path, std::chrono::milliseconds wait) {
+  if (fd_ >= 0) return true;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (true) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fd_ = fd;
+      return true;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kRetryInterval);
+  }
+  ::close(fd);
+  return false;
+}
+
+void LockFile::Release() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // closing the only descriptor drops the lock
+  fd_ = -1;
+}
+
+bool TakeRelaunchMark() {
+  const char* value = std::getenv(kRelaunchEnvVar);
+  bool marked = value != nullptr && value[0] != '\0';
+  ::unsetenv(kRelaunchEnvVar);
+  return marked;
+}
+
+}  // namespace nos

@@ -1,0 +1,27 @@
+// Instance guards and process helpers of the application shell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// True when another copy of this program (same executable file name, any folder) holds the
+// single-instance lock; otherwise this process takes it and keeps it until it ends. A process
+// started by RelaunchSelf waits up to kRelaunchLockWaitMs for its parent to let go first.
+bool IsAnotherInstanceRunning();
+inline constexpr int kRelaunchLockWaitMs = 10'000;
+
+// Takes the named lock (a lock file in the runtime folder) and holds it until the process
+// ends; false when another process holds it. For the per-account guard.
+bool HoldNamedLock(const std::string& name);
+
+// Starts this program again with the parameter text (items as FormatRunTimeArgItem writes
+// them); the new process sees exactly this text as its command line.
+bool RelaunchSelf(const std::wstring& params);
+
+// Processes whose executable is exactly this path (Linux paths are case-sensitive).
+uint32_t FindProcessIdByPath(const std::wstring& path);
+bool KillProcessesByPath(const std::wstring& path);
+
+// Starts a program from a command line (split as Windows programs split theirs), without a
+// shell; true once it runs.
+bool StartProcess(const std::wstring& command_line);

@@ -1,0 +1,63 @@
+#include "app/text_util.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/base/digest.h"
+#include "platform/base/encoding_util.h"
+#include "platform/base/string_util.h"
+
+namespace {
+
+std::string WithQuery(const std::string& url, std::string_view query) {
+  return url + std::string(query);
+}
+
+}  // namespace
+
+void SplitString(const std::string& text, const std::string& delimiter,
+                 std::vector<std::string>& result) {
+  result.clear();
+  if (text.empty() || delimiter.empty()) return;
+  for (std::string& piece : nbase::StringSplit(text, delimiter)) {
+    if (!piece.empty()) result.push_back(std::move(piece));
+  }
+}
+
+std::wstring TruncateToWidth(const std::wstring& text, int width) {
+  if (width < 0) return {};
+  if (static_cast<size_t>(width / 2) >= nbase::Utf16Length(text)) return text;
+  int used = 0;
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    char32_t c = static_cast<char32_t>(text[i]);
+    int cells = ((c >= 0x20 && c <= 0x7F) || (c >= 0xFF61 && c <= 0xFF9F)) ? 1
+                : c > 0xFFFF                                              ? 4
+                                                                          : 2;
+    if (used + cells > width) break;
+    used += cells;
+  }
+  return text.substr(0, i);
+}
+
+std::string Utf8ToAnsi(const std::string& utf8) { return utf8; }
+
+std::string Base64Encode(const std::string& data) { return nbase::Base64Encode(data); }
+
+// The IM SDK's tool call "nim_tool_get_uuid" gives the same kind of text.
+std::string GetUuid() { return nbase::GenerateUUID(); }
+
+// The IM SDK's tool call "nim_tool_get_md5" gives the same text.
+std::string GetMd5(const std::string& data) { return nbase::MD5Hex(data); }
+
+std::string ThumbUrl64(const std::string& url) { return WithQuery(url, "?imageView2/0/w/64/h/64"); }
+std::string ThumbUrl48(const std::string& url) { return WithQuery(url, "?imageView2/0/w/48/h/48"); }
+std::string ThumbUrl40(const std::string& url) { return WithQuery(url, "?imageView2/0/w/40/h/40"); }
+std::string ThumbUrl340x260(const std::string& url) {
+  return WithQuery(url, "?imageView2/0/w/340/h/260");
+}
+std::string ThumbUrl16(const std::string& url) { return WithQuery(url, "?imageView2/0/w/16/h/16"); }
+
+bool IsSpecialAccount(const std::string& id) {
+  return std::find(kSpecialAccounts.begin(), kSpecialAccounts.end(), id) != kSpecialAccounts.end();
+}
