@@ -1,0 +1,39 @@
+#include "platform/nim/wrapper/nim_nos.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/base/framework_thread.h"
+#include "platform/nim/c_api/nim_http_def.h"
+#include "platform/nim/wrapper/sdk_loader.h"
+
+namespace nim {
+
+namespace {
+
+// The program's UI thread id in the thread manager.
+constexpr int kUiThreadId = 0;
+
+void OnDownloaded(int res_code, const char* file_path, const void* user_data) {
+  std::unique_ptr<NOS::DownloadCallback> callback(
+      static_cast<NOS::DownloadCallback*>(const_cast<void*>(user_data)));
+  std::string path = file_path ? file_path : "";
+  const bool posted = nbase::ThreadManager::PostTask(
+      kUiThreadId, [callback = std::move(*callback), res_code, path] {
+        if (callback) callback(res_code, path);
+      });
+  // Nobody will take the file over once the UI thread is gone.
+  if (!posted && !path.empty()) std::remove(path.c_str());
+}
+
+}  // namespace
+
+bool NOS::Download(const std::string& url, const DownloadCallback& callback) {
+  auto download = SdkLoader::GetFunction<nim_nos_download_func>(SdkLibrary::kNim, "nim_nos_download");
+  if (!download) return false;
+  auto context = std::make_unique<DownloadCallback>(callback);
+  download(url.c_str(), OnDownloaded, context.release());
+  return true;
+}
+
+}  // namespace nim

@@ -1,0 +1,208 @@
+// The SDK's HTTP transport through the program's wrapper, against a local HTTPS server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/nim/wrapper/nim_http.h"
+#include "unit/platform/nim/http_completion_recorder.h"
+#include "unit/platform/nim/local_tls_server.h"
+#include "wait_until.h"
+
+namespace {
+
+using talvo_test::HttpCompletionRecorder;
+using talvo_test::LocalTlsServer;
+using talvo_test::ScopedServiceEnv;
+
+LocalTlsServer::Response Echo(const LocalTlsServer::Request& request) {
+  return {200, request.method + " " + request.path + " " + request.body};
+}
+
+// Waits for the completion and checks it reports a transport failure with `code`.
+void ExpectFailure(HttpCompletionRecorder& recorder, int code) {
+  ASSERT_TRUE(recorder.WaitForCall());
+  EXPECT_FALSE(recorder.result);
+  EXPECT_EQ(recorder.response_code, code);
+  EXPECT_EQ(recorder.content, "");
+}
+
+class HttpTransportTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { nim_http::Init(); }
+
+  // Creates, configures and posts a request whose completion goes to `recorder`.
+  void Send(HttpCompletionRecorder& recorder, const std::string& url, const std::string* body,
+            int timeout_ms = 10000) {
+    auto handle = nim_http::CreateRequest(url, body ? body->data() : nullptr,
+                                          body ? body->size() : 0,
+                                          &HttpCompletionRecorder::OnCompleted, &recorder);
+    ASSERT_NE(handle, nullptr);
+    nim_http::AddRequestHeader(handle, "Content-Type", "application/json; charset=utf-8");
+    nim_http::AddRequestHeader(handle, "X-Udid", "device-1");
+    if (body) nim_http::SetRequestMethodAsPost(handle);
+    nim_http::SetTimeout(handle, timeout_ms);
+    EXPECT_GT(nim_http::PostRequest(handle), 0);
+  }
+};
+
+TEST_F(HttpTransportTest, PostReachesTheConfiguredServiceWhateverTheHostAndCompletesOnItsThread) {
+  LocalTlsServer server(Echo);
+  ScopedServiceEnv env(server.address(), server.ca_file());
+  HttpCompletionRecorder recorder;
+  const std::string body = R"({"token":"t"})";
+  Send(recorder, "https://api.talvo.example/v1/ruzerazo/enterRuzeRazo", &body);
+
+  ASSERT_TRUE(recorder.WaitForCall());
+  EXPECT_TRUE(recorder.result);
+  EXPECT_EQ(recorder.response_code, 200);
+  EXPECT_EQ(recorder.content, "POST /v1/ruzerazo/enterRuzeRazo " + body);
+  EXPECT_NE(recorder.thread, std::this_thread::get_id());
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Header("Host"), "api.talvo.example");
+  EXPECT_EQ(requests[0].Header("X-Udid"), "device-1");
+  EXPECT_EQ(requests[0].Header("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_FALSE(requests[0].HasHeader("Expect"));
+}
+
+TEST_F(HttpTransportTest, RequestWithoutPostIsAGetWithoutBody) {
+  LocalTlsServer server(Echo);
+  ScopedServiceEnv env(server.address(), server.ca_file());
+  HttpCompletionRecorder recorder;
+  Send(recorder, "https://room.talvo.example/room/api/v1/info/42", nullptr);
+
+  ASSERT_TRUE(recorder.WaitForCall());
+  EXPECT_EQ(recorder.content, "GET /room/api/v1/info/42 ");
+  EXPECT_EQ(server.requests().at(0).Header("Content-Length"), "");
+}
+
+TEST_F(HttpTransportTest, HttpErrorStatusIsAWholeResponse) {
+  LocalTlsServer server([](const auto&) { return LocalTlsServer::Response{500, "oops"}; });
+  ScopedServiceEnv env(server.address(), server.ca_file());
+  HttpCompletionRecorder recorder;
+  Send(recorder, "https://api.talvo.example/x", nullptr);
+
+  ASSERT_TRUE(recorder.WaitForCall());
+  EXPECT_TRUE(recorder.result);
+  EXPECT_EQ(recorder.response_code, 500);
+  EXPECT_EQ(recorder.content, "oops");
+}
+
+TEST_F(HttpTransportTest, SequentialRequestsReuseOneConnection) {
+  LocalTlsServer server(Echo);
+  ScopedServiceEnv env(server.address(), server.ca_file());
+  for (int i = 0; i < 5; ++i) {
+    HttpCompletionRecorder recorder;
+    const std::string body = std::to_string(i);
+    Send(recorder, "https://api.talvo.example/seq", &body);
+    ASSERT_TRUE(recorder.WaitForCall());
+    ASSERT_TRUE(recorder.result);
+  }
+  EXPECT_EQ(server.requests().size(), 5u);
+  EXPECT_EQ(server.connections_accepted(), 1);
+}
+
+TEST_F(HttpTransportTest, ManyConcurrentRequestsEachCompleteExactlyOnce) {
+  LocalTlsServer server(Echo);
+  ScopedServiceEnv env(server.address(), server.ca_file());
+  constexpr int kRequests = 40;
+  std::vector<std::unique_ptr<HttpCompletionRecorder>> recorders;
+  std::vector<std::string> bodies;
+  for (int i = 0; i < kRequests; ++i) bodies.push_back("body-" + std::to_string(i));
+  for (int i = 0; i < kRequests; ++i) {
+    recorders.push_back(std::make_unique<HttpCompletionRecorder>());
+    Send(*recorders.back(), "https://api.talvo.example/n", &bodies[i]);
+  }
+  for (int i = 0; i < kRequests; ++i) {
+    ASSERT_TRUE(recorders[i]->WaitForCall());
+    EXPECT_EQ(recorders[i]->content, "POST /n " + bodies[i]);
+  }
+  // A late second call would show up here.
+  HttpCompletionRecorder last;
+  Send(last, "https://api.talvo.example/n", nullptr);
+  ASSERT_TRUE(last.WaitForCall());
+  for (const auto& recorder : recorders) EXPECT_EQ(recorder->calls, 1);
+}
+
+TEST_F(HttpTransportTest, CertificateThatIsNotTrustedFailsTheRequest) {
+  LocalTlsServer server(Echo);
+  LocalTlsServer other(Echo);
+  // The address of one server with the certificate of another: verification must refuse.
+  ScopedServiceEnv env(server.address(), other.ca_file());
+  HttpCompletionRecorder recorder;
+  Send(recorder, "https://api.talvo.example/x", nullptr);
+
+  ExpectFailure(recorder, NIM_HTTP_RES_CONNECTION_ERROR);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpTransportTest, HostOutsideTheCertificateFailsTheRequest) {
+  LocalTlsServer server(Echo);
+  ScopedServiceEnv env(server.address(), server.ca_file());
+  HttpCompletionRecorder recorder;
+  Send(recorder, "https://elsewhere.invalid/x", nullptr);
+
+  ExpectFailure(recorder, NIM_HTTP_RES_CONNECTION_ERROR);
+}
+
+TEST_F(HttpTransportTest, RefusedConnectionIsAConnectionError) {
+  std::string closed_address;
+  {
+    LocalTlsServer server(Echo);
+    closed_address = server.address();
+  }
+  ScopedServiceEnv env(closed_address, "");
+  HttpCompletionRecorder recorder;
+  Send(recorder, "https://api.talvo.example/x", nullptr);
+
+  ExpectFailure(recorder, NIM_HTTP_RES_CONNECTION_ERROR);
+}
+
+TEST_F(HttpTransportTest, UnansweredRequestTimesOut) {
+  LocalTlsServer server([](const auto&) {
+    LocalTlsServer::Response response;
+    response.hang = true;
+    return response;
+  });
+  ScopedServiceEnv env(server.address(), server.ca_file());
+  HttpCompletionRecorder recorder;
+  Send(recorder, "https://api.talvo.example/slow", nullptr, 300);
+
+  ExpectFailure(recorder, NIM_HTTP_RES_TIMEOUT);
+}
+
+TEST_F(HttpTransportTest, UninitEndsARunningRequestOnceAndTheTransportStartsAgain) {
+  LocalTlsServer server([](const LocalTlsServer::Request& request) {
+    LocalTlsServer::Response response{200, "ok"};
+    response.hang = request.path == "/hang";
+    return response;
+  });
+  ScopedServiceEnv env(server.address(), server.ca_file());
+  HttpCompletionRecorder hung;
+  Send(hung, "https://api.talvo.example/hang", nullptr, 60000);
+  ASSERT_TRUE(talvo_test::WaitUntil([&] { return server.requests().size() == 1; }));
+
+  nim_http::Uninit();
+  ExpectFailure(hung, NIM_HTTP_RES_CONNECTION_ERROR);
+
+  nim_http::Init();
+  HttpCompletionRecorder next;
+  Send(next, "https://api.talvo.example/fine", nullptr);
+  ASSERT_TRUE(next.WaitForCall());
+  EXPECT_TRUE(next.result);
+  EXPECT_EQ(hung.calls, 1);
+}
+
+TEST_F(HttpTransportTest, NullHandleIsIgnored) {
+  nim_http::AddRequestHeader(nullptr, "a", "b");
+  nim_http::SetRequestMethodAsPost(nullptr);
+  nim_http::SetTimeout(nullptr, 5);
+  EXPECT_EQ(nim_http::PostRequest(nullptr), 0);
+}
+
+}  // namespace
