@@ -1,0 +1,214 @@
+#include "app/crash/crash_filter.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "unit/app/crash/minidump_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ChildEnd {
+  int signal = 0;       // the signal that ended the crashing process
+  int relaunches = 0;   // processes it left behind (the relaunched program)
+};
+
+class CrashFilterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/talvo_crash_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    dump_dir_ = root_ + "/dumps/";
+    probe_out_ = root_ + "/probe.txt";
+    // Orphans of the crashing child become ours, so the test can wait for a relaunch
+    // instead of guessing how long it takes.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  crash::CrashFilterSettings Settings() const {
+    crash::CrashFilterSettings s;
+    s.dump_dir = dump_dir_;
+    s.executable = (fs::read_symlink("/proc/self/exe").parent_path() / "crash_relaunch_probe").string();
+    s.relaunch_prefix = " /AppCrash:" + dump_dir_;
+    s.relaunch_suffix = " ";
+    return s;
+  }
+
+  // Runs `crash` in a child that installed the filter (after `prepare`), then waits for the
+  // child and for everything it started.
+  ChildEnd RunCrash(const crash::CrashFilterSettings& settings, const std::function<void()>& prepare,
+                    const std::function<void()>& crash) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("TALVO_PROBE_OUT", probe_out_.c_str(), 1);
+      prepare();
+      if (!crash::InstallCrashFilter(settings)) _exit(3);
+      open("/proc/self/stat", O_RDONLY);  // an inherited descriptor, like a held lock file
+      crash();
+      _exit(4);
+    }
+    child_pid_ = pid;
+    ChildEnd end;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+    while (waitpid(-1, &status, 0) > 0) ++end.relaunches;
+    return end;
+  }
+
+  std::vector<fs::path> Dumps() const {
+    std::vector<fs::path> dumps;
+    if (!fs::exists(dump_dir_)) return dumps;
+    for (const auto& e : fs::directory_iterator(dump_dir_)) dumps.push_back(e.path());
+    return dumps;
+  }
+
+  std::vector<std::string> ProbeLines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(probe_out_);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::string root_, dump_dir_, probe_out_;
+  pid_t child_pid_ = 0;
+};
+
+void NullWrite() { *static_cast<volatile int*>(nullptr) = 1; }
+
+TEST_F(CrashFilterTest, SegfaultWritesOneMiniDumpAndRelaunchesWithItsPath) {
+  ChildEnd end = RunCrash(Settings(), [] {}, NullWrite);
+  EXPECT_EQ(end.signal, SIGSEGV);
+  EXPECT_EQ(end.relaunches, 1);
+
+  auto dumps = Dumps();
+  ASSERT_EQ(dumps.size(), 1u);
+  const std::string name = dumps[0].filename().string();
+  ASSERT_EQ(name.size(), 19u);
+  EXPECT_EQ(name.substr(8, 1), "_");
+  EXPECT_EQ(name.substr(15), ".dmp");
+
+  auto dump = talvo_test::MiniDumpView::Load(dumps[0].string());
+  ASSERT_TRUE(dump.valid());
+  EXPECT_EQ(dump.U32(4) & 0xffff, 0xa793u);
+  for (uint32_t type : {3u, 4u, 5u, 6u, 7u}) EXPECT_TRUE(dump.streams.count(type)) << type;
+
+  const uint32_t sys = dump.StreamRva(7);
+  EXPECT_EQ(dump.U16(sys), 9u);  // AMD64
+  EXPECT_NE(dump.String(dump.U32(sys + 32)).find("Linux"), std::string::npos);
+
+  const uint32_t exc = dump.StreamRva(6);
+  const uint32_t crashed_tid = dump.U32(exc);
+  EXPECT_EQ(crashed_tid, static_cast<uint32_t>(child_pid_));  // the main thread crashed
+  EXPECT_EQ(dump.U32(exc + 8), static_cast<uint32_t>(SIGSEGV));
+  EXPECT_EQ(dump.U64(exc + 24), 0u);  // the faulting address
+  const uint32_t context_size = dump.U32(exc + 160);
+  EXPECT_EQ(context_size, 1232u);
+  const uint32_t context = dump.U32(exc + 164);
+  EXPECT_EQ(dump.U32(context + 48) & 0x00100000u, 0x00100000u);
+
+  const uint32_t threads = dump.StreamRva(3);
+  ASSERT_GE(dump.U32(threads), 1u);
+  EXPECT_EQ(dump.U32(threads + 4), crashed_tid);
+  const uint64_t stack_start = dump.U64(threads + 4 + 24);
+  const uint32_t stack_size = dump.U32(threads + 4 + 32);
+  EXPECT_GT(stack_size, 0u);
+  const uint64_t rsp = dump.U64(context + 152);
+  EXPECT_GE(rsp, stack_start);
+  EXPECT_LT(rsp, stack_start + stack_size);
+
+  const uint32_t memory = dump.StreamRva(5);
+  EXPECT_EQ(dump.U32(memory), 1u);
+  EXPECT_EQ(dump.U64(memory + 4), stack_start);
+
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  auto modules = dump.ModuleNames();
+  EXPECT_NE(std::find(modules.begin(), modules.end(), self), modules.end());
+
+  auto probe = ProbeLines();
+  ASSERT_EQ(probe.size(), 5u);
+  EXPECT_EQ(probe[0], "0") << "the relaunched program inherited open files";
+  EXPECT_EQ(probe[1], "2");
+  EXPECT_EQ(probe[2], " /AppCrash:" + dump_dir_ + name + " ");
+  EXPECT_EQ(probe[3], "1");  // marked as a relaunch: waits for the old lock
+  EXPECT_EQ(probe[4], "1");
+}
+
+TEST_F(CrashFilterTest, EveryFatalSignalDumpsAndEndsWithThatSignal) {
+  struct Case {
+    int signal;
+    void (*crash)();
+  } cases[] = {
+      {SIGABRT, [] { std::abort(); }},
+      {SIGILL, [] { __builtin_trap(); }},
+      {SIGFPE, [] { raise(SIGFPE); }},
+      {SIGBUS, [] { raise(SIGBUS); }},
+  };
+  auto settings = Settings();
+  settings.executable.clear();
+  for (const Case& c : cases) {
+    fs::remove_all(dump_dir_);
+    ChildEnd end = RunCrash(settings, [] {}, c.crash);
+    EXPECT_EQ(end.signal, c.signal);
+    EXPECT_EQ(end.relaunches, 0);
+    auto dumps = Dumps();
+    ASSERT_EQ(dumps.size(), 1u) << c.signal;
+    auto dump = talvo_test::MiniDumpView::Load(dumps[0].string());
+    EXPECT_EQ(dump.U32(dump.StreamRva(6) + 8), static_cast<uint32_t>(c.signal));
+  }
+}
+
+TEST_F(CrashFilterTest, CrashRelaunchThatCrashesEarlyIsNotRelaunchedAgain) {
+  struct Case {
+    bool crash_relaunch;
+    bool loop_ran;
+    int startup_window;
+    int relaunches;
+  } cases[] = {
+      {false, false, 10, 1},  // a first crash, even at start-up, relaunches once
+      {true, false, 0, 0},    // the relaunched copy crashed before its UI loop ran
+      {true, true, 10, 0},    // ... or within its first seconds
+      {true, true, 0, 1},     // a relaunched copy that ran fine is relaunched again
+  };
+  for (const Case& c : cases) {
+    fs::remove(probe_out_);
+    auto settings = Settings();
+    settings.startup_window_seconds = c.startup_window;
+    ChildEnd end = RunCrash(
+        settings, [&] { if (c.crash_relaunch) setenv("TALVO_CRASH_RELAUNCH", "1", 1); },
+        [&] {
+          if (c.loop_ran) crash::MarkUiLoopRunning();
+          NullWrite();
+        });
+    EXPECT_EQ(end.signal, SIGSEGV);
+    EXPECT_EQ(end.relaunches, c.relaunches)
+        << c.crash_relaunch << c.loop_ran << c.startup_window;
+    EXPECT_EQ(Dumps().empty(), false);
+  }
+}
+
+TEST_F(CrashFilterTest, DumpPathIsTheFolderAndTheLocalTimeName) {
+  ASSERT_TRUE(crash::InstallCrashFilter(Settings()));
+  const std::string path = crash::DumpPathFor(1796911389);
+  EXPECT_EQ(path.substr(0, dump_dir_.size()), dump_dir_);
+  EXPECT_EQ(path.size(), dump_dir_.size() + 19);
+  EXPECT_TRUE(fs::is_directory(dump_dir_));
+  // Leave the test binary as it was.
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, SIG_DFL);
+}
+
+}  // namespace
