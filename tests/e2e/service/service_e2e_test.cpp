@@ -1,0 +1,310 @@
+// The real talvo-service over HTTPS: the login and lobby flows, the refusals, static pictures,
+// connection reuse and a clean stop.
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "e2e/service/signed_client.h"
+#include "e2e/service_fixture.h"
+#include "service/protocol.h"
+
+namespace talvo_test {
+namespace {
+
+namespace p = talvo::service::protocol;
+
+const std::string kPassport = "passport.talvo.example";
+const std::string kTrade = "trade.talvo.example";
+const std::string kContent = "api.talvo.example";
+const std::string kRoom = "room.talvo.example";
+const std::string kLegacy = "legacy.talvo.example";
+
+Json::Value Params(std::initializer_list<std::pair<const char*, Json::Value>> members) {
+  Json::Value params(Json::objectValue);
+  for (const auto& [key, value] : members) params[key] = value;
+  return params;
+}
+
+std::string Code(const HttpResult& r) { return r.json.get("code", "").asString(); }
+std::string Msg(const HttpResult& r) { return r.json.get("msg", "").asString(); }
+
+class ServiceE2e : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    service_ = new ServiceFixture();
+    ASSERT_TRUE(service_->Start()) << service_->error();
+  }
+  static void TearDownTestSuite() {
+    EXPECT_EQ(service_->Stop(), 0) << "the service must stop cleanly on SIGTERM";
+    delete service_;
+    service_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(service_, nullptr);
+    client_ = std::make_unique<SignedClient>(*service_, std::string(p::kAppSigningKey));
+  }
+
+  // Logs in with a demo account's password and returns the login "result".
+  HttpResult PasswordLoginRaw(const std::string& mobile) {
+    return client_->Post(kPassport, std::string(p::kPathLogin),
+                         Params({{"mobile", mobile},
+                                 {"password", HexDigest(EVP_md5(), ServiceFixture::kDemoPassword)}}));
+  }
+  Json::Value PasswordLogin(const std::string& mobile) {
+    auto r = PasswordLoginRaw(mobile);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(Code(r), "8000") << r.body;
+    return r.json["result"];
+  }
+
+  HttpResult Lobby(const std::string& path, Json::Value params) {
+    return client_->Post(kContent, path, params);
+  }
+
+  static ServiceFixture* service_;
+  std::unique_ptr<SignedClient> client_;
+};
+
+ServiceFixture* ServiceE2e::service_ = nullptr;
+
+TEST_F(ServiceE2e, PasswordLoginThenProfileBalanceAndLobby) {
+  Json::Value login = PasswordLogin(ServiceFixture::kDemoMobile);
+  const std::string token = login["token"].asString();
+  ASSERT_FALSE(token.empty());
+  EXPECT_FALSE(login["accessToken"].asString().empty());
+  EXPECT_EQ(login["mobile"].asString(), ServiceFixture::kDemoMobile);
+  EXPECT_FALSE(login["userInfoAbsence"].asBool());
+
+  auto profile = Lobby(std::string(p::kPathUserProfile), Params({{"fromToken", token}, {"toToken", token}}));
+  ASSERT_EQ(Code(profile), "8000") << profile.body;
+  EXPECT_EQ(profile.json["result"]["nickname"].asString(), "小鹿主持");
+  EXPECT_TRUE(profile.json["result"]["godCatList"].isArray());
+
+  auto account = client_->Post(kTrade, std::string(p::kPathAccount), Params({{"token", token}}));
+  ASSERT_EQ(Code(account), "8000");
+  EXPECT_EQ(account.json["result"]["diamond_amount"].asInt64(), 5000);
+
+  auto tabs = Lobby(std::string(p::kPathRoomTabs), Params({{"token", token}}));
+  ASSERT_EQ(Code(tabs), "8000");
+  std::vector<std::string> names;
+  for (const auto& tab : tabs.json["result"]) names.push_back(tab["templateName"].asString());
+  EXPECT_EQ(names, (std::vector<std::string>{"热门", "派单", "相亲", "交友", "电台", "收藏"}));
+
+  // Every template tab lists open rooms of its template only.
+  for (const auto& tab : tabs.json["result"]) {
+    const std::string templet = tab["templateId"].asString();
+    if (templet.empty()) continue;
+    auto list = Lobby(std::string(p::kPathRoomList),
+                      Params({{"token", token}, {"type", ""}, {"templet", templet},
+                              {"pageNo", 0}, {"pageSize", 200}}));
+    ASSERT_EQ(Code(list), "8000");
+    ASSERT_FALSE(list.json["result"]["list"].empty()) << "template " << templet;
+    for (const auto& room : list.json["result"]["list"]) {
+      EXPECT_EQ(room["templet"].asString(), templet);
+      EXPECT_EQ(room["status"].asInt(), 1);
+    }
+  }
+
+  auto hot = Lobby(std::string(p::kPathRoomList),
+                   Params({{"token", token}, {"type", "hot"}, {"templet", ""}, {"pageNo", 0}, {"pageSize", 200}}));
+  auto collected = Lobby(std::string(p::kPathRoomList),
+                         Params({{"token", token}, {"type", "collect"}, {"templet", ""}, {"pageNo", 0}, {"pageSize", 200}}));
+  auto ids = [](const HttpResult& r) {
+    std::set<std::string> out;
+    for (const auto& room : r.json["result"]["list"]) out.insert(room["room_id"].asString());
+    return out;
+  };
+  EXPECT_EQ(ids(hot).count("100006"), 0u) << "a closed room is not hot";
+  EXPECT_EQ(ids(collected), (std::set<std::string>{"100004", "100006"}));
+  for (const auto& room : hot.json["result"]["list"]) {
+    if (room["room_id"].asString() == "100003") EXPECT_EQ(room["password"].asString(), "******");
+  }
+
+  auto enter = Lobby(std::string(p::kPathEnterRoom), Params({{"token", token}, {"room_id", "100003"}}));
+  ASSERT_EQ(Code(enter), "8000") << enter.body;
+  EXPECT_EQ(enter.json["result"]["password"].asString(), "8888");
+  EXPECT_EQ(enter.json["result"]["chat_room_id"].asString(), "5000000003");
+  EXPECT_EQ(enter.json["result"]["superManager"].asString(), "0");
+  EXPECT_FALSE(enter.json["result"]["user_model"]["user_token"].asString().empty());
+
+  auto closed = Lobby(std::string(p::kPathEnterRoom), Params({{"token", token}, {"room_id", "100006"}}));
+  EXPECT_NE(Code(closed), "8000");
+  EXPECT_EQ(Msg(closed), std::string(p::kMsgRoomNotOpen));
+
+  auto status = Lobby(std::string(p::kPathOwnRoomStatus), Params({{"token", token}}));
+  EXPECT_EQ(status.json["result"].asInt(), p::kOwnRoomExists);
+  const std::string other = PasswordLogin("13800000003")["token"].asString();
+  status = Lobby(std::string(p::kPathOwnRoomStatus), Params({{"token", other}}));
+  EXPECT_EQ(status.json["result"].asInt(), p::kOwnRoomNone);
+}
+
+TEST_F(ServiceE2e, AccountThatNeedsSmsLogsInWithTheLoggedCode) {
+  const std::string mobile = "13800000002";
+  ASSERT_EQ(Code(PasswordLoginRaw(mobile)), std::string(p::kCodeNeedSmsCode));
+
+  auto sent = Lobby(std::string(p::kPathSmsCodeForLogin),
+                    Params({{"mobile", mobile}, {"typeid", "6"}, {"send_mode", "1"}}));
+  ASSERT_EQ(Code(sent), "8000");
+  const std::string code = service_->WaitForSmsCode(mobile);
+  ASSERT_EQ(code.size(), 6u) << service_->Output();
+
+  const std::string wrong = code == "000000" ? "000001" : "000000";
+  auto refused = Lobby(std::string(p::kPathSmsCodeLogin), Params({{"mobile", mobile}, {"code", wrong}}));
+  EXPECT_EQ(Msg(refused), std::string(p::kErrWrongCode));
+  auto accepted = Lobby(std::string(p::kPathSmsCodeLogin), Params({{"mobile", mobile}, {"code", code}}));
+  ASSERT_EQ(Code(accepted), "8000") << accepted.body;
+  EXPECT_EQ(accepted.json["result"]["mobile"].asString(), mobile);
+  if (code != p::kDemoSmsCode) {
+    auto reused = Lobby(std::string(p::kPathSmsCodeLogin), Params({{"mobile", mobile}, {"code", code}}));
+    EXPECT_EQ(Msg(reused), std::string(p::kErrWrongCode)) << "a code is used up by its login";
+  }
+}
+
+TEST_F(ServiceE2e, SmsCodeLoginWithTheDemoCode) {
+  auto unknown = client_->Post(kPassport, std::string(p::kPathSendSmsCode),
+                               Params({{"mobile", "13900000000"}, {"sendMode", "1"}, {"bizType", "3"}}));
+  ASSERT_EQ(Code(unknown), "8000");
+  EXPECT_FALSE(unknown.json["result"]["exist"].asBool());
+
+  const std::string mobile = "13800000003";
+  auto sent = client_->Post(kPassport, std::string(p::kPathSendSmsCode),
+                            Params({{"mobile", mobile}, {"sendMode", "1"}, {"bizType", "3"}}));
+  EXPECT_TRUE(sent.json["result"]["exist"].asBool());
+  EXPECT_EQ(service_->WaitForSmsCode(mobile).size(), 6u);
+
+  auto check = client_->Post(kPassport, std::string(p::kPathCheckSmsCode),
+                             Params({{"mobile", mobile}, {"verifyCode", std::string(p::kDemoSmsCode)}, {"bizType", "3"}}));
+  ASSERT_EQ(Code(check), "8000");
+  const std::string auth_token = check.json["result"].asString();
+  ASSERT_FALSE(auth_token.empty());
+
+  Json::Value code_login = Params({{"mobile", mobile}, {"authToken", auth_token}, {"nationCode", "86"}});
+  auto login = client_->Post(kPassport, std::string(p::kPathAuthCodeLogin), code_login);
+  ASSERT_EQ(Code(login), "8000") << login.body;
+  EXPECT_FALSE(login.json["result"]["token"].asString().empty());
+  auto again = client_->Post(kPassport, std::string(p::kPathAuthCodeLogin), code_login);
+  EXPECT_EQ(Msg(again), std::string(p::kErrCodeExpired)) << "an authentication token serves once";
+}
+
+TEST_F(ServiceE2e, WrongPasswordUnknownTokenAndBadBodyAreRefusedInTheEnvelope) {
+  auto wrong = client_->Post(kPassport, std::string(p::kPathLogin),
+                             Params({{"mobile", ServiceFixture::kDemoMobile}, {"password", HexDigest(EVP_md5(), "nope")}}));
+  EXPECT_EQ(Code(wrong), std::string(p::kErrWrongPassword));
+  EXPECT_EQ(Msg(wrong), std::string(p::kErrWrongPassword));
+  auto frozen = PasswordLoginRaw("13800000005");
+  EXPECT_EQ(Msg(frozen), std::string(p::kErrUserFrozen));
+
+  auto stranger = Lobby(std::string(p::kPathRoomTabs), Params({{"token", "no-such-token"}}));
+  EXPECT_EQ(Code(stranger), std::string(p::kCodeTokenInvalid));
+
+  auto headers = client_->SignedHeaders("");
+  auto not_json = client_->PostRaw(kContent, std::string(p::kPathRoomTabs), "{token:", headers);
+  EXPECT_EQ(Code(not_json), std::string(p::kCodeBadRequest));
+}
+
+TEST_F(ServiceE2e, RequestsWithABadSignatureAreRefused) {
+  SignedClient wrong_key(*service_, "Zz9Zz9Zz");
+  Json::Value params = Params({{"mobile", ServiceFixture::kDemoMobile}, {"password", "x"}});
+  auto refused = wrong_key.Post(kPassport, std::string(p::kPathLogin), params);
+  EXPECT_EQ(refused.status, 200);
+  EXPECT_EQ(Code(refused), std::string(p::kCodeSignatureRefused));
+  EXPECT_EQ(Msg(refused), std::string(p::kMsgSignatureRefused));
+  EXPECT_FALSE(refused.json.isMember("result"));
+
+  // A header changed after signing, a missing digest, and the room API's own envelope.
+  auto tampered = client_->SignedHeaders("");
+  tampered[5].second = "another-device";
+  EXPECT_EQ(Code(client_->PostRaw(kPassport, std::string(p::kPathLogin), CompactJson(params), tampered)),
+            std::string(p::kCodeSignatureRefused));
+  auto unsigned_headers = client_->SignedHeaders("");
+  unsigned_headers.erase(unsigned_headers.begin() + 12);
+  EXPECT_EQ(Code(client_->PostRaw(kPassport, std::string(p::kPathLogin), CompactJson(params), unsigned_headers)),
+            std::string(p::kCodeSignatureRefused));
+  auto room = wrong_key.Post(kRoom, "/room/api/v1/speak/command", Params({{"cmd", "02"}}));
+  EXPECT_EQ(room.json.get("mcode", "").asString(), std::string(p::kCodeSignatureRefused));
+
+  const std::string body = SignedClient::LegacyBody("SearchRuzerazo", Params({{"room_no", "8001"}}),
+                                                    "00000000000000000000000000000000");
+  auto legacy = client_->PostRaw(kLegacy, std::string(p::kLegacyPath), body,
+                                 {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}});
+  EXPECT_EQ(Code(legacy), std::string(p::kCodeSignatureRefused));
+}
+
+TEST_F(ServiceE2e, LegacySearchFindsRoomsByNumberAndTitle) {
+  const std::string token = PasswordLogin(ServiceFixture::kDemoMobile)["token"].asString();
+  auto search = [&](const std::string& text) {
+    const std::string body = SignedClient::LegacyBody(
+        "SearchRuzerazo", Params({{"room_no", text}, {"token", token}, {"pagesize", "200"}}),
+        std::string(p::kLegacySigningSecret));
+    return client_->PostRaw(kLegacy, std::string(p::kLegacyPath), body,
+                            {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}});
+  };
+  auto by_number = search("8003");
+  ASSERT_EQ(Code(by_number), "8000") << by_number.body;
+  ASSERT_EQ(by_number.json["result"].size(), 1u);
+  EXPECT_EQ(by_number.json["result"][0]["room_id"].asString(), "100003");
+  EXPECT_EQ(by_number.json["result"][0]["password"].asString(), "******");
+  EXPECT_EQ(search("电台").json["result"].size(), 2u);
+  EXPECT_EQ(search("%").json["result"].size(), 0u) << "wildcards match literally";
+}
+
+TEST_F(ServiceE2e, PicturesAreServedOverHttpsAndNothingOutsideTheirFolder) {
+  const std::string token = PasswordLogin(ServiceFixture::kDemoMobile)["token"].asString();
+  auto profile = Lobby(std::string(p::kPathUserProfile), Params({{"fromToken", token}, {"toToken", token}}));
+  std::string avatar = profile.json["result"]["avatar"].asString();
+  ASSERT_EQ(avatar.rfind("https://img.talvo.example/static/", 0), 0u) << avatar;
+  avatar.insert(std::string("https://img.talvo.example").size(), client_->Port());
+
+  auto picture = client_->Get(avatar + "?imageView2/0/w/40/h/40");
+  EXPECT_EQ(picture.status, 200);
+  EXPECT_EQ(picture.body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+
+  const std::string base = "https://img.talvo.example" + client_->Port();
+  EXPECT_EQ(client_->Get(base + "/static/../service.db").status, 404);
+  EXPECT_EQ(client_->Get(base + "/static/avatar/none.png").status, 404);
+}
+
+TEST_F(ServiceE2e, OtherEndpointsAnswerAFailureEnvelopeOnAReusedConnection) {
+  auto first = Lobby("/v1/ruzerazo/leave", Params({{"room_id", "100001"}}));
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(Code(first), std::string(p::kCodeNotAvailable));
+  auto second = Lobby("/v1/ruzerazo/admin/get", Params({{"room_id", "100001"}}));
+  EXPECT_EQ(Code(second), std::string(p::kCodeNotAvailable));
+  EXPECT_EQ(second.new_connections, 0) << "the connection is kept alive between requests";
+  auto room = client_->Post(kRoom, "/room/api/v1/info/open", Params({{"roomId", "1"}}));
+  EXPECT_EQ(room.json.get("mcode", "").asString(), std::string(p::kCodeNotAvailable));
+}
+
+TEST(ServiceRestart, KeepsItsCertificateAndStateAndStopsCleanly) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "talvo-restart-XXXXXX");
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string cert;
+  std::string token;
+  for (int run = 0; run < 2; ++run) {
+    ServiceFixture service(dir);
+    ASSERT_TRUE(service.Start()) << service.error();
+    EXPECT_EQ(read(dir / "port"), std::to_string(service.port()) + "\n");
+    if (run == 0) cert = read(service.cert_path());
+    EXPECT_EQ(read(service.cert_path()), cert);
+    SignedClient client(service, std::string(p::kAppSigningKey));
+    auto login = client.Post(kPassport, std::string(p::kPathLogin),
+                             Params({{"mobile", ServiceFixture::kDemoMobile},
+                                     {"password", HexDigest(EVP_md5(), ServiceFixture::kDemoPassword)}}));
+    ASSERT_EQ(Code(login), "8000");
+    if (run == 0) token = login.json["result"]["token"].asString();
+    EXPECT_EQ(login.json["result"]["token"].asString(), token) << "the session token is the IM account";
+    EXPECT_EQ(service.Stop(), 0);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace talvo_test

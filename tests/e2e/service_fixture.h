@@ -1,0 +1,209 @@
+// Starts the real talvo-service for a test: a free loopback port, a fresh data folder (or a
+// given one, to test a restart), its certificate; stops it with SIGTERM. Header-only so every
+// e2e test folder can use it.
+//
+//   talvo_test::ServiceFixture service;
+//   ASSERT_TRUE(service.Start()) << service.error();
+//   service.port(); service.cert_path(); service.ExportClientEnvironment();
+//   std::string code = service.WaitForSmsCode("13800000001");
+//   EXPECT_EQ(service.Stop(), 0);
+#pragma once
+
+#include <chrono>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace talvo_test {
+
+class ServiceFixture {
+ public:
+  // Demo accounts of a fresh data folder (see service/README.md).
+  static constexpr const char* kDemoMobile = "13800000001";
+  static constexpr const char* kDemoPassword = "talvo123";
+
+  // With an empty path the fixture makes a temporary data folder and removes it at the end.
+  explicit ServiceFixture(std::filesystem::path data_dir = {}) : data_dir_(std::move(data_dir)) {}
+  ~ServiceFixture() {
+    Stop();
+    if (owns_data_dir_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(data_dir_, ignored);
+    }
+  }
+  ServiceFixture(const ServiceFixture&) = delete;
+  ServiceFixture& operator=(const ServiceFixture&) = delete;
+
+  // Starts the service and waits (at most `timeout`) for its "listening" line.
+  bool Start(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    if (pid_ > 0) return true;
+    if (data_dir_.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "talvo-service-XXXXXX");
+      if (::mkdtemp(pattern.data()) == nullptr) return Fail("mkdtemp failed");
+      data_dir_ = pattern;
+      owns_data_dir_ = true;
+    }
+    const std::filesystem::path binary = ServiceBinary();
+    if (!std::filesystem::exists(binary)) return Fail("no service binary at " + binary.string());
+
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return Fail("pipe failed");
+    const std::string binary_text = binary.string();
+    const std::string dir_text = data_dir_.string();
+    const std::string log_text = (data_dir_ / "stderr.log").string();
+    std::vector<char*> argv = {const_cast<char*>(binary_text.c_str()),
+                               const_cast<char*>("--data-dir"),
+                               const_cast<char*>(dir_text.c_str()),
+                               const_cast<char*>("--port"), const_cast<char*>("0"), nullptr};
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+      ::close(out[0]);
+      ::close(out[1]);
+      return Fail("fork failed");
+    }
+    if (pid == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      const int log = ::open(log_text.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (log >= 0) ::dup2(log, STDERR_FILENO);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    pid_ = pid;
+    {
+      std::lock_guard lock(mutex_);
+      output_.clear();
+      eof_ = false;
+    }
+    reader_ = std::thread([this, fd = out[0]] { ReadOutput(fd); });
+
+    static const std::regex kListening(R"(talvo-service listening on 127\.0\.0\.1:(\d+)\n)");
+    std::smatch match;
+    std::unique_lock lock(mutex_);
+    const bool seen = cv_.wait_for(lock, timeout, [&] {
+      return std::regex_search(output_, match, kListening) || eof_;
+    });
+    if (!seen || match.empty()) {
+      lock.unlock();
+      Stop();
+      return Fail(seen ? "service ended before listening" : "service did not start in time");
+    }
+    port_ = static_cast<std::uint16_t>(std::stoi(match[1].str()));
+    return true;
+  }
+
+  // SIGTERM, then waits (at most `timeout`, then SIGKILL). Returns the exit code, or 128 plus
+  // the signal that ended it, or -1 when it was not running.
+  int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    pid_t done = 0;
+    while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::unique_lock lock(mutex_);
+      cv_.wait_for(lock, std::chrono::milliseconds(10), [&] { return eof_; });
+    }
+    if (done == 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    if (reader_.joinable()) reader_.join();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::uint16_t port() const { return port_; }
+  // "127.0.0.1:<port>", as TALVO_SERVICE_ADDR takes it.
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::filesystem::path cert_path() const { return data_dir_ / "cert.pem"; }
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+  const std::string& error() const { return error_; }
+
+  // Points the client's IM SDK layer at this service.
+  void ExportClientEnvironment() const {
+    ::setenv("TALVO_SERVICE_ADDR", address().c_str(), 1);
+    ::setenv("TALVO_SERVICE_CA", cert_path().c_str(), 1);
+  }
+
+  // Everything the service wrote to stdout so far.
+  std::string Output() const {
+    std::lock_guard lock(mutex_);
+    return output_;
+  }
+
+  // Waits for the next SMS code the service logs for the mobile number after `skip` earlier
+  // ones; "" when none comes within `timeout`.
+  std::string WaitForSmsCode(const std::string& mobile, int skip = 0,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const std::regex line("sms code (\\d{6}) sent to " + mobile + "\n");
+    std::string code;
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, timeout, [&] {
+      int seen = 0;
+      for (auto it = std::sregex_iterator(output_.begin(), output_.end(), line);
+           it != std::sregex_iterator(); ++it) {
+        if (seen++ == skip) {
+          code = (*it)[1].str();
+          return true;
+        }
+      }
+      return eof_;
+    });
+    return code;
+  }
+
+ private:
+  static std::filesystem::path ServiceBinary() {
+    // Tests and the service are built into the same program folder.
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "talvo-service";
+  }
+
+  bool Fail(std::string message) {
+    error_ = std::move(message);
+    return false;
+  }
+
+  void ReadOutput(int fd) {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      std::lock_guard lock(mutex_);
+      if (n <= 0) {
+        eof_ = true;
+        cv_.notify_all();
+        break;
+      }
+      output_.append(buffer, static_cast<std::size_t>(n));
+      cv_.notify_all();
+    }
+    ::close(fd);
+  }
+
+  std::filesystem::path data_dir_;
+  bool owns_data_dir_ = false;
+  pid_t pid_ = -1;
+  std::uint16_t port_ = 0;
+  std::string error_;
+  std::thread reader_;
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  std::string output_;
+  bool eof_ = false;
+};
+
+}  // namespace talvo_test
