@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include "service/options.h"
+
+namespace talvo::service {
+namespace {
+
+TEST(ServiceOptions, ParsesTheCommandLineAndRefusesBadOnes) {
+  std::string error;
+  auto options = ParseOptions({"--data-dir", "/tmp/x", "--port", "8443", "--host", "127.0.0.2"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->data_dir, "/tmp/x");
+  EXPECT_EQ(options->port, 8443);
+  EXPECT_EQ(options->host, "127.0.0.2");
+  EXPECT_EQ(ParseOptions({"--data-dir", "d"}, &error)->port, 0);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {}, {"--port", "1"}, {"--data-dir"}, {"--data-dir", "d", "--port", "65536"},
+      {"--data-dir", "d", "--port", "x"}, {"--data-dir", "d", "--verbose"}};
+  for (const auto& args : bad) {
+    error.clear();
+    EXPECT_FALSE(ParseOptions(args, &error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+}  // namespace
+}  // namespace talvo::service

@@ -1,0 +1,144 @@
+// The SQLite state of the service: demo data of a fresh folder, the room queries the lobby
+// uses, SMS codes and authentication tokens, and a reopen that keeps everything.
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "service/auth.h"
+#include "service/protocol.h"
+#include "service/seed.h"
+#include "service/store.h"
+
+namespace talvo::service {
+namespace {
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "talvo-store-XXXXXX");
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    store_ = std::make_unique<Store>(dir_ / "service.db", dir_ / "static");
+  }
+  void TearDown() override {
+    store_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::set<std::string> Ids(const std::vector<RoomRecord>& rooms) {
+    std::set<std::string> ids;
+    for (const auto& room : rooms) ids.insert(room.room_id);
+    return ids;
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<Store> store_;
+};
+
+TEST_F(StoreTest, SeedsAccountsWithTheDemoPasswordAndTheirPictures) {
+  auto user = store_->FindUserByMobile("13800000001");
+  ASSERT_TRUE(user);
+  EXPECT_EQ(user->password_md5, Md5Hex(kDemoPassword));
+  EXPECT_EQ(user->token.size(), 32u);
+  EXPECT_EQ(store_->FindUserByToken(user->token)->uid, user->uid);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "static/avatar/10001.png"));
+  EXPECT_TRUE(store_->FindUserByMobile("13800000002")->need_sms);
+  EXPECT_TRUE(store_->FindUserByMobile("13800000004")->info_absent);
+  EXPECT_FALSE(store_->FindUserByMobile(""));
+  EXPECT_FALSE(store_->FindUserByToken(""));
+}
+
+TEST_F(StoreTest, ListsRoomsByTemplateHotAndCollected) {
+  std::set<int> templates;
+  for (const auto& room : store_->ListRooms({})) templates.insert(room.templet);
+  EXPECT_EQ(templates, (std::set<int>{1, 2, 3, 4}));
+
+  RoomQuery dispatch{RoomQuery::Kind::kTemplate, 1};
+  EXPECT_EQ(Ids(store_->ListRooms(dispatch)), (std::set<std::string>{"100001", "100005"}));
+
+  auto hot = store_->ListRooms({RoomQuery::Kind::kHot});
+  ASSERT_FALSE(hot.empty());
+  EXPECT_EQ(hot.front().is_top, 1);
+  EXPECT_EQ(Ids(hot).count("100006"), 0u) << "closed rooms are not listed";
+
+  const auto owner = store_->FindUserByMobile("13800000001");
+  RoomQuery collected{RoomQuery::Kind::kCollected, 0, owner->uid};
+  EXPECT_EQ(Ids(store_->ListRooms(collected)), (std::set<std::string>{"100004", "100006"}));
+  EXPECT_TRUE(store_->IsCollected(owner->uid, "100004"));
+  EXPECT_FALSE(store_->IsCollected(owner->uid, "100001"));
+
+  RoomQuery second_page{RoomQuery::Kind::kAll, 0, 0, 2, 2};
+  EXPECT_EQ(Ids(store_->ListRooms(second_page)), (std::set<std::string>{"100003", "100004"}));
+}
+
+TEST_F(StoreTest, RoomCarriesItsOwnerAdminsAndLargeChatRoomId) {
+  auto room = store_->FindRoom("100001");
+  ASSERT_TRUE(room);
+  const auto owner = store_->FindUserByMobile("13800000001");
+  const auto admin = store_->FindUserByMobile("13800000003");
+  EXPECT_EQ(room->owner_token, owner->token);
+  EXPECT_EQ(room->host_token, owner->token);
+  EXPECT_EQ(room->admin_tokens, std::vector<std::string>{admin->token});
+  EXPECT_EQ(room->chat_room_id, 5000000001);
+  EXPECT_TRUE(store_->OwnsRoom(owner->uid));
+  EXPECT_FALSE(store_->OwnsRoom(admin->uid));
+  EXPECT_FALSE(store_->FindRoom("nope"));
+}
+
+TEST_F(StoreTest, SearchMatchesNumberOrTitleLiterally) {
+  EXPECT_EQ(Ids(store_->SearchRooms("8003")), (std::set<std::string>{"100003"}));
+  EXPECT_EQ(Ids(store_->SearchRooms("电台")), (std::set<std::string>{"100004", "100008"}));
+  EXPECT_TRUE(store_->SearchRooms("%").empty());
+  EXPECT_TRUE(store_->SearchRooms("_").empty());
+  EXPECT_TRUE(store_->SearchRooms("").empty());
+}
+
+TEST_F(StoreTest, SmsCodeIsUsedUpExpiresAndStaysWithItsPurpose) {
+  const std::int64_t now = 1'700'000'000;
+  store_->SaveSmsCode("13800000003", "verify", "424242", now + 300);
+  EXPECT_EQ(store_->CheckSmsCode("13800000003", "login", "424242", now), SmsCheck::kWrong);
+  EXPECT_EQ(store_->CheckSmsCode("13800000003", "verify", "111111", now), SmsCheck::kWrong);
+  EXPECT_EQ(store_->CheckSmsCode("13800000003", "verify", "424242", now), SmsCheck::kAccepted);
+  EXPECT_EQ(store_->CheckSmsCode("13800000003", "verify", "424242", now), SmsCheck::kWrong);
+
+  store_->SaveSmsCode("13800000003", "verify", "515151", now + 300);
+  EXPECT_EQ(store_->CheckSmsCode("13800000003", "verify", "515151", now + 301), SmsCheck::kExpired);
+  EXPECT_EQ(store_->CheckSmsCode("13900000000", "verify", std::string(protocol::kDemoSmsCode), now),
+            SmsCheck::kAccepted);
+}
+
+TEST_F(StoreTest, AuthTokenServesOnceAndExpires) {
+  const std::int64_t now = 1'700'000'000;
+  const std::string token = store_->IssueAuthToken("13800000003", now + 300);
+  EXPECT_EQ(store_->TakeAuthToken(token, now), std::string("13800000003"));
+  EXPECT_EQ(store_->TakeAuthToken(token, now), std::nullopt);
+  const std::string late = store_->IssueAuthToken("13800000003", now + 300);
+  EXPECT_EQ(store_->TakeAuthToken(late, now + 301), std::nullopt);
+}
+
+TEST_F(StoreTest, CataloguesHoldPaidAndFreeGiftsAndEmoji) {
+  auto paid = store_->Gifts(false);
+  auto free = store_->Gifts(true);
+  ASSERT_FALSE(paid.empty());
+  ASSERT_FALSE(free.empty());
+  for (const auto& gift : free) EXPECT_EQ(gift.price, "0");
+  for (const auto& gift : paid) EXPECT_NE(gift.price, "0");
+  EXPECT_FALSE(store_->Emojis().empty());
+  EXPECT_EQ(store_->Emojis().front().need_unlock, "0");
+}
+
+TEST_F(StoreTest, ReopeningKeepsStateAndDoesNotSeedAgain) {
+  const auto before = store_->FindUserByMobile("13800000001");
+  const std::string access = store_->RenewAccessToken(before->uid);
+  store_.reset();
+  store_ = std::make_unique<Store>(dir_ / "service.db", dir_ / "static");
+  const auto after = store_->FindUserByMobile("13800000001");
+  EXPECT_EQ(after->token, before->token);
+  EXPECT_EQ(after->access_token, access);
+  EXPECT_EQ(store_->RoomTabs().size(), 6u);
+}
+
+}  // namespace
+}  // namespace talvo::service
