@@ -1,5 +1,6 @@
 // talvo-service: the local stand-in for the chat-room service's HTTPS APIs.
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -56,6 +57,8 @@ int Run(const ts::ServiceOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A client that goes away mid-answer is a write error, not the end of the service.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string error;
   auto options = ts::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
   if (!options) {

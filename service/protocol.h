@@ -54,12 +54,12 @@ inline constexpr std::string_view kMsgNotAvailable = "该功能暂未开放";
 // The password was right but this account must also confirm an SMS code.
 inline constexpr std::string_view kCodeNeedSmsCode = "41209";
 inline constexpr std::string_view kMsgNeedSmsCode = "请输入短信验证码";
-// The user has no room of his own yet (the lobby then opens the create-room window).
-inline constexpr std::string_view kCodeNoOwnRoom = "8010";
 // Generic refusal; "msg" then carries a readable text.
 inline constexpr std::string_view kCodeFailed = "8001";
 inline constexpr std::string_view kMsgRoomNotOpen = "房间未开启";
 inline constexpr std::string_view kMsgRoomNotFound = "房间不存在";
+// The service could not answer (its state failed); the request may be tried again.
+inline constexpr std::string_view kCodeInternal = "5000";
 inline constexpr std::string_view kMsgInternal = "服务器内部错误";
 // Account errors: the code travels as both "code" and "msg"; the client maps it to its text.
 inline constexpr std::string_view kErrWrongPassword = "US0002";   // wrong account or password

@@ -1,5 +1,7 @@
 #include "service/router.h"
 
+#include <iostream>
+
 #include "service/auth.h"
 #include "service/json_params.h"
 #include "service/protocol.h"
@@ -55,8 +57,14 @@ HttpResponse Router::Handle(const HttpRequest& request) const {
   for (const auto& [prefix, handler] : raw_) {
     if (StartsWith(path, prefix)) return handler(request);
   }
-  if (path == p::kLegacyPath) return HandleLegacy(request);
-  return HandleJson(request, path);
+  try {
+    if (path == p::kLegacyPath) return HandleLegacy(request);
+    return HandleJson(request, path);
+  } catch (const std::exception& e) {
+    // A store failure must still reach the client as an answer it can read.
+    std::cerr << "talvo-service: " << path << " failed: " << e.what() << std::endl;
+    return EnvelopeResponse(EnvelopeForPath(path), Reply::Fail(p::kCodeInternal, p::kMsgInternal));
+  }
 }
 
 HttpResponse Router::HandleJson(const HttpRequest& request, const std::string& path) const {
