@@ -1,14 +1,13 @@
 #include "login/model/app_context.h"
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "login/model/ellipsize_text.h"
 #include "unit/login/model/json_test_util.h"
+#include "unit/login/model/read_while_replacing.h"
 
 namespace {
 
@@ -137,11 +136,7 @@ TEST_F(AppContextTest, AdminCountSteps) {
 // mix or a torn record.
 TEST_F(AppContextTest, ReadersSeeWholeListsWhileAWriterReplacesThem) {
   constexpr int kGenerations = 2000;
-  std::atomic<bool> done{false};
-  std::atomic<int> bad_reads{0};
-  std::atomic<int> reads{0};
-
-  std::thread writer([&] {
+  auto replace = [&] {
     for (int generation = 1; generation <= kGenerations; ++generation) {
       const std::string tag = std::to_string(generation);
       std::vector<GiftInfo> gifts(generation % 7 + 1, Gift(tag, "gift of generation " + tag));
@@ -154,8 +149,7 @@ TEST_F(AppContextTest, ReadersSeeWholeListsWhileAWriterReplacesThem) {
       context_->SetAccountInfo(account);
       if (generation % 3 == 0) context_->ClearRoomData();
     }
-    done = true;
-  });
+  };
 
   // A list of generation g has g % modulus + 1 items, all with the id g.
   auto whole = [](const auto& list, int modulus, auto check_one) {
@@ -169,24 +163,18 @@ TEST_F(AppContextTest, ReadersSeeWholeListsWhileAWriterReplacesThem) {
     return true;
   };
 
-  while (!done || reads < 100) {
+  auto read = [&] {
     const auto gifts = context_->GetGiftList();
     const auto emojis = context_->GetEmojiList();
     const AccountInfo account = context_->GetAccountInfo();
-    const bool gifts_whole = whole(gifts, 7, [](const GiftInfo& g) {
-      return g.giftTitle == "gift of generation " + g.id;
-    });
-    const bool emojis_whole = whole(emojis, 5, [](const RoomEmoji& e) { return e.gif_url == "url" + e.id; });
-    const bool account_whole = account.token.empty() || account.nickname == "nick" + account.token;
-    if (!gifts_whole || !emojis_whole || !account_whole) ++bad_reads;
-    const std::string token = context_->GetToken();
-    const std::string url = context_->GetEmojiUrl(token);
-    if (!url.empty() && url.rfind("url", 0) != 0) ++bad_reads;
-    ++reads;
-  }
-  writer.join();
-  EXPECT_EQ(bad_reads.load(), 0);
-  EXPECT_GE(reads.load(), 100);
+    const std::string url = context_->GetEmojiUrl(context_->GetToken());
+    return whole(gifts, 7, [](const GiftInfo& g) { return g.giftTitle == "gift of generation " + g.id; }) &&
+           whole(emojis, 5, [](const RoomEmoji& e) { return e.gif_url == "url" + e.id; }) &&
+           (account.token.empty() || account.nickname == "nick" + account.token) &&
+           (url.empty() || url.rfind("url", 0) == 0);
+  };
+
+  EXPECT_EQ(ReadWhileReplacing(replace, read), 0);
 }
 
 TEST(EllipsizeText, CutsAtTheLimitInUtf16Units) {

@@ -1,9 +1,8 @@
 #include "login/model/room_tab_store.h"
 
-#include <atomic>
-#include <thread>
-
 #include <gtest/gtest.h>
+
+#include "unit/login/model/read_while_replacing.h"
 
 namespace {
 
@@ -65,33 +64,27 @@ TEST_F(LookupRoomTabTest, WithoutTabsNothingMatches) {
 }
 
 TEST_F(LookupRoomTabTest, ReaderSeesWholeListsWhileTheTabReplyReplacesThem) {
-  std::atomic<bool> done{false};
-  std::atomic<int> bad_reads{0};
-  std::thread writer([&] {
+  auto replace = [] {
     for (int i = 1; i <= 2000; ++i) {
       const std::string id = std::to_string(i);
       RoomTabStore::GetInstance()->SetRoomTabs(std::vector<RoomTab>(i % 4 + 1, Tab("tab" + id, id)));
     }
-    done = true;
-  });
-  int reads = 0;
-  while (!done || reads < 100) {
+  };
+  auto read = [] {
     const auto tabs = RoomTabStore::GetInstance()->GetRoomTabs();
     if (!tabs.empty()) {
       const std::string& id = tabs.front().templateId;
-      if (tabs.size() != static_cast<size_t>(std::stoi(id) % 4 + 1)) ++bad_reads;
+      if (tabs.size() != static_cast<size_t>(std::stoi(id) % 4 + 1)) return false;
       for (const RoomTab& tab : tabs) {
-        if (tab.templateId != id || tab.templateName != "tab" + id) ++bad_reads;
+        if (tab.templateId != id || tab.templateName != "tab" + id) return false;
       }
     }
     std::string type;
     std::string templet;
     LookupRoomTab(L"tab7", type, templet);
-    if (!templet.empty() && templet != "7") ++bad_reads;
-    ++reads;
-  }
-  writer.join();
-  EXPECT_EQ(bad_reads.load(), 0);
+    return templet.empty() || templet == "7";
+  };
+  EXPECT_EQ(ReadWhileReplacing(replace, read), 0);
 }
 
 }  // namespace
