@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/app_dirs.h"
+#include "app/process_util.h"
+#include "platform/base/path_util.h"
+#include "platform/base/string_util.h"
+#include "platform/os/folders.h"
+#include "platform/os/lock_file.h"
+#include "unit/platform/base/scoped_temp_dir.h"
+#include "unit/platform/os/env_override.h"
+
+namespace {
+
+TEST(InstanceLockTest, SecondCallerSeesAnotherInstanceAndRelaunchWaitsForParent) {
+  ScopedTempDir runtime;
+  ScopedEnv runtime_env("XDG_RUNTIME_DIR", runtime.path().c_str());
+  ScopedEnv no_mark(nos::kRelaunchEnvVar, nullptr);
+  std::string lock_path =
+      nos::LockFilePathForName(nbase::FilePathApartFileName(nos::GetExecutablePath()));
+
+  // A parent that is still exiting holds the lock; the relaunched copy waits for it.
+  nos::LockFile parent;
+  ASSERT_TRUE(parent.Acquire(lock_path));
+  EXPECT_TRUE(IsAnotherInstanceRunning());  // not a relaunch: turned away at once
+  std::thread exiting([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    parent.Release();
+  });
+  {
+    ScopedEnv mark(nos::kRelaunchEnvVar, "1");
+    EXPECT_FALSE(IsAnotherInstanceRunning());
+  }
+  exiting.join();
+  // This process now holds the lock for good.
+  nos::LockFile other;
+  EXPECT_FALSE(other.Acquire(lock_path));
+  EXPECT_TRUE(IsAnotherInstanceRunning());
+}
+
+TEST(InstanceLockTest, NamedLocksAreHeldUntilExit) {
+  ScopedTempDir runtime;
+  ScopedEnv runtime_env("XDG_RUNTIME_DIR", runtime.path().c_str());
+  EXPECT_TRUE(HoldNamedLock("Netease.IM.PC.Instance.acc"));
+  EXPECT_FALSE(HoldNamedLock("Netease.IM.PC.Instance.acc"));
+  EXPECT_TRUE(HoldNamedLock("Netease.IM.PC.Instance.other"));
+}
+
+TEST(AppDirsTest, FoldersEndWithSeparatorAndRefuseUnsafeAccounts) {
+  ScopedEnv data("XDG_DATA_HOME", "/data/home");
+  EXPECT_EQ(GetLocalAppDataDir(), L"/data/home/");
+  EXPECT_EQ(GetAppDataDir(), L"/data/home/ZiDedaVevu/");
+  EXPECT_EQ(GetUserAppDataDir("acc1"), L"/data/home/ZiDedaVevu/acc1/");
+  for (const char* bad : {"", ".", "..", "a/b", "../x"}) EXPECT_EQ(GetUserAppDataDir(bad), L"") << bad;
+  EXPECT_EQ(GetModuleDir(), nbase::UTF8ToWide(nos::GetProgramDir()));
+}
+
+TEST(ProcessUtilTest, StartProcessSplitsTheCommandLine) {
+  ScopedTempDir dir;
+  std::string out = dir.path() + "out file.txt";
+  std::wstring command = L"/bin/sh -c \"echo started > \\\"$0\\\"\" \"" + nbase::UTF8ToWide(out) + L"\"";
+  ASSERT_TRUE(StartProcess(command));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (nbase::ReadFileToString(out).value_or("") != "started\n" &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(nbase::ReadFileToString(out).value_or(""), "started\n");
+  EXPECT_FALSE(StartProcess(L"talvo-no-such-program"));
+  EXPECT_EQ(FindProcessIdByPath(nbase::UTF8ToWide(dir.path() + "nothing")), 0u);
+  EXPECT_FALSE(KillProcessesByPath(nbase::UTF8ToWide(dir.path() + "nothing")));
+}
+
+}  // namespace

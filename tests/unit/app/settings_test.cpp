@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "app/config/config_keys.h"
+#include "app/config/settings.h"
+#include "platform/base/path_util.h"
+#include "platform/base/string_util.h"
+#include "unit/platform/base/scoped_temp_dir.h"
+#include "unit/platform/os/env_override.h"
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetUserConfigDir(L""); }
+  void TearDown() override { SetUserConfigDir(L""); }
+
+  ScopedTempDir dir_;
+  ScopedEnv data_home_{"XDG_DATA_HOME", dir_.path().c_str()};
+  std::string global_dir_ = dir_.path() + "ZiDedaVevu/";
+};
+
+TEST_F(SettingsTest, GlobalFolderIsTheAppDataFolderAndMissingFolderWritesNothing) {
+  EXPECT_EQ(nbase::WideToUTF8(GetGlobalConfigDir()), global_dir_);
+  EXPECT_EQ(WriteGlobalConfig(config_keys::kUdid, L"dev-1"), 0);
+  EXPECT_FALSE(nbase::FilePathIsExist(global_dir_, true));
+  EXPECT_EQ(ReadGlobalConfig(config_keys::kUdid), L"");
+
+  ASSERT_TRUE(nbase::CreateDirectories(global_dir_));
+  WriteGlobalConfig(config_keys::kUdid, L"dev-1");
+  EXPECT_EQ(ReadGlobalConfig(config_keys::kUdid), L"dev-1");
+  EXPECT_TRUE(nbase::FilePathIsExist(global_dir_ + "config.ini", false));
+}
+
+TEST_F(SettingsTest, UserAndGlobalFilesAreIndependent) {
+  ASSERT_TRUE(nbase::CreateDirectories(global_dir_));
+  std::string user_dir = global_dir_ + "acc1/";
+  ASSERT_TRUE(nbase::CreateDirectories(user_dir));
+
+  // Not logged in: the per-account file does not exist for the program.
+  WriteUserConfig(config_keys::kRoomTitle, L"ignored");
+  EXPECT_EQ(ReadUserConfig(config_keys::kRoomTitle), L"");
+
+  SetUserConfigDir(nbase::UTF8ToWide(user_dir));
+  WriteUserConfig(config_keys::kRoomTitle, L"我的房间");
+  WriteGlobalConfig(config_keys::kRoomTitle, L"global");
+  EXPECT_EQ(ReadUserConfig(config_keys::kRoomTitle), L"我的房间");
+  EXPECT_EQ(ReadGlobalConfig(config_keys::kRoomTitle), L"global");
+  EXPECT_EQ(ReadUserConfig(config_keys::kMusicPlayerPath), L"");
+
+  std::wstring long_value(300, L'x');
+  WriteUserConfig(config_keys::kMusicPlayerPath, long_value);
+  EXPECT_EQ(ReadUserConfig(config_keys::kMusicPlayerPath), long_value.substr(0, 255));
+}
+
+TEST_F(SettingsTest, ReadOnlyOrDamagedFileGivesDefaultsAndLoggedError) {
+  ASSERT_TRUE(nbase::CreateDirectories(global_dir_));
+  std::string path = global_dir_ + "config.ini";
+  WriteGlobalConfig(config_keys::kQuitType, L"exit");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  testing::internal::CaptureStdout();
+  WriteGlobalConfig(config_keys::kQuitType, L"leave");
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("write setting quit_type"), std::string::npos) << out;
+  EXPECT_EQ(ReadGlobalConfig(config_keys::kQuitType), L"exit");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string("\0\x01[General\n=\xFF", 12);
+  EXPECT_EQ(ReadGlobalConfig(config_keys::kQuitType), L"");
+  WriteGlobalConfig(config_keys::kQuitType, L"mini_size");
+  EXPECT_EQ(ReadGlobalConfig(config_keys::kQuitType), L"mini_size");
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/base/path_util.h"
+#include "platform/os/folders.h"
+#include "platform/os/lock_file.h"
+#include "platform/os/process.h"
+#include "unit/platform/base/scoped_temp_dir.h"
+#include "unit/platform/os/env_override.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(FoldersTest, ProgramFolderIsTheExecutablesFolder) {
+  std::string exe = nos::GetExecutablePath();
+  ASSERT_TRUE(nbase::FilePathIsExist(exe, false));
+  EXPECT_EQ(nos::GetProgramDir() + nbase::FilePathApartFileName(exe), exe);
+  EXPECT_EQ(nos::GetProgramDir().back(), '/');
+}
+
+TEST(FoldersTest, DataAndRuntimeFoldersFollowTheEnvironment) {
+  {
+    ScopedEnv data("XDG_DATA_HOME", "/srv/data");
+    ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/77/");
+    EXPECT_EQ(nos::GetLocalAppDataDir(), "/srv/data/");
+    EXPECT_EQ(nos::GetRuntimeDir(), "/run/user/77/");
+  }
+  {
+    // Relative values are not trusted: the defaults apply.
+    ScopedEnv data("XDG_DATA_HOME", "relative/data");
+    ScopedEnv home("HOME", "/home/someone");
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    EXPECT_EQ(nos::GetLocalAppDataDir(), "/home/someone/.local/share/");
+    std::string fallback = "/tmp/talvo-" + std::to_string(getuid()) + "/";
+    EXPECT_EQ(nos::GetRuntimeDir(), fallback);
+    EXPECT_TRUE(nbase::FilePathIsExist(fallback, true));
+  }
+}
+
+class LockFileTest : public ::testing::Test {
+ protected:
+  ScopedTempDir dir_;
+  std::string path() const { return dir_.path() + "app.lock"; }
+};
+
+TEST_F(LockFileTest, SecondHolderIsTurnedAwayUntilRelease) {
+  nos::LockFile first;
+  nos::LockFile second;
+  ASSERT_TRUE(first.Acquire(path()));
+  EXPECT_TRUE(first.Acquire(path()));  // held already
+  EXPECT_FALSE(second.Acquire(path()));
+  first.Release();
+  EXPECT_TRUE(second.Acquire(path()));
+}
+
+TEST_F(LockFileTest, BoundedWaitSucceedsWhenHolderLetsGoAndFailsOtherwise) {
+  nos::LockFile holder;
+  ASSERT_TRUE(holder.Acquire(path()));
+  nos::LockFile waiter;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(waiter.Acquire(path(), milliseconds(100)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
+
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(milliseconds(50));  // the holder exits a little later
+    holder.Release();
+  });
+  EXPECT_TRUE(waiter.Acquire(path(), milliseconds(10'000)));
+  releaser.join();
+}
+
+TEST_F(LockFileTest, StartedProgramsDoNotInheritTheLock) {
+  nos::LockFile holder;
+  ASSERT_TRUE(holder.Acquire(path()));
+  pid_t pid = 0;
+  ASSERT_TRUE(nos::StartProcess({"sleep", "30"}, &pid));
+  holder.Release();
+  nos::LockFile again;
+  EXPECT_TRUE(again.Acquire(path()));
+  kill(pid, SIGKILL);
+}
+
+TEST(LockFileNameTest, NamesLiveInTheRuntimeFolder) {
+  ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/5");
+  EXPECT_EQ(nos::LockFilePathForName("talvo"), "/run/user/5/talvo.lock");
+  EXPECT_EQ(nos::LockFilePathForName("a/b"), "/run/user/5/a_b.lock");
+}
+
+TEST(RelaunchMarkTest, IsTakenOnce) {
+  ScopedEnv mark(nos::kRelaunchEnvVar, "1");
+  EXPECT_TRUE(nos::TakeRelaunchMark());
+  EXPECT_FALSE(nos::TakeRelaunchMark());
+}
+
+}  // namespace
