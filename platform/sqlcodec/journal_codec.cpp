@@ -1,0 +1,94 @@
+#include "platform/sqlcodec/journal_codec.h"
+
+namespace sqlcodec {
+namespace {
+
+constexpr int kFieldSize = 4;
+
+uint32_t GetBigEndian32(const uint8_t* p) {
+  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+         (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+void PutBigEndian32(uint8_t* p, uint32_t value) {
+  p[0] = static_cast<uint8_t>(value >> 24);
+  p[1] = static_cast<uint8_t>(value >> 16);
+  p[2] = static_cast<uint8_t>(value >> 8);
+  p[3] = static_cast<uint8_t>(value);
+}
+
+// The image bytes SQLite's journal checksum adds up (every 200th byte from the end); the
+// checksum is a start value plus this sum.
+uint32_t ChecksumSum(const uint8_t* image, int size) {
+  uint32_t sum = 0;
+  for (int i = size - 200; i > 0; i -= 200) sum += image[i];
+  return sum;
+}
+
+}  // namespace
+
+void JournalCodec::Reset() {
+  page_number_end_ = -1;
+  write_image_end_ = -1;
+  read_image_end_ = -1;
+}
+
+int JournalCodec::Write(sqlite3_file* real, PageCipher& cipher, const DatabaseKey& key,
+                        const uint8_t* data, int size, sqlite3_int64 offset) {
+  const sqlite3_io_methods* io = real->pMethods;
+  if (size == kFieldSize && offset == write_image_end_) {
+    // The checksum of the record whose image was just written.
+    write_image_end_ = -1;
+    uint8_t checksum[kFieldSize];
+    PutBigEndian32(checksum, GetBigEndian32(data) + write_checksum_delta_);
+    return io->xWrite(real, checksum, kFieldSize, offset);
+  }
+  if (size == kFieldSize) {
+    page_number_ = GetBigEndian32(data);
+    page_number_end_ = offset + kFieldSize;
+    write_image_end_ = -1;
+    return io->xWrite(real, data, size, offset);
+  }
+  if (IsValidPageSize(size) && offset == page_number_end_) {
+    page_number_end_ = -1;
+    scratch_.resize(size);
+    if (!cipher.EncryptPage(key, page_number_, data, scratch_.data(), size)) {
+      return SQLITE_IOERR_WRITE;
+    }
+    write_checksum_delta_ = ChecksumSum(scratch_.data(), size) - ChecksumSum(data, size);
+    write_image_end_ = offset + size;
+    return io->xWrite(real, scratch_.data(), size, offset);
+  }
+  Reset();
+  return io->xWrite(real, data, size, offset);
+}
+
+int JournalCodec::Read(sqlite3_file* real, PageCipher& cipher, const DatabaseKey& key,
+                       uint8_t* data, int size, sqlite3_int64 offset) {
+  const sqlite3_io_methods* io = real->pMethods;
+  if (size == kFieldSize && offset == read_image_end_) {
+    read_image_end_ = -1;
+    const int rc = io->xRead(real, data, size, offset);
+    if (rc == SQLITE_OK) PutBigEndian32(data, GetBigEndian32(data) - read_checksum_delta_);
+    return rc;
+  }
+  // Headers are read in small fields, so a page-sized read is always a record's image.
+  if (IsValidPageSize(size) && offset >= kFieldSize) {
+    read_image_end_ = -1;
+    int rc = io->xRead(real, data, size, offset);
+    if (rc != SQLITE_OK) return rc;
+    uint8_t page_number[kFieldSize];
+    rc = io->xRead(real, page_number, kFieldSize, offset - kFieldSize);
+    if (rc != SQLITE_OK) return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_IOERR_READ : rc;
+    const uint32_t sum_stored = ChecksumSum(data, size);
+    if (!cipher.DecryptPage(key, GetBigEndian32(page_number), data, data, size)) {
+      return SQLITE_IOERR_READ;
+    }
+    read_checksum_delta_ = sum_stored - ChecksumSum(data, size);
+    read_image_end_ = offset + size;
+    return SQLITE_OK;
+  }
+  return io->xRead(real, data, size, offset);
+}
+
+}  // namespace sqlcodec

@@ -1,0 +1,209 @@
+// Encrypted databases through SQLite: the vector files, wrong keys, files the codec writes,
+// temporary files and the refusal of WAL.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sqlcodec/codec.h"
+#include "platform/sqlcodec/page_cipher.h"
+#include "unit/platform/base/scoped_temp_dir.h"
+#include "unit/platform/sqlcodec/sqlite_test_util.h"
+
+namespace {
+
+using namespace sqlite_test;
+
+constexpr char kMarker[] = "PLAINTEXT-MARKER";
+
+std::vector<Row> ExpectedVectorRows() {
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::istringstream in(ReadFile(sqlite_test::VectorsDir() + "expected-t.json"));
+  std::string errors;
+  EXPECT_TRUE(Json::parseFromStream(builder, in, &root, &errors)) << errors;
+  std::vector<Row> rows;
+  for (const Json::Value& row : root) {
+    rows.emplace_back(row["a"].asInt64(), row["b"].isNull()
+                                              ? std::nullopt
+                                              : std::optional<std::string>(row["b"].asString()));
+  }
+  return rows;
+}
+
+bool Contains(const std::string& bytes, const std::string& text) {
+  return bytes.find(text) != std::string::npos;
+}
+
+TEST(CodecVfsTest, BothStoredFormsOpenWithTheKeyAndGiveTheExpectedRows) {
+  const std::vector<Row> expected = ExpectedVectorRows();
+  ASSERT_EQ(expected.size(), 200u);
+  for (const char* name : {sqlite_test::kOriginalFormDb, sqlite_test::kLaterFormDb}) {
+    SCOPED_TRACE(name);
+    ScopedTempDir dir;
+    const std::string path = sqlite_test::CopyVector(name, dir.path());
+    const std::string before = ReadFile(path);
+    {
+      DbPtr db = OpenWithKey(path, sqlite_test::kVectorKey);
+      std::vector<Row> rows;
+      EXPECT_EQ(sqlite_test::ReadRows(db.get(), "SELECT a, b FROM t ORDER BY a", rows),
+                SQLITE_DONE);
+      EXPECT_EQ(rows, expected);
+      EXPECT_EQ(sqlite_test::QueryText(db.get(), "PRAGMA integrity_check"), "ok");
+    }
+    EXPECT_TRUE(ReadFile(path) == before) << "reading changed the file";
+  }
+}
+
+TEST(CodecVfsTest, WrongNearMissAndMissingKeysFailCleanlyAndLeaveTheFileUnchanged) {
+  const char* keys[] = {"talvo-test-key-2", "talvo-test-key-", "Talvo-test-key-1",
+                        "talvo-test-key-1 ", ""};
+  for (const char* name : {sqlite_test::kOriginalFormDb, sqlite_test::kLaterFormDb}) {
+    for (const char* key : keys) {
+      SCOPED_TRACE(std::string(name) + " key '" + key + "'");
+      ScopedTempDir dir;
+      const std::string path = sqlite_test::CopyVector(name, dir.path());
+      const std::string before = ReadFile(path);
+      {
+        DbPtr db = OpenWithKey(path, key);
+        std::vector<Row> rows;
+        EXPECT_EQ(sqlite_test::ReadRows(db.get(), "SELECT a, b FROM t", rows), SQLITE_NOTADB);
+        EXPECT_EQ(Exec(db.get(), "INSERT INTO t VALUES (1000, 'x')"), SQLITE_NOTADB);
+        EXPECT_EQ(Exec(db.get(), "CREATE TABLE IF NOT EXISTS u(x)"), SQLITE_NOTADB);
+      }
+      EXPECT_TRUE(ReadFile(path) == before);
+      EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    }
+  }
+}
+
+class CodecWriteTest : public testing::TestWithParam<int> {};
+
+TEST_P(CodecWriteTest, ADatabaseTheCodecWritesReopensWithAllItsRows) {
+  const int page_size = GetParam();
+  const std::string key = "another key, 语音";
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "written.db";
+  constexpr int kRows = 3000;
+  {
+    DbPtr db = OpenWithKey(path, key);
+    ASSERT_EQ(Exec(db.get(), "PRAGMA page_size=" + std::to_string(page_size)), SQLITE_OK);
+    ASSERT_EQ(Exec(db.get(), "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT)"), SQLITE_OK);
+    ASSERT_EQ(Exec(db.get(), "BEGIN"), SQLITE_OK);
+    for (int i = 1; i <= kRows; ++i) {
+      ASSERT_EQ(Exec(db.get(), "INSERT INTO t VALUES (" + std::to_string(i) + ", '" + kMarker +
+                                   " " + std::to_string(i) + "')"),
+                SQLITE_OK);
+    }
+    ASSERT_EQ(Exec(db.get(), "COMMIT"), SQLITE_OK);
+    // A second transaction rewrites pages, so their old images go through the journal.
+    ASSERT_EQ(Exec(db.get(), "UPDATE t SET b = b || ' again' WHERE a % 3 = 0"), SQLITE_OK);
+    ASSERT_EQ(Exec(db.get(), "DELETE FROM t WHERE a % 7 = 0"), SQLITE_OK);
+  }
+  std::string raw = ReadFile(path);
+  EXPECT_FALSE(sqlite_test::StartsWithSQLiteMagic(raw)) << "page 1 is encrypted whole";
+  EXPECT_FALSE(Contains(raw, kMarker));
+  EXPECT_EQ(raw.size() % page_size, 0u);
+  sqlcodec::PageCipher cipher;
+  EXPECT_EQ(cipher.DetectPageSize(sqlcodec::DeriveDatabaseKey(key),
+                                  reinterpret_cast<const uint8_t*>(raw.data())),
+            static_cast<uint32_t>(page_size));
+
+  DbPtr db = OpenWithKey(path, key);
+  std::vector<Row> rows;
+  ASSERT_EQ(sqlite_test::ReadRows(db.get(), "SELECT a, b FROM t ORDER BY a", rows), SQLITE_DONE);
+  std::vector<Row> expected;
+  for (int i = 1; i <= kRows; ++i) {
+    if (i % 7 == 0) continue;
+    std::string b = std::string(kMarker) + " " + std::to_string(i);
+    if (i % 3 == 0) b += " again";
+    expected.emplace_back(i, b);
+  }
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(sqlite_test::QueryText(db.get(), "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(sqlite_test::QueryText(db.get(), "PRAGMA page_size"), std::to_string(page_size));
+
+  // The same file decrypted page by page is an ordinary SQLite file with those rows.
+  const sqlcodec::DatabaseKey database_key = sqlcodec::DeriveDatabaseKey(key);
+  for (size_t offset = 0; offset < raw.size(); offset += page_size) {
+    auto* page = reinterpret_cast<uint8_t*>(raw.data()) + offset;
+    ASSERT_TRUE(cipher.DecryptPage(database_key, static_cast<uint32_t>(offset / page_size + 1),
+                                   page, page, page_size));
+  }
+  const std::string plain_path = dir.path() + "decrypted.db";
+  sqlite_test::WriteFile(plain_path, raw);
+  DbPtr plain = OpenWithKey(plain_path, "");
+  std::vector<Row> plain_rows;
+  ASSERT_EQ(sqlite_test::ReadRows(plain.get(), "SELECT a, b FROM t ORDER BY a", plain_rows),
+            SQLITE_DONE);
+  EXPECT_EQ(plain_rows, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSizes, CodecWriteTest, testing::Values(1024, 4096));
+
+TEST(CodecVfsTest, AnEmptyKeyGivesAnOrdinaryFile) {
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "plain.db";
+  {
+    DbPtr db = OpenWithKey(path, "");
+    ASSERT_EQ(Exec(db.get(), "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT)"), SQLITE_OK);
+    ASSERT_EQ(Exec(db.get(), std::string("INSERT INTO t VALUES (1, '") + kMarker + "')"),
+              SQLITE_OK);
+  }
+  const std::string raw = ReadFile(path);
+  EXPECT_TRUE(sqlite_test::StartsWithSQLiteMagic(raw));
+  EXPECT_TRUE(Contains(raw, kMarker));
+}
+
+TEST(CodecVfsTest, TemporaryFilesRoundTrip) {
+  ScopedTempDir dir;
+  DbPtr db = OpenWithKey(dir.path() + "temp.db", "k");
+  ASSERT_EQ(Exec(db.get(), "PRAGMA temp_store=FILE"), SQLITE_OK);
+  ASSERT_EQ(Exec(db.get(), "PRAGMA cache_size=10"), SQLITE_OK);
+  ASSERT_EQ(Exec(db.get(), "CREATE TEMP TABLE big(a INTEGER, b TEXT)"), SQLITE_OK);
+  ASSERT_EQ(Exec(db.get(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 20000) INSERT INTO big SELECT i, hex(randomblob(40)) || i "
+                           "FROM n"),
+            SQLITE_OK);
+  // Sorting on an unindexed expression spills through temporary files.
+  std::vector<Row> rows;
+  ASSERT_EQ(sqlite_test::ReadRows(db.get(), "SELECT a, b FROM big ORDER BY -a", rows),
+            SQLITE_DONE);
+  ASSERT_EQ(rows.size(), 20000u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int64_t a = 20000 - static_cast<int64_t>(i);
+    ASSERT_EQ(rows[i].first, a);
+    ASSERT_TRUE(rows[i].second && rows[i].second->ends_with(std::to_string(a)));
+  }
+}
+
+TEST(CodecVfsTest, AKeyedDatabaseStaysOutOfWalMode) {
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "wal.db";
+  {
+    DbPtr db = OpenWithKey(path, "k");
+    ASSERT_EQ(Exec(db.get(), "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT)"), SQLITE_OK);
+    ASSERT_EQ(Exec(db.get(), "INSERT INTO t VALUES (1, 'one')"), SQLITE_OK);
+    EXPECT_EQ(sqlite_test::QueryText(db.get(), "PRAGMA journal_mode=WAL"), "delete");
+    // Exclusive locking needs no shared memory, so SQLite tries; the switch fails.
+    ASSERT_EQ(Exec(db.get(), "PRAGMA locking_mode=EXCLUSIVE"), SQLITE_OK);
+    EXPECT_NE(Exec(db.get(), "PRAGMA journal_mode=WAL"), SQLITE_OK);
+    EXPECT_EQ(Exec(db.get(), "INSERT INTO t VALUES (2, 'two')"), SQLITE_OK);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+  DbPtr db = OpenWithKey(path, "k");
+  std::vector<Row> rows;
+  EXPECT_EQ(sqlite_test::ReadRows(db.get(), "SELECT a, b FROM t", rows), SQLITE_DONE);
+  EXPECT_EQ(rows, (std::vector<Row>{{1, "one"}, {2, "two"}}));
+}
+
+TEST(CodecVfsTest, KeyNeedsAConnectionOfTheCodec) {
+  EXPECT_EQ(sqlcodec::Key(nullptr, "k", 1), SQLITE_MISUSE);
+  sqlite3* memory = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &memory), SQLITE_OK);
+  EXPECT_NE(sqlcodec::Key(memory, "k", 1), SQLITE_OK);
+  sqlite3_close(memory);
+}
+
+}  // namespace
