@@ -278,6 +278,19 @@ TEST_F(ServiceE2e, OtherEndpointsAnswerAFailureEnvelopeOnAReusedConnection) {
   EXPECT_EQ(room.json.get("mcode", "").asString(), std::string(p::kCodeNotAvailable));
 }
 
+TEST_F(ServiceE2e, BodiesSentAfterContinueAreAnsweredAtOnce) {
+  // Without a "100 Continue" the request would wait out the 20 s bound below.
+  client_->set_expect_timeout_ms(60000);
+  auto headers = client_->SignedHeaders("");
+  headers.emplace_back("Expect", "100-continue");
+  Json::Value params = Params({{"token", "t"}, {"filler", std::string(64 * 1024, 'a')}});
+  const auto start = std::chrono::steady_clock::now();
+  auto answer = client_->PostRaw(kContent, std::string(p::kPathRoomTabs), CompactJson(params), headers);
+  EXPECT_EQ(answer.curl, CURLE_OK);
+  EXPECT_EQ(Code(answer), std::string(p::kCodeTokenInvalid)) << answer.body;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
 TEST(ServiceRestart, KeepsItsCertificateAndStateAndStopsCleanly) {
   std::string pattern = (std::filesystem::temp_directory_path() / "talvo-restart-XXXXXX");
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

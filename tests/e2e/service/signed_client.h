@@ -138,6 +138,8 @@ class SignedClient {
   }
 
   std::string Port() const { return ":" + std::to_string(service_.port()); }
+  // How long curl waits for "100 Continue" before it sends a body anyway.
+  void set_expect_timeout_ms(long ms) { expect_timeout_ms_ = ms; }
 
  private:
   static size_t Collect(char* data, size_t size, size_t count, void* out) {
@@ -159,6 +161,7 @@ class SignedClient {
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, 20000L);
     curl_easy_setopt(curl_, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(curl_, CURLOPT_EXPECT_100_TIMEOUT_MS, expect_timeout_ms_);
     curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, list);
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &SignedClient::Collect);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &result.body);
@@ -185,6 +188,7 @@ class SignedClient {
   std::string key_;
   CURL* curl_;
   curl_slist* resolve_ = nullptr;
+  long expect_timeout_ms_ = 1000;
 };
 
 }  // namespace talvo_test
