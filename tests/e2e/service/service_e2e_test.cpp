@@ -120,7 +120,9 @@ TEST_F(ServiceE2e, PasswordLoginThenProfileBalanceAndLobby) {
   EXPECT_EQ(ids(hot).count("100006"), 0u) << "a closed room is not hot";
   EXPECT_EQ(ids(collected), (std::set<std::string>{"100004", "100006"}));
   for (const auto& room : hot.json["result"]["list"]) {
-    if (room["room_id"].asString() == "100003") EXPECT_EQ(room["password"].asString(), "******");
+    if (room["room_id"].asString() == "100003") {
+      EXPECT_EQ(room["password"].asString(), "******");
+    }
   }
 
   auto enter = Lobby(std::string(p::kPathEnterRoom), Params({{"token", token}, {"room_id", "100003"}}));
