@@ -36,13 +36,16 @@ class WeakCallback {
   WeakCallback(std::weak_ptr<internal::WeakFlagState> flag, F f)
       : flag_(std::move(flag)), f_(std::move(f)) {}
 
+  // Returns what the closure returns (UI event handlers answer bool), or a default value
+  // when the owner is gone.
   template <typename... Args>
-  void operator()(Args&&... args) const {
+  std::invoke_result_t<const F&, Args...> operator()(Args&&... args) const {
+    using Result = std::invoke_result_t<const F&, Args...>;
     std::shared_ptr<internal::WeakFlagState> state = flag_.lock();
-    if (!state) return;
+    if (!state) return Result();
     std::lock_guard<std::recursive_mutex> guard(state->mutex);
-    if (!state->alive) return;
-    f_(std::forward<Args>(args)...);
+    if (!state->alive) return Result();
+    return f_(std::forward<Args>(args)...);
   }
 
   bool Expired() const {

@@ -1,0 +1,97 @@
+#include "platform/ui/controls/list_box.h"
+
+namespace ui {
+
+ListBox::ListBox(Layout* layout) : ScrollableBox(layout ? layout : new VLayout) {}
+
+std::wstring ListBox::GetType() const { return L"ListBox"; }
+
+void ListBox::SetAttribute(const std::wstring& name, const std::wstring& value) {
+  ScrollableBox::SetAttribute(name, value);
+}
+
+bool ListBox::AddAt(Control* control, size_t index) {
+  if (index > items_.size()) index = items_.size();
+  if (!ScrollableBox::AddAt(control, index)) return false;
+  if (cur_sel_ >= static_cast<int>(index)) ++cur_sel_;
+  return true;
+}
+
+bool ListBox::RemoveAt(size_t index) {
+  if (index >= items_.size()) return false;
+  const int removed = static_cast<int>(index);
+  if (!ScrollableBox::RemoveAt(index)) return false;
+  if (cur_sel_ == removed) cur_sel_ = -1;
+  else if (cur_sel_ > removed) --cur_sel_;
+  return true;
+}
+
+void ListBox::RemoveAll() {
+  cur_sel_ = -1;
+  ScrollableBox::RemoveAll();
+  SetScrollPos(UiSize{});
+}
+
+bool ListBox::SelectItem(int index, bool take_focus, bool trigger) {
+  if (index >= static_cast<int>(items_.size()) || index < -1) return false;
+  const int old = cur_sel_;
+  auto self = GetWeakFlag();
+  auto gone = [&self] {
+    auto state = self.lock();
+    return !state || !state->alive;
+  };
+  if (index == old) {
+    if (auto* element = dynamic_cast<ListContainerElement*>(GetItemAt(static_cast<size_t>(index)))) {
+      element->Selected(true, false);
+    }
+    return true;
+  }
+  cur_sel_ = index;
+  if (old >= 0) {
+    if (auto* element = dynamic_cast<ListContainerElement*>(GetItemAt(static_cast<size_t>(old)))) {
+      element->Selected(false, trigger);
+      if (gone()) return true;
+    }
+  }
+  if (index >= 0) {
+    Control* item = GetItemAt(static_cast<size_t>(index));
+    if (auto* element = dynamic_cast<ListContainerElement*>(item)) {
+      element->Selected(true, trigger);
+      if (gone()) return true;
+    }
+    if (take_focus && item) item->SetFocus();
+    EnsureVisible(index);
+  }
+  if (trigger) SendEvent(kEventSelect, static_cast<WPARAM>(index), old);
+  return true;
+}
+
+void ListBox::EnsureVisible(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size())) return;
+  ScrollableBox::EnsureVisible(items_[static_cast<size_t>(index)]);
+}
+
+ListContainerElement::ListContainerElement() {
+  SetTextStyle(kTextLeft | kTextVCenter | kTextSingleLine);
+}
+
+std::wstring ListContainerElement::GetType() const { return L"ListContainerElement"; }
+
+ListBox* ListContainerElement::GetOwner() const { return dynamic_cast<ListBox*>(GetParent()); }
+
+int ListContainerElement::GetIndex() const {
+  ListBox* owner = GetOwner();
+  return owner ? owner->GetItemIndex(const_cast<ListContainerElement*>(this)) : -1;
+}
+
+void ListContainerElement::Activate() {
+  if (!IsEnabled()) return;
+  auto flag = GetWeakFlag();
+  SendEvent(kEventClick);
+  auto state = flag.lock();
+  if (!state || !state->alive) return;
+  if (ListBox* owner = GetOwner()) owner->SelectItem(GetIndex(), false, true);
+  else Selected(true, true);
+}
+
+}  // namespace ui

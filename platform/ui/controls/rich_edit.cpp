@@ -1,0 +1,284 @@
+#include "platform/ui/controls/rich_edit.h"
+
+#include <QPalette>
+
+#include "platform/base/string_util.h"
+#include "platform/ui/controls/rich_edit_backend.h"
+#include "platform/ui/core/dpi.h"
+#include "platform/ui/core/global_manager.h"
+#include "platform/ui/core/string_table.h"
+#include "platform/ui/core/text_measure.h"
+#include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/internal/qt_render_context.h"
+#include "platform/ui/internal/window_widget.h"
+#include "platform/ui/skin/attributes.h"
+#include "platform/ui/window/window.h"
+
+namespace ui {
+
+RichEdit::RichEdit() {
+  SetCursorType(CursorType::kIBeam);
+  RebuildBackend();
+}
+
+RichEdit::~RichEdit() {
+  if (backend_) {
+    QWidget* widget = backend_->widget();
+    QObject::disconnect(widget, nullptr, nullptr, nullptr);
+    backend_.reset();
+    internal::DisposeWidget(widget);
+  }
+}
+
+std::wstring RichEdit::GetType() const { return L"RichEdit"; }
+
+void RichEdit::RebuildBackend() {
+  QString text;
+  if (backend_) {
+    text = backend_->text();
+    QWidget* old = backend_->widget();
+    QObject::disconnect(old, nullptr, nullptr, nullptr);
+    backend_.reset();
+    internal::DisposeWidget(old);
+  }
+  if (password_) backend_ = std::make_unique<internal::LineEditBackend>(this, host());
+  else backend_ = std::make_unique<internal::TextEditBackend>(this, host());
+  setting_text_ = true;
+  backend_->setText(text);
+  setting_text_ = false;
+  backend_->setReadOnly(read_only_);
+  backend_->enforceLimit(limit_);
+  backend_->setWordWrap(word_wrap_ && multi_line_);
+  backend_->setPlaceholder(internal::ToQString(prompt_));
+  if (auto* top = dynamic_cast<internal::WindowWidget*>(internal::WindowClientWidget(GetWindow()))) {
+    for (QWidget* input : backend_->inputWidgets()) top->WatchNativeWidget(input);
+  }
+  ApplyLook();
+  OnPosChanged();
+  backend_->widget()->show();
+}
+
+void RichEdit::ApplyLook() {
+  QWidget* widget = backend_->widget();
+  widget->setFont(internal::MakeFont(font_));
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Text, internal::ToQColor(TextColorOrBlack(text_color_)));
+  if (!disabled_text_color_.empty()) {
+    palette.setColor(QPalette::Disabled, QPalette::Text, internal::ToQColor(TextColorOrBlack(disabled_text_color_)));
+  }
+  if (!prompt_color_.empty()) {
+    palette.setColor(QPalette::PlaceholderText, internal::ToQColor(TextColorOrBlack(prompt_color_)));
+  }
+  widget->setPalette(palette);
+  widget->setEnabled(IsEnabled());
+}
+
+void RichEdit::SetWindow(Window* window, Box* parent, bool init) {
+  Control::SetWindow(window, parent, init);
+  if (auto* top = dynamic_cast<internal::WindowWidget*>(internal::WindowClientWidget(window))) {
+    for (QWidget* input : backend_->inputWidgets()) top->WatchNativeWidget(input);
+  }
+}
+
+void RichEdit::OnPosChanged() {
+  if (!backend_) return;
+  UiRect rc = GetPos();
+  rc.Deflate(text_padding_);
+  rc.Offset(-GetPos().left, -GetPos().top);
+  backend_->widget()->setGeometry(internal::ToQRect(rc));
+}
+
+void RichEdit::OnVisibilityChanged() {
+  if (!IsVisible() && IsFocused() && GetWindow()) GetWindow()->KillFocus();
+}
+
+void RichEdit::SetAttribute(const std::wstring& name, const std::wstring& value) {
+  using namespace skin;
+  if (name == L"text") SetText(value);
+  else if (name == L"textid") SetTextId(value);
+  else if (name == L"font") SetFont(value);
+  else if (name == L"normaltextcolor" || name == L"textcolor") SetTextColor(value);
+  else if (name == L"disabledtextcolor") {
+    disabled_text_color_ = value;
+    ApplyLook();
+  } else if (name == L"limittext" || name == L"maxchar") SetLimitText(ParseInt(value));
+  else if (name == L"readonly") SetReadOnly(ParseBool(value));
+  else if (name == L"password") SetPassword(ParseBool(value));
+  else if (name == L"multiline") SetMultiLine(ParseBool(value));
+  else if (name == L"wantreturn" || name == L"wantreturnmsg") SetWantReturn(ParseBool(value));
+  else if (name == L"wanttab") SetWantTab(ParseBool(value));
+  else if (name == L"wordwrap") SetWordWrap(ParseBool(value));
+  else if (name == L"autoselall" || name == L"selallonfocus") SetSelAllOnFocus(ParseBool(value));
+  else if (name == L"nosel") SetNoSelOnKillFocus(ParseBool(value));
+  else if (name == L"prompttext") SetPromptText(value);
+  else if (name == L"prompttextid") SetPromptTextId(value);
+  else if (name == L"promptcolor") {
+    prompt_color_ = value;
+    ApplyLook();
+  } else if (name == L"textpadding") SetTextPadding(ParseRect(value));
+  else if (name == L"menu") SetContextMenuEnabled(ParseBool(value));
+  else Control::SetAttribute(name, value);
+}
+
+void RichEdit::SetEnabled(bool enabled) {
+  Control::SetEnabled(enabled);
+  if (backend_) backend_->widget()->setEnabled(IsEnabled());
+}
+
+void RichEdit::SetFocus() {
+  Control::SetFocus();
+  if (backend_ && IsFocused()) backend_->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void RichEdit::HandleMessage(EventArgs& msg) {
+  if (msg.Type == kEventSetFocus) {
+    if (backend_) {
+      if (!backend_->widget()->hasFocus()) backend_->widget()->setFocus(Qt::OtherFocusReason);
+      if (sel_all_on_focus_) SetSelAll();
+    }
+    return;
+  }
+  if (msg.Type == kEventKillFocus) {
+    if (no_sel_on_kill_focus_) SetSelNone();
+    return;
+  }
+  Control::HandleMessage(msg);
+}
+
+UiSize RichEdit::EstimateContentSize(UiSize available) {
+  int width = GetFixedWidth() >= 0 ? GetFixedWidth() : available.cx;
+  return GetNaturalSize(width, -1);
+}
+
+std::wstring RichEdit::GetText() const { return internal::FromQString(backend_->text()); }
+std::string RichEdit::GetUTF8Text() const { return nbase::WideToUTF8(GetText()); }
+
+void RichEdit::SetText(const std::wstring& text) {
+  setting_text_ = true;
+  backend_->setText(internal::ToQString(text));
+  backend_->enforceLimit(limit_);
+  setting_text_ = false;
+  last_text_ = GetText();
+  if (GetFixedHeight() == DUI_LENGTH_AUTO || GetFixedWidth() == DUI_LENGTH_AUTO) Arrange();
+}
+
+void RichEdit::SetUTF8Text(const std::string& text) { SetText(nbase::UTF8ToWide(text)); }
+void RichEdit::SetTextId(const std::wstring& id) { SetText(MutiLanSupport::GetInstance()->GetStringViaID(id)); }
+int RichEdit::GetTextLength() const { return static_cast<int>(backend_->text().size()); }
+
+void RichEdit::SetLimitText(int max_chars) {
+  limit_ = max_chars > 0 ? max_chars : 0;
+  setting_text_ = true;
+  backend_->enforceLimit(limit_);
+  setting_text_ = false;
+  last_text_ = GetText();
+}
+
+void RichEdit::SetReadOnly(bool read_only) {
+  read_only_ = read_only;
+  backend_->setReadOnly(read_only);
+}
+
+void RichEdit::SetPassword(bool password) {
+  if (password_ == password) return;
+  password_ = password;
+  RebuildBackend();
+}
+
+void RichEdit::SetMultiLine(bool multi_line) {
+  multi_line_ = multi_line;
+  backend_->setWordWrap(word_wrap_ && multi_line_);
+}
+
+void RichEdit::SetWordWrap(bool wrap) {
+  word_wrap_ = wrap;
+  backend_->setWordWrap(word_wrap_ && multi_line_);
+}
+
+void RichEdit::SetPromptText(const std::wstring& text) {
+  prompt_ = text;
+  backend_->setPlaceholder(internal::ToQString(text));
+}
+
+void RichEdit::SetPromptTextId(const std::wstring& id) {
+  SetPromptText(MutiLanSupport::GetInstance()->GetStringViaID(id));
+}
+
+void RichEdit::SetTextColor(const std::wstring& color) {
+  text_color_ = color;
+  ApplyLook();
+}
+
+void RichEdit::SetFont(const std::wstring& font) {
+  font_ = font;
+  ApplyLook();
+}
+
+void RichEdit::SetTextPadding(const UiRect& padding, bool need_dpi_scale) {
+  text_padding_ = padding;
+  if (need_dpi_scale) DpiManager::GetInstance()->ScaleRect(text_padding_);
+  OnPosChanged();
+}
+
+void RichEdit::SetSel(long start, long end) { backend_->setSel(start, end); }
+void RichEdit::GetSel(long& start, long& end) const { backend_->getSel(start, end); }
+std::wstring RichEdit::GetSelText() const { return internal::FromQString(backend_->selectedText()); }
+void RichEdit::ReplaceSel(const std::wstring& text, bool can_undo) {
+  (void)can_undo;
+  backend_->replaceSel(internal::ToQString(text));
+}
+void RichEdit::Copy() { backend_->copy(); }
+void RichEdit::Cut() { backend_->cut(); }
+void RichEdit::Paste() { backend_->paste(); }
+
+bool RichEdit::InsertImage(const std::wstring& path, int width, int height) {
+  if (limit_ > 0 && GetTextLength() >= limit_) return false;
+  return backend_->insertImage(internal::ToQString(path), width, height);
+}
+
+std::vector<std::wstring> RichEdit::GetImagePaths() const { return backend_->imagePaths(); }
+
+UiSize RichEdit::GetNaturalSize(int width, int height) {
+  (void)height;
+  if (natural_size_hook_) {
+    UiSize size;
+    if (natural_size_hook_(width, &size)) return size;
+  }
+  int inner = width - text_padding_.left - text_padding_.right;
+  UiSize size;
+  size.cy = backend_->naturalHeight(inner) + text_padding_.top + text_padding_.bottom;
+  size.cx = std::min(width, backend_->naturalWidth() + text_padding_.left + text_padding_.right);
+  return size;
+}
+
+bool RichEdit::OnNativeKey(UINT vk, bool shift, bool control) {
+  (void)shift;
+  (void)control;
+  if (vk == VK_RETURN && !(want_return_ && multi_line_)) {
+    SendEvent(kEventReturn, vk, 0, static_cast<wchar_t>(vk));
+    return true;
+  }
+  if (vk == VK_TAB && !want_tab_) {
+    SendEvent(kEventTab, vk, 0, static_cast<wchar_t>(vk));
+    return true;
+  }
+  return false;
+}
+
+void RichEdit::OnNativeFocusIn() {
+  if (GetWindow() && !IsFocused()) GetWindow()->SetFocus(this);
+}
+
+void RichEdit::OnNativeTextChanged() {
+  if (setting_text_) return;
+  setting_text_ = true;
+  backend_->enforceLimit(limit_);
+  setting_text_ = false;
+  std::wstring text = GetText();
+  if (text == last_text_) return;
+  last_text_ = std::move(text);
+  if (GetFixedHeight() == DUI_LENGTH_AUTO || GetFixedWidth() == DUI_LENGTH_AUTO) Arrange();
+  SendEvent(kEventTextChange);
+}
+
+}  // namespace ui

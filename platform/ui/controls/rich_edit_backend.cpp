@@ -1,0 +1,193 @@
+#include "platform/ui/controls/rich_edit_backend.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/internal/window_widget.h"
+
+namespace ui::internal {
+
+namespace {
+
+// Hands keys and focus to the owning RichEdit before Qt's editing.
+template <typename Base>
+class OwnedEdit : public Base {
+ public:
+  OwnedEdit(RichEdit* owner, QWidget* parent) : Base(parent), owner_(owner) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    UINT vk = VirtualKeyFromQt(event->key());
+    if (vk && owner_->OnNativeKey(vk, event->modifiers() & Qt::ShiftModifier,
+                                  event->modifiers() & Qt::ControlModifier)) {
+      event->accept();
+      return;
+    }
+    Base::keyPressEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    Base::focusInEvent(event);
+    owner_->OnNativeFocusIn();
+  }
+  bool focusNextPrevChild(bool) override { return false; }  // Tab is the owner's business
+
+ private:
+  RichEdit* owner_;
+};
+
+}  // namespace
+
+TextEditBackend::TextEditBackend(RichEdit* owner, QWidget* parent)
+    : edit_(new OwnedEdit<QTextEdit>(owner, parent)) {
+  edit_->setAcceptRichText(false);
+  edit_->setFrameStyle(QFrame::NoFrame);
+  edit_->setContextMenuPolicy(Qt::NoContextMenu);
+  edit_->setTabChangesFocus(false);
+  edit_->document()->setDocumentMargin(1);
+  edit_->setStyleSheet("QTextEdit { background: transparent; }");
+  QObject::connect(edit_, &QTextEdit::textChanged, edit_, [owner] { owner->OnNativeTextChanged(); });
+}
+
+QString TextEditBackend::text() const { return edit_->toPlainText(); }
+
+void TextEditBackend::setText(const QString& text) { edit_->setPlainText(text); }
+
+void TextEditBackend::setSel(long start, long end) {
+  QTextCursor cursor = edit_->textCursor();
+  const int length = static_cast<int>(edit_->document()->characterCount()) - 1;
+  if (start < 0) {
+    cursor.movePosition(QTextCursor::End);
+  } else {
+    int from = std::clamp(static_cast<int>(start), 0, length);
+    int to = end < 0 ? length : std::clamp(static_cast<int>(end), 0, length);
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+  }
+  edit_->setTextCursor(cursor);
+}
+
+void TextEditBackend::getSel(long& start, long& end) const {
+  QTextCursor cursor = edit_->textCursor();
+  start = cursor.selectionStart();
+  end = cursor.selectionEnd();
+}
+
+QString TextEditBackend::selectedText() const {
+  QString text = edit_->textCursor().selectedText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  return text;
+}
+
+void TextEditBackend::replaceSel(const QString& text) { edit_->textCursor().insertText(text); }
+
+void TextEditBackend::enforceLimit(int limit) {
+  if (limit <= 0) return;
+  QTextDocument* doc = edit_->document();
+  const int length = doc->characterCount() - 1;
+  if (length <= limit) return;
+  // Drop the excess just before the caret, where the typing or pasting ended.
+  QTextCursor caret = edit_->textCursor();
+  int end = caret.position();
+  int excess = length - limit;
+  int start = std::max(0, end - excess);
+  if (end - start < excess) {  // the caret was not after the new text: cut the tail
+    start = limit;
+    end = length;
+  }
+  QTextCursor cut(doc);
+  cut.setPosition(start);
+  cut.setPosition(end, QTextCursor::KeepAnchor);
+  cut.removeSelectedText();
+}
+
+bool TextEditBackend::insertImage(const QString& path, int width, int height) {
+  QImage image(path);
+  if (image.isNull()) return false;
+  QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+  edit_->document()->addResource(QTextDocument::ImageResource, url, image);
+  QTextImageFormat format;
+  format.setName(url.toString());
+  format.setWidth(width > 0 ? width : image.width());
+  format.setHeight(height > 0 ? height : image.height());
+  edit_->textCursor().insertImage(format);
+  return true;
+}
+
+std::vector<std::wstring> TextEditBackend::imagePaths() const {
+  std::vector<std::wstring> paths;
+  for (QTextBlock block = edit_->document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      QTextCharFormat format = it.fragment().charFormat();
+      if (format.isImageFormat()) {
+        paths.push_back(FromQString(QUrl(format.toImageFormat().name()).toLocalFile()));
+      }
+    }
+  }
+  return paths;
+}
+
+int TextEditBackend::naturalHeight(int width) {
+  QTextDocument* doc = edit_->document()->clone(edit_);
+  doc->setTextWidth(std::max(1, width));
+  int height = static_cast<int>(std::ceil(doc->size().height()));
+  delete doc;
+  return height;
+}
+
+int TextEditBackend::naturalWidth() {
+  QTextDocument* doc = edit_->document()->clone(edit_);
+  doc->setTextWidth(-1);
+  int width = static_cast<int>(std::ceil(doc->idealWidth()));
+  delete doc;
+  return width;
+}
+
+void TextEditBackend::setWordWrap(bool wrap) {
+  edit_->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
+
+LineEditBackend::LineEditBackend(RichEdit* owner, QWidget* parent)
+    : edit_(new OwnedEdit<QLineEdit>(owner, parent)) {
+  edit_->setFrame(false);
+  edit_->setEchoMode(QLineEdit::Password);
+  edit_->setContextMenuPolicy(Qt::NoContextMenu);
+  edit_->setStyleSheet("QLineEdit { background: transparent; }");
+  QObject::connect(edit_, &QLineEdit::textChanged, edit_, [owner] { owner->OnNativeTextChanged(); });
+}
+
+void LineEditBackend::setSel(long start, long end) {
+  const int length = static_cast<int>(edit_->text().size());
+  if (start < 0) {
+    edit_->deselect();
+    edit_->setCursorPosition(length);
+    return;
+  }
+  int from = std::clamp(static_cast<int>(start), 0, length);
+  int to = end < 0 ? length : std::clamp(static_cast<int>(end), 0, length);
+  edit_->setSelection(from, to - from);
+}
+
+void LineEditBackend::getSel(long& start, long& end) const {
+  if (edit_->hasSelectedText()) {
+    start = edit_->selectionStart();
+    end = edit_->selectionEnd();
+  } else {
+    start = end = edit_->cursorPosition();
+  }
+}
+
+int LineEditBackend::naturalHeight(int) { return edit_->fontMetrics().height() + 2; }
+int LineEditBackend::naturalWidth() { return edit_->fontMetrics().horizontalAdvance(edit_->text()) + 2; }
+
+}  // namespace ui::internal

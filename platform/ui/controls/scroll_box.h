@@ -1,0 +1,54 @@
+// ui::ScrollableBox: a box whose children may be taller than the box; it scrolls them
+// vertically (wheel, scroll bar, API) and raises kEventScrollChange (45) when the position
+// changes. Skin: vscrollbar ("true" default), scrollstep.
+#pragma once
+
+#include "platform/ui/core/box.h"
+
+namespace ui {
+
+class ScrollableBox : public Box {
+ public:
+  explicit ScrollableBox(Layout* layout = nullptr);
+  ~ScrollableBox() override;
+
+  std::wstring GetType() const override;
+  void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+  void HandleMessage(EventArgs& msg) override;
+  Control* FindControlAt(const UiPoint& pt) override;
+
+  // cy is the vertical position (0 at the top); the range is how far it can go.
+  UiSize GetScrollPos() const { return scroll_pos_; }
+  UiSize GetScrollRange() const { return scroll_range_; }
+  virtual void SetScrollPos(UiSize pos);
+  void SetScrollPosY(int y) { SetScrollPos(UiSize{0, y}); }
+  void LineUp() { SetScrollPosY(scroll_pos_.cy - scroll_step_); }
+  void LineDown() { SetScrollPosY(scroll_pos_.cy + scroll_step_); }
+  void PageUp();
+  void PageDown();
+  void HomeUp() { SetScrollPosY(0); }
+  // Scrolls to the end; `arrange` runs the layout first so new children count.
+  void EndDown(bool arrange = true, bool with_animation = true);
+  void ScrollToEnd() { EndDown(true, false); }
+  bool IsAtEnd() const { return scroll_pos_.cy >= scroll_range_.cy; }
+  void EnableScrollBar(bool enable);
+  bool IsVScrollBarValid() const { return scroll_range_.cy > 0; }
+  int GetScrollStep() const { return scroll_step_; }
+  void SetScrollStep(int step) { scroll_step_ = step; }
+  // Scrolls so that the child's rectangle is in view.
+  void EnsureVisible(Control* child);
+
+ protected:
+  UiSize ArrangeItems(const UiRect& inner) override;
+
+ private:
+  void UpdateScrollBar(const UiRect& inner);
+
+  UiSize scroll_pos_;
+  UiSize scroll_range_;
+  int scroll_step_ = 30;
+  bool scroll_bar_enabled_ = true;
+  int view_height_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,185 @@
+#include "platform/ui/core/box.h"
+
+#include <algorithm>
+
+#include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/window/window.h"
+
+namespace ui {
+
+Box::Box(Layout* layout) : layout_(layout ? layout : new Layout) { layout_->SetOwner(this); }
+
+Box::~Box() {
+  // Children first: their widgets are children of this box's widget.
+  std::vector<Control*> items;
+  items.swap(items_);
+  for (Control* item : items) {
+    if (auto_destroy_) {
+      delete item;
+    } else {
+      item->SetWindow(nullptr, nullptr, false);
+    }
+  }
+}
+
+std::wstring Box::GetType() const { return L"Box"; }
+
+void Box::SetWindow(Window* window, Box* parent, bool init) {
+  Control::SetWindow(window, parent, false);
+  for (Control* item : items_) item->SetWindow(window, this, init);
+  if (init && window && !IsInited()) Init();
+}
+
+void Box::SetAttribute(const std::wstring& name, const std::wstring& value) {
+  if (layout_->SetAttribute(name, value)) return;
+  if (name == L"mousechild") {
+    SetMouseChildEnabled(value == L"true" || value == L"1");
+    return;
+  }
+  Control::SetAttribute(name, value);
+}
+
+void Box::SetPos(UiRect rc) {
+  Control::SetPos(rc);
+  UiRect inner = GetPos();
+  inner.Deflate(layout_->GetPadding());
+  ArrangeItems(inner);
+}
+
+UiSize Box::ArrangeItems(const UiRect& inner) { return layout_->ArrangeChild(items_, inner); }
+
+UiSize Box::EstimateContentSize(UiSize available) {
+  const UiRect& padding = layout_->GetPadding();
+  UiSize room{std::max(0, available.cx - padding.left - padding.right),
+              std::max(0, available.cy - padding.top - padding.bottom)};
+  UiSize size = layout_->AjustSizeByChild(items_, room);
+  size.cx += padding.left + padding.right;
+  size.cy += padding.top + padding.bottom;
+  UiSize image = Control::EstimateContentSize(available);
+  size.cx = std::max(size.cx, image.cx);
+  size.cy = std::max(size.cy, image.cy);
+  return size;
+}
+
+void Box::SetVisible(bool visible) {
+  Control::SetVisible(visible);
+  for (Control* item : items_) item->OnVisibilityChanged();
+}
+
+void Box::SetEnabled(bool enabled) {
+  Control::SetEnabled(enabled);
+  for (Control* item : items_) item->Invalidate();
+}
+
+void Box::ReSetLayout(Layout* layout) {
+  layout_.reset(layout ? layout : new Layout);
+  layout_->SetOwner(this);
+  Arrange();
+}
+
+bool Box::Add(Control* control) { return AddAt(control, items_.size()); }
+
+bool Box::AddAt(Control* control, size_t index) {
+  if (!control || control == this) return false;
+  if (index > items_.size()) index = items_.size();
+  items_.insert(items_.begin() + static_cast<long>(index), control);
+  control->SetWindow(window_, this, true);
+  if (index + 1 < items_.size()) StackChildWidgets();
+  Arrange();
+  return true;
+}
+
+Control* Box::DetachAt(size_t index) {
+  if (index >= items_.size()) return nullptr;
+  Control* control = items_[index];
+  items_.erase(items_.begin() + static_cast<long>(index));
+  if (window_) window_->OnControlRemoved(control);
+  Arrange();
+  return control;
+}
+
+bool Box::Remove(Control* control) {
+  int index = GetItemIndex(control);
+  if (index < 0) return false;
+  return RemoveAt(static_cast<size_t>(index));
+}
+
+bool Box::RemoveAt(size_t index) {
+  Control* control = DetachAt(index);
+  if (!control) return false;
+  if (auto_destroy_) {
+    delete control;
+  } else {
+    control->SetWindow(nullptr, nullptr, false);
+  }
+  return true;
+}
+
+void Box::RemoveAll() {
+  while (!items_.empty()) RemoveAt(items_.size() - 1);
+}
+
+Control* Box::GetItemAt(size_t index) const { return index < items_.size() ? items_[index] : nullptr; }
+
+int Box::GetItemIndex(Control* control) const {
+  auto it = std::find(items_.begin(), items_.end(), control);
+  return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+bool Box::SetItemIndex(Control* control, size_t index) {
+  int current = GetItemIndex(control);
+  if (current < 0 || index >= items_.size()) return false;
+  items_.erase(items_.begin() + current);
+  items_.insert(items_.begin() + static_cast<long>(index), control);
+  StackChildWidgets();
+  Arrange();
+  return true;
+}
+
+void Box::StackChildWidgets() {
+  // Later children paint above earlier ones.
+  for (Control* item : items_) {
+    if (item->host()) item->host()->raise();
+  }
+}
+
+Control* Box::FindSubControl(const std::wstring& name) const {
+  for (Control* item : items_) {
+    if (item->GetName() == name) return item;
+    if (auto* box = dynamic_cast<Box*>(item)) {
+      if (Control* found = box->FindSubControl(name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+Control* Box::FindControlAt(const UiPoint& pt) {
+  if (!IsOwnVisible() || !GetPos().IsPointIn(pt)) return nullptr;
+  if (IsMouseChildEnabled()) {
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+      Control* item = *it;
+      if (!item->IsOwnVisible()) continue;
+      if (auto* box = dynamic_cast<Box*>(item)) {
+        if (Control* found = box->FindControlAt(pt)) return found;
+      } else if (item->IsMouseEnabled() && item->GetPos().IsPointIn(pt)) {
+        return item;
+      }
+    }
+  }
+  return IsMouseEnabled() ? this : nullptr;
+}
+
+void Box::SetPadding(const UiRect& padding, bool need_dpi_scale) {
+  layout_->SetPadding(padding, need_dpi_scale);
+}
+
+void Box::SetChildMargin(int margin, bool need_dpi_scale) {
+  layout_->SetChildMargin(margin, need_dpi_scale);
+}
+
+HBox::HBox() : Box(new HLayout) {}
+std::wstring HBox::GetType() const { return L"HBox"; }
+VBox::VBox() : Box(new VLayout) {}
+std::wstring VBox::GetType() const { return L"VBox"; }
+
+}  // namespace ui

@@ -1,0 +1,85 @@
+// ui::Box: a control with children, placed by its layout. The box owns its children.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/core/control.h"
+#include "platform/ui/core/layout.h"
+
+namespace ui {
+
+class Box : public Control {
+ public:
+  // The box takes ownership of `layout` (a plain layout when null).
+  explicit Box(Layout* layout = nullptr);
+  ~Box() override;
+
+  std::wstring GetType() const override;
+  void SetWindow(Window* window, Box* parent, bool init = true) override;
+  void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+  void SetPos(UiRect rc) override;
+  UiSize EstimateContentSize(UiSize available) override;
+  void SetVisible(bool visible = true) override;
+  void SetEnabled(bool enabled = true) override;
+
+  Layout* GetLayout() const { return layout_.get(); }
+  // Replaces the layout (the box owns the new one) and re-arranges.
+  void ReSetLayout(Layout* layout);
+
+  // Children. Add/AddAt take ownership; Remove/RemoveAt/RemoveAll destroy the removed
+  // children unless SetAutoDestroyChild(false).
+  virtual bool Add(Control* control);
+  virtual bool AddAt(Control* control, size_t index);
+  virtual bool Remove(Control* control);
+  virtual bool RemoveAt(size_t index);
+  virtual void RemoveAll();
+  size_t GetCount() const { return items_.size(); }
+  Control* GetItemAt(size_t index) const;
+  int GetItemIndex(Control* control) const;
+  bool SetItemIndex(Control* control, size_t index);
+  const std::vector<Control*>& GetItems() const { return items_; }
+  void SetAutoDestroyChild(bool destroy) { auto_destroy_ = destroy; }
+  bool IsAutoDestroyChild() const { return auto_destroy_; }
+
+  // The first control named `name` among the descendants (depth first), or null.
+  Control* FindSubControl(const std::wstring& name) const;
+  // The deepest visible, mouse-enabled control at `pt` (window coordinates), or null.
+  virtual Control* FindControlAt(const UiPoint& pt);
+
+  bool IsMouseChildEnabled() const { return mouse_child_enabled_; }
+  void SetMouseChildEnabled(bool enabled) { mouse_child_enabled_ = enabled; }
+  const UiRect& GetPadding() const { return layout_->GetPadding(); }
+  void SetPadding(const UiRect& padding, bool need_dpi_scale = true);
+  int GetChildMargin() const { return layout_->GetChildMargin(); }
+  void SetChildMargin(int margin, bool need_dpi_scale = true);
+
+ protected:
+  // Arranges the children inside `rc` (padding removed) and returns their content size.
+  virtual UiSize ArrangeItems(const UiRect& inner);
+  void StackChildWidgets();
+  // Takes a child out of the tree without destroying it.
+  Control* DetachAt(size_t index);
+
+  std::vector<Control*> items_;
+  std::unique_ptr<Layout> layout_;
+
+ private:
+  bool auto_destroy_ = true;
+  bool mouse_child_enabled_ = true;
+};
+
+class HBox : public Box {
+ public:
+  HBox();
+  std::wstring GetType() const override;
+};
+
+class VBox : public Box {
+ public:
+  VBox();
+  std::wstring GetType() const override;
+};
+
+}  // namespace ui

@@ -1,0 +1,408 @@
+#include "platform/ui/core/control.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMovie>
+#include <QPropertyAnimation>
+
+#include <algorithm>
+
+#include "platform/base/string_util.h"
+#include "platform/ui/core/box.h"
+#include "platform/ui/core/dpi.h"
+#include "platform/ui/core/global_manager.h"
+#include "platform/ui/core/string_table.h"
+#include "platform/ui/internal/image_cache.h"
+#include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/skin/attributes.h"
+#include "platform/ui/window/window.h"
+
+namespace ui {
+
+namespace {
+bool IsGone(const std::weak_ptr<nbase::internal::WeakFlagState>& flag) {
+  auto state = flag.lock();
+  return !state || !state->alive;
+}
+}  // namespace
+
+namespace internal {
+ControlPrivate::~ControlPrivate() = default;
+}
+
+Control::Control() : d_(std::make_unique<internal::ControlPrivate>()) {
+  internal::EnsureApplication();
+  d_->host = new internal::ControlHost(this);
+  d_->host->hide();
+}
+
+Control::~Control() {
+  if (window_) window_->OnControlRemoved(this);
+  d_->movie.reset();
+  if (d_->host) {
+    d_->host->Detach();
+    internal::DisposeWidget(d_->host.data());
+  }
+}
+
+std::wstring Control::GetType() const { return L"Control"; }
+
+internal::ControlHost* Control::host() const { return d_->host.data(); }
+
+void Control::SetWindow(Window* window, Box* parent, bool init) {
+  if (window_ && window_ != window) window_->OnControlRemoved(this);
+  window_ = window;
+  parent_ = parent;
+  QWidget* parent_widget = nullptr;
+  if (parent) {
+    parent_widget = parent->host();
+  } else if (window) {
+    parent_widget = internal::WindowClientWidget(window);
+  }
+  if (d_->host && d_->host->parentWidget() != parent_widget) d_->host->setParent(parent_widget);
+  SyncWidget();
+  if (init && window_ && !inited_) Init();
+}
+
+void Control::Init() {
+  if (inited_) return;
+  inited_ = true;
+  DoInit();
+}
+
+bool Control::IsDescendantOf(const Control* ancestor) const {
+  for (const Control* c = this; c; c = c->parent_) {
+    if (c == ancestor) return true;
+  }
+  return false;
+}
+
+std::string Control::GetUTF8Name() const { return nbase::WideToUTF8(name_); }
+void Control::SetName(const std::wstring& name) { name_ = name; }
+void Control::SetUTF8Name(const std::string& name) { name_ = nbase::UTF8ToWide(name); }
+std::string Control::GetUTF8DataID() const { return nbase::WideToUTF8(data_id_); }
+void Control::SetUTF8DataID(const std::string& id) { data_id_ = nbase::UTF8ToWide(id); }
+
+std::wstring Control::GetToolTipText() const { return d_->tooltip; }
+void Control::SetToolTipText(const std::wstring& text) { d_->tooltip = text; }
+void Control::SetToolTipTextId(const std::wstring& id) {
+  d_->tooltip = MutiLanSupport::GetInstance()->GetStringViaID(id);
+}
+
+bool Control::IsVisible() const {
+  for (const Control* c = this; c; c = c->parent_) {
+    if (!c->visible_) return false;
+  }
+  return true;
+}
+
+void Control::SetVisible(bool visible) {
+  if (visible_ == visible) return;
+  visible_ = visible;
+  if (!visible && window_) window_->OnControlRemoved(this);
+  SyncWidget();
+  OnVisibilityChanged();
+  Arrange();
+}
+
+void Control::SetFadeVisible(bool visible) {
+  const bool was_visible = visible_;
+  SetVisible(visible);
+  QWidget* widget = d_->host.data();
+  if (!visible || was_visible || !widget || !widget->parentWidget()) return;
+  // Fade the look in; the control counts as visible at once.
+  auto* effect = new QGraphicsOpacityEffect(widget);
+  effect->setOpacity(0.0);
+  widget->setGraphicsEffect(effect);
+  d_->fade_effect = effect;
+  auto* animation = new QPropertyAnimation(effect, "opacity", effect);
+  animation->setDuration(200);
+  animation->setStartValue(0.0);
+  animation->setEndValue(1.0);
+  QPointer<QWidget> guarded(widget);
+  QObject::connect(animation, &QPropertyAnimation::finished, widget, [guarded] {
+    if (guarded) guarded->setGraphicsEffect(nullptr);
+  });
+  animation->start();
+}
+
+bool Control::IsEnabled() const {
+  for (const Control* c = this; c; c = c->parent_) {
+    if (!c->enabled_) return false;
+  }
+  return true;
+}
+
+void Control::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  state_ = enabled ? kControlStateNormal : kControlStateDisabled;
+  if (!enabled && window_ && window_->GetFocus() == this) window_->KillFocus();
+  SyncWidget();
+  Invalidate();
+}
+
+bool Control::IsFocused() const { return window_ && window_->GetFocus() == this; }
+
+void Control::SetFocus() {
+  if (window_ && keyboard_enabled_) window_->SetFocus(this);
+}
+
+void Control::SetState(ControlStateType state) {
+  if (state_ == state) return;
+  state_ = state;
+  Invalidate();
+}
+
+void Control::SetPos(UiRect rc) {
+  if (rc.right < rc.left) rc.right = rc.left;
+  if (rc.bottom < rc.top) rc.bottom = rc.top;
+  const bool resized = rc.GetWidth() != pos_.GetWidth() || rc.GetHeight() != pos_.GetHeight();
+  pos_ = rc;
+  SyncWidget();
+  OnPosChanged();
+  if (resized) SendEvent(kEventResize);
+}
+
+void Control::SyncWidget() {
+  internal::ControlHost* widget = d_->host.data();
+  if (!widget) return;
+  UiRect local = pos_;
+  if (parent_) local.Offset(-parent_->GetPos().left, -parent_->GetPos().top);
+  widget->setGeometry(internal::ToQRect(local));
+  // A widget without a parent would become a window of its own: only shown inside a tree.
+  if (widget->parentWidget()) widget->setVisible(visible_);
+  widget->UpdateMask();
+  widget->update();
+  if (d_->movie) {
+    if (IsVisible() && !d_->gif_stopped) d_->movie->start();
+    else d_->movie->setPaused(true);
+  }
+}
+
+void Control::SetFixedWidth(int cx, bool arrange, bool need_dpi_scale) {
+  if (cx < 0 && cx != DUI_LENGTH_STRETCH && cx != DUI_LENGTH_AUTO) return;
+  if (cx > 0 && need_dpi_scale) cx = DpiManager::GetInstance()->ScaleInt(cx);
+  if (fixed_width_ == cx) return;
+  fixed_width_ = cx;
+  if (arrange) Arrange();
+}
+
+void Control::SetFixedHeight(int cy, bool arrange, bool need_dpi_scale) {
+  if (cy < 0 && cy != DUI_LENGTH_STRETCH && cy != DUI_LENGTH_AUTO) return;
+  if (cy > 0 && need_dpi_scale) cy = DpiManager::GetInstance()->ScaleInt(cy);
+  if (fixed_height_ == cy) return;
+  fixed_height_ = cy;
+  if (arrange) Arrange();
+}
+
+void Control::SetMinWidth(int cx, bool need_dpi_scale) {
+  if (cx < 0) return;
+  min_width_ = need_dpi_scale ? DpiManager::GetInstance()->ScaleInt(cx) : cx;
+  Arrange();
+}
+void Control::SetMaxWidth(int cx, bool need_dpi_scale) {
+  if (cx < 0) return;
+  max_width_ = need_dpi_scale ? DpiManager::GetInstance()->ScaleInt(cx) : cx;
+  Arrange();
+}
+void Control::SetMinHeight(int cy, bool need_dpi_scale) {
+  if (cy < 0) return;
+  min_height_ = need_dpi_scale ? DpiManager::GetInstance()->ScaleInt(cy) : cy;
+  Arrange();
+}
+void Control::SetMaxHeight(int cy, bool need_dpi_scale) {
+  if (cy < 0) return;
+  max_height_ = need_dpi_scale ? DpiManager::GetInstance()->ScaleInt(cy) : cy;
+  Arrange();
+}
+
+void Control::SetMargin(const UiRect& margin, bool need_dpi_scale) {
+  margin_ = margin;
+  if (need_dpi_scale) DpiManager::GetInstance()->ScaleRect(margin_);
+  Arrange();
+}
+
+void Control::SetHorAlignType(HorAlignment align) {
+  hor_align_ = align;
+  Arrange();
+}
+void Control::SetVerAlignType(VerAlignment align) {
+  ver_align_ = align;
+  Arrange();
+}
+void Control::SetFloat(bool is_float) {
+  float_ = is_float;
+  Arrange();
+}
+
+int Control::ClampWidth(int cx) const { return std::max(min_width_, std::min(cx, max_width_)); }
+int Control::ClampHeight(int cy) const { return std::max(min_height_, std::min(cy, max_height_)); }
+
+UiSize Control::EstimateSize(UiSize available) {
+  UiSize size{fixed_width_, fixed_height_};
+  if (size.cx == DUI_LENGTH_AUTO || size.cy == DUI_LENGTH_AUTO) {
+    UiSize content = EstimateContentSize(available);
+    if (size.cx == DUI_LENGTH_AUTO) size.cx = content.cx;
+    if (size.cy == DUI_LENGTH_AUTO) size.cy = content.cy;
+  }
+  if (size.cx == DUI_LENGTH_STRETCH) size.cx = std::max(0, available.cx);
+  if (size.cy == DUI_LENGTH_STRETCH) size.cy = std::max(0, available.cy);
+  size.cx = ClampWidth(size.cx);
+  size.cy = ClampHeight(size.cy);
+  return size;
+}
+
+UiSize Control::EstimateContentSize(UiSize available) {
+  (void)available;
+  if (bk_image_.empty()) return {};
+  skin::ImageDescription desc = skin::ParseImageDescription(bk_image_);
+  const Image* image = internal::ImageCache::Get(GlobalManager::GetResFullPath(skin_folder_, desc.file));
+  if (!image) return {};
+  return UiSize{image->GetWidth(), image->GetHeight()};
+}
+
+void Control::Arrange() {
+  if (window_) window_->RequestLayout();
+}
+
+void Control::SetBkColor(const std::wstring& color) {
+  bk_color_ = color;
+  Invalidate();
+}
+
+void Control::SetBkImage(const std::wstring& image) {
+  if (bk_image_ == image) return;
+  bk_image_ = image;
+  d_->movie.reset();
+  d_->movie_path.clear();
+  if (fixed_width_ == DUI_LENGTH_AUTO || fixed_height_ == DUI_LENGTH_AUTO) Arrange();
+  Invalidate();
+}
+
+std::wstring Control::GetStateColor(ControlStateType state) const {
+  auto it = state_colors_.find(state);
+  return it == state_colors_.end() ? std::wstring() : it->second;
+}
+void Control::SetStateColor(ControlStateType state, const std::wstring& color) {
+  state_colors_[state] = color;
+  Invalidate();
+}
+std::wstring Control::GetStateImage(ControlStateType state) const {
+  auto it = state_images_.find(state);
+  return it == state_images_.end() ? std::wstring() : it->second;
+}
+void Control::SetStateImage(ControlStateType state, const std::wstring& image) {
+  state_images_[state] = image;
+  Invalidate();
+}
+
+void Control::SetBorderSize(int size, bool need_dpi_scale) {
+  border_size_ = need_dpi_scale ? DpiManager::GetInstance()->ScaleInt(size) : size;
+  border_sizes_ = UiRect{};
+  Invalidate();
+}
+void Control::SetBorderSize(const UiRect& sizes, bool need_dpi_scale) {
+  border_sizes_ = sizes;
+  if (need_dpi_scale) DpiManager::GetInstance()->ScaleRect(border_sizes_);
+  border_size_ = 0;
+  Invalidate();
+}
+void Control::SetBorderColor(const std::wstring& color) {
+  border_color_ = color;
+  Invalidate();
+}
+void Control::SetBorderRound(UiSize round, bool need_dpi_scale) {
+  if (need_dpi_scale) DpiManager::GetInstance()->ScaleSize(round);
+  border_round_ = round;
+  if (d_->host) d_->host->UpdateMask();
+  Invalidate();
+}
+void Control::SetAlpha(int alpha) {
+  alpha_ = std::clamp(alpha, 0, 255);
+  Invalidate();
+}
+
+void Control::Invalidate() {
+  if (d_->host) d_->host->update();
+}
+
+void Control::HandleMessageTemplate(EventArgs& msg) {
+  if (!msg.pSender) msg.pSender = this;
+  auto self = GetWeakFlag();
+  bool destroyed = false;
+  if (!RunHandlers(on_event_, msg, &destroyed)) return;
+  for (Control* c = this; c;) {
+    auto flag = c->GetWeakFlag();
+    if (!c->RunHandlers(c->on_bubbled_event_, msg, &destroyed)) return;
+    if (IsGone(self) || IsGone(flag)) return;
+    c = c->parent_;
+  }
+  if (IsGone(self)) return;
+  HandleMessage(msg);
+}
+
+bool Control::RunHandlers(const EventMap& map, EventArgs& msg, bool* destroyed) {
+  auto self = GetWeakFlag();
+  for (EventType type : {msg.Type, kEventAll}) {
+    auto it = map.find(type);
+    if (it == map.end()) continue;
+    EventCallbackList callbacks = it->second;  // handlers may attach more while running
+    for (const EventCallback& callback : callbacks) {
+      bool go_on = callback(&msg);
+      if (IsGone(self)) {
+        *destroyed = true;
+        return false;
+      }
+      if (!go_on) return false;
+    }
+    if (msg.Type == kEventAll) break;
+  }
+  return true;
+}
+
+void Control::HandleMessage(EventArgs& msg) {
+  switch (msg.Type) {
+    case kEventMouseButtonDown:
+    case kEventMouseButtonUp:
+    case kEventMouseDoubleClick:
+    case kEventMouseEnter:
+    case kEventMouseLeave:
+    case kEventMouseScrollWheel:
+      if (parent_) parent_->HandleMessage(msg);
+      break;
+    default:
+      break;
+  }
+}
+
+void Control::SendEvent(EventType type, WPARAM wParam, LPARAM lParam, wchar_t key,
+                        const UiPoint& mouse) {
+  EventArgs args;
+  args.Type = type;
+  args.pSender = this;
+  args.wParam = wParam;
+  args.lParam = lParam;
+  args.chKey = key;
+  args.ptMouse = mouse;
+  HandleMessageTemplate(args);
+}
+
+void Control::SendEvent(EventArgs& args) {
+  args.pSender = this;
+  HandleMessageTemplate(args);
+}
+
+void Control::AttachEvent(EventType type, const EventCallback& callback) {
+  on_event_[type].push_back(callback);
+}
+
+void Control::AttachBubbledEvent(EventType type, const EventCallback& callback) {
+  on_bubbled_event_[type].push_back(callback);
+}
+
+void Control::DetachEvent(EventType type) {
+  on_event_.erase(type);
+  on_bubbled_event_.erase(type);
+}
+
+}  // namespace ui

@@ -1,0 +1,290 @@
+// ui::Control: the base of every element of a skin.
+//
+// A control has a name, a position in its window's client area (set by its parent's layout),
+// the size rules of its skin (fixed, -1 stretch, -2 auto, min and max, margin, alignment),
+// a look (background colour and image, state colours and images, border, round corners,
+// alpha) and event handlers. Each control owns one Qt widget that paints it; the Qt side
+// stays inside the toolkit. Controls live on the UI thread only.
+#pragma once
+
+#include <climits>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/base/callback.h"
+#include "platform/ui/core/event.h"
+#include "platform/ui/core/types.h"
+#include "platform/ui/core/user_data.h"
+
+namespace ui {
+
+class Box;
+class Window;
+class IRenderContext;
+
+namespace internal {
+class ControlHost;
+struct ControlPrivate;
+}  // namespace internal
+
+enum ControlStateType {
+  kControlStateNormal = 0,
+  kControlStateHot = 1,
+  kControlStatePushed = 2,
+  kControlStateDisabled = 3,
+};
+
+enum class CursorType { kArrow, kHand, kIBeam, kSizeWE, kSizeNS };
+
+class Control : public virtual nbase::SupportWeakCallback {
+ public:
+  Control();
+  ~Control() override;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  // The skin tag this class answers to ("Control", "Label", "Button"...).
+  virtual std::wstring GetType() const;
+
+  // --- Tree -------------------------------------------------------------------------------
+  Box* GetParent() const { return parent_; }
+  Window* GetWindow() const { return window_; }
+  // Called by boxes when the control joins or leaves a tree; `Init` runs once, the first
+  // time the control has a window.
+  virtual void SetWindow(Window* window, Box* parent, bool init = true);
+  void Init();
+  // Hook for subclasses: runs once when the control first belongs to a window.
+  virtual void DoInit() {}
+  bool IsInited() const { return inited_; }
+  // Whether `ancestor` is this control or one of its parents.
+  bool IsDescendantOf(const Control* ancestor) const;
+
+  // --- Identity ---------------------------------------------------------------------------
+  const std::wstring& GetName() const { return name_; }
+  std::string GetUTF8Name() const;
+  void SetName(const std::wstring& name);
+  void SetUTF8Name(const std::string& name);
+  // A free text per control; lists keep their keys in it.
+  const std::wstring& GetDataID() const { return data_id_; }
+  std::string GetUTF8DataID() const;
+  void SetDataID(const std::wstring& id) { data_id_ = id; }
+  void SetUTF8DataID(const std::string& id);
+  // Attached data, owned by the control.
+  UserDataBase* GetUserDataBase() const { return user_data_.get(); }
+  void SetUserDataBase(UserDataBase* data) { user_data_.reset(data); }
+  void SetUserDataBase(std::unique_ptr<UserDataBase> data) { user_data_ = std::move(data); }
+
+  std::wstring GetToolTipText() const;
+  void SetToolTipText(const std::wstring& text);
+  void SetToolTipTextId(const std::wstring& id);
+
+  // --- State ------------------------------------------------------------------------------
+  // Visible when the control and all its parents are visible.
+  bool IsVisible() const;
+  bool IsOwnVisible() const { return visible_; }
+  virtual void SetVisible(bool visible = true);
+  // The same, with a short fade of the look when the control appears.
+  void SetFadeVisible(bool visible);
+  // Enabled when the control and all its parents are enabled.
+  bool IsEnabled() const;
+  virtual void SetEnabled(bool enabled = true);
+  bool IsMouseEnabled() const { return mouse_enabled_; }
+  void SetMouseEnabled(bool enabled) { mouse_enabled_ = enabled; }
+  bool IsKeyboardEnabled() const { return keyboard_enabled_; }
+  void SetKeyboardEnabled(bool enabled) { keyboard_enabled_ = enabled; }
+  bool IsFocused() const;
+  virtual void SetFocus();
+  ControlStateType GetState() const { return state_; }
+  void SetState(ControlStateType state);
+  CursorType GetCursorType() const { return cursor_; }
+  void SetCursorType(CursorType cursor) { cursor_ = cursor; }
+
+  // --- Geometry ---------------------------------------------------------------------------
+  // Position in the window's client area, as the parent's layout placed it.
+  const UiRect& GetPos() const { return pos_; }
+  virtual void SetPos(UiRect rc);
+  int GetFixedWidth() const { return fixed_width_; }
+  int GetFixedHeight() const { return fixed_height_; }
+  // `cx` >= 0, DUI_LENGTH_STRETCH or DUI_LENGTH_AUTO; other negative values are ignored.
+  // An unchanged value does not re-arrange; positive values are DPI-scaled when asked.
+  void SetFixedWidth(int cx, bool arrange = true, bool need_dpi_scale = true);
+  void SetFixedHeight(int cy, bool arrange = true, bool need_dpi_scale = true);
+  int GetMinWidth() const { return min_width_; }
+  int GetMaxWidth() const { return max_width_; }
+  int GetMinHeight() const { return min_height_; }
+  int GetMaxHeight() const { return max_height_; }
+  void SetMinWidth(int cx, bool need_dpi_scale = true);
+  void SetMaxWidth(int cx, bool need_dpi_scale = true);
+  void SetMinHeight(int cy, bool need_dpi_scale = true);
+  void SetMaxHeight(int cy, bool need_dpi_scale = true);
+  const UiRect& GetMargin() const { return margin_; }
+  void SetMargin(const UiRect& margin, bool need_dpi_scale = true);
+  HorAlignment GetHorAlignType() const { return hor_align_; }
+  void SetHorAlignType(HorAlignment align);
+  VerAlignment GetVerAlignType() const { return ver_align_; }
+  void SetVerAlignType(VerAlignment align);
+  // A floating child is placed by its margin and alignment inside its parent, ignoring the
+  // parent's layout.
+  bool IsFloat() const { return float_; }
+  void SetFloat(bool is_float);
+  // The size the control wants (without its margin) when `available` is what its parent can
+  // offer. Fixed sizes answer themselves; stretch answers the available room; auto asks the
+  // content (text, image, children).
+  virtual UiSize EstimateSize(UiSize available);
+  // The content's own size for auto lengths (text, background image).
+  virtual UiSize EstimateContentSize(UiSize available);
+  // Asks the window to run the layout again.
+  void Arrange();
+  void ArrangeAncestor() { Arrange(); }
+  // Keeps the width/height within min and max.
+  int ClampWidth(int cx) const;
+  int ClampHeight(int cy) const;
+
+  // --- Look -------------------------------------------------------------------------------
+  // Colours are names from the global skin ("white") or "#AARRGGBB" / "#RRGGBB".
+  const std::wstring& GetBkColor() const { return bk_color_; }
+  void SetBkColor(const std::wstring& color);
+  // An image is a path (relative to the window's skin folder, then the theme root, or
+  // absolute) or "file='a.png' dest='l,t,r,b' source='l,t,r,b' fade='255'".
+  const std::wstring& GetBkImage() const { return bk_image_; }
+  void SetBkImage(const std::wstring& image);
+  std::wstring GetStateColor(ControlStateType state) const;
+  void SetStateColor(ControlStateType state, const std::wstring& color);
+  std::wstring GetStateImage(ControlStateType state) const;
+  void SetStateImage(ControlStateType state, const std::wstring& image);
+  int GetBorderSize() const { return border_size_; }
+  void SetBorderSize(int size, bool need_dpi_scale = true);
+  // Per-side border widths (left, top, right, bottom), drawn in the border colour.
+  void SetBorderSize(const UiRect& sizes, bool need_dpi_scale = true);
+  const UiRect& GetBorderSizes() const { return border_sizes_; }
+  const std::wstring& GetBorderColor() const { return border_color_; }
+  void SetBorderColor(const std::wstring& color);
+  // Corner radii; the control's widget (children included) is clipped to the rounded shape.
+  UiSize GetBorderRound() const { return border_round_; }
+  void SetBorderRound(UiSize round, bool need_dpi_scale = true);
+  int GetAlpha() const { return alpha_; }
+  void SetAlpha(int alpha);
+
+  // --- Skin attributes --------------------------------------------------------------------
+  // Applies one skin attribute; subclasses handle their own names and pass the rest on.
+  virtual void SetAttribute(const std::wstring& name, const std::wstring& value);
+  // Applies the named classes of the global skin (blank separated) in order.
+  void SetClass(const std::wstring& classes);
+  // Applies `name="value" name2="value2"` as attributes, in order.
+  void ApplyAttributeList(const std::wstring& list);
+
+  // --- Painting ---------------------------------------------------------------------------
+  // Paints the control's own look; children paint themselves on top. The context uses
+  // window-client coordinates, so GetPos() is where the control is.
+  virtual void Paint(IRenderContext* ctx);
+  virtual void PaintBkColor(IRenderContext* ctx);
+  virtual void PaintBkImage(IRenderContext* ctx);
+  virtual void PaintStatusColor(IRenderContext* ctx);
+  virtual void PaintStatusImage(IRenderContext* ctx);
+  virtual void PaintText(IRenderContext* ctx) { (void)ctx; }
+  virtual void PaintBorder(IRenderContext* ctx);
+  // Draws an image value (see SetBkImage) into the control's rectangle.
+  bool DrawImage(IRenderContext* ctx, const std::wstring& image, const UiRect* dest = nullptr);
+  // Schedules a repaint.
+  void Invalidate();
+  // Animated background images play while the control is visible; these steer them.
+  void StartGifPlay();
+  void StopGifPlay();
+  bool IsGifPlaying() const;
+
+  // --- Events -----------------------------------------------------------------------------
+  void AttachEvent(EventType type, const EventCallback& callback);
+  void AttachBubbledEvent(EventType type, const EventCallback& callback);
+  void DetachEvent(EventType type);
+  void AttachAllEvents(const EventCallback& cb) { AttachEvent(kEventAll, cb); }
+  void AttachMouseEnter(const EventCallback& cb) { AttachEvent(kEventMouseEnter, cb); }
+  void AttachMouseLeave(const EventCallback& cb) { AttachEvent(kEventMouseLeave, cb); }
+  void AttachMouseHover(const EventCallback& cb) { AttachEvent(kEventMouseHover, cb); }
+  void AttachButtonDown(const EventCallback& cb) { AttachEvent(kEventMouseButtonDown, cb); }
+  void AttachButtonUp(const EventCallback& cb) { AttachEvent(kEventMouseButtonUp, cb); }
+  void AttachDoubleClick(const EventCallback& cb) { AttachEvent(kEventMouseDoubleClick, cb); }
+  void AttachMenu(const EventCallback& cb) { AttachEvent(kEventMouseMenu, cb); }
+  void AttachSetFocus(const EventCallback& cb) { AttachEvent(kEventSetFocus, cb); }
+  void AttachKillFocus(const EventCallback& cb) { AttachEvent(kEventKillFocus, cb); }
+  void AttachResize(const EventCallback& cb) { AttachEvent(kEventResize, cb); }
+  void AttachVisibleChange(const EventCallback& cb) { AttachEvent(kEventVisibleChange, cb); }
+  void AttachClick(const EventCallback& cb) { AttachEvent(kEventClick, cb); }
+  void AttachNotify(const EventCallback& cb) { AttachEvent(kEventNotify, cb); }
+
+  // Raises an event with this control as the sender.
+  void SendEvent(EventType type, WPARAM wParam = 0, LPARAM lParam = 0, wchar_t key = 0,
+                 const UiPoint& mouse = {});
+  void SendEvent(EventArgs& args);
+  // Runs the handlers (own, then bubbled up to the root) and, unless one stopped the event,
+  // the control's internal handling.
+  virtual void HandleMessageTemplate(EventArgs& msg);
+  // The control's internal handling of an event that reached it. The base passes mouse
+  // button, enter and leave events on to the parent's internal handling, so a clickable
+  // box hears what happens on its children.
+  virtual void HandleMessage(EventArgs& msg);
+  // What a click does; clickable controls raise kEventClick.
+  virtual void Activate() {}
+  // Whether a mouse button pressed on this control is taken by it.
+  virtual bool IsClickable() const { return false; }
+
+  // --- Toolkit internals ------------------------------------------------------------------
+  internal::ControlHost* host() const;
+  internal::ControlPrivate* priv() const { return d_.get(); }
+  // The folder of the skin file the control came from (for relative image paths).
+  const std::wstring& GetSkinFolder() const { return skin_folder_; }
+  void SetSkinFolder(const std::wstring& folder) { skin_folder_ = folder; }
+
+ protected:
+  // Called when the control's rectangle changed (after the widget moved).
+  virtual void OnPosChanged() {}
+  // Called when the control (with its parents) was shown or hidden.
+  virtual void OnVisibilityChanged() {}
+  // Syncs the widget with the control's visibility, enabled state and position.
+  void SyncWidget();
+  bool RunHandlers(const EventMap& map, EventArgs& msg, bool* destroyed);
+
+  Box* parent_ = nullptr;
+  Window* window_ = nullptr;
+
+ private:
+  friend class Box;
+  friend class Window;
+
+  std::unique_ptr<internal::ControlPrivate> d_;
+  std::unique_ptr<UserDataBase> user_data_;
+  std::wstring name_;
+  std::wstring data_id_;
+  std::wstring skin_folder_;
+  bool inited_ = false;
+  bool visible_ = true;
+  bool enabled_ = true;
+  bool mouse_enabled_ = true;
+  bool keyboard_enabled_ = true;
+  bool float_ = false;
+  ControlStateType state_ = kControlStateNormal;
+  CursorType cursor_ = CursorType::kArrow;
+  UiRect pos_;
+  int fixed_width_ = DUI_LENGTH_STRETCH;
+  int fixed_height_ = DUI_LENGTH_STRETCH;
+  int min_width_ = 0;
+  int max_width_ = INT_MAX;
+  int min_height_ = 0;
+  int max_height_ = INT_MAX;
+  UiRect margin_;
+  HorAlignment hor_align_ = HorAlignment::kLeft;
+  VerAlignment ver_align_ = VerAlignment::kTop;
+  std::wstring bk_color_;
+  std::wstring bk_image_;
+  std::map<ControlStateType, std::wstring> state_colors_;
+  std::map<ControlStateType, std::wstring> state_images_;
+  int border_size_ = 0;
+  UiRect border_sizes_;
+  std::wstring border_color_;
+  UiSize border_round_;
+  int alpha_ = 255;
+  EventMap on_event_;
+  EventMap on_bubbled_event_;
+};
+
+}  // namespace ui

@@ -1,0 +1,187 @@
+// Painting of controls: the widget that hosts a control and the control's paint operations.
+#include <QMovie>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include "platform/ui/core/control.h"
+#include "platform/ui/core/global_manager.h"
+#include "platform/ui/internal/image_cache.h"
+#include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/internal/qt_render_context.h"
+#include "platform/ui/internal/window_widget.h"
+#include "platform/ui/skin/attributes.h"
+
+namespace ui {
+
+namespace internal {
+
+int& EventDispatchDepth() {
+  static int depth = 0;
+  return depth;
+}
+
+void DisposeWidget(QWidget* widget) {
+  if (!widget) return;
+  if (EventDispatchDepth() > 0) {
+    widget->hide();
+    widget->deleteLater();
+  } else {
+    delete widget;
+  }
+}
+
+ControlHost::ControlHost(Control* control) : control_(control) {
+  setFocusPolicy(Qt::NoFocus);
+  setMouseTracking(true);
+}
+
+bool ControlHost::event(QEvent* event) {
+  DispatchScope scope;
+  if (auto* top = dynamic_cast<WindowWidget*>(window())) {
+    if (top->RouteEvent(event, this)) return true;
+  }
+  return QWidget::event(event);
+}
+
+void ControlHost::paintEvent(QPaintEvent*) {
+  if (!control_) return;
+  QPainter painter(this);
+  const UiRect& pos = control_->GetPos();
+  painter.translate(-pos.left, -pos.top);
+  QtRenderContext ctx(&painter);
+  const bool faded = control_->GetAlpha() < 255;
+  if (faded) ctx.PushAlpha(control_->GetAlpha());
+  control_->Paint(&ctx);
+  if (faded) ctx.PopAlpha();
+}
+
+void ControlHost::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  UpdateMask();
+}
+
+void ControlHost::UpdateMask() {
+  if (!control_) return;
+  UiSize round = control_->GetBorderRound();
+  if (round.cx <= 0 && round.cy <= 0) {
+    if (!mask().isEmpty()) clearMask();
+    return;
+  }
+  // Clip the control and its children to the rounded shape.
+  QPainterPath path;
+  path.addRoundedRect(QRectF(0, 0, width(), height()), round.cx / 2.0, round.cy / 2.0);
+  setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+}  // namespace internal
+
+void Control::Paint(IRenderContext* ctx) {
+  PaintBkColor(ctx);
+  PaintBkImage(ctx);
+  PaintStatusColor(ctx);
+  PaintStatusImage(ctx);
+  PaintText(ctx);
+  PaintBorder(ctx);
+}
+
+void Control::PaintBkColor(IRenderContext* ctx) {
+  if (bk_color_.empty()) return;
+  DWORD color = GlobalManager::GetTextColor(bk_color_);
+  if (color == 0) return;
+  if (border_round_.cx > 0 || border_round_.cy > 0) {
+    ctx->FillRoundRect(pos_, border_round_, color);
+  } else {
+    ctx->FillRect(pos_, color);
+  }
+}
+
+void Control::PaintBkImage(IRenderContext* ctx) {
+  if (bk_image_.empty()) return;
+  DrawImage(ctx, bk_image_);
+}
+
+void Control::PaintStatusColor(IRenderContext* ctx) {
+  ControlStateType state = IsEnabled() ? state_ : kControlStateDisabled;
+  std::wstring color = GetStateColor(state);
+  if (color.empty() && state != kControlStateNormal) color = GetStateColor(kControlStateNormal);
+  if (color.empty()) return;
+  DWORD argb = GlobalManager::GetTextColor(color);
+  if (argb == 0) return;
+  if (border_round_.cx > 0 || border_round_.cy > 0) ctx->FillRoundRect(pos_, border_round_, argb);
+  else ctx->FillRect(pos_, argb);
+}
+
+void Control::PaintStatusImage(IRenderContext* ctx) {
+  ControlStateType state = IsEnabled() ? state_ : kControlStateDisabled;
+  std::wstring image = GetStateImage(state);
+  if (image.empty() && state != kControlStateNormal) image = GetStateImage(kControlStateNormal);
+  if (!image.empty()) DrawImage(ctx, image);
+}
+
+void Control::PaintBorder(IRenderContext* ctx) {
+  if (border_color_.empty()) return;
+  DWORD color = GlobalManager::GetTextColor(border_color_);
+  if (color == 0) return;
+  if (border_size_ > 0) {
+    if (border_round_.cx > 0 || border_round_.cy > 0) ctx->DrawRoundRect(pos_, border_round_, border_size_, color);
+    else ctx->DrawRect(pos_, border_size_, color);
+    return;
+  }
+  const UiRect& b = border_sizes_;
+  if (b.left > 0) ctx->FillRect(UiRect{pos_.left, pos_.top, pos_.left + b.left, pos_.bottom}, color);
+  if (b.top > 0) ctx->FillRect(UiRect{pos_.left, pos_.top, pos_.right, pos_.top + b.top}, color);
+  if (b.right > 0) ctx->FillRect(UiRect{pos_.right - b.right, pos_.top, pos_.right, pos_.bottom}, color);
+  if (b.bottom > 0) ctx->FillRect(UiRect{pos_.left, pos_.bottom - b.bottom, pos_.right, pos_.bottom}, color);
+}
+
+bool Control::DrawImage(IRenderContext* ctx, const std::wstring& image_value, const UiRect* dest) {
+  skin::ImageDescription desc = skin::ParseImageDescription(image_value);
+  if (desc.file.empty()) return false;
+  const std::wstring path = GlobalManager::GetResFullPath(skin_folder_, desc.file);
+  const Image* image = internal::ImageCache::Get(path);
+  if (!image) return false;
+  UiRect rc = dest ? *dest : pos_;
+  if (desc.has_dest) {
+    rc = UiRect{pos_.left + desc.dest.left, pos_.top + desc.dest.top, pos_.left + desc.dest.right,
+                pos_.top + desc.dest.bottom};
+  }
+  const UiRect* source = desc.has_source ? &desc.source : nullptr;
+  bool rounded = border_round_.cx > 0 || border_round_.cy > 0;
+  if (rounded) ctx->PushClip(pos_, border_round_);
+  auto* qt_ctx = dynamic_cast<internal::QtRenderContext*>(ctx);
+  if (image->IsAnimated() && qt_ctx && image_value == bk_image_) {
+    // Animated backgrounds play through a movie owned by the control.
+    if (!d_->movie || d_->movie_path != path) {
+      d_->movie = std::make_unique<QMovie>(internal::ToQString(path));
+      d_->movie_path = path;
+      QPointer<internal::ControlHost> host = d_->host;
+      QObject::connect(d_->movie.get(), &QMovie::frameChanged, [host](int) {
+        if (host) host->update();
+      });
+      if (IsVisible() && !d_->gif_stopped) d_->movie->start();
+    }
+    qt_ctx->DrawQImage(d_->movie->currentImage(), rc, source, desc.fade);
+  } else {
+    ctx->DrawImage(*image, rc, source, desc.fade);
+  }
+  if (rounded) ctx->PopClip();
+  return true;
+}
+
+void Control::StartGifPlay() {
+  d_->gif_stopped = false;
+  if (d_->movie) d_->movie->start();
+  Invalidate();
+}
+
+void Control::StopGifPlay() {
+  d_->gif_stopped = true;
+  if (d_->movie) d_->movie->setPaused(true);
+}
+
+bool Control::IsGifPlaying() const {
+  return d_->movie && d_->movie->state() == QMovie::Running;
+}
+
+}  // namespace ui

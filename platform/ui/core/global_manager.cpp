@@ -1,0 +1,209 @@
+#include "platform/ui/core/global_manager.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+
+#include <map>
+
+#include "platform/base/message_loop.h"
+#include "platform/ui/core/box.h"
+#include "platform/ui/core/dpi.h"
+#include "platform/ui/core/qt_message_pump.h"
+#include "platform/ui/core/string_table.h"
+#include "platform/ui/internal/image_cache.h"
+#include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/skin/attributes.h"
+#include "platform/ui/skin/skin_builder.h"
+
+namespace ui {
+
+namespace {
+
+struct GlobalState {
+  bool started = false;
+  std::wstring resource_path;
+  std::wstring language;
+  std::map<std::wstring, std::wstring> colors;
+  std::map<std::wstring, std::wstring> classes;
+  std::vector<FontInfo> fonts;
+  size_t default_font = 0;
+  CreateControlCallback factory;
+  std::wstring system_family;
+};
+
+GlobalState& State() {
+  static GlobalState state;
+  return state;
+}
+
+const wchar_t kGlobalSkinFile[] = L"global.xml";
+const wchar_t kStringTableFile[] = L"gdstrings.ini";
+
+bool FileExists(const std::wstring& path) {
+  return QFileInfo::exists(internal::ToQString(path));
+}
+
+}  // namespace
+
+namespace internal {
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char arg0[] = "talvo";
+  static char* argv[] = {arg0, nullptr};
+  // Lives for the whole process, like the UI thread it belongs to.
+  static QApplication* application = new QApplication(argc, argv);
+  (void)application;
+}
+}  // namespace internal
+
+bool GlobalManager::Startup(const std::wstring& resource_path, const CreateControlCallback& callback,
+                            bool adapt_dpi, const std::wstring& language) {
+  internal::EnsureApplication();
+  InstallMessagePump();
+  GlobalState& state = State();
+  SetResourcePath(resource_path);
+  state.language = language;
+  state.factory = callback;
+  DpiManager::GetInstance()->SetAdaptDPI(adapt_dpi);
+  DpiManager::GetInstance()->UpdateScaleFromScreen();
+  bool ok = skin::SkinBuilder::LoadGlobalSkin(state.resource_path + kGlobalSkinFile);
+  if (state.fonts.empty()) AddFont(FontInfo{L"system_12", L"system", 12}, true);
+  std::wstring strings = state.resource_path + L"lang/" + language + L"/" + kStringTableFile;
+  if (!MutiLanSupport::GetInstance()->LoadStringTable(strings)) ok = false;
+  state.started = true;
+  return ok;
+}
+
+void GlobalManager::Shutdown() {
+  GlobalState& state = State();
+  state.started = false;
+  state.colors.clear();
+  state.classes.clear();
+  state.fonts.clear();
+  state.default_font = 0;
+  state.factory = nullptr;
+  MutiLanSupport::GetInstance()->Clear();
+  internal::ImageCache::Clear();
+  skin::ClearSkinCache();
+}
+
+bool GlobalManager::IsStarted() { return State().started; }
+
+void GlobalManager::InstallMessagePump() {
+  internal::EnsureApplication();
+  nbase::SetUIMessagePumpFactory([] { return CreateQtMessagePump(); });
+}
+
+std::wstring GlobalManager::GetResourcePath() { return State().resource_path; }
+
+void GlobalManager::SetResourcePath(const std::wstring& path) {
+  std::wstring normalized = path;
+  if (!normalized.empty() && normalized.back() != L'/') normalized += L'/';
+  State().resource_path = normalized;
+}
+
+std::wstring GlobalManager::GetResFullPath(const std::wstring& skin_folder, const std::wstring& path) {
+  if (path.empty() || path[0] == L'/') return path;
+  const std::wstring& root = State().resource_path;
+  if (!skin_folder.empty() && skin_folder[0] == L'/') return skin_folder + L"/" + path;
+  if (!skin_folder.empty()) {
+    std::wstring in_folder = root + skin_folder + L"/" + path;
+    if (FileExists(in_folder)) return in_folder;
+  }
+  return root + path;
+}
+
+std::wstring GlobalManager::GetLanguage() { return State().language; }
+
+void GlobalManager::AddTextColor(const std::wstring& name, const std::wstring& value) {
+  if (!name.empty()) State().colors[name] = value;
+}
+
+bool GlobalManager::HasTextColor(const std::wstring& name) { return State().colors.count(name) > 0; }
+
+DWORD GlobalManager::GetTextColor(const std::wstring& name_or_value) {
+  DWORD argb = 0;
+  if (skin::ParseColorValue(name_or_value, &argb)) return argb;
+  auto it = State().colors.find(name_or_value);
+  if (it != State().colors.end() && skin::ParseColorValue(it->second, &argb)) return argb;
+  return 0;
+}
+
+void GlobalManager::AddClass(const std::wstring& name, const std::wstring& attribute_list) {
+  if (!name.empty()) State().classes[name] = attribute_list;
+}
+
+std::wstring GlobalManager::GetClassAttributes(const std::wstring& name) {
+  auto it = State().classes.find(name);
+  return it == State().classes.end() ? std::wstring() : it->second;
+}
+
+void GlobalManager::RemoveAllClasses() { State().classes.clear(); }
+
+void GlobalManager::AddFont(const FontInfo& font, bool is_default) {
+  GlobalState& state = State();
+  for (FontInfo& existing : state.fonts) {
+    if (!font.id.empty() && existing.id == font.id) {
+      existing = font;
+      return;
+    }
+  }
+  state.fonts.push_back(font);
+  if (is_default) state.default_font = state.fonts.size() - 1;
+}
+
+const FontInfo& GlobalManager::GetFont(const std::wstring& id_or_index) {
+  GlobalState& state = State();
+  if (state.fonts.empty()) state.fonts.push_back(FontInfo{L"system_12", L"system", 12});
+  if (!id_or_index.empty()) {
+    for (const FontInfo& font : state.fonts) {
+      if (font.id == id_or_index) return font;
+    }
+    int index = skin::ParseInt(id_or_index, -1);
+    if (index >= 0 && static_cast<size_t>(index) < state.fonts.size() &&
+        std::to_wstring(index) == id_or_index) {
+      return state.fonts[static_cast<size_t>(index)];
+    }
+  }
+  return state.fonts[std::min(state.default_font, state.fonts.size() - 1)];
+}
+
+const std::vector<FontInfo>& GlobalManager::GetFonts() { return State().fonts; }
+
+std::wstring GlobalManager::GetSystemFontFamily() {
+  GlobalState& state = State();
+  if (!state.system_family.empty()) return state.system_family;
+  internal::EnsureApplication();
+  const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+  for (const char* preferred : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Source Han Sans SC"}) {
+    if (families.contains(QString::fromLatin1(preferred))) {
+      state.system_family = internal::FromQString(QString::fromLatin1(preferred));
+      return state.system_family;
+    }
+  }
+  state.system_family = families.isEmpty() ? internal::FromQString(QApplication::font().family())
+                                           : internal::FromQString(families.first());
+  return state.system_family;
+}
+
+void GlobalManager::SetCreateControlCallback(const CreateControlCallback& callback) {
+  State().factory = callback;
+}
+
+Control* GlobalManager::CreateControl(const std::wstring& tag) {
+  return State().factory ? State().factory(tag) : nullptr;
+}
+
+bool GlobalManager::FillBox(Box* box, const std::wstring& xml_path, const CreateControlCallback& callback) {
+  skin::SkinBuilder builder(callback);
+  return builder.FillBox(box, xml_path);
+}
+
+Box* GlobalManager::CreateBox(const std::wstring& xml_path, const CreateControlCallback& callback) {
+  skin::SkinBuilder builder(callback);
+  return builder.CreateBox(xml_path);
+}
+
+}  // namespace ui

@@ -1,0 +1,38 @@
+// A picture loaded from a file (PNG, JPEG, BMP, GIF...). Animated files know their frames.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace ui {
+
+namespace internal {
+struct ImageData;
+}
+
+class Image {
+ public:
+  Image();
+  ~Image();
+  Image(const Image&);
+  Image& operator=(const Image&);
+
+  // Loads the file; false (and an empty image) when it is missing or unreadable.
+  bool Load(const std::wstring& path);
+  void Clear();
+  bool IsValid() const;
+  int GetWidth() const;
+  int GetHeight() const;
+  // 1 for a still image, the number of frames for an animation, 0 when empty.
+  int GetFrameCount() const;
+  bool IsAnimated() const { return GetFrameCount() > 1; }
+  const std::wstring& GetPath() const { return path_; }
+
+  internal::ImageData* data() const { return data_.get(); }
+
+ private:
+  std::shared_ptr<internal::ImageData> data_;
+  std::wstring path_;
+};
+
+}  // namespace ui

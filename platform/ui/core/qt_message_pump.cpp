@@ -1,0 +1,100 @@
+#include "platform/ui/core/qt_message_pump.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+#include "platform/ui/internal/qt_bridge.h"
+
+namespace ui {
+
+namespace {
+
+class QtMessagePump : public nbase::MessagePump {
+ public:
+  QtMessagePump() {
+    internal::EnsureApplication();
+    context_ = new QObject;
+    timer_ = new QTimer(context_);
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer_, &QTimer::timeout, context_, [this] { DoWork(); });
+  }
+
+  ~QtMessagePump() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    delete context_;  // drops the queued wake-ups that point at this pump
+    context_ = nullptr;
+  }
+
+  void Run(nbase::MessagePumpDelegate* delegate) override {
+    delegate_ = delegate;
+    quit_ = false;
+    QEventLoop loop;
+    loop_ = &loop;
+    DoWork();
+    if (!quit_) loop.exec();
+    loop_ = nullptr;
+    delegate_ = nullptr;
+    timer_->stop();
+  }
+
+  void Quit() override {
+    quit_ = true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!context_) return;
+    QMetaObject::invokeMethod(context_, [this] {
+      if (loop_) loop_->quit();
+    }, Qt::QueuedConnection);
+  }
+
+  void ScheduleWork(nbase::TimePoint) override {
+    // One queued wake-up at a time; DoWork finds out what is due and arms the timer.
+    if (wake_pending_.exchange(true)) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!context_) return;
+    QMetaObject::invokeMethod(context_, [this] { DoWork(); }, Qt::QueuedConnection);
+  }
+
+ private:
+  void DoWork() {
+    wake_pending_ = false;
+    if (!delegate_ || quit_) return;
+    if (in_work_) {
+      // A nested event loop inside a task: come back when the task is done.
+      ScheduleWork(nbase::TimePoint());
+      return;
+    }
+    in_work_ = true;
+    nbase::TimePoint next = delegate_->DoWork();
+    in_work_ = false;
+    if (quit_ || !delegate_) return;
+    if (next == nbase::TimePoint::max()) {
+      timer_->stop();
+      return;
+    }
+    auto delay = std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+    timer_->start(static_cast<int>(std::max<int64_t>(0, delay.count())));
+  }
+
+  std::mutex mutex_;
+  QObject* context_ = nullptr;
+  QTimer* timer_ = nullptr;
+  QEventLoop* loop_ = nullptr;
+  nbase::MessagePumpDelegate* delegate_ = nullptr;
+  std::atomic<bool> wake_pending_{false};
+  std::atomic<bool> quit_{false};
+  bool in_work_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<nbase::MessagePump> CreateQtMessagePump() { return std::make_unique<QtMessagePump>(); }
+
+}  // namespace ui

@@ -1,0 +1,16 @@
+#include "platform/ui/plain_message_box.h"
+
+#include <QMessageBox>
+
+#include "platform/ui/internal/qt_bridge.h"
+
+namespace ui {
+
+void ShowPlainMessageBox(const std::wstring& text, const std::wstring& caption) {
+  internal::EnsureApplication();
+  QMessageBox box(QMessageBox::NoIcon, internal::ToQString(caption), internal::ToQString(text),
+                  QMessageBox::Ok);
+  box.exec();
+}
+
+}  // namespace ui

@@ -1,0 +1,11 @@
+// A plain modal message box with one OK button, usable before the toolkit has started (no
+// skin, no owner). Returns when the user has closed it.
+#pragma once
+
+#include <string>
+
+namespace ui {
+
+void ShowPlainMessageBox(const std::wstring& text, const std::wstring& caption);
+
+}  // namespace ui

@@ -1,0 +1,140 @@
+#include "platform/ui/testing/ui_test_input.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/controls/rich_edit_backend.h"
+#include "platform/ui/core/control.h"
+#include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/window/window.h"
+
+namespace ui::testing {
+
+namespace {
+
+QWidget* TopWidget(Window* window) { return internal::WindowClientWidget(window); }
+
+void SendMouse(Window* window, const UiPoint& pt, QEvent::Type type, Qt::MouseButton button) {
+  QWidget* top = TopWidget(window);
+  if (!top) return;
+  QPoint client(pt.x, pt.y);
+  QWidget* target = top->childAt(client);
+  if (!target) target = top;
+  QPoint local = target->mapFrom(top, client);
+  Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+                                 ? Qt::NoButton
+                                 : Qt::MouseButtons(button);
+  QMouseEvent event(type, QPointF(local), QPointF(top->mapToGlobal(client)), button, buttons,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+UiPoint Center(Control* control) {
+  const UiRect& rc = control->GetPos();
+  return UiPoint{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+int QtKeyOf(UINT vk) {
+  switch (vk) {
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_UP: return Qt::Key_Up;
+    case VK_DOWN: return Qt::Key_Down;
+    default: break;
+  }
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + static_cast<int>(vk - 'A');
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + static_cast<int>(vk - '0');
+  return 0;
+}
+
+QWidget* KeyTarget(Window* window) {
+  Control* focus = window->GetFocus();
+  if (auto* edit = dynamic_cast<RichEdit*>(focus)) {
+    for (QWidget* child : edit->host()->findChildren<QWidget*>()) {
+      if (child->focusPolicy() != Qt::NoFocus) return child;
+    }
+  }
+  return TopWidget(window);
+}
+
+}  // namespace
+
+void ClickAt(Window* window, const UiPoint& pt) {
+  SendMouse(window, pt, QEvent::MouseMove, Qt::NoButton);
+  SendMouse(window, pt, QEvent::MouseButtonPress, Qt::LeftButton);
+  SendMouse(window, pt, QEvent::MouseButtonRelease, Qt::LeftButton);
+}
+
+void ClickControl(Control* control) { ClickAt(control->GetWindow(), Center(control)); }
+
+void DoubleClickControl(Control* control) {
+  Window* window = control->GetWindow();
+  UiPoint pt = Center(control);
+  ClickAt(window, pt);
+  SendMouse(window, pt, QEvent::MouseButtonDblClick, Qt::LeftButton);
+  SendMouse(window, pt, QEvent::MouseButtonRelease, Qt::LeftButton);
+}
+
+void RightClickControl(Control* control) {
+  Window* window = control->GetWindow();
+  UiPoint pt = Center(control);
+  SendMouse(window, pt, QEvent::MouseButtonPress, Qt::RightButton);
+  SendMouse(window, pt, QEvent::MouseButtonRelease, Qt::RightButton);
+}
+
+void MoveMouseTo(Window* window, const UiPoint& pt) { SendMouse(window, pt, QEvent::MouseMove, Qt::NoButton); }
+
+void SendKey(Window* window, UINT vk) {
+  QWidget* target = KeyTarget(window);
+  if (!target) return;
+  QKeyEvent press(QEvent::KeyPress, QtKeyOf(vk), Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  if (!internal::WindowClientWidget(window)) return;  // the key closed the window
+  QKeyEvent release(QEvent::KeyRelease, QtKeyOf(vk), Qt::NoModifier);
+  QApplication::sendEvent(KeyTarget(window), &release);
+}
+
+void TypeText(RichEdit* edit, const std::wstring& text) {
+  QWidget* target = nullptr;
+  for (QWidget* child : edit->host()->findChildren<QWidget*>()) {
+    if (child->focusPolicy() != Qt::NoFocus) {
+      target = child;
+      break;
+    }
+  }
+  if (!target) return;
+  for (wchar_t ch : text) {
+    QString s = internal::ToQString(std::wstring(1, ch));
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, s);
+    QApplication::sendEvent(target, &press);
+  }
+}
+
+void ProcessEvents() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeout.count()) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+}  // namespace ui::testing

@@ -1,0 +1,37 @@
+// Input for tests: real Qt mouse and key events delivered to a window's widgets, so tests go
+// through the same road as a user (hit testing, capture, focus, native edits).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "platform/ui/core/types.h"
+
+namespace ui {
+class Control;
+class RichEdit;
+class Window;
+}
+
+namespace ui::testing {
+
+// Press and release of the left button at the centre of the control (or at `pt`, client
+// coordinates of its window).
+void ClickControl(Control* control);
+void ClickAt(Window* window, const UiPoint& pt);
+void DoubleClickControl(Control* control);
+void RightClickControl(Control* control);
+void MoveMouseTo(Window* window, const UiPoint& pt);
+// A key press and release (Windows virtual key) to the widget with the keyboard focus in the
+// window (its focused edit, else the window).
+void SendKey(Window* window, UINT vk);
+// Types the text into the edit as key presses would.
+void TypeText(RichEdit* edit, const std::wstring& text);
+// Runs the events and tasks Qt has queued.
+void ProcessEvents();
+// Runs events until `condition` holds or `timeout` passes; true when it held.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+}  // namespace ui::testing

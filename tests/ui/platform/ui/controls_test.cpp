@@ -1,0 +1,258 @@
+// Controls: option groups, check boxes, rich edit, list boxes with item skins, tab box, combo,
+// slider and pop-up menus.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/ui/testing/ui_test_input.h"
+#include "tests/ui/platform/ui/ui_test_support.h"
+
+namespace {
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = ui_test::OpenBasicWindow(L"basic_window.xml", &record_);
+    ASSERT_NE(window_, nullptr);
+    window_->GetRoot()->AttachBubbledEvent(ui::kEventAll, [this](ui::EventArgs* e) {
+      if (e->Type == ui::kEventSelect || e->Type == ui::kEventUnSelect || e->Type == ui::kEventTextChange ||
+          e->Type == ui::kEventReturn || e->Type == ui::kEventTab || e->Type == ui::kEventClick ||
+          e->Type == ui::kEventMouseDoubleClick) {
+        events_.emplace_back(e->Type, e->pSender->GetName());
+      }
+      return true;
+    });
+  }
+  void TearDown() override {
+    if (!record_.deleted) window_->DestroyWindow();
+  }
+  template <typename T>
+  T* Find(const wchar_t* name) {
+    return dynamic_cast<T*>(window_->FindControl(name));
+  }
+
+  ui_test::TestWindow::Record record_;
+  ui_test::TestWindow* window_ = nullptr;
+  std::vector<std::pair<int, std::wstring>> events_;
+};
+
+using Events = std::vector<std::pair<int, std::wstring>>;
+
+TEST_F(ControlsTest, OptionGroupSelectsOneWithAndWithoutEvents) {
+  auto* a = Find<ui::Option>(L"op_a");
+  auto* b = Find<ui::Option>(L"op_b");
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(a->IsSelected());  // from the skin
+  b->Selected(true);             // quietly
+  EXPECT_TRUE(b->IsSelected());
+  EXPECT_FALSE(a->IsSelected());
+  EXPECT_TRUE(events_.empty());
+  a->Selected(true, true);
+  EXPECT_EQ(events_, (Events{{38, L"op_b"}, {37, L"op_a"}}));
+
+  // A click on the selected option of a group keeps it selected and raises only the click.
+  events_.clear();
+  ui::testing::ClickControl(a);
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_EQ(events_, (Events{{36, L"op_a"}}));
+  events_.clear();
+  ui::testing::ClickControl(b);
+  EXPECT_EQ(events_, (Events{{36, L"op_b"}, {38, L"op_a"}, {37, L"op_b"}}));
+}
+
+TEST_F(ControlsTest, CheckBoxToggles) {
+  auto* check = Find<ui::CheckBox>(L"remember");
+  ASSERT_NE(check, nullptr);
+  ui::testing::ClickControl(check);
+  EXPECT_TRUE(check->IsSelected());
+  ui::testing::ClickControl(check);
+  EXPECT_FALSE(check->IsSelected());
+  EXPECT_EQ(events_, (Events{{36, L"remember"}, {37, L"remember"}, {36, L"remember"}, {38, L"remember"}}));
+}
+
+TEST_F(ControlsTest, RichEditLimitTextChangeReturnAndTab) {
+  auto* edit = Find<ui::RichEdit>(L"edit");
+  ASSERT_NE(edit, nullptr);
+  edit->SetFocus();
+  ui::testing::TypeText(edit, L"ab中cdef");
+  EXPECT_EQ(edit->GetText(), L"ab中cd");  // at most 5 characters
+  EXPECT_EQ(std::count(events_.begin(), events_.end(), std::make_pair(39, std::wstring(L"edit"))), 5);
+
+  events_.clear();
+  edit->SetText(L"xy");  // set by the program: no text-change event
+  EXPECT_EQ(edit->GetText(), L"xy");
+  edit->SetText(L"123456789");
+  EXPECT_EQ(edit->GetText(), L"12345");
+  EXPECT_TRUE(events_.empty());
+
+  ui::testing::SendKey(window_, ui::VK_RETURN);
+  ui::testing::SendKey(window_, ui::VK_TAB);
+  EXPECT_EQ(events_, (Events{{40, L"edit"}, {41, L"edit"}}));
+  EXPECT_EQ(edit->GetText(), L"12345");  // neither went into the text
+
+  // A character above U+FFFF counts two units, as on Windows.
+  edit->SetLimitText(3);
+  edit->SetText(L"a\U0001F600b");
+  EXPECT_EQ(edit->GetTextLength(), 3);
+  EXPECT_EQ(edit->GetText(), std::wstring(L"a\U0001F600"));
+}
+
+TEST_F(ControlsTest, RichEditSelectsAllOnFocusAndClearsOnKillFocus) {
+  auto* edit = Find<ui::RichEdit>(L"edit");
+  edit->SetText(L"abc");
+  edit->SetSelAllOnFocus(true);
+  edit->SetFocus();
+  EXPECT_TRUE(edit->IsFocused());
+  EXPECT_EQ(edit->GetSelText(), L"abc");
+  Find<ui::Button>(L"btn_ok")->SetFocus();
+  long start = 0, end = 0;
+  edit->GetSel(start, end);
+  EXPECT_EQ(start, end);
+}
+
+TEST_F(ControlsTest, RichEditEmbedsImagesAndMeasuresText) {
+  auto* edit = Find<ui::RichEdit>(L"edit");
+  edit->SetLimitText(0);
+  const std::wstring image = ui_test::SkinsDir() + L"/basic/dot.png";
+  EXPECT_TRUE(edit->InsertImage(image));
+  EXPECT_FALSE(edit->InsertImage(L"/no/such/image.png"));
+  ASSERT_EQ(edit->GetImagePaths().size(), 1u);
+  EXPECT_EQ(edit->GetTextLength(), 1);  // one object character
+
+  edit->SetMultiLine(true);
+  edit->SetText(L"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十");
+  ui::UiSize wide = edit->GetNaturalSize(1000);
+  ui::UiSize narrow = edit->GetNaturalSize(60);
+  EXPECT_GT(narrow.cy, wide.cy);  // wraps into more lines
+}
+
+TEST_F(ControlsTest, ListBoxRowsFromItemSkinsSelectAndScroll) {
+  auto* list = Find<ui::ListBox>(L"list");
+  ASSERT_NE(list, nullptr);
+  for (int i = 0; i < 10; ++i) {
+    auto* row = new ui::ListContainerElement;
+    ASSERT_TRUE(ui::GlobalManager::FillBox(row, ui_test::SkinsDir() + L"/basic/list_item.xml"));
+    row->SetName(L"row" + std::to_wstring(i));
+    list->Add(row);
+    dynamic_cast<ui::Label*>(row->FindSubControl(L"item_title"))->SetText(L"第" + std::to_wstring(i));
+  }
+  window_->ArrangeNow();
+  EXPECT_EQ(list->GetCount(), 10u);
+  EXPECT_EQ(list->GetScrollRange().cy, 10 * 30 - 100);
+
+  // A click on a row's label (mouse-transparent) selects the row.
+  ui::testing::ClickControl(list->GetItemAt(1));
+  EXPECT_EQ(list->GetCurSel(), 1);
+  EXPECT_EQ(events_, (Events{{36, L"row1"}, {37, L"row1"}, {37, L"list"}}));
+
+  // Double click on a sub-control bubbles to the row's bubbled handler.
+  int row_double_clicks = 0;
+  auto* row2 = dynamic_cast<ui::ListContainerElement*>(list->GetItemAt(2));
+  row2->AttachBubbledEvent(ui::kEventMouseDoubleClick, [&](ui::EventArgs*) {
+    ++row_double_clicks;
+    return true;
+  });
+  ui::testing::DoubleClickControl(row2->FindSubControl(L"item_button"));
+  EXPECT_EQ(row_double_clicks, 1);
+
+  // Removing rows before the selection keeps the same row selected.
+  list->SelectItem(5, false, false);
+  list->RemoveAt(0);
+  EXPECT_EQ(list->GetCurSel(), 4);
+  list->RemoveAt(4);
+  EXPECT_EQ(list->GetCurSel(), -1);
+
+  int scroll_events = 0;
+  list->AttachEvent(ui::kEventScrollChange, [&](ui::EventArgs*) {
+    ++scroll_events;
+    return true;
+  });
+  list->EndDown();
+  EXPECT_TRUE(list->IsAtEnd());
+  EXPECT_EQ(scroll_events, 1);
+  EXPECT_EQ(list->GetItemAt(list->GetCount() - 1)->GetPos().bottom, list->GetPos().bottom);
+  list->RemoveAll();
+  EXPECT_EQ(list->GetCount(), 0u);
+}
+
+TEST_F(ControlsTest, TabBoxShowsOnePage) {
+  auto* tabs = Find<ui::TabBox>(L"tabs");
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->GetCurSel(), 0);
+  EXPECT_TRUE(window_->FindControl(L"page0")->IsVisible());
+  EXPECT_FALSE(window_->FindControl(L"page1")->IsVisible());
+  tabs->SelectItem(1);
+  EXPECT_FALSE(window_->FindControl(L"page0")->IsVisible());
+  EXPECT_TRUE(window_->FindControl(L"page1")->IsVisible());
+  EXPECT_EQ(events_, (Events{{37, L"tabs"}}));
+  EXPECT_FALSE(tabs->SelectItem(2));
+}
+
+TEST_F(ControlsTest, VisibilityAndEnabledFollowParents) {
+  ui::Control* ok = window_->FindControl(L"btn_ok");
+  ui::Control* row = window_->FindControl(L"row");
+  row->SetVisible(false);
+  EXPECT_FALSE(ok->IsVisible());
+  EXPECT_TRUE(ok->IsOwnVisible());
+  row->SetVisible(true);
+  row->SetEnabled(false);
+  EXPECT_FALSE(ok->IsEnabled());
+  row->SetFadeVisible(false);
+  EXPECT_FALSE(row->IsVisible());
+  row->SetFadeVisible(true);
+  EXPECT_TRUE(row->IsVisible());
+}
+
+TEST(ComboSliderTest, ComboAndSliderValues) {
+  ui::Combo combo;
+  combo.AddTextItem(L"一", L"1");
+  combo.AddTextItem(L"二", L"2");
+  EXPECT_EQ(combo.GetCurSel(), -1);
+  int selects = 0;
+  combo.AttachSelect([&](ui::EventArgs* e) {
+    EXPECT_EQ(e->wParam, 1u);
+    ++selects;
+    return true;
+  });
+  combo.OnNativeActivated(1);
+  combo.OnNativeActivated(1);  // choosing the same item again still raises the event
+  EXPECT_EQ(selects, 2);
+  EXPECT_EQ(combo.GetText(), L"二");
+  combo.SelectItem(0);
+  EXPECT_EQ(selects, 2);
+  EXPECT_EQ(combo.GetElementAt(0)->GetDataID(), L"1");
+
+  ui::Slider slider;
+  slider.SetMinValue(0);
+  slider.SetMaxValue(10);
+  slider.SetValue(20);
+  EXPECT_EQ(slider.GetValue(), 10);
+}
+
+TEST(MenuTest, MenuFromSkinSelectsAndCloses) {
+  auto* menu = new ui::CMenuWnd();
+  ASSERT_TRUE(menu->Init(ui_test::SkinsDir() + L"/menu/test_menu.xml", ui::UiPoint{100, 100}));
+  const ui::WindowHandle handle = menu->GetHWND();
+  std::vector<std::wstring> chosen;
+  for (const wchar_t* name : {L"quit", L"logoff"}) {
+    ui::MenuElement* item = menu->FindMenuItem(name);
+    ASSERT_NE(item, nullptr);
+    item->AttachSelect([&](ui::EventArgs* e) {
+      chosen.push_back(e->pSender->GetName());
+      return true;
+    });
+  }
+  bool closed = false;
+  menu->AttachWindowClose([&](ui::EventArgs*) {
+    closed = true;
+    return true;
+  });
+  menu->Show();
+  EXPECT_GT(menu->GetClientRect().GetHeight(), 60);
+  ui::testing::ClickControl(menu->FindMenuItem(L"logoff"));
+  EXPECT_EQ(chosen, std::vector<std::wstring>{L"logoff"});
+  EXPECT_TRUE(ui::testing::WaitFor([&] { return !ui::IsWindow(handle); }));
+  EXPECT_TRUE(closed);
+}
+
+}  // namespace

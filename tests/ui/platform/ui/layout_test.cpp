@@ -1,0 +1,87 @@
+// Layout of boxes: fixed, stretch (-1) and auto (-2) lengths, margins, padding, child margins,
+// min/max, alignment, floating children and grids.
+#include <gtest/gtest.h>
+
+#include "tests/ui/platform/ui/ui_test_support.h"
+
+namespace {
+
+using ui::UiRect;
+
+TEST(LayoutTest, BoxesPlaceTheirChildren) {
+  ui_test::TestWindow::Record record;
+  ui_test::TestWindow* window = ui_test::OpenBasicWindow(L"layout.xml", &record);
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    const wchar_t* name;
+    UiRect pos;
+  };
+  const Case cases[] = {
+      {L"line", {10, 10, 290, 60}},
+      {L"fixed", {15, 10, 55, 60}},           // width 40 inside its 5-pixel side margins
+      {L"stretch1", {70, 10, 160, 60}},       // shares the rest with stretch2
+      {L"stretch2", {170, 10, 200, 60}},      // held at its maximum width
+      {L"centered", {210, 25, 230, 45}},      // vertically centred in the line
+      {L"auto_box", {240, 65, 290, 83}},      // as large as its children, right-aligned
+      {L"tail", {10, 88, 290, 98}},           // stretch height takes what is left
+      {L"plain", {10, 103, 290, 143}},
+      {L"floating", {17, 106, 27, 116}},      // placed by its margin
+      {L"bottom_right", {282, 135, 290, 143}},
+      {L"tiles", {10, 148, 290, 190}},        // auto height: two rows of 20 and a margin of 2
+  };
+  for (const Case& c : cases) {
+    ui::Control* control = window->FindControl(c.name);
+    ASSERT_NE(control, nullptr) << c.name;
+    EXPECT_EQ(control->GetPos(), c.pos) << c.name;
+  }
+  auto* tiles = dynamic_cast<ui::Box*>(window->FindControl(L"tiles"));
+  ASSERT_EQ(tiles->GetCount(), 4u);
+  EXPECT_EQ(tiles->GetItemAt(2)->GetPos(), (UiRect{114, 148, 164, 168}));
+  EXPECT_EQ(tiles->GetItemAt(3)->GetPos(), (UiRect{10, 170, 60, 190}));
+
+  // Hiding a child gives its room to the stretch child on the next layout.
+  window->FindControl(L"plain")->SetVisible(false);
+  window->ArrangeNow();
+  EXPECT_EQ(window->FindControl(L"tail")->GetPos(), (UiRect{10, 88, 290, 143}));
+  window->DestroyWindow();
+}
+
+TEST(LayoutTest, SpecialLengthsAndDpiScaling) {
+  ui::Control control;
+  control.SetFixedWidth(ui::DUI_LENGTH_AUTO);
+  EXPECT_EQ(control.GetFixedWidth(), -2);
+  control.SetFixedWidth(-3);  // not a length: ignored
+  EXPECT_EQ(control.GetFixedWidth(), -2);
+
+  ui::DpiManager* dpi = ui::DpiManager::GetInstance();
+  const ui::UINT scale = dpi->GetScale();
+  const bool adapt = dpi->IsAdaptDPI();
+  dpi->SetAdaptDPI(true);
+  dpi->SetScale(150);
+  EXPECT_EQ(dpi->ScaleInt(10), 15);
+  control.SetFixedHeight(20);
+  EXPECT_EQ(control.GetFixedHeight(), 30);
+  control.SetFixedHeight(20, true, false);
+  EXPECT_EQ(control.GetFixedHeight(), 20);
+  control.SetFixedHeight(ui::DUI_LENGTH_STRETCH);  // special lengths are never scaled
+  EXPECT_EQ(control.GetFixedHeight(), -1);
+  dpi->SetAdaptDPI(false);
+  EXPECT_EQ(dpi->ScaleInt(10), 10);
+  dpi->SetScale(scale);
+  dpi->SetAdaptDPI(adapt);
+}
+
+TEST(LayoutTest, AutoSizedLabelFollowsItsText) {
+  ui::Label label;
+  label.SetText(L"中文");
+  ui::UiSize short_size = label.EstimateSize(ui::UiSize{500, 500});
+  label.SetText(L"中文中文中文中文");
+  ui::UiSize long_size = label.EstimateSize(ui::UiSize{500, 500});
+  EXPECT_GT(short_size.cx, 0);
+  EXPECT_GT(long_size.cx, short_size.cx);
+  EXPECT_EQ(long_size.cy, short_size.cy);
+  label.SetTextPadding(ui::UiRect{3, 2, 3, 2}, false);
+  EXPECT_EQ(label.EstimateSize(ui::UiSize{500, 500}).cx, long_size.cx + 6);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Skin files: the global skin, the string table, window skins, attributes, the factory.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetrics>
+
+#include <filesystem>
+
+#include "platform/ui/skin/attributes.h"
+#include "platform/ui/testing/ui_test_input.h"
+#include "tests/ui/platform/ui/ui_test_support.h"
+
+namespace {
+
+using ui_test::OpenBasicWindow;
+using ui_test::TestWindow;
+
+TEST(GlobalSkinTest, ProgramThemeProvidesColoursFontsClassesAndStrings) {
+  EXPECT_EQ(ui::GlobalManager::GetTextColor(L"white"), 0xFFFFFFFFu);
+  EXPECT_EQ(ui::GlobalManager::GetTextColor(L"#80112233"), 0x80112233u);
+  EXPECT_EQ(ui::GlobalManager::GetTextColor(L"#112233"), 0xFF112233u);
+  EXPECT_EQ(ui::GlobalManager::GetTextColor(L"no_such_colour"), 0u);
+  EXPECT_FALSE(ui::GlobalManager::GetClassAttributes(L"btn_wnd_close").empty());
+  // Fonts by id and by their index in the global skin.
+  EXPECT_EQ(ui::GlobalManager::GetFont(L"2").id, L"system_16");
+  EXPECT_EQ(ui::GlobalManager::GetFont(L"system_14").size, 14);
+  EXPECT_EQ(ui::GlobalManager::GetFont(L"nonsense").id, L"system_12");
+  EXPECT_EQ(ui::MutiLanSupport::GetInstance()->GetStringViaID(L"STRID_PRODUCT_TITLE"), L"Talvo聊天室");
+  EXPECT_EQ(ui::MutiLanSupport::GetInstance()->GetStringViaID(L"STRID_NOT_THERE"), L"");
+}
+
+TEST(GlobalSkinTest, ThemesAreLaidNextToTheProgram) {
+  // Tests run from the program folder, where the build links the themes.
+  EXPECT_TRUE(std::filesystem::exists("themes/default/global.xml"));
+  EXPECT_TRUE(std::filesystem::exists("themes/default/lang/zh_CN/gdstrings.ini"));
+}
+
+TEST(GlobalSkinTest, CjkFontIsInstalled) {
+  QFont font(QString::fromStdWString(ui::GlobalManager::GetSystemFontFamily()));
+  QFontMetrics metrics(font);
+  EXPECT_TRUE(metrics.inFontUcs4(0x4E2D)) << "no font covers U+4E2D; install fonts-wqy-microhei";
+}
+
+TEST(StringTableTest, ReadsIdsSkipsCommentsAndKeepsEqualsInText) {
+  std::filesystem::path path = std::filesystem::temp_directory_path() / "talvo_ui_strings_test.ini";
+  {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("\xEF\xBB\xBF; comment\r\n[General]\r\nA=一\r\n// other\r\nB = x=y\r\nC=two\\nlines\r\n\r\n", file);
+    std::fclose(file);
+  }
+  ui::MutiLanSupport table;
+  ASSERT_TRUE(table.LoadStringTable(path.wstring()));
+  EXPECT_EQ(table.GetStringViaID(L"A"), L"一");
+  EXPECT_EQ(table.GetStringViaID(L"B"), L"x=y");
+  EXPECT_EQ(table.GetStringViaID(L"C"), L"two\nlines");
+  EXPECT_EQ(table.GetCount(), 3u);
+  EXPECT_FALSE(table.LoadStringTable(L"/no/such/file.ini"));
+  EXPECT_EQ(table.GetCount(), 0u);
+  std::filesystem::remove(path);
+}
+
+TEST(AttributeParsingTest, Values) {
+  using namespace ui::skin;
+  struct LengthCase {
+    const wchar_t* text;
+    int value;
+  };
+  for (const LengthCase& c : {LengthCase{L"stretch", -1}, LengthCase{L"auto", -2}, LengthCase{L"-1", -1},
+                              LengthCase{L"-2", -2}, LengthCase{L"40", 40}, LengthCase{L"", 0}}) {
+    EXPECT_EQ(ParseLength(c.text), c.value) << c.text;
+  }
+  EXPECT_EQ(ParseRect(L"1,2,3,4"), (ui::UiRect{1, 2, 3, 4}));
+  EXPECT_EQ(ParseRect(L"5"), (ui::UiRect{5, 0, 0, 0}));
+  EXPECT_EQ(ParseSize(L" 7 , 8 "), (ui::UiSize{7, 8}));
+  ui::DWORD color = 0;
+  EXPECT_FALSE(ParseColorValue(L"#12345", &color));
+  EXPECT_FALSE(ParseColorValue(L"white", &color));
+  auto pairs = ParseAttributeList(L"width=\"10\" text='a \"b\"'  name=\"x\"");
+  ASSERT_EQ(pairs.size(), 3u);
+  EXPECT_EQ(pairs[1].second, L"a \"b\"");
+  ImageDescription desc = ParseImageDescription(L"file='a.png' dest='1,2,3,4' fade='100'");
+  EXPECT_EQ(desc.file, L"a.png");
+  EXPECT_TRUE(desc.has_dest);
+  EXPECT_EQ(desc.fade, 100);
+  EXPECT_EQ(ParseImageDescription(L"b.png").file, L"b.png");
+}
+
+TEST(SkinWindowTest, BuildsControlsFindsThemByNameAndAppliesAttributes) {
+  TestWindow::Record record;
+  TestWindow* window = OpenBasicWindow(L"basic_window.xml", &record);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(record.init_calls, 1);
+  EXPECT_EQ(window->GetWindowText(), L"基本窗口");
+  EXPECT_EQ(window->GetClientRect(), (ui::UiRect{0, 0, 400, 300}));
+
+  auto* title = dynamic_cast<ui::Label*>(window->FindControl(L"title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetText(), L"Talvo聊天室");  // textid resolved through the string table
+  EXPECT_EQ(title->GetFont(), L"system_14");     // from the class
+
+  auto* close = dynamic_cast<ui::Button*>(window->FindControl(L"closebtn"));
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->GetFixedWidth(), 30);  // own attribute beats the class's 36
+  EXPECT_EQ(close->GetCursorType(), ui::CursorType::kHand);
+
+  auto* edit = dynamic_cast<ui::RichEdit*>(window->FindControl(L"edit"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->GetLimitText(), 5);
+  EXPECT_EQ(edit->GetDataID(), L"edit_key");
+  EXPECT_EQ(ui::GlobalManager::GetTextColor(L"test_local_color"), 0xFF102030u);
+
+  // The factory made the custom tag; an unknown tag is left out with its children.
+  ui::Control* custom = window->FindControl(L"custom");
+  ASSERT_NE(custom, nullptr);
+  EXPECT_EQ(custom->GetType(), L"MyCustom");
+  EXPECT_EQ(window->FindControl(L"unknown"), nullptr);
+  EXPECT_EQ(window->FindControl(L"inside_unknown"), nullptr);
+  EXPECT_EQ(window->FindControl(L"no_such_name"), nullptr);
+  window->DestroyWindow();
+  EXPECT_TRUE(record.deleted);
+}
+
+TEST(SkinWindowTest, MissingSkinFailsCreationAndReleasesTheWindow) {
+  TestWindow::Record record;
+  auto* window = new TestWindow(ui_test::SkinsDir() + L"/basic", L"missing.xml", &record);
+  EXPECT_EQ(window->Create(0, L"", ui::UI_WNDSTYLE_DIALOG, 0), 0u);
+  EXPECT_EQ(record.init_calls, 0);
+  EXPECT_TRUE(record.deleted);
+}
+
+TEST(ItemSkinTest, FillBoxBuildsRowsAndCreateBoxMakesATree) {
+  auto* row = new ui::ListContainerElement;
+  ASSERT_TRUE(ui::GlobalManager::FillBox(row, ui_test::SkinsDir() + L"/basic/list_item.xml"));
+  EXPECT_EQ(row->GetFixedHeight(), 30);
+  EXPECT_NE(row->FindSubControl(L"item_title"), nullptr);
+  EXPECT_NE(row->FindSubControl(L"item_button"), nullptr);
+  delete row;
+
+  ui::Box* box = ui::GlobalManager::CreateBox(ui_test::SkinsDir() + L"/basic/list_item.xml");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetType(), L"ListContainerElement");
+  delete box;
+  EXPECT_EQ(ui::GlobalManager::CreateBox(L"no/such.xml"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Window lifecycle and window operations.
+#include <gtest/gtest.h>
+
+#include "platform/ui/testing/ui_test_input.h"
+#include "tests/ui/platform/ui/ui_test_support.h"
+
+namespace {
+
+using ui_test::OpenBasicWindow;
+using ui_test::TestWindow;
+
+TEST(WindowLifecycleTest, CloseWithCodeReachesTheHookThenTheWindowDeletesItself) {
+  TestWindow::Record record;
+  TestWindow* window = OpenBasicWindow(L"basic_window.xml", &record);
+  ASSERT_NE(window, nullptr);
+  const ui::WindowHandle handle = window->GetHWND();
+  EXPECT_TRUE(ui::IsWindow(handle));
+  EXPECT_EQ(ui::Window::FromHandle(handle), window);
+  window->Close(10);
+  // Close only posts: nothing happened yet.
+  EXPECT_EQ(record.close_calls, 0);
+  EXPECT_TRUE(ui::testing::WaitFor([&] { return record.deleted; }));
+  EXPECT_EQ(record.close_calls, 1);
+  EXPECT_EQ(record.close_code, 10u);
+  EXPECT_EQ(record.destroy_calls, 1);
+  EXPECT_EQ(record.final_calls, 1);
+  EXPECT_FALSE(ui::IsWindow(handle));
+  EXPECT_FALSE(ui::ShowWindow(handle, ui::SW_SHOW));
+}
+
+TEST(WindowLifecycleTest, HandledCloseKeepsTheWindow) {
+  TestWindow::Record record;
+  record.swallow_close = true;
+  TestWindow* window = OpenBasicWindow(L"basic_window.xml", &record);
+  ASSERT_NE(window, nullptr);
+  window->Close(1);
+  EXPECT_TRUE(ui::testing::WaitFor([&] { return record.close_calls == 1; }));
+  ui::testing::ProcessEvents();
+  EXPECT_FALSE(record.deleted);
+  EXPECT_TRUE(ui::IsWindow(window->GetHWND()));
+  window->DestroyWindow();  // destroying does not ask
+  EXPECT_TRUE(record.deleted);
+}
+
+TEST(WindowLifecycleTest, DestroyFromAClickHandlerAndOwnedWindowsGoFirst) {
+  TestWindow::Record owner_record;
+  TestWindow::Record owned_record;
+  TestWindow* owner = OpenBasicWindow(L"basic_window.xml", &owner_record);
+  ASSERT_NE(owner, nullptr);
+  auto* owned = new TestWindow(ui_test::SkinsDir() + L"/basic", L"basic_window.xml", &owned_record);
+  ASSERT_NE(owned->Create(owner->GetHWND(), L"", ui::UI_WNDSTYLE_DIALOG, 0), 0u);
+  EXPECT_EQ(ui::GetWindowOwner(owned->GetHWND()), owner->GetHWND());
+  owner->FindControl(L"btn_ok")->AttachClick([owner](ui::EventArgs*) {
+    owner->DestroyWindow();
+    return true;
+  });
+  ui::testing::ClickControl(owner->FindControl(L"btn_ok"));
+  EXPECT_TRUE(owner_record.deleted);
+  EXPECT_TRUE(owned_record.deleted);
+  EXPECT_EQ(owned_record.final_calls, 1);
+  ui::testing::ProcessEvents();  // deferred widget deletion runs without touching the dead
+}
+
+class EscapeWindow : public TestWindow {
+ public:
+  using TestWindow::TestWindow;
+  ui::LRESULT HandleMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) override {
+    if (msg == ui::WM_KEYDOWN && w == ui::VK_ESCAPE) {
+      ++escapes;
+      Close(1);
+      return 0;  // swallowed: the edit never sees it
+    }
+    if (msg == ui::WM_KEYDOWN && w == ui::VK_RETURN) ++returns;
+    return TestWindow::HandleMessage(msg, w, l);
+  }
+  int escapes = 0;
+  int returns = 0;
+};
+
+TEST(WindowMessageTest, KeysReachTheWindowHookEvenFromAFocusedEdit) {
+  TestWindow::Record record;
+  auto* window = new EscapeWindow(ui_test::SkinsDir() + L"/basic", L"basic_window.xml", &record);
+  ASSERT_NE(window->Create(0, L"", ui::UI_WNDSTYLE_DIALOG, 0), 0u);
+  window->ShowWindow();
+  window->ArrangeNow();
+  int returns_in_edit = 0;
+  auto* edit = dynamic_cast<ui::RichEdit*>(window->FindControl(L"edit"));
+  edit->AttachReturn([&](ui::EventArgs*) {
+    ++returns_in_edit;
+    return true;
+  });
+  edit->SetFocus();
+  ui::testing::SendKey(window, ui::VK_RETURN);
+  EXPECT_EQ(window->returns, 1);
+  EXPECT_EQ(returns_in_edit, 1);  // passed on after the hook
+  ui::testing::SendKey(window, ui::VK_ESCAPE);
+  EXPECT_TRUE(ui::testing::WaitFor([&] { return record.deleted; }));
+  EXPECT_EQ(record.close_code, 1u);
+}
+
+TEST(WindowOperationsTest, ShowCentreTopmostEnableMinimise) {
+  TestWindow::Record record;
+  TestWindow* window = OpenBasicWindow(L"basic_window.xml", &record);
+  ASSERT_NE(window, nullptr);
+  const ui::WindowHandle handle = window->GetHWND();
+  window->CenterWindow();
+  ui::UiRect area = ui::GetWorkArea(handle);
+  ui::UiRect rc = window->GetWindowRect();
+  EXPECT_GE(rc.left, area.left);
+  EXPECT_LE(rc.right, area.right);
+  EXPECT_NEAR((rc.left + rc.right) / 2, (area.left + area.right) / 2, 2);
+
+  window->SetTopMost(true);
+  EXPECT_TRUE(window->IsTopMost());
+  EXPECT_TRUE(ui::IsWindowVisible(handle));
+  ui::EnableWindow(handle, false);
+  EXPECT_FALSE(ui::IsWindowEnabled(handle));
+  ui::testing::ClickControl(window->FindControl(L"closebtn"));  // input is ignored
+  ui::testing::ProcessEvents();
+  EXPECT_TRUE(ui::IsWindow(handle));
+  ui::EnableWindow(handle, true);
+
+  window->SetWindowText(L"标题");
+  EXPECT_EQ(window->GetWindowText(), L"标题");
+  ui::ShowWindow(handle, ui::SW_HIDE);
+  EXPECT_FALSE(ui::IsWindowVisible(handle));
+  ui::ShowWindow(handle, ui::SW_SHOWNORMAL);
+  EXPECT_TRUE(ui::IsWindowVisible(handle));
+  window->DestroyWindow();
+}
+
+}  // namespace
