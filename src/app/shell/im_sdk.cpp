@@ -1,0 +1,43 @@
+#include "app/shell/im_sdk.h"
+
+#include "api/api_hosts.h"
+#include "app/async_modal_runner.h"
+#include "app/shell/shell_constants.h"
+#include "platform/nim/wrapper/nim_client.h"
+#include "platform/nim/wrapper/nim_http.h"
+#include "platform/nim/wrapper/nim_ruzerazo.h"
+
+namespace {
+
+nim::SdkConfig MakeSdkConfig() {
+  nim::SdkConfig config;
+  config.database_encrypt_key_ = shell::kImDatabaseKey;
+  config.sync_session_ack_ = false;
+  config.login_max_retry_times_ = 5;
+  return config;
+}
+
+// The process-wide SDK callbacks, in their registration order. Each subsystem adds its call
+// here as it lands:
+//   client: automatic relogin, disconnect, multi-device notice, kick-out of another client,
+//           kick-out (the IM login layer);
+//   TalkCallback::RegisterCallbacks (one-to-one messages);
+//   RuzeRazoSdkCallback::RegisterCallbacks (chat rooms);
+//   nim_comp::LoadEmojiTable (the emoji list "res/emoji.xml").
+void RegisterSdkCallbacks() {}
+
+}  // namespace
+
+void InitSdk() {
+  nim::Client::Init(GetImAppKey(), shell::kImAppDataFolder, "", MakeSdkConfig());
+  nim_ruzerazo::RuzeRazo::Init("", "");
+  nim_http::Init();
+  RegisterSdkCallbacks();
+}
+
+void CleanupSdk() {
+  nim::Client::Cleanup("");
+  AsyncModalRunnerManager::GetInstance()->CancelAll();
+}
+
+void CleanupChatRoomSdk() { nim_ruzerazo::RuzeRazo::Cleanup(""); }

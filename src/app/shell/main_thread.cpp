@@ -1,0 +1,100 @@
+#include "app/shell/main_thread.h"
+
+#include "app/app_constants.h"
+#include "app/app_dirs.h"
+#include "app/crash/crash_filter.h"
+#include "app/log/log.h"
+#include "app/run_time_args.h"
+#include "app/shell/app_icon.h"
+#include "app/shell/im_sdk.h"
+#include "app/shell/quit_app.h"
+#include "app/shell/shell_constants.h"
+#include "app/shell/test_hooks.h"
+#include "app/threads.h"
+#include "platform/base/string_util.h"
+#include "platform/os/process.h"
+#include "platform/ui/core/global_manager.h"
+#include "platform/ui/termination_signal.h"
+#include "platform/ui/window/window.h"
+#include "ui/custom_control_factory.h"
+#include "ui/login/login_form.h"
+#include "ui/window/windows_manager.h"
+
+namespace {
+
+// Boxes and toasts are not in the window registry; they must still be gone before the
+// toolkit shuts down.
+void DestroyRemainingWindows() {
+  for (ui::WindowHandle handle : ui::GetAllWindowHandles()) ui::DestroyWindow(handle);
+}
+
+}  // namespace
+
+std::wstring BuildCrashReportText(const std::wstring& dump_path) {
+  return std::wstring(shell::kCrashTextHead) + shell::kAppVersion + shell::kCrashTextMid + dump_path;
+}
+
+MainThread::MainThread() : nbase::FrameworkThread(shell::kMainThreadName) {}
+
+MainThread::~MainThread() = default;
+
+void MainThread::StartWorkerThreads() {
+  misc_thread_ = std::make_unique<MiscThread>();
+  if (!misc_thread_->IsRunning()) misc_thread_->Start();
+  db_thread_ = std::make_unique<DBThread>();
+  if (!db_thread_->IsRunning()) db_thread_->Start();
+}
+
+void MainThread::Init() {
+  nbase::ThreadManager::RegisterThread(kThreadUI);
+  StartWorkerThreads();
+  ui::GlobalManager::Startup(GetModuleDir() + shell::kThemeFolder, CreateCustomControl, true,
+                             shell::kLanguage);
+  GetAppIconId() = shell::kAppIconId;
+  // A termination request takes the same way out as closing the last window.
+  ui::WatchTerminationSignals([](int) { QuitApp(); });
+  PostTask(kThreadUI, [] { crash::MarkUiLoopRunning(); });
+
+  const std::wstring dump_path = GetRunTimeArg(app_names::kArgAppCrash);
+  if (!dump_path.empty()) {
+    ShowCrashReportBox(dump_path);
+  } else {
+    ShowLoginWindow();
+  }
+}
+
+void MainThread::Cleanup() {
+  ui::StopWatchingTerminationSignals();
+  DestroyRemainingWindows();
+  ui::GlobalManager::Shutdown();
+  if (misc_thread_) {
+    misc_thread_->Stop();
+    misc_thread_.reset();
+  }
+  if (db_thread_) {
+    db_thread_->Stop();
+    db_thread_.reset();
+  }
+  nbase::ThreadManager::UnregisterThread();
+  CleanupChatRoomSdk();
+}
+
+void MainThread::ShowLoginWindow() {
+  nim_comp::WindowsManager::ShowOrActivate<LoginForm>(LoginForm::kClassName);
+  shell_test_hooks::NotifyWindowShown(LoginForm::kClassName);
+  if (shell_test_hooks::RequestedCrashPoint() == shell_test_hooks::CrashPoint::kLoop) {
+    PostTask(kThreadUI, [] { shell_test_hooks::CrashNow(); });
+  }
+}
+
+void MainThread::ShowCrashReportBox(const std::wstring& dump_path) {
+  ShowMsgBox(0, BuildCrashReportText(dump_path), shell::kPromptTitle, shell::kCrashOpenButton,
+             shell::kCrashCancelButton,
+             ToWeakCallback([this](MsgBoxRet ret) { OnCrashBoxResult(ret); }));
+  shell_test_hooks::NotifyWindowShown(MsgBox::kClassName);
+}
+
+void MainThread::OnCrashBoxResult(MsgBoxRet ret) {
+  if (ret == MB_YES) nos::ShellOpen(nbase::WideToUTF8(GetAppDataDir()));
+  ShowLoginWindow();
+}

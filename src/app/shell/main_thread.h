@@ -1,0 +1,36 @@
+// MainThread: the UI thread. It runs on the process's first thread with the toolkit's UI
+// loop, owns the two worker threads, starts and stops the toolkit and shows the first window.
+#pragma once
+
+#include <memory>
+
+#include "app/shell/worker_threads.h"
+#include "platform/base/callback.h"
+#include "platform/base/framework_thread.h"
+#include "ui/msgbox/msgbox.h"
+
+class MainThread : public nbase::FrameworkThread, public nbase::SupportWeakCallback {
+ public:
+  MainThread();
+  ~MainThread() override;
+
+  // Starts "Global Misc Thread", then "Database Thread", each waited for until its loop runs.
+  void StartWorkerThreads();
+  // The crash report box's answer: "打开" opens the dump folder; either way the login
+  // window follows.
+  void OnCrashBoxResult(MsgBoxRet ret);
+
+ protected:
+  void Init() override;
+  void Cleanup() override;
+
+ private:
+  void ShowLoginWindow();
+  void ShowCrashReportBox(const std::wstring& dump_path);
+
+  std::unique_ptr<MiscThread> misc_thread_;
+  std::unique_ptr<DBThread> db_thread_;
+};
+
+// "程序崩溃了，崩溃日志(" + version + "):" + dump path.
+std::wstring BuildCrashReportText(const std::wstring& dump_path);

@@ -1,0 +1,37 @@
+// Names and texts of the process shell.
+#pragma once
+
+namespace shell {
+
+inline constexpr char kMainThreadName[] = "MainThread";
+inline constexpr char kMiscThreadName[] = "Global Misc Thread";
+inline constexpr char kDbThreadName[] = "Database Thread";
+
+// The browser-engine folder that must lie next to the program.
+inline constexpr wchar_t kCefFolder[] = L"cef";
+inline constexpr wchar_t kCefMissingText[] = L"请解压Cef.rar压缩包";
+inline constexpr wchar_t kPromptTitle[] = L"提示";
+
+inline constexpr wchar_t kThemeFolder[] = L"themes/default";
+inline constexpr wchar_t kLanguage[] = L"zh_CN";
+inline constexpr int kAppIconId = 101;
+
+inline constexpr wchar_t kAppVersion[] = L"v4.1.7.0";
+
+// The crash report box of the start after a crash.
+inline constexpr wchar_t kCrashTextHead[] = L"程序崩溃了，崩溃日志(";
+inline constexpr wchar_t kCrashTextMid[] = L"):";
+inline constexpr wchar_t kCrashOpenButton[] = L"打开";
+inline constexpr wchar_t kCrashCancelButton[] = L"取消";
+
+// The IM SDK's local databases are encrypted with this key; existing databases open only
+// with the key they were made with.
+inline constexpr char kImDatabaseKey[] = "5e0b9c27a14f6d83b2c9e1f07a6d4b38";
+inline constexpr char kImAppDataFolder[] = "ZiDedaVevu/";
+
+// Log lines of the start and stop.
+inline constexpr wchar_t kLogMiscCleanup[] = L"MiscThread Cleanup";
+inline constexpr wchar_t kLogDbCleanup[] = L"DBThread Cleanup";
+inline constexpr wchar_t kLogAppExit[] = L"app exit";
+
+}  // namespace shell

@@ -1,0 +1,19 @@
+#include "app/shell/worker_threads.h"
+
+#include "app/log/log.h"
+#include "app/shell/shell_constants.h"
+
+DBThread::DBThread() : DBThread(kThreadDatabase, shell::kDbThreadName, shell::kLogDbCleanup) {}
+
+DBThread::DBThread(ThreadId id, const char* name, const wchar_t* cleanup_log)
+    : nbase::FrameworkThread(name), thread_id_(id), cleanup_log_(cleanup_log) {}
+
+void DBThread::Init() { nbase::ThreadManager::RegisterThread(thread_id_); }
+
+void DBThread::Cleanup() {
+  nbase::ThreadManager::UnregisterThread();
+  QLOG_APP(cleanup_log_);
+}
+
+MiscThread::MiscThread()
+    : DBThread(kThreadGlobalMisc, shell::kMiscThreadName, shell::kLogMiscCleanup) {}

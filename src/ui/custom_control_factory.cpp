@@ -1,0 +1,25 @@
+#include "ui/custom_control_factory.h"
+
+#include <functional>
+#include <map>
+
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/core/box.h"
+#include "ui/controls/custom_button_box.h"
+#include "ui/image_view/image_view.h"
+
+ui::Control* CreateCustomControl(const std::wstring& tag) {
+  // The room window's widgets (seat, gift banner, heart animation) and the rich edit with
+  // its default menu stand as their toolkit bases until their own classes exist.
+  static const std::map<std::wstring, std::function<ui::Control*()>> kFactories = {
+      {L"ImageView", [] { return new ImageView; }},
+      {L"HeartbeatAniBox", [] { return new ui::Box; }},
+      {L"UiDashangView", [] { return new ui::ButtonBox; }},
+      {L"UiSeatView", [] { return new ui::ButtonBox; }},
+      {L"MenuedRichEdit", [] { return new ui::RichEdit; }},
+      {L"CustomButtonBox", [] { return new nim_comp::CustomButtonBox; }},
+  };
+  auto it = kFactories.find(tag);
+  return it == kFactories.end() ? nullptr : it->second();
+}

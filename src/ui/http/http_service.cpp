@@ -1,0 +1,168 @@
+#include "ui/http/http_service.h"
+
+#include <utility>
+#include <vector>
+
+#include "app/app_dirs.h"
+#include "app/log/log.h"
+#include "platform/base/path_util.h"
+#include "platform/nim/wrapper/nim_nos.h"
+#include "ui/http/http_cache_constants.h"
+#include "ui/http/http_cache_file.h"
+#include "ui/http/image_file_check.h"
+
+namespace nim_comp {
+
+namespace {
+
+constexpr int kHttpOk = 200;
+
+bool IsHttpUrl(const std::string& url) { return url.starts_with(kHttpUrlPrefix); }
+
+}  // namespace
+
+HttpService* HttpService::GetInstance() {
+  static HttpService service(
+      [](const std::string& url, const DownloadDone& done) { return nim::NOS::Download(url, done); },
+      AccountSource());
+  return &service;
+}
+
+HttpService::HttpService(Downloader downloader, AccountSource account_source)
+    : downloader_(std::move(downloader)), account_source_(std::move(account_source)) {}
+
+HttpService::~HttpService() {
+  // Completions may be running on another thread; they must not see a half-destroyed service.
+  CancelWeakCallbacks();
+}
+
+void HttpService::SetAccountSource(AccountSource account_source) {
+  std::lock_guard lock(mutex_);
+  account_source_ = std::move(account_source);
+}
+
+std::wstring HttpService::GetCacheDir() {
+  AccountSource source;
+  {
+    std::lock_guard lock(mutex_);
+    source = account_source_;
+  }
+  const std::wstring account_dir = GetUserAppDataDir(source ? source() : std::string());
+  if (account_dir.empty()) return {};
+  std::wstring dir = account_dir + std::wstring(kHttpCacheFolder);
+  if (!nbase::FilePathIsExist(dir, true) && !nbase::CreateDirectories(dir)) {
+    QLOG_WAR(L"HttpService cannot create the cache folder {0}") << dir;
+    return {};
+  }
+  return dir;
+}
+
+std::wstring HttpService::GetResourcePath(HttpResourceType type, const std::string& id,
+                                          const std::string& url) {
+  if (id.empty() || url.empty()) return {};
+  const std::wstring dir = GetCacheDir();
+  if (dir.empty()) return {};
+  std::wstring path = HttpCacheFilePath(dir, url);
+  if (IsValidImageFile(path)) return path;
+  DownloadResource(type, id, url);
+  return {};
+}
+
+void HttpService::DownloadResource(HttpResourceType type, const std::string& id,
+                                   const std::string& url) {
+  if (id.empty() || !IsHttpUrl(url)) return;
+  const std::wstring dir = GetCacheDir();
+  if (dir.empty()) return;
+  const std::wstring path = HttpCacheFilePath(dir, url);
+  if (IsValidImageFile(path)) return;
+  {
+    std::lock_guard lock(mutex_);
+    auto [it, started] = downloads_.try_emplace(path, HttpDownloadTask{url, path, {}});
+    it->second.AddRequester(type, id);
+    if (!started) return;
+  }
+  auto on_complete = ToWeakCallback([this, path](int code, const std::string& file_path) {
+    OnDownloadComplete(path, code, file_path);
+  });
+  const bool sent = downloader_ && downloader_(url, [on_complete](int code, const std::string& file_path) {
+    if (on_complete.Expired()) {
+      // Nobody is left to take the file over.
+      if (!file_path.empty()) nbase::DeleteFilePath(file_path);
+      return;
+    }
+    on_complete(code, file_path);
+  });
+  if (!sent) {
+    QLOG_WAR(L"HttpService cannot start the download of {0}") << url;
+    std::lock_guard lock(mutex_);
+    downloads_.erase(path);
+  }
+}
+
+void HttpService::OnDownloadComplete(const std::wstring& cache_path, int code,
+                                     const std::string& file_path) {
+  HttpDownloadTask task;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = downloads_.find(cache_path);
+    if (it == downloads_.end()) return;
+    task = std::move(it->second);
+    downloads_.erase(it);
+  }
+  if (code != kHttpOk || file_path.empty()) {
+    if (!file_path.empty()) nbase::DeleteFilePath(file_path);
+    QLOG_WAR(L"HttpService download of {0} failed with code {1}") << task.url << code;
+    return;
+  }
+  if (!nbase::FilePathIsExist(file_path, false)) return;
+  if (!StoreDownloadedImage(file_path, cache_path)) {
+    QLOG_WAR(L"HttpService download of {0} is not a readable image, not cached") << task.url;
+    return;
+  }
+  NotifyArrived(task);
+}
+
+void HttpService::NotifyArrived(const HttpDownloadTask& task) {
+  std::vector<uint64_t> keys;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& entry : callbacks_) keys.push_back(entry.first);
+  }
+  for (const auto& requester : task.requesters) {
+    for (uint64_t key : keys) {
+      // Looked up again for each call: a callback may unregister itself or others.
+      std::shared_ptr<HttpDownloadCallback> callback;
+      {
+        std::lock_guard lock(mutex_);
+        auto it = callbacks_.find(key);
+        if (it == callbacks_.end()) continue;
+        callback = it->second;
+      }
+      if (*callback) (*callback)(requester.type, requester.id, task.cache_path);
+    }
+  }
+}
+
+nbase::StdClosure HttpService::RegDownloadCallback(const HttpDownloadCallback& callback) {
+  uint64_t key = 0;
+  {
+    std::lock_guard lock(mutex_);
+    key = next_callback_key_++;
+    callbacks_.emplace(key, std::make_shared<HttpDownloadCallback>(callback));
+  }
+  return ToWeakCallback([this, key] {
+    std::lock_guard lock(mutex_);
+    callbacks_.erase(key);
+  });
+}
+
+}  // namespace nim_comp
+
+std::wstring GetHttpResourcePath(HttpResourceType type, const std::string& id,
+                                 const std::string& url) {
+  return nim_comp::HttpService::GetInstance()->GetResourcePath(type, id, url);
+}
+
+nbase::StdClosure RegHttpDownloadCallback(const HttpDownloadCallback& callback) {
+  return nim_comp::HttpService::GetInstance()->RegDownloadCallback(callback);
+}

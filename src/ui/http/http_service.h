@@ -1,0 +1,82 @@
+// The download cache of pictures the service names by URL (avatars, covers, gifts, emoji).
+//
+//   std::wstring path = GetHttpResourcePath(HttpResourceType(2), token, ThumbUrl40(avatar));
+//   if (path.empty()) ... the download has started; the registered callback brings the path.
+//   unregister_ = RegHttpDownloadCallback(ToWeakCallback([this](auto type, auto& id, auto& path) {...}));
+//
+// Each URL maps to one file in the logged-in account's folder; a file counts only when it
+// decodes as an image. A download lands in the cache only when it arrived whole (HTTP 200) and
+// decodes; then every registered callback is told, once for each (type, id) that asked for it
+// while it ran. Asking again for a URL whose download is running starts no second download.
+// Completions arrive on the UI thread (the SDK wrapper posts them there); the state is guarded
+// so that a caller on another thread is safe too. Callbacks run without the lock held.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/base/callback.h"
+#include "ui/http/http_download_task.h"
+#include "ui/http/http_resource_type.h"
+
+namespace nim_comp {
+
+class HttpService : public nbase::SupportWeakCallback {
+ public:
+  // (HTTP code, path of the downloaded temporary file, "" unless the code is 200). The
+  // receiver owns the file.
+  using DownloadDone = std::function<void(int code, const std::string& file_path)>;
+  // Starts fetching `url`; false when the download cannot start (then `done` is never called).
+  using Downloader = std::function<bool(const std::string& url, const DownloadDone& done)>;
+  // The logged-in account, whose data folder holds the cache.
+  using AccountSource = std::function<std::string()>;
+
+  // The program's cache, downloading through the IM SDK. It knows no account until the login
+  // layer calls SetAccountSource; until then nothing is cached or fetched.
+  static HttpService* GetInstance();
+
+  HttpService(Downloader downloader, AccountSource account_source);
+  ~HttpService() override;
+  HttpService(const HttpService&) = delete;
+  HttpService& operator=(const HttpService&) = delete;
+
+  void SetAccountSource(AccountSource account_source);
+
+  // The cached file of `url` when it decodes as an image; else "" after starting its download.
+  // "" at once when the id or the URL is empty.
+  std::wstring GetResourcePath(HttpResourceType type, const std::string& id,
+                               const std::string& url);
+  // Fetches `url` into the cache unless the id is empty, the URL is not "http..." or the file
+  // is already a valid image. A download of the same URL under way only adds (type, id) to it.
+  void DownloadResource(HttpResourceType type, const std::string& id, const std::string& url);
+  // Returns the closure that unregisters the callback (harmless after the service is gone or
+  // when run twice).
+  nbase::StdClosure RegDownloadCallback(const HttpDownloadCallback& callback);
+
+  // GetUserAppDataDir(account) + "demo_res/", created when it is not a folder; "" when there
+  // is no usable account.
+  std::wstring GetCacheDir();
+
+ private:
+  void OnDownloadComplete(const std::wstring& cache_path, int code, const std::string& file_path);
+  void NotifyArrived(const HttpDownloadTask& task);
+
+  Downloader downloader_;
+  std::mutex mutex_;
+  AccountSource account_source_;
+  // Keys count up, so a stale unregister closure can never remove a later registration.
+  std::map<uint64_t, std::shared_ptr<HttpDownloadCallback>> callbacks_;
+  uint64_t next_callback_key_ = 1;
+  std::map<std::wstring, HttpDownloadTask> downloads_;  // by cache path
+};
+
+}  // namespace nim_comp
+
+// The program's entry points to nim_comp::HttpService::GetInstance().
+std::wstring GetHttpResourcePath(HttpResourceType type, const std::string& id,
+                                 const std::string& url);
+nbase::StdClosure RegHttpDownloadCallback(const HttpDownloadCallback& callback);

@@ -1,0 +1,18 @@
+#include "ui/login/login_form.h"
+
+#include "app/log/log.h"
+#include "app/shell/quit_app.h"
+#include "app/threads.h"
+
+void LoginForm::InitWindow() {
+  QLOG_APP(L"LoginForm::InitWindow");
+  SetWindowText(kCaption);
+}
+
+ui::LRESULT LoginForm::OnClose(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) {
+  QLOG_APP(L"LoginForm::OnClose");
+  // Nobody is logged in yet: the logout road comes down to closing the windows and the loop,
+  // once this window has finished closing.
+  PostTask(kThreadUI, [] { QuitApp(); });
+  return nim_comp::WindowEx::OnClose(uMsg, wParam, lParam, bHandled);
+}
