@@ -20,8 +20,9 @@ bool DecryptStoredPage(CodecFile& file, const DatabaseKey& key, sqlite3_int64 pa
   return file.cipher->DecryptPage(key, static_cast<uint32_t>(page), data, data, size);
 }
 
-// Reads of less than a page (SQLite's header and change-counter checks) decrypt the pages
-// around them, with the page size found in the encrypted header.
+// Reads that are not one whole page (SQLite's header and change-counter checks) decrypt the
+// pages around them, with the page size found in the encrypted header. Pages missing or cut
+// short at the end of the file read as zeros, as SQLite expects.
 int ReadPartial(CodecFile& file, const DatabaseKey& key, uint8_t* data, int size,
                 sqlite3_int64 offset) {
   uint8_t start[kPageSizeProbeBytes];
@@ -68,9 +69,10 @@ int ReadDatabase(CodecFile& file, uint8_t* data, int size, sqlite3_int64 offset)
   }
   const int rc = RealRead(file, data, size, offset);
   if (rc == SQLITE_IOERR_SHORT_READ) {
-    // A page cut short cannot be decrypted; SQLite takes a missing page as zeros.
-    std::memset(data, 0, size);
-    return rc;
+    // Past the end of the file, or a first read of page 1 sized by the header SQLite saw
+    // before the key was set (encrypted bytes that may name a page size larger than the
+    // file): decrypt what is there with the file's real page size.
+    return ReadPartial(file, *key, data, size, offset);
   }
   if (rc != SQLITE_OK) return rc;
   return DecryptStoredPage(file, *key, offset / size + 1, data, size) ? SQLITE_OK

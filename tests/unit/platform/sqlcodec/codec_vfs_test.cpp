@@ -78,6 +78,36 @@ TEST(CodecVfsTest, WrongNearMissAndMissingKeysFailCleanlyAndLeaveTheFileUnchange
   }
 }
 
+TEST(CodecVfsTest, AnEncryptedHeaderThatLooksLikeALargerPageSizeStillOpens) {
+  // SQLite reads the header before the key is set. Encrypted header bytes 16..17 that happen
+  // to name a page size larger than the file make it read "page 1" past the end of the file.
+  std::string file = ReadFile(sqlite_test::VectorsDir() + sqlite_test::kPlainDb);
+  ASSERT_EQ(file.size(), 32768u);
+  const sqlcodec::DatabaseKey key = sqlcodec::DeriveDatabaseKey(sqlite_test::kVectorKey);
+  sqlcodec::PageCipher cipher;
+  auto* bytes = reinterpret_cast<uint8_t*>(file.data());
+  // Find a change counter (header bytes 24..27) under which the encrypted bytes 16..17 read
+  // 00 01, that is 65536.
+  bool found = false;
+  for (uint32_t counter = 0; counter < (1u << 22) && !found; ++counter) {
+    for (int i = 0; i < 4; ++i) bytes[24 + i] = static_cast<uint8_t>(counter >> (24 - 8 * i));
+    uint8_t start[32];
+    ASSERT_TRUE(cipher.EncryptPage(key, 1, bytes, start, sizeof(start)));
+    found = start[16] == 0x00 && start[17] == 0x01;
+  }
+  ASSERT_TRUE(found);
+  for (size_t offset = 0; offset < file.size(); offset += 4096) {
+    ASSERT_TRUE(cipher.EncryptPage(key, static_cast<uint32_t>(offset / 4096 + 1),
+                                   bytes + offset, bytes + offset, 4096));
+  }
+  ScopedTempDir dir;
+  sqlite_test::WriteFile(dir.path() + "odd.db", file);
+  DbPtr db = OpenWithKey(dir.path() + "odd.db", sqlite_test::kVectorKey);
+  std::vector<Row> rows;
+  EXPECT_EQ(sqlite_test::ReadRows(db.get(), "SELECT a, b FROM t ORDER BY a", rows), SQLITE_DONE);
+  EXPECT_EQ(rows, ExpectedVectorRows());
+}
+
 class CodecWriteTest : public testing::TestWithParam<int> {};
 
 TEST_P(CodecWriteTest, ADatabaseTheCodecWritesReopensWithAllItsRows) {
