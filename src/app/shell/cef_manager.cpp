@@ -6,6 +6,7 @@
 
 #include "app/app_dirs.h"
 #include "app/shell/shell_constants.h"
+#include "app/shell/test_hooks.h"
 #include "app/threads.h"
 #include "platform/base/string_util.h"
 #include "platform/ui/plain_message_box.h"
@@ -31,6 +32,7 @@ bool CefManager::AddCefFolderToPath(const std::wstring& program_dir) {
 
 void CefManager::AddCefDllToPath() {
   if (AddCefFolderToPath(GetModuleDir())) return;
+  shell_test_hooks::NotifyWindowShown(L"PlainMessageBox", shell::kCefMissingText);
   ui::ShowPlainMessageBox(shell::kCefMissingText, shell::kPromptTitle);
   std::exit(0);
 }

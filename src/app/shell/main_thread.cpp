@@ -88,10 +88,10 @@ void MainThread::ShowLoginWindow() {
 }
 
 void MainThread::ShowCrashReportBox(const std::wstring& dump_path) {
-  ShowMsgBox(0, BuildCrashReportText(dump_path), shell::kPromptTitle, shell::kCrashOpenButton,
-             shell::kCrashCancelButton,
+  const std::wstring text = BuildCrashReportText(dump_path);
+  ShowMsgBox(0, text, shell::kPromptTitle, shell::kCrashOpenButton, shell::kCrashCancelButton,
              ToWeakCallback([this](MsgBoxRet ret) { OnCrashBoxResult(ret); }));
-  shell_test_hooks::NotifyWindowShown(MsgBox::kClassName);
+  shell_test_hooks::NotifyWindowShown(MsgBox::kClassName, text);
 }
 
 void MainThread::OnCrashBoxResult(MsgBoxRet ret) {

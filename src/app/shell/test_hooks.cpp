@@ -12,13 +12,13 @@
 
 namespace shell_test_hooks {
 
-void NotifyWindowShown(const std::wstring& what) {
+void NotifyWindowShown(const std::wstring& what, const std::wstring& detail) {
   const char* path = std::getenv(shell_env::kTestReadyFile);
   if (!path || !*path) return;
   const std::string temp = std::string(path) + ".tmp";
   {
     std::ofstream out(temp, std::ios::trunc);
-    out << getpid() << "\n" << nbase::WideToUTF8(what) << "\n";
+    out << getpid() << "\n" << nbase::WideToUTF8(what) << "\n" << nbase::WideToUTF8(detail) << "\n";
   }
   std::rename(temp.c_str(), path);  // readers never see half a file
 }

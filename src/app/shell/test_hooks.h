@@ -6,8 +6,8 @@
 
 namespace shell_test_hooks {
 
-// Writes "<pid>\n<what>\n" to the ready file (replacing it whole) when one is named.
-void NotifyWindowShown(const std::wstring& what);
+// Writes "<pid>\n<what>\n<detail>\n" to the ready file (replacing it whole) when one is named.
+void NotifyWindowShown(const std::wstring& what, const std::wstring& detail = L"");
 
 enum class CrashPoint { kNone, kStartup, kLoop };
 CrashPoint RequestedCrashPoint();

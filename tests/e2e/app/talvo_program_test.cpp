@@ -1,0 +1,154 @@
+// The real program, started headless: first window, shut-down order, single instance, the
+// cef folder check, crash dump and crash relaunch, restart relaunch.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e/app/talvo_launcher.h"
+#include "unit/app/crash/minidump_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using talvo_test::TalvoLauncher;
+
+bool ExitedCleanly(int status) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+bool KilledBy(int status, int sig) { return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == sig; }
+
+std::string CommandLineOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+  std::string s((std::istreambuf_iterator<char>(in)), {});
+  for (char& c : s) if (c == '\0') c = '|';
+  return s;
+}
+
+// Stops the program the way a desktop session does and checks the orderly way out.
+void TerminateAndExpectOrderlyExit(TalvoLauncher& talvo, pid_t pid) {
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  const int status = talvo.WaitExit(pid);
+  EXPECT_TRUE(ExitedCleanly(status)) << status;
+}
+
+TEST(TalvoProgramTest, ShowsTheLoginWindowAndStopsInTheShutDownOrder) {
+  TalvoLauncher talvo;
+  const pid_t pid = talvo.Start();
+  ASSERT_TRUE(talvo.WaitReady("LoginForm")) << talvo.Output();
+  EXPECT_EQ(talvo.ReadReady().pid, pid);
+  TerminateAndExpectOrderlyExit(talvo, pid);
+
+  const std::string out = talvo.Output();
+  const auto misc = out.find("MiscThread Cleanup");
+  const auto db = out.find("DBThread Cleanup");
+  const auto exit = out.find("app exit");
+  ASSERT_NE(misc, std::string::npos) << out;
+  ASSERT_NE(db, std::string::npos) << out;
+  ASSERT_NE(exit, std::string::npos) << out;
+  EXPECT_LT(misc, db);
+  EXPECT_LT(db, exit);
+  EXPECT_TRUE(talvo.Dumps().empty());
+}
+
+TEST(TalvoProgramTest, SecondCopyReturnsAtOnceAndLeavesTheFirstRunning) {
+  TalvoLauncher talvo;
+  const pid_t first = talvo.Start();
+  ASSERT_TRUE(talvo.WaitReady("LoginForm")) << talvo.Output();
+
+  const pid_t second = talvo.Start();
+  EXPECT_TRUE(ExitedCleanly(talvo.WaitExit(second, std::chrono::seconds(5))));
+  EXPECT_EQ(talvo.ReadReady().pid, first) << "the second copy showed a window";
+  EXPECT_EQ(kill(first, 0), 0);
+
+  TerminateAndExpectOrderlyExit(talvo, first);
+}
+
+TEST(TalvoProgramTest, WithoutACefFolderOnlyTheHintBoxShows) {
+  for (bool file_named_cef : {false, true}) {
+    TalvoLauncher talvo;
+    // A copy of the program in a folder without the cef folder (or with a file by that name).
+    const std::string dir = talvo.root() + "/bin";
+    fs::create_directories(dir);
+    fs::copy_file(TalvoLauncher::ProgramDir() + "/talvo", dir + "/talvo");
+    if (file_named_cef) std::ofstream(dir + "/cef") << "not a folder";
+
+    const pid_t pid = talvo.Start({}, dir + "/talvo");
+    ASSERT_TRUE(talvo.WaitReady("PlainMessageBox")) << talvo.Output();
+    EXPECT_EQ(talvo.ReadReady().detail, "请解压Cef.rar压缩包");
+    EXPECT_EQ(talvo.ReadReady().pid, pid);
+    kill(pid, SIGKILL);
+    talvo.WaitExit(pid);
+    EXPECT_EQ(talvo.Output().find("LoginForm"), std::string::npos);
+  }
+}
+
+TEST(TalvoProgramTest, CrashInTheLoopWritesADumpAndTheRelaunchShowsTheCrashBox) {
+  TalvoLauncher talvo;
+  talvo.SetEnv("TALVO_TEST_CRASH_AT", "loop");
+  const pid_t first = talvo.Start();
+  EXPECT_TRUE(KilledBy(talvo.WaitExit(first), SIGSEGV));
+
+  // The fresh copy waited for the crashed one's lock instead of being turned away.
+  ASSERT_TRUE(talvo.WaitReady("MsgBox", first)) << talvo.Output();
+  const talvo_test::ReadyReport box = talvo.ReadReady();
+
+  auto dumps = talvo.Dumps();
+  ASSERT_EQ(dumps.size(), 1u);
+  const std::string name = fs::path(dumps[0]).filename().string();
+  EXPECT_EQ(name.size(), 19u);
+  EXPECT_EQ(name.substr(15), ".dmp");
+  // The item " /AppCrash:<path> " keeps the blank after the path, as every value does.
+  EXPECT_EQ(box.detail, "程序崩溃了，崩溃日志(v4.1.7.0):" + dumps[0] + " ");
+  EXPECT_NE(CommandLineOf(box.pid).find("/AppCrash:"), std::string::npos);
+
+  auto dump = talvo_test::MiniDumpView::Load(dumps[0]);
+  ASSERT_TRUE(dump.valid());
+  EXPECT_EQ(dump.U32(dump.StreamRva(6) + 8), static_cast<uint32_t>(SIGSEGV));
+  for (uint32_t type : {3u, 4u, 5u, 6u, 7u}) EXPECT_TRUE(dump.streams.count(type)) << type;
+  bool has_program = false;
+  for (const std::string& module : dump.ModuleNames()) has_program |= module.ends_with("/talvo");
+  EXPECT_TRUE(has_program);
+
+  // The crash box goes with the shut-down like any window.
+  TerminateAndExpectOrderlyExit(talvo, box.pid);
+  EXPECT_EQ(talvo.ReapAll(), 0);
+}
+
+TEST(TalvoProgramTest, CrashAtStartUpIsRelaunchedOnceAndNotAgain) {
+  TalvoLauncher talvo;
+  talvo.SetEnv("TALVO_TEST_CRASH_AT", "startup");
+  const pid_t first = talvo.Start();
+  EXPECT_TRUE(KilledBy(talvo.WaitExit(first), SIGSEGV));
+  // The relaunched copy crashes at start-up too and starts nothing more.
+  EXPECT_EQ(talvo.ReapAll(), 1);
+  EXPECT_GE(talvo.Dumps().size(), 1u);
+  EXPECT_LE(talvo.Dumps().size(), 2u);
+  EXPECT_EQ(talvo.Output().find("LoginForm"), std::string::npos);
+}
+
+TEST(TalvoProgramTest, RestartRelaunchesWithTheAccountAndIsNotTurnedAwayByTheLock) {
+  TalvoLauncher talvo;
+  // "Restart" and "Account" as the logout road leaves them, here from the command line.
+  const pid_t first = talvo.Start({" /Restart:true /Account:13800000000 "});
+  ASSERT_TRUE(talvo.WaitReady("LoginForm")) << talvo.Output();
+  TerminateAndExpectOrderlyExit(talvo, first);
+
+  ASSERT_TRUE(talvo.WaitReady("LoginForm", first)) << talvo.Output();
+  const pid_t second = talvo.ReadReady().pid;
+  const std::string cmdline = CommandLineOf(second);
+  EXPECT_NE(cmdline.find(" /Account:13800000000 "), std::string::npos) << cmdline;
+  EXPECT_EQ(cmdline.find("Restart"), std::string::npos) << cmdline;
+
+  // The new copy holds the lock now: a third one is turned away.
+  talvo.SetEnv("TALVO_TEST_READY_FILE", talvo.root() + "/ready3");
+  const pid_t third = talvo.Start();
+  EXPECT_TRUE(ExitedCleanly(talvo.WaitExit(third, std::chrono::seconds(5))));
+
+  TerminateAndExpectOrderlyExit(talvo, second);
+}
+
+}  // namespace
