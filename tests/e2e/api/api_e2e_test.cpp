@@ -1,0 +1,305 @@
+// The HTTP API client against the real talvo-service, through the IM SDK's transport:
+// endpoints reach the service over verified HTTPS and their replies parse into the records;
+// every kind of failure gives its result and toast.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "api/endpoints.h"
+#include "api/legacy_request.h"
+#include "api/reply_parser.h"
+#include "api/room_command.h"
+#include "api/server_error.h"
+#include "e2e/service_fixture.h"
+#include "login/model/account_info.h"
+#include "login/model/app_context.h"
+#include "login/model/json_read.h"
+#include "login/model/room_info.h"
+#include "login/model/room_summary.h"
+#include "login/model/room_tab.h"
+#include "platform/nim/wrapper/nim_http.h"
+#include "platform/nim/wrapper/nim_nos.h"
+#include "ruzerazo/session/records/gift_info.h"
+#include "ruzerazo/session/records/room_emoji.h"
+#include "unit/api/api_test_support.h"
+#include "unit/platform/nim/http_completion_recorder.h"
+#include "unit/platform/nim/local_tls_server.h"
+#include "wait_until.h"
+
+namespace {
+
+using talvo_test::LocalTlsServer;
+using talvo_test::ReplyRecorder;
+using talvo_test::ScopedServiceEnv;
+using talvo_test::ServiceFixture;
+
+// One reply as the callback received it.
+struct Reply {
+  bool ok = false;
+  int response_code = 0;
+  std::string text;
+};
+
+Reply Call(const std::function<void(const ReplyCallback&)>& endpoint) {
+  ReplyRecorder recorder;
+  endpoint(recorder.Callback());
+  if (!recorder.Wait()) return {};
+  return {recorder.ok(), recorder.response_code(), recorder.reply()};
+}
+
+// A request straight through the transport, without the API client's headers.
+Reply RawPost(const std::string& url, const std::string* body, int timeout_ms = 10000) {
+  talvo_test::HttpCompletionRecorder recorder;
+  auto handle = nim_http::CreateRequest(url, body ? body->data() : nullptr, body ? body->size() : 0,
+                                        &talvo_test::HttpCompletionRecorder::OnCompleted,
+                                        &recorder);
+  nim_http::AddRequestHeader(handle, "Content-Type", "application/json; charset=utf-8");
+  if (body) nim_http::SetRequestMethodAsPost(handle);
+  nim_http::SetTimeout(handle, timeout_ms);
+  nim_http::PostRequest(handle);
+  if (!recorder.WaitForCall()) return {};
+  return {recorder.result, recorder.response_code, recorder.content};
+}
+
+// The payload of an accepted main-envelope reply; fails the test otherwise.
+Json::Value Accepted(const Reply& reply) {
+  Json::Value result;
+  std::string code, msg;
+  EXPECT_TRUE(ParseReply(reply.ok, reply.text, result, false, code, msg))
+      << "code " << code << " msg " << msg << " reply " << reply.text;
+  return result;
+}
+
+struct Refusal {
+  bool parsed = true;
+  std::string code;
+  std::string msg;
+};
+
+Refusal ParseWithToast(const Reply& reply) {
+  Json::Value result;
+  Refusal refusal;
+  refusal.parsed = ParseReply(reply.ok, reply.text, result, true, refusal.code, refusal.msg);
+  return refusal;
+}
+
+class ApiE2eTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    service_ = new ServiceFixture();
+    ASSERT_TRUE(service_->Start()) << service_->error();
+    service_->ExportClientEnvironment();
+    nim_http::Init();
+  }
+  static void TearDownTestSuite() {
+    EXPECT_EQ(service_->Stop(), 0);
+    delete service_;
+    service_ = nullptr;
+  }
+
+  void SetUp() override {
+    AppContext::GetInstance()->SetAccountInfo(AccountInfo());
+    service_->ExportClientEnvironment();
+  }
+
+  // Logs the demo account in and keeps its account in AppContext.
+  static AccountInfo LogIn() {
+    const Json::Value result = Accepted(Call([](const ReplyCallback& cb) {
+      api::Login(ServiceFixture::kDemoMobile, ServiceFixture::kDemoPassword, cb);
+    }));
+    AccountInfo account(result);
+    AppContext::GetInstance()->SetAccountInfo(account);
+    return account;
+  }
+
+  // The last toast shown, or "" when none was.
+  std::wstring LastToast() {
+    const auto shown = toasts_.Flush();
+    return shown.empty() ? L"" : shown.back().text;
+  }
+
+  // The reply fails to parse without a code, showing `toast`.
+  void ExpectFailureToast(const Reply& reply, const std::wstring& toast) {
+    const Refusal refusal = ParseWithToast(reply);
+    EXPECT_FALSE(refusal.parsed);
+    EXPECT_EQ(refusal.code, "");
+    EXPECT_EQ(refusal.msg, "");
+    EXPECT_EQ(LastToast(), toast);
+  }
+
+  static ServiceFixture* service_;
+  talvo_test::TestUiThread ui_;
+  talvo_test::ToastRecorder toasts_;
+};
+
+ServiceFixture* ApiE2eTest::service_ = nullptr;
+
+TEST_F(ApiE2eTest, LoginProfileAndBalanceParseIntoTheAccount) {
+  const AccountInfo account = LogIn();
+  EXPECT_FALSE(account.token.empty());
+  EXPECT_FALSE(account.accessToken.empty());
+  EXPECT_FALSE(account.userInfoAbsence);
+
+  const Json::Value profile = Accepted(Call(
+      [&](const ReplyCallback& cb) { api::GetUserSimpleProfile(account.token, cb); }));
+  AppContext::GetInstance()->SetUserProfile(profile);
+  EXPECT_EQ(AppContext::GetInstance()->GetAccountInfo().nickname, "小鹿主持");
+
+  const Json::Value balance = Accepted(Call([](const ReplyCallback& cb) { api::GetAccount(cb); }));
+  EXPECT_EQ(JsonString(balance, "diamond_amount"), "5000");
+}
+
+TEST_F(ApiE2eTest, LobbyTabsListsSearchAndEnterParseIntoRoomRecords) {
+  LogIn();
+  const auto tabs = ParseRoomTabList(
+      Accepted(Call([](const ReplyCallback& cb) { api::GetRuzeRazoTab(cb); })));
+  ASSERT_FALSE(tabs.empty());
+  EXPECT_EQ(tabs.front().templateName, "热门");
+
+  const RuzeRazoList hot(Accepted(
+      Call([](const ReplyCallback& cb) { api::GetRuzeRazoList("hot", "", 0, 200, cb); })));
+  ASSERT_FALSE(hot.list.empty());
+  EXPECT_FALSE(hot.list.front().room_title.empty());
+
+  const auto found = ParseRoomSummaryList(
+      Accepted(Call([](const ReplyCallback& cb) { api::SearchRuzerazo("8003", cb); })));
+  ASSERT_EQ(found.size(), 1u);
+
+  const RoomInfo room(Accepted(
+      Call([](const ReplyCallback& cb) { api::EnterRuzeRazo("100001", cb); })));
+  EXPECT_EQ(room.room_id, "100001");
+  EXPECT_EQ(room.templet, 1);
+  EXPECT_GT(room.chat_room_id, 0);
+
+  Accepted(Call([](const ReplyCallback& cb) { api::GetMySelfRoomStatus(cb); }));
+}
+
+TEST_F(ApiE2eTest, GiftsAndEmojiParseIntoTheirRecordsAndAnImageDownloads) {
+  LogIn();
+  const Json::Value gifts = Accepted(Call([](const ReplyCallback& cb) { api::GetRoomGifts(cb); }));
+  ASSERT_TRUE(gifts.isArray());
+  ASSERT_GT(gifts.size(), 0u);
+  const GiftInfo gift(gifts[0]);
+  EXPECT_FALSE(gift.id.empty());
+
+  const Json::Value emojis = Accepted(Call([](const ReplyCallback& cb) { api::GetRoomEmojis(cb); }));
+  ASSERT_TRUE(emojis.isArray());
+  ASSERT_GT(emojis.size(), 0u);
+  const RoomEmoji emoji(emojis[0]);
+  ASSERT_FALSE(emoji.gif_url.empty());
+
+  std::mutex mutex;
+  int code = 0;
+  std::string path;
+  ASSERT_TRUE(nim::NOS::Download(gift.giftImg, [&](int res_code, const std::string& file) {
+    std::lock_guard<std::mutex> lock(mutex);
+    code = res_code;
+    path = file;
+  }));
+  ASSERT_TRUE(talvo_test::WaitUntil([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return code != 0;
+  }));
+  EXPECT_EQ(code, 200) << gift.giftImg;
+  EXPECT_GT(std::filesystem::file_size(path), 0u);
+  std::filesystem::remove(path);
+}
+
+TEST_F(ApiE2eTest, ServerErrorCodesComeBackWithTheirTexts) {
+  const Reply wrong_password = Call([](const ReplyCallback& cb) {
+    api::Login(ServiceFixture::kDemoMobile, "not-the-password", cb);
+  });
+  const Refusal refusal = ParseWithToast(wrong_password);
+  EXPECT_FALSE(refusal.parsed);
+  EXPECT_EQ(refusal.code, "US0002");
+  EXPECT_EQ(ServerErrorMessage(refusal.msg), L"账号或者密码错误");
+  EXPECT_EQ(LastToast(), L"US0002");
+
+  const Refusal frozen = ParseWithToast(
+      Call([](const ReplyCallback& cb) { api::Login("13800000005", "talvo123", cb); }));
+  EXPECT_EQ(ServerErrorMessage(frozen.msg), L"该用户已被冻结");
+
+  const Refusal wrong_code = ParseWithToast(
+      Call([](const ReplyCallback& cb) { api::GetAuthCode("13800000001", "000000", cb); }));
+  EXPECT_EQ(ServerErrorMessage(wrong_code.msg), L"验证码错误");
+
+  const Refusal sms_needed = ParseWithToast(
+      Call([](const ReplyCallback& cb) { api::Login("13800000002", "talvo123", cb); }));
+  EXPECT_EQ(sms_needed.code, "41209");
+}
+
+TEST_F(ApiE2eTest, RefusedSignaturesComeBackAsTheServicesMessage) {
+  // A legacy form changed after it was signed.
+  LegacyRequest request("SearchRuzerazo");
+  request.AddParam("room_no", "8001");
+  request.BuildBody();
+  request.form["screen"] = "1920x1080";
+  const std::string tampered = request.FormEncode();
+  const Refusal legacy = ParseWithToast(Call([&](const ReplyCallback& cb) {
+    SendLegacyRequest(tampered.data(), static_cast<int>(tampered.size()), cb);
+  }));
+  EXPECT_FALSE(legacy.parsed);
+  EXPECT_EQ(legacy.code, "4001");
+  EXPECT_EQ(legacy.msg, "签名校验失败");
+  EXPECT_EQ(LastToast(), L"签名校验失败");
+
+  // A main-API request without the digest header.
+  const std::string body = R"({"token":"x"})";
+  const Refusal unsigned_call =
+      ParseWithToast(RawPost("https://trade.talvo.example/v1/account/findAccount", &body));
+  EXPECT_EQ(unsigned_call.code, "4001");
+}
+
+TEST_F(ApiE2eTest, UnreachableServiceIsAConnectionFailure) {
+  std::string closed_address;
+  {
+    LocalTlsServer gone([](const auto&) { return LocalTlsServer::Response{}; });
+    closed_address = gone.address();
+  }
+  ScopedServiceEnv env(closed_address, service_->cert_path().string());
+  const Reply reply = Call([](const ReplyCallback& cb) { api::GetRuzeRazoTab(cb); });
+  EXPECT_FALSE(reply.ok);
+  ExpectFailureToast(reply, L"服务器连接失败");
+}
+
+TEST_F(ApiE2eTest, TimeOutIsAConnectionFailure) {
+  LocalTlsServer silent([](const auto&) {
+    LocalTlsServer::Response response;
+    response.hang = true;
+    return response;
+  });
+  ScopedServiceEnv env(silent.address(), silent.ca_file());
+  // The API's own time-out is 60 s; the transport's handling is the same for any length.
+  const Reply reply = RawPost("https://api.talvo.example/v1/ruzerazo/tab/list", nullptr, 300);
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.response_code, NIM_HTTP_RES_TIMEOUT);
+  ExpectFailureToast(reply, L"服务器连接失败");
+}
+
+TEST_F(ApiE2eTest, RepliesThatAreNotJsonObjectsAreParseErrors) {
+  for (const std::string& body : {std::string("<html>bad gateway</html>"),
+                                  std::string(R"([{"code":"8000"}])"), std::string("")}) {
+    SCOPED_TRACE(body);
+    LocalTlsServer odd([body](const auto&) { return LocalTlsServer::Response{200, body}; });
+    ScopedServiceEnv env(odd.address(), odd.ca_file());
+    const Reply reply = Call([](const ReplyCallback& cb) { api::GetRuzeRazoTab(cb); });
+    EXPECT_TRUE(reply.ok);
+    ExpectFailureToast(reply, L"数据解析错误");
+  }
+}
+
+TEST_F(ApiE2eTest, RoomCommandsUseTheRoomEnvelope) {
+  LogIn();
+  const Reply reply = Call([](const ReplyCallback& cb) { cmd::GetRoomInfo("5000000001", cb); });
+  ASSERT_TRUE(reply.ok);
+  Json::Value data;
+  std::string mcode, msg;
+  ParseRoomReply(reply.ok, reply.text, data, false, mcode, msg);
+  // Answered in the room envelope, whatever this service makes of the command.
+  EXPECT_FALSE(mcode.empty()) << reply.text;
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// Every endpoint function: host, path, method and body as the service receives them, with
+// the signed headers. Sent through the real transport to a local HTTPS server.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/endpoints.h"
+#include "api/request_headers.h"
+#include "api/room_command.h"
+#include "app/text_util.h"
+#include "login/model/app_context.h"
+#include "platform/nim/wrapper/nim_http.h"
+#include "unit/api/api_test_support.h"
+#include "unit/platform/nim/local_tls_server.h"
+
+namespace {
+
+using talvo_test::LocalTlsServer;
+using talvo_test::ReplyRecorder;
+using talvo_test::ScopedServiceEnv;
+
+struct EndpointCase {
+  const char* name;
+  std::function<void(const ReplyCallback&)> call;
+  const char* host;
+  std::string path;
+  std::string body;  // "" for a GET
+};
+
+constexpr char kContent[] = "api.talvo.example";
+constexpr char kPassport[] = "passport.talvo.example";
+constexpr char kTrade[] = "trade.talvo.example";
+constexpr char kRoom[] = "room.talvo.example";
+
+RoomEmoji Emoji(const std::string& id) {
+  RoomEmoji emoji;
+  emoji.id = id;
+  return emoji;
+}
+
+std::vector<EndpointCase> MainApiCases() {
+  DispatchOrderRequest order{"cat", "play", "rz", "g", "memo", "city", "price", "text", "p",
+                             "10", "20"};
+  return {
+      {"Login", [](auto cb) { api::Login("138", "123456", cb); }, kPassport,
+       "/passport/login/v1/mobile",
+       R"({"mobile":"138","password":"e10adc3949ba59abbe56e057f20f883e"})"},
+      {"SimCodeLogin", [](auto cb) { api::SimCodeLogin("138", "1234", cb); }, kContent,
+       "/v1/user/code/login", R"({"code":"1234","mobile":"138"})"},
+      {"SendSimCode", [](auto cb) { api::SendSimCode("138", cb); }, kPassport,
+       "/passport/verification/v1/send", R"({"bizType":"3","mobile":"138","sendMode":"1"})"},
+      {"GetAuthCode", [](auto cb) { api::GetAuthCode("138", "99", cb); }, kPassport,
+       "/passport/verification/v1/check", R"({"bizType":"3","mobile":"138","verifyCode":"99"})"},
+      {"AuthCodeLogin", [](auto cb) { api::AuthCodeLogin("138", "at", cb); }, kPassport,
+       "/passport/login/v1/code", R"({"authToken":"at","mobile":"138","nationCode":"86"})"},
+      {"SimCodeForLogin", [](auto cb) { api::SimCodeForLogin("138", cb); }, kContent,
+       "/v1/user/send/code", R"({"mobile":"138","send_mode":"1","typeid":"6"})"},
+      {"GetUserSimpleProfile", [](auto cb) { api::GetUserSimpleProfile("u", cb); }, kContent,
+       "/v1/user/simple/info/and/catlist", R"({"fromToken":"own","toToken":"u"})"},
+      {"GetUserBaseInfo", [](auto cb) { api::GetUserBaseInfo("u", cb); }, kContent,
+       "/v1/user/base/info", R"({"token":"own","user_token":"u"})"},
+      {"GetAccount", [](auto cb) { api::GetAccount(cb); }, kTrade, "/v1/account/findAccount",
+       R"({"token":"own"})"},
+      {"FollowUser", [](auto cb) { api::FollowUser("u", cb); }, kContent,
+       "/v1/user/relation/follow", R"({"fromUser":"own","isCancelBlack":1,"toUser":"u"})"},
+      {"UnFollowUser", [](auto cb) { api::UnFollowUser("u", cb); }, kContent,
+       "/v1/user/relation/unFollow", R"({"fromUser":"own","toUser":"u"})"},
+      {"GetFollowList", [](auto cb) { api::GetFollowList(cb); }, kContent,
+       "/v1/user/relation/userFollowList", R"({"token":"own"})"},
+      {"GetFansList", [](auto cb) { api::GetFansList("2", cb); }, kContent, "/v1/user/fans/list",
+       R"({"pageNo":"2","pageSize":"10","token":"own"})"},
+      {"SearchByKey", [](auto cb) { api::SearchByKey("k", cb); }, kContent, "/v1/search/get/",
+       R"({"keys":"k","pageno":"0","pagesize":"100","token":"own"})"},
+      {"GetRuzeRazoList", [](auto cb) { api::GetRuzeRazoList("hot", "", 1, 20, cb); }, kContent,
+       "/v2/ruzerazo/home/list",
+       R"({"pageNo":1,"pageSize":20,"templet":"","token":"own","type":"hot"})"},
+      {"GetRuzeRazoTab", [](auto cb) { api::GetRuzeRazoTab(cb); }, kContent,
+       "/v1/ruzerazo/tab/list", R"({"token":"own"})"},
+      {"GetMyTemplateList", [](auto cb) { api::GetMyTemplateList(cb); }, kContent,
+       "/v1/ruzerazo/config", R"({"token":"own"})"},
+      {"GetMySelfRoomStatus", [](auto cb) { api::GetMySelfRoomStatus(cb); }, kContent,
+       "/v1/ruzerazo/user/status", R"({"token":"own"})"},
+      {"EnterRuzeRazo", [](auto cb) { api::EnterRuzeRazo("r1", cb); }, kContent,
+       "/v1/ruzerazo/enterRuzeRazo", R"({"room_id":"r1","token":"own"})"},
+      {"LeaveRuzeRazo", [](auto cb) { api::LeaveRuzeRazo("r1", cb); }, kContent,
+       "/v1/ruzerazo/leave", R"({"room_id":"r1","token":"own"})"},
+      {"CreateRuzeRazo", [](auto cb) { api::CreateRuzeRazo("title", "3", cb); }, kContent,
+       "/v1/ruzerazo/create",
+       R"({"city_name":"全国","room_title":"title","templet":"3","token":"own"})"},
+      {"CloseRuzeRazo", [](auto cb) { api::CloseRuzeRazo("r1", "2", cb); }, kContent,
+       "/v1/ruzerazo/close", R"({"room_id":"r1","templet":"2","token":"own"})"},
+      {"CollectRoom", [](auto cb) { api::CollectRoom("r1", cb); }, kContent,
+       "/v1/ruzerazo/user/collect", R"({"room_id":"r1","token":"own"})"},
+      {"UnCollectRoom", [](auto cb) { api::UnCollectRoom("r1", cb); }, kContent,
+       "/v1/ruzerazo/user/uncollect", R"({"room_id":"r1","token":"own"})"},
+      {"GetRoomNoticeInfo", [](auto cb) { api::GetRoomNoticeInfo("r1", cb); }, kContent,
+       "/v1/ruzerazo/notice", R"({"ruzeRazoId":"r1","token":"own"})"},
+      {"UpdateRoomNoticeInfo",
+       [](auto cb) { api::UpdateRoomNoticeInfo("r1", "t", "c", "w", cb); }, kContent,
+       "/v1/ruzerazo/update/notice",
+       R"({"content":"c","roomId":"r1","roomTitle":"t","token":"own","welcomeMessage":"w"})"},
+      {"UpdateRuzerazoPassword", [](auto cb) { api::UpdateRuzerazoPassword("r1", "pw", cb); },
+       kContent, "/v1/ruzerazo/setting/password",
+       R"({"password":"pw","roomId":"r1","token":"own"})"},
+      {"GetRoomRicherRank", [](auto cb) { api::GetRoomRicherRank("r1", cb); }, kContent,
+       "/v1/ruzerazo/give/topList",
+       R"({"data_type":"2","pageno":0,"pagesize":20,"room_id":"r1","token":"own"})"},
+      {"GetRoomCharmRank", [](auto cb) { api::GetRoomCharmRank("r1", cb); }, kContent,
+       "/v1/ruzerazo/week/topList",
+       R"({"data_type":"2","pageno":0,"pagesize":20,"room_id":"r1","token":"own"})"},
+      {"GetRoomGifts", [](auto cb) { api::GetRoomGifts(cb); }, kTrade, "/v2/room/gift",
+       R"({"giftType":"1","token":"own"})"},
+      {"GetFreeRoomGifts", [](auto cb) { api::GetFreeRoomGifts(cb); }, kTrade,
+       "/v2/room/free/gift", R"({"giftType":"1","token":"own"})"},
+      {"Reward to one", [](auto cb) { api::Reward("r1", "to", "h", "5", "1", "g", {"x"}, cb, false); },
+       kContent, "/v1/chat/reward/money",
+       R"({"amount":"1","diamond":"5","gift_id":"g","host_token":"h","room_id":"r1","to_token":"to","token":"own"})"},
+      {"Reward to many",
+       [](auto cb) { api::Reward("r1", "", "h", "5", "1", "g", {"c", "a", "b"}, cb, true); },
+       kContent, "/v1/chat/reward/charm",
+       R"({"amount":"1","diamond":"5","gift_id":"g","host_token":"h","room_id":"r1","to_token_array":["c","a","b"],"token":"own"})"},
+      {"Reward to none", [](auto cb) { api::Reward("r1", "", "h", "5", "1", "g", {}, cb, false); },
+       kContent, "/v1/chat/reward/money",
+       R"({"amount":"1","diamond":"5","gift_id":"g","host_token":"h","room_id":"r1","token":"own"})"},
+      {"RewardFree", [](auto cb) { api::RewardFree("r1", "to", "g", cb); }, kContent,
+       "/v1/ruzerazo/free/gift",
+       R"({"giftId":"g","room_id":"r1","to_user_token":"to","token":"own"})"},
+      {"GetRoomEmojis", [](auto cb) { api::GetRoomEmojis(cb); }, kContent,
+       "/v1/ruzerazo/gif/emoji", "null"},
+      {"GetRoomEmojiCount", [](auto cb) { api::GetRoomEmojiCount(cb); }, kContent,
+       "/v1/ruzerazo/user/emoji/list", R"({"token":"own"})"},
+      {"sendSpecialEmoji", [](auto cb) { api::sendSpecialEmoji("r1", Emoji("e"), "1", cb); },
+       kContent, "/v1/ruzerazo/emoji/use",
+       R"({"emojiId":"e","isHost":"1","roomId":"r1","token":"own"})"},
+      {"BuyEmoji", [](auto cb) { api::BuyEmoji(Emoji("e"), cb); }, kContent,
+       "/v1/ruzerazo/emoji/buy", R"({"emojiId":"e","token":"own"})"},
+      {"GetRadioSeatConfig", [](auto cb) { api::GetRadioSeatConfig(cb); }, kContent,
+       "/v1/ruzerazo/seat/config", "null"},
+      {"GetMyRadioGuardInfo", [](auto cb) { api::GetMyRadioGuardInfo("h", cb); }, kContent,
+       "/v1/chat/room/user/seat/info", R"({"host_token":"h","token":"own"})"},
+      {"BuyRadioSeat", [](auto cb) { api::BuyRadioSeat("r1", "1", "h", cb); }, kContent,
+       "/v1/chat/room/seat/order",
+       R"({"host_token":"h","platform":"Windows","room_id":"r1","seat_type":"1","token":"own"})"},
+      {"GetRadioGuardRank", [](auto cb) { api::GetRadioGuardRank("h", cb); }, kContent,
+       "/v1/chat/room/seat/list", R"({"host_token":"h"})"},
+      {"GetRoundCharm", [](auto cb) { api::GetRoundCharm("r1", cb); }, kContent,
+       "/v1/ruzerazo/round/charm/list", R"({"roomId":"r1","token":"own"})"},
+      {"ResetRoundCharm", [](auto cb) { api::ResetRoundCharm("r1", cb); }, kContent,
+       "/v1/ruzerazo/reset/round/charm", R"({"roomId":"r1","token":"own"})"},
+      {"GetHostList", [](auto cb) { api::GetHostList("r1", cb); }, kContent,
+       "/v1/ruzerazo/preside/apply/query", R"({"roomId":"r1","token":"own"})"},
+      {"AddHost", [](auto cb) { api::AddHost("r1", "u", cb); }, kContent,
+       "/v1/ruzerazo/preside/apply/add", R"({"presideToken":"u","roomId":"r1"})"},
+      {"RemoveHost", [](auto cb) { api::RemoveHost("r1", "u", cb); }, kContent,
+       "/v1/ruzerazo/preside/apply/delete",
+       R"({"isExistRoom":"false","presideToken":"u","roomId":"r1"})"},
+      {"ChangeHost", [](auto cb) { api::ChangeHost("r1", "", cb); }, kContent,
+       "/v1/ruzerazo/host/change", R"({"host_token":"","room_id":"r1","token":"own"})"},
+      {"GetAdminList", [](auto cb) { api::GetAdminList("r1", cb); }, kContent,
+       "/v1/ruzerazo/admin/get", R"({"room_id":"r1","token":"own"})"},
+      {"SetAdmin", [](auto cb) { api::SetAdmin("r1", "m", cb); }, kContent,
+       "/v1/ruzerazo/admin/set", R"({"room_id":"r1","token":"own","type":"1","user_token":"m"})"},
+      {"RemoveAdmin", [](auto cb) { api::RemoveAdmin("r1", "m", cb); }, kContent,
+       "/v1/ruzerazo/admin/set", R"({"room_id":"r1","token":"own","type":"2","user_token":"m"})"},
+      {"GetBlackList", [](auto cb) { api::GetBlackList("r1", cb); }, kContent,
+       "/v1/ruzerazo/blacker/list", R"({"room_id":"r1","token":"own"})"},
+      {"InBlack", [](auto cb) { api::InBlack("r1", "u", "why", "3", "4", cb); }, kContent,
+       "/v1/ruzerazo/user/ban",
+       R"({"operateUserToken":"own","reason":"why","room_id":"r1","seatIndex":"3","templet":"4","user_token":"u"})"},
+      {"OutBlack", [](auto cb) { api::OutBlack("r1", "u", cb); }, kContent,
+       "/v1/ruzerazo/user/unBan", R"({"operateUserToken":"own","room_id":"r1","user_token":"u"})"},
+      {"GetBlackReasonList", [](auto cb) { api::GetBlackReasonList("4", cb); }, kContent,
+       "/v1/ruzerazo/black/reason", R"({"type":"4"})"},
+      {"SeverKickOut", [](auto cb) { api::SeverKickOut("r1", "u", "2", "1", cb); }, kContent,
+       "/v1/ruzerazo/kickOut",
+       R"({"roomId":"r1","seatIndex":"2","templet":"1","token":"own","userToken":"u"})"},
+      {"GetDispatchOrderCategory", [](auto cb) { api::GetDispatchOrderCategory(cb); }, kContent,
+       "/v1/ruzerazo/dispatch/category", "null"},
+      {"GetMoreOrderCategory", [](auto cb) { api::GetMoreOrderCategory(cb); }, kTrade,
+       "/v1/cat/dispatch/more", R"({"token":"own"})"},
+      {"StartDispatchOrder", [order](auto cb) { api::StartDispatchOrder(order, "d9", cb); },
+       kContent, "/v1/ruzerazo/dispatch/push",
+       R"({"catName":"cat","content":"text","dispatchId":"d9","dispatchPriceId":"price","godGender":"g","godType":"0","memo":"memo","page":"p","playCategory":"play","playCity":"全国","priceEnd":"20","priceStart":"10","ruzeRazoId":"rz","token":"own"})"},
+      {"StopDispatchOrder", [](auto cb) { api::StopDispatchOrder("d9", "", cb); }, kContent,
+       "/v1/ruzerazo/dispatch/stop",
+       R"({"close_reason":"discard","dispatch_id":"d9","token":"own"})"},
+      {"StopDispatchOrder with reason", [](auto cb) { api::StopDispatchOrder("d9", "reward", cb); },
+       kContent, "/v1/ruzerazo/dispatch/stop",
+       R"({"close_reason":"reward","dispatch_id":"d9","token":"own"})"},
+      {"ScoreOrderByBoss", [](auto cb) { api::ScoreOrderByBoss("r1", "o", "5", "ok", cb); },
+       kContent, "/v1/ruzerazo/satisfied/degree",
+       R"({"advise":"ok","orderId":"o","roomId":"r1","score":"5","token":"own"})"},
+      {"GetCurrentOrderNo", [](auto cb) { api::GetCurrentOrderNo("r1", "h", cb); }, kContent,
+       "/v1/ruzerazo/dispatch/count", R"({"hostToken":"h","roomId":"r1"})"},
+      {"SaveAuditionRecord", [](auto cb) { api::SaveAuditionRecord("d9", "u", "1", cb); },
+       kContent, "/v1/ruzerazo/record/save", R"({"dispatchId":"d9","type":"1","userToken":"u"})"},
+  };
+}
+
+std::vector<EndpointCase> RoomCommandCases() {
+  return {
+      {"CancelSpeakRequest", [](auto cb) { cmd::CancelSpeakRequest("42", cb); }, kRoom,
+       "/room/api/v1/speak/command", R"({"cmd":"02","roomId":"42","token":"own"})"},
+      {"SpeakAccept", [](auto cb) { cmd::SpeakAccept("42", "5", "3", "u", cb); }, kRoom,
+       "/room/api/v1/speak/command",
+       R"({"cmd":"03","relationIndex":"3","relationToken":"u","roomId":"42","seatType":"5","token":"own"})"},
+      {"LeaveRoom", [](auto cb) { cmd::LeaveRoom("42", "1", cb); }, kRoom,
+       "/room/api/v1/speak/command", R"({"cmd":"00","roomId":"42","seatIndex":"1","token":"own"})"},
+      {"Select", [](auto cb) { cmd::Select("42", "6", "u", "7", cb); }, kRoom,
+       "/room/api/v1/speak/command",
+       R"({"cmd":"20","relationIndex":"6","relationToken":"u","roomId":"42","seatIndex":"7","token":"own"})"},
+      {"ClearWaitList", [](auto cb) { cmd::ClearWaitList("42", "0", cb); }, kRoom,
+       "/room/api/v1/speak/command", R"({"cmd":"25","roomId":"42","seatType":"0","token":"own"})"},
+      {"OpenRuzeRazo", [](auto cb) { cmd::OpenRuzeRazo("42", "name", "tag", "2", cb); }, kRoom,
+       "/room/api/v1/info/open",
+       R"({"roomId":"42","roomName":"name","tag":"tag","template":"2","token":"own"})"},
+      {"CloseRoom", [](auto cb) { cmd::CloseRoom("42", cb); }, kRoom, "/room/api/v1/close/42",
+       R"({"token":"own"})"},
+      {"GetRoomInfo", [](auto cb) { cmd::GetRoomInfo("42", cb); }, kRoom,
+       "/room/api/v1/info/42", ""},
+      // A room id cannot reach another path.
+      {"GetRoomInfo escaped", [](auto cb) { cmd::GetRoomInfo("../close/42?x", cb); }, kRoom,
+       "/room/api/v1/info/..%2Fclose%2F42%3Fx", ""},
+      {"CloseRoom escaped", [](auto cb) { cmd::CloseRoom("4 2", cb); }, kRoom,
+       "/room/api/v1/close/4%202", R"({"token":"own"})"},
+  };
+}
+
+class EndpointsTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    AccountInfo account;
+    account.token = "own";
+    account.accessToken = "access-own";
+    AppContext::GetInstance()->SetAccountInfo(account);
+    AppContext::GetInstance()->SetUdid("udid-test");
+  }
+  static void TearDownTestSuite() { AppContext::GetInstance()->SetAccountInfo(AccountInfo()); }
+
+  // Sends each case and checks what the server got.
+  void Check(const std::vector<EndpointCase>& cases) {
+    for (const EndpointCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      const size_t before = server_.requests().size();
+      ReplyRecorder reply;
+      c.call(reply.Callback());
+      ASSERT_TRUE(reply.Wait());
+      EXPECT_TRUE(reply.ok());
+      EXPECT_EQ(reply.reply(), R"({"code":"8000"})");
+      const auto requests = server_.requests();
+      ASSERT_EQ(requests.size(), before + 1);
+      const auto& got = requests.back();
+      EXPECT_EQ(got.Header("Host"), c.host);
+      EXPECT_EQ(got.path, c.path);
+      EXPECT_EQ(got.method, c.body.empty() ? "GET" : "POST");
+      EXPECT_EQ(got.body, c.body);
+      ExpectSignedHeaders(got);
+    }
+  }
+
+  static void ExpectSignedHeaders(const LocalTlsServer::Request& got) {
+    EXPECT_FALSE(got.HasHeader("X-AppKey"));
+    EXPECT_EQ(got.Header("X-Udid"), "udid-test");
+    EXPECT_EQ(got.Header("X-AccessToken"), "access-own");
+    EXPECT_EQ(got.Header("X-Equipment"), "Microsoft");
+    // The service recomputes the digest from the headers it got and the key it knows.
+    const auto expected = BuildRequestHeaders(got.Header("X-Udid"), got.Header("X-Client-Time"),
+                                              got.Header("X-AccessToken"));
+    for (const auto& [name, value] : expected) {
+      if (name != "X-AppKey") EXPECT_EQ(got.Header(name), value) << name;
+    }
+  }
+
+  LocalTlsServer server_{[](const auto&) { return LocalTlsServer::Response{200, R"({"code":"8000"})"}; }};
+  ScopedServiceEnv env_{server_.address(), server_.ca_file()};
+};
+
+TEST_F(EndpointsTest, MainApiRequestsCarryTheirHostPathAndParameters) { Check(MainApiCases()); }
+
+TEST_F(EndpointsTest, RoomCommandsGoToTheRoomHost) { Check(RoomCommandCases()); }
+
+TEST_F(EndpointsTest, ReplyArrivesOnceOnTheTransportThread) {
+  ReplyRecorder reply;
+  api::GetAccount(reply.Callback());
+  ASSERT_TRUE(reply.Wait());
+  EXPECT_NE(reply.thread(), std::this_thread::get_id());
+  EXPECT_EQ(reply.calls(), 1);
+}
+
+TEST_F(EndpointsTest, ConcurrentCallersEachReachTheirOwnHost) {
+  // Calls from several threads at once: each request keeps the host its endpoint chose.
+  constexpr int kPerThread = 15;
+  std::vector<std::thread> threads;
+  std::vector<std::unique_ptr<ReplyRecorder>> replies;
+  for (int i = 0; i < 3 * kPerThread; ++i) replies.push_back(std::make_unique<ReplyRecorder>());
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([t, &replies] {
+      for (int i = 0; i < kPerThread; ++i) {
+        const ReplyCallback callback = replies[t * kPerThread + i]->Callback();
+        if (t == 0) api::GetAccount(callback);          // trade
+        if (t == 1) api::SendSimCode("138", callback);  // passport
+        if (t == 2) cmd::GetRoomInfo("7", callback);    // room
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (auto& reply : replies) ASSERT_TRUE(reply->Wait());
+  for (const auto& got : server_.requests()) {
+    if (got.path == "/v1/account/findAccount") EXPECT_EQ(got.Header("Host"), kTrade);
+    if (got.path == "/passport/verification/v1/send") EXPECT_EQ(got.Header("Host"), kPassport);
+    if (got.path == "/room/api/v1/info/7") EXPECT_EQ(got.Header("Host"), kRoom);
+  }
+  EXPECT_EQ(server_.requests().size(), 3u * kPerThread);
+}
+
+}  // namespace
