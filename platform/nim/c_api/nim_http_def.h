@@ -29,6 +29,8 @@ typedef void (*nim_http_request_completed_cb)(const void* user_data, bool result
                                               int response_code, const char* content);
 
 typedef void (*nim_http_init_func)();
+// Ends what is still under way with a transport failure and stops the transport's thread;
+// waits for it, so never call it from a completion. A later post starts the transport again.
 typedef void (*nim_http_uninit_func)();
 
 // body may be null (no body); a request without nim_http_set_request_method_as_post is a GET

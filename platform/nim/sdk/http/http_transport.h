@@ -32,7 +32,8 @@ class NIM_SDK_SHARED HttpTransport {
   // Starts the thread; a Post() starts it too when it is not running.
   void Start();
   // Ends every request still queued or running with a transport failure (on the
-  // transport's thread) and stops the thread.
+  // transport's thread) and stops the thread. It waits for that thread, so it must not be
+  // called from a completion.
   void Stop();
 
   // Takes the request over; returns its id.

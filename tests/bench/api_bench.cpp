@@ -1,0 +1,103 @@
+// Sequential API calls per second against the local talvo-service on loopback: each call
+// signs its headers, goes over verified TLS (the connection is reused), and its reply is
+// parsed before the next call starts.
+//
+//   build/bin/api_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// Needs build/bin/talvo-service; the benchmark starts it with a fresh data folder.
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "api/endpoints.h"
+#include "api/reply_parser.h"
+#include "e2e/service_fixture.h"
+#include "login/model/account_info.h"
+#include "login/model/app_context.h"
+#include "login/model/room_info.h"
+#include "platform/nim/wrapper/nim_http.h"
+
+namespace {
+
+// Runs one endpoint and parses its reply; false when it was not accepted.
+bool CallAndParse(const std::function<void(const ReplyCallback&)>& endpoint, Json::Value& result) {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  bool ok = false;
+  std::string reply;
+  endpoint([&](bool success, int, const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ok = success;
+    reply = text;
+    finished = true;
+    done.notify_all();
+  });
+  std::unique_lock<std::mutex> lock(mutex);
+  done.wait(lock, [&] { return finished; });
+  std::string code, msg;
+  return ParseReply(ok, reply, result, false, code, msg);
+}
+
+void RunCalls(benchmark::State& state, const std::function<void(const ReplyCallback&)>& endpoint,
+              const std::function<void(const Json::Value&)>& read) {
+  for (auto _ : state) {
+    Json::Value result;
+    if (!CallAndParse(endpoint, result)) {
+      state.SkipWithError("the service refused the call");
+      return;
+    }
+    read(result);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_AccountBalance(benchmark::State& state) {
+  RunCalls(state, [](const ReplyCallback& cb) { api::GetAccount(cb); },
+           [](const Json::Value& result) { benchmark::DoNotOptimize(result["diamond_amount"]); });
+}
+BENCHMARK(BM_AccountBalance)->UseRealTime()->MinTime(2.0);
+
+void BM_RoomListIntoRecords(benchmark::State& state) {
+  RunCalls(state, [](const ReplyCallback& cb) { api::GetRuzeRazoList("hot", "", 0, 200, cb); },
+           [](const Json::Value& result) {
+             RuzeRazoList list(result);
+             benchmark::DoNotOptimize(list.list.size());
+           });
+}
+BENCHMARK(BM_RoomListIntoRecords)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  talvo_test::ServiceFixture service;
+  if (!service.Start()) {
+    std::fprintf(stderr, "talvo-service did not start: %s\n", service.error().c_str());
+    return 1;
+  }
+  service.ExportClientEnvironment();
+  nim_http::Init();
+
+  Json::Value login;
+  if (!CallAndParse(
+          [](const ReplyCallback& cb) {
+            api::Login(talvo_test::ServiceFixture::kDemoMobile,
+                       talvo_test::ServiceFixture::kDemoPassword, cb);
+          },
+          login)) {
+    std::fprintf(stderr, "demo login refused\n");
+    return 1;
+  }
+  AppContext::GetInstance()->SetAccountInfo(AccountInfo(login));
+
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  nim_http::Uninit();
+  service.Stop();
+  return 0;
+}
