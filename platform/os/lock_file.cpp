@@ -29,22 +29,26 @@ std::string LockFilePathForName(std::string_view name) {
 
 LockFile::~LockFile() { Release(); }
 
-bool LockFile::Acquire(const std::string& path, std::chrono::milliseconds wait) {
-  if (fd_ >= 0) return true;
+LockStatus LockFile::TryAcquire(const std::string& path, std::chrono::milliseconds wait) {
+  if (fd_ >= 0) return LockStatus::kAcquired;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return LockStatus::kError;
   const auto deadline = std::chrono::steady_clock::now() + wait;
+  LockStatus status = LockStatus::kBusy;
   while (true) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       fd_ = fd;
-      return true;
+      return LockStatus::kAcquired;
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      status = LockStatus::kError;
+      break;
+    }
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(kRetryInterval);
   }
   ::close(fd);
-  return false;
+  return status;
 }
 
 void LockFile::Release() {

@@ -16,6 +16,12 @@ inline constexpr char kRelaunchEnvVar[] = "TALVO_RELAUNCHED";
 // The lock file for a name: GetRuntimeDir() + name + ".lock", with "/" in the name replaced.
 std::string LockFilePathForName(std::string_view name);
 
+enum class LockStatus {
+  kAcquired,
+  kBusy,   // another holder keeps it
+  kError,  // the lock file cannot be opened or locked
+};
+
 class LockFile {
  public:
   LockFile() = default;
@@ -24,10 +30,13 @@ class LockFile {
   LockFile& operator=(const LockFile&) = delete;
 
   // Opens or creates the file and takes the lock. With a wait, keeps trying until the lock is
-  // free or the wait has passed. False when another holder keeps it (or the file cannot be
-  // opened). Acquiring again while held returns true.
+  // free or the wait has passed. Acquiring again while held succeeds.
+  LockStatus TryAcquire(const std::string& path,
+                        std::chrono::milliseconds wait = std::chrono::milliseconds::zero());
   bool Acquire(const std::string& path,
-               std::chrono::milliseconds wait = std::chrono::milliseconds::zero());
+               std::chrono::milliseconds wait = std::chrono::milliseconds::zero()) {
+    return TryAcquire(path, wait) == LockStatus::kAcquired;
+  }
   void Release();
   bool IsHeld() const { return fd_ >= 0; }
 

@@ -4,6 +4,7 @@
 #include <list>
 #include <mutex>
 
+#include "app/log/log.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 #include "platform/os/folders.h"
@@ -12,15 +13,17 @@
 
 namespace {
 
-// Locks this process holds until it ends.
-bool HoldLock(const std::string& name, std::chrono::milliseconds wait) {
+// Takes a lock this process then holds until it ends.
+nos::LockStatus HoldLock(const std::string& name, std::chrono::milliseconds wait) {
   static std::mutex mutex;
   static std::list<nos::LockFile> held;
   std::lock_guard<std::mutex> guard(mutex);
   held.emplace_back();
-  if (held.back().Acquire(nos::LockFilePathForName(name), wait)) return true;
-  held.pop_back();
-  return false;
+  std::string path = nos::LockFilePathForName(name);
+  nos::LockStatus status = held.back().TryAcquire(path, wait);
+  if (status != nos::LockStatus::kAcquired) held.pop_back();
+  if (status == nos::LockStatus::kError) QLOG_ERR(L"cannot use lock file {0}") << path;
+  return status;
 }
 
 }  // namespace
@@ -29,10 +32,13 @@ bool IsAnotherInstanceRunning() {
   std::string name = nbase::FilePathApartFileName(nos::GetExecutablePath());
   auto wait = nos::TakeRelaunchMark() ? std::chrono::milliseconds(kRelaunchLockWaitMs)
                                       : std::chrono::milliseconds::zero();
-  return !HoldLock(name, wait);
+  // A lock file that cannot be used says nothing about other copies: run rather than refuse.
+  return HoldLock(name, wait) == nos::LockStatus::kBusy;
 }
 
-bool HoldNamedLock(const std::string& name) { return HoldLock(name, std::chrono::milliseconds::zero()); }
+bool HoldNamedLock(const std::string& name) {
+  return HoldLock(name, std::chrono::milliseconds::zero()) == nos::LockStatus::kAcquired;
+}
 
 bool RelaunchSelf(const std::wstring& params) {
   if (params.empty()) return nos::RelaunchSelf({});

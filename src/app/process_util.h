@@ -6,7 +6,8 @@
 
 // True when another copy of this program (same executable file name, any folder) holds the
 // single-instance lock; otherwise this process takes it and keeps it until it ends. A process
-// started by RelaunchSelf waits up to kRelaunchLockWaitMs for its parent to let go first.
+// started by RelaunchSelf waits up to kRelaunchLockWaitMs for its parent to let go first. A
+// lock file that cannot be used is logged and reads as no other instance.
 bool IsAnotherInstanceRunning();
 inline constexpr int kRelaunchLockWaitMs = 10'000;
 

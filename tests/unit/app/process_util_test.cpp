@@ -40,6 +40,15 @@ TEST(InstanceLockTest, SecondCallerSeesAnotherInstanceAndRelaunchWaitsForParent)
   EXPECT_TRUE(IsAnotherInstanceRunning());
 }
 
+TEST(InstanceLockTest, UnusableLockFolderDoesNotStopTheProgram) {
+  ScopedTempDir dir;
+  ScopedEnv runtime_env("XDG_RUNTIME_DIR", (dir.path() + "missing").c_str());
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(IsAnotherInstanceRunning());
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot use lock file"), std::string::npos);
+  EXPECT_FALSE(HoldNamedLock("x"));
+}
+
 TEST(InstanceLockTest, NamedLocksAreHeldUntilExit) {
   ScopedTempDir runtime;
   ScopedEnv runtime_env("XDG_RUNTIME_DIR", runtime.path().c_str());

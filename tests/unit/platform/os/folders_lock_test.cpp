@@ -57,6 +57,15 @@ TEST_F(LockFileTest, SecondHolderIsTurnedAwayUntilRelease) {
   EXPECT_TRUE(second.Acquire(path()));
 }
 
+TEST_F(LockFileTest, BusyAndUnusableAreTold) {
+  nos::LockFile holder;
+  ASSERT_EQ(holder.TryAcquire(path()), nos::LockStatus::kAcquired);
+  nos::LockFile other;
+  EXPECT_EQ(other.TryAcquire(path()), nos::LockStatus::kBusy);
+  EXPECT_EQ(other.TryAcquire(dir_.path() + "missing/app.lock"), nos::LockStatus::kError);
+  EXPECT_FALSE(other.IsHeld());
+}
+
 TEST_F(LockFileTest, BoundedWaitSucceedsWhenHolderLetsGoAndFailsOtherwise) {
   nos::LockFile holder;
   ASSERT_TRUE(holder.Acquire(path()));
