@@ -1,34 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "app/async_modal_runner.h"
-#include "app/threads.h"
+#include "unit/app/registered_test_thread.h"
+#include "unit/platform/base/wait_until.h"
 
 namespace {
-
-// Stands in for the UI thread, which removes runners whose threads have ended.
-class FakeUIThread : public nbase::FrameworkThread {
- public:
-  FakeUIThread() : nbase::FrameworkThread("FakeUI") {}
-  ~FakeUIThread() override { Stop(); }
-
- protected:
-  void Init() override { nbase::ThreadManager::RegisterThread(kThreadUI); }
-  void Cleanup() override { nbase::ThreadManager::UnregisterThread(); }
-};
-
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 TEST(AsyncModalRunnerTest, CancelAllOnEmptyListReturnsAtOnce) {
   AsyncModalRunnerManager::GetInstance()->CancelAll();
@@ -46,7 +24,7 @@ TEST(AsyncModalRunnerTest, CancelAllQuitsAndWaitsForRunningLoops) {
       ++finished;
     }));
   }
-  ASSERT_TRUE(WaitFor([&] { return started == 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return started == 3; }));
   EXPECT_EQ(manager->RunnerCount(), 3u);
   manager->CancelAll();
   EXPECT_EQ(finished, 3);
@@ -54,11 +32,11 @@ TEST(AsyncModalRunnerTest, CancelAllQuitsAndWaitsForRunningLoops) {
 }
 
 TEST(AsyncModalRunnerTest, EndedRunnerIsRemovedOnTheUIThread) {
-  FakeUIThread ui;
+  RegisteredTestThread ui(kThreadUI);
   ASSERT_TRUE(ui.Start());
   auto* manager = AsyncModalRunnerManager::GetInstance();
   ASSERT_TRUE(manager->DoModal([](AsyncModalRunner&) {}));
-  EXPECT_TRUE(WaitFor([&] { return manager->RunnerCount() == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return manager->RunnerCount() == 0; }));
   manager->CancelAll();
 }
 
@@ -66,7 +44,7 @@ TEST(AsyncModalRunnerTest, RunnerThatEndedWithoutUIThreadIsJoinedByCancelAll) {
   auto* manager = AsyncModalRunnerManager::GetInstance();
   std::atomic<bool> done{false};
   ASSERT_TRUE(manager->DoModal([&](AsyncModalRunner&) { done = true; }));
-  ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
   // No UI thread: the removal post is dropped, the runner waits in the list.
   manager->CancelAll();
   EXPECT_EQ(manager->RunnerCount(), 0u);

@@ -2,16 +2,15 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 #include <string>
 
 #include "app/log/log.h"
-#include "app/threads.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
+#include "unit/app/registered_test_thread.h"
 #include "unit/platform/base/scoped_temp_dir.h"
+#include "unit/platform/base/wait_until.h"
 
 namespace {
 
@@ -119,31 +118,15 @@ TEST_F(LogTest, TrimKeepsLastPartOnlyAboveThreshold) {
   EXPECT_EQ(Contents().find(kBom), std::string::npos);
 }
 
-// Stands in for the "Global Misc Thread".
-class FakeMiscThread : public nbase::FrameworkThread {
- public:
-  FakeMiscThread() : nbase::FrameworkThread("FakeMisc") {}
-  ~FakeMiscThread() override { Stop(); }
-
- protected:
-  void Init() override { nbase::ThreadManager::RegisterThread(kThreadGlobalMisc); }
-  void Cleanup() override { nbase::ThreadManager::UnregisterThread(); }
-};
-
 TEST_F(LogTest, TrimTaskRunsOnTheMiscThread) {
   {
     std::ofstream out(path_, std::ios::binary);
     out << std::string(LogFile::kTrimThresholdBytes + 100, 'x');
   }
-  FakeMiscThread misc;
+  RegisteredTestThread misc(kThreadGlobalMisc);
   ASSERT_TRUE(misc.Start());
   ASSERT_TRUE(PostTask(kThreadGlobalMisc, TrimAppLogTask));
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (nbase::GetFileSize(path_).value_or(0) != LogFile::kTrimKeepBytes &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(nbase::GetFileSize(path_).value_or(0), LogFile::kTrimKeepBytes);
+  EXPECT_TRUE(WaitUntil([&] { return nbase::GetFileSize(path_) == LogFile::kTrimKeepBytes; }));
 }
 
 TEST_F(LogTest, TrimOfMissingLogDoesNothing) {

@@ -10,6 +10,7 @@
 #include "platform/os/folders.h"
 #include "platform/os/lock_file.h"
 #include "unit/platform/base/scoped_temp_dir.h"
+#include "unit/platform/base/wait_until.h"
 #include "unit/platform/os/env_override.h"
 
 namespace {
@@ -71,12 +72,7 @@ TEST(ProcessUtilTest, StartProcessSplitsTheCommandLine) {
   std::string out = dir.path() + "out file.txt";
   std::wstring command = L"/bin/sh -c \"echo started > \\\"$0\\\"\" \"" + nbase::UTF8ToWide(out) + L"\"";
   ASSERT_TRUE(StartProcess(command));
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (nbase::ReadFileToString(out).value_or("") != "started\n" &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(nbase::ReadFileToString(out).value_or(""), "started\n");
+  EXPECT_TRUE(WaitUntil([&] { return nbase::ReadFileToString(out) == "started\n"; }));
   EXPECT_FALSE(StartProcess(L"talvo-no-such-program"));
   EXPECT_EQ(FindProcessIdByPath(nbase::UTF8ToWide(dir.path() + "nothing")), 0u);
   EXPECT_FALSE(KillProcessesByPath(nbase::UTF8ToWide(dir.path() + "nothing")));

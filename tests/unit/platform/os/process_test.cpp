@@ -10,19 +10,9 @@
 #include "platform/base/path_util.h"
 #include "platform/os/process.h"
 #include "unit/platform/base/scoped_temp_dir.h"
+#include "unit/platform/base/wait_until.h"
 
 namespace {
-
-// Polls until the condition holds or the deadline passes.
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 TEST(SplitCommandLineTest, FollowsWindowsRules) {
   struct Case {
@@ -60,12 +50,12 @@ TEST_F(ProcessTest, StartFindAndKillByPath) {
   pid_t second = 0;
   ASSERT_TRUE(nos::StartProcess({program_, "60"}, &first));
   ASSERT_TRUE(nos::StartProcess({program_, "60"}, &second));
-  ASSERT_TRUE(WaitFor([&] { return nos::FindProcessesByPath(program_).size() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return nos::FindProcessesByPath(program_).size() == 2; }));
   pid_t found = nos::FindProcessIdByPath(program_);
   EXPECT_TRUE(found == first || found == second);
 
   EXPECT_TRUE(nos::KillProcessesByPath(program_));
-  EXPECT_TRUE(WaitFor([&] { return nos::FindProcessIdByPath(program_) == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return nos::FindProcessIdByPath(program_) == 0; }));
 }
 
 TEST_F(ProcessTest, FailuresToStartAreReported) {
@@ -84,8 +74,8 @@ TEST_F(ProcessTest, ArgumentsAndEnvironmentReachTheProgramWithoutAShell) {
   std::string script = "printf '%s|%s' \"$1\" \"$TALVO_TEST_VALUE\" > " + out;
   ASSERT_TRUE(nos::StartProcess({"/bin/sh", "-c", script, "sh", "a b;$(x) `y`"}, nullptr,
                                 {"TALVO_TEST_VALUE=42"}));
-  ASSERT_TRUE(WaitFor([&] { return nbase::GetFileSize(out).value_or(0) > 0; }));
-  EXPECT_TRUE(WaitFor([&] { return nbase::ReadFileToString(out).value_or("") == "a b;$(x) `y`|42"; }));
+  ASSERT_TRUE(WaitUntil([&] { return nbase::GetFileSize(out).value_or(0) > 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return nbase::ReadFileToString(out).value_or("") == "a b;$(x) `y`|42"; }));
 }
 
 TEST(ShellOpenTest, RefusesOptionLikeTargets) {

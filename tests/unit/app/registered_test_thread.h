@@ -1,0 +1,19 @@
+// A worker thread registered under a program thread id, standing in for the UI or misc thread.
+#pragma once
+
+#include <string>
+
+#include "app/threads.h"
+
+class RegisteredTestThread : public nbase::FrameworkThread {
+ public:
+  explicit RegisteredTestThread(ThreadId id) : nbase::FrameworkThread("Test" + std::to_string(id)), id_(id) {}
+  ~RegisteredTestThread() override { Stop(); }
+
+ protected:
+  void Init() override { nbase::ThreadManager::RegisterThread(id_); }
+  void Cleanup() override { nbase::ThreadManager::UnregisterThread(); }
+
+ private:
+  const ThreadId id_;
+};
