@@ -4,12 +4,12 @@
 
 #include "api/api_constants.h"
 #include "api/api_hosts.h"
-#include "api/sha1.h"
 #include "api/transport_post.h"
 #include "app/os_version.h"
 #include "app/text_util.h"
 #include "app/time_text.h"
 #include "login/model/app_context.h"
+#include "platform/base/digest.h"
 #include "login/model/json_write.h"
 
 namespace ap = api_protocol;
@@ -50,9 +50,9 @@ std::string LegacyRequest::Sign() const {
     // A body built twice must not sign its own earlier signature.
     if (key != ap::kFormSignature) values.insert(value);
   }
-  Sha1 sha1;
-  for (const std::string& value : values) sha1.Update(value);
-  return sha1.Final();
+  std::string signed_text;
+  for (const std::string& value : values) signed_text += value;
+  return nbase::SHA1Hex(signed_text);
 }
 
 std::string LegacyRequest::FormEncode() const {

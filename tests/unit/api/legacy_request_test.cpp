@@ -4,29 +4,12 @@
 #include <regex>
 
 #include "api/legacy_request.h"
-#include "api/sha1.h"
+#include "platform/base/digest.h"
 #include "app/text_util.h"
 #include "login/model/app_context.h"
 #include "platform/base/encoding_util.h"
 
 namespace {
-
-TEST(Sha1Test, MeetsTheStandardVectors) {
-  EXPECT_EQ(Sha1Hex(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-  EXPECT_EQ(Sha1Hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
-  EXPECT_EQ(Sha1Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-            "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
-  EXPECT_EQ(Sha1Hex(std::string(1000000, 'a')), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
-}
-
-TEST(Sha1Test, FinalResetsForTheNextText) {
-  Sha1 sha1;
-  sha1.Update("ab");
-  sha1.Update("c");
-  EXPECT_EQ(sha1.Final(), "a9993e364706816aba3e25717850c26c9cd0d89d");
-  sha1.Update("abc");
-  EXPECT_EQ(sha1.Final(), "a9993e364706816aba3e25717850c26c9cd0d89d");
-}
 
 TEST(LegacyRequestTest, SearchBodyHasItsFieldsInKeyOrder) {
   AccountInfo account;
@@ -57,7 +40,7 @@ TEST(LegacyRequestTest, SearchBodyHasItsFieldsInKeyOrder) {
 TEST(LegacyRequestTest, SignatureIsTheSha1OfTheSortedDistinctValuesAndTheSecret) {
   LegacyRequest request("M");
   request.form = {{"method", "b"}, {"platform", "a"}, {"screen", ""}, {"timespan", "a"}};
-  EXPECT_EQ(request.Sign(), Sha1Hex("5d9a3c7e1f2b8046a7e3c9d15b0f6284ab"));
+  EXPECT_EQ(request.Sign(), nbase::SHA1Hex("5d9a3c7e1f2b8046a7e3c9d15b0f6284ab"));
 
   // Exchanging two values, or repeating one, changes nothing.
   LegacyRequest swapped("M");
