@@ -69,16 +69,18 @@ bool MsgBox::OnClicked(ui::EventArgs* msg) {
   return true;
 }
 
-ui::LRESULT MsgBox::OnClose(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) {
-  // Closed from the window frame without an answer: that is a "no".
-  if (callback_) EndMsgBox(MB_NO);
-  return nim_comp::ModalBox::OnClose(uMsg, wParam, lParam, bHandled);
-}
+
 
 void MsgBox::EndMsgBox(MsgBoxRet ret) {
+  if (!answer_) answer_ = ret;
   Close(0);
+}
+
+ui::LRESULT MsgBox::OnDestroy(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) {
+  // The answer leaves once the box is gone; a box that goes without one answered "no".
   if (callback_) {
-    PostTask(kThreadUI, [callback = std::move(callback_), ret] { callback(ret); });
+    PostTask(kThreadUI, [callback = std::move(callback_), ret = answer_.value_or(MB_NO)] { callback(ret); });
     callback_ = nullptr;
   }
+  return nim_comp::ModalBox::OnDestroy(uMsg, wParam, lParam, bHandled);
 }

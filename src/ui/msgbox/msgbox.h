@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ui/controls/modal_box.h"
@@ -34,13 +35,13 @@ class MsgBox : public nim_comp::ModalBox {
   std::wstring GetZIPFileName() const override { return L"msgbox.zip"; }
   std::wstring GetWindowId() const { return kClassName; }
   void InitWindow() override;
-  ui::LRESULT OnClose(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) override;
+  ui::LRESULT OnDestroy(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) override;
 
   void SetTitle(const std::wstring& title);
   void SetContent(const std::wstring& content);
   void SetButton(const std::wstring& yes, const std::wstring& no);
   void ShowModal(ui::WindowHandle owner, MsgboxCallback callback);
-  // Closes the box and posts the answer to the UI thread.
+  // Closes the box; the answer is posted to the UI thread once the box is gone.
   void EndMsgBox(MsgBoxRet ret);
 
  private:
@@ -51,4 +52,5 @@ class MsgBox : public nim_comp::ModalBox {
   ui::Button* btn_yes_ = nullptr;
   ui::Button* btn_no_ = nullptr;
   MsgboxCallback callback_;
+  std::optional<MsgBoxRet> answer_;
 };

@@ -37,10 +37,14 @@ ui::LRESULT QuitBox::HandleMessage(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM 
   return nim_comp::ModalBox::HandleMessage(uMsg, wParam, lParam);
 }
 
-ui::LRESULT QuitBox::OnClose(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) {
-  // Closed from the window frame without an answer: a cancel.
-  if (callback_) EndQuitBox(kQuitBoxNo);
-  return nim_comp::ModalBox::OnClose(uMsg, wParam, lParam, bHandled);
+ui::LRESULT QuitBox::OnDestroy(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) {
+  // The answer leaves once the box is gone; a box that goes without one was cancelled.
+  if (callback_) {
+    PostTask(kThreadUI, [callback = std::move(callback_), ret = answer_.value_or(kQuitBoxNo),
+                         choice = answer_ ? answer_choice_ : choice_] { callback(ret, choice); });
+    callback_ = nullptr;
+  }
+  return nim_comp::ModalBox::OnDestroy(uMsg, wParam, lParam, bHandled);
 }
 
 void QuitBox::InitWindow() {
@@ -104,8 +108,9 @@ void QuitBox::OnEsc(bool& handled) {
 }
 
 void QuitBox::EndQuitBox(QuitBoxRet ret) {
+  if (!answer_) {
+    answer_ = ret;
+    answer_choice_ = choice_;  // as it was at the answer
+  }
   Close(0);
-  if (!callback_) return;
-  PostTask(kThreadUI, [callback = std::move(callback_), ret, choice = choice_] { callback(ret, choice); });
-  callback_ = nullptr;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ui/controls/modal_box.h"
@@ -30,7 +31,7 @@ class QuitBox : public nim_comp::ModalBox {
   std::wstring GetSkinFile() override { return L"quit_comfirm_box.xml"; }
   std::wstring GetWindowId() const { return kClassName; }
   ui::LRESULT HandleMessage(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam) override;
-  ui::LRESULT OnClose(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) override;
+  ui::LRESULT OnDestroy(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) override;
   void InitWindow() override;
   virtual void OnEsc(bool& handled);
 
@@ -48,6 +49,8 @@ class QuitBox : public nim_comp::ModalBox {
   ui::Option* exit_ = nullptr;
   QuitType choice_ = kQuitMinimize;
   QuitBoxCallback callback_;
+  std::optional<QuitBoxRet> answer_;
+  QuitType answer_choice_ = kQuitMinimize;
   const bool show_exit_;
 };
 

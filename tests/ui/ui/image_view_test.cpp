@@ -1,0 +1,90 @@
+#include "ui/image_view/image_view.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/base/string_util.h"
+#include "platform/ui/core/global_manager.h"
+#include "ui/ui/shell_ui_test_support.h"
+
+namespace {
+
+// A 2x2 GIF with two frames.
+const unsigned char kTwoFrameGif[] = {
+    'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0,  // screen, 2-colour table
+    0, 0, 0, 255, 255, 255,                                  // black, white
+    0x21, 0xF9, 4, 0, 10, 0, 0, 0,                           // frame 1: 100 ms
+    0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 3, 0x04, 0x00, 0x05, 0,
+    0x21, 0xF9, 4, 0, 10, 0, 0, 0,                           // frame 2
+    0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 3, 0x04, 0x00, 0x05, 0,
+    0x3B};
+
+class ImageViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/talvo_image_view_XXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::wstring WritePng(const std::string& name, int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(QColor(200, 30, 30));
+    const std::string path = dir_ + "/" + name;
+    image.save(QString::fromStdString(path), "PNG");
+    return nbase::UTF8ToWide(path);
+  }
+  std::wstring WriteGif() {
+    const std::string path = dir_ + "/anim.gif";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kTwoFrameGif), sizeof(kTwoFrameGif));
+    return nbase::UTF8ToWide(path);
+  }
+
+  std::string dir_;
+};
+
+TEST_F(ImageViewTest, AStillImageIsDrawnAsACircleOfItsLargerSide) {
+  ImageView view;
+  const std::wstring path = WritePng("avatar.png", 40, 24);
+  view.SetImagePath(path);
+  EXPECT_TRUE(view.IsCircle());
+  EXPECT_EQ(view.image_width(), 40);
+  EXPECT_EQ(view.image_height(), 40);
+  EXPECT_EQ(view.GetBkImage(), path);
+}
+
+TEST_F(ImageViewTest, ABareNameIsTheProgramsOwnPictureDrawnSquare) {
+  ImageView view;
+  view.SetImagePath(L"seat_empty.png");
+  EXPECT_FALSE(view.IsCircle());
+  EXPECT_EQ(view.GetBkImage(), ui::GlobalManager::GetResourcePath() + L"ruzerazo/seat_empty.png");
+}
+
+TEST_F(ImageViewTest, AnAnimatedImageIsLeftToTheToolkitWithRoundedCorners) {
+  ImageView view;
+  const std::wstring path = WriteGif();
+  view.SetImagePath(path);
+  EXPECT_FALSE(view.IsCircle());
+  EXPECT_EQ(view.GetBorderRound().cx, view.image_width());
+  EXPECT_EQ(view.image_width(), 2);
+  EXPECT_EQ(view.GetBkImage(), path);
+}
+
+TEST_F(ImageViewTest, AnEmptyPathClearsThePictureAndAMissingFileDrawsNothing) {
+  ImageView view;
+  view.SetImagePath(WritePng("a.png", 8, 8));
+  view.SetImagePath(L"");
+  EXPECT_FALSE(view.IsCircle());
+  EXPECT_TRUE(view.GetBkImage().empty());
+  view.SetImagePath(nbase::UTF8ToWide(dir_ + "/missing.png"));
+  EXPECT_EQ(view.image_width(), 0);
+}
+
+}  // namespace

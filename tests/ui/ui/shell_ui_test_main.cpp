@@ -1,0 +1,12 @@
+// Runs the shell's window tests on one UI loop with the program's theme.
+#include <gtest/gtest.h>
+
+#include "ui/ui/shell_ui_test_support.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  shell_ui_test::StartUiEnvironment();
+  const int result = RUN_ALL_TESTS();
+  shell_ui_test::StopUiEnvironment();
+  return result;
+}

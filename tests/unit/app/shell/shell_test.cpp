@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/run_time_args.h"
+#include "app/shell/cef_manager.h"
+#include "app/shell/main_thread.h"
+#include "app/shell/relaunch_on_exit.h"
+#include "app/shell/worker_threads.h"
+#include "app/threads.h"
+#include "wait_until.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(RestartParamsTest, CarryTheAccountAndTheReasonThatHaveValues) {
+  struct Case {
+    const wchar_t* account;
+    const wchar_t* exit_why;
+    const wchar_t* params;
+  } cases[] = {
+      {L"13800000000", L"417", L" /Account:13800000000  /ExitWhy:417 "},
+      {L"13800000000", L"", L" /Account:13800000000 "},
+      {L"", L"2", L" /ExitWhy:2 "},
+      {L"", L"", L""},
+  };
+  for (const Case& c : cases) {
+    RunTimeArgs().clear();
+    if (*c.account) RunTimeArgs()[L"Account"] = c.account;
+    if (*c.exit_why) RunTimeArgs()[L"ExitWhy"] = c.exit_why;
+    EXPECT_EQ(BuildRestartParams(), c.params);
+  }
+  // The new process reads back what the old one passed.
+  RunTimeArgs().clear();
+  RunTimeArgs()[L"Account"] = L"a/b";
+  const std::wstring params = BuildRestartParams();
+  RunTimeArgs().clear();
+  ParseCommandLine(params);
+  EXPECT_EQ(GetRunTimeArg(L"Account"), L"a/b ");
+  RunTimeArgs().clear();
+}
+
+TEST(CrashReportTextTest, NamesTheVersionAndTheDump) {
+  EXPECT_EQ(BuildCrashReportText(L"/home/u/.local/share/ZiDedaVevu/20261210_140309.dmp"),
+            L"程序崩溃了，崩溃日志(v4.1.7.0):/home/u/.local/share/ZiDedaVevu/20261210_140309.dmp");
+}
+
+TEST(CefFolderTest, OnlyAFolderNamedCefGoesOnThePath) {
+  char tmpl[] = "/tmp/talvo_cef_XXXXXX";
+  const std::string dir = std::string(mkdtemp(tmpl)) + "/";
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const std::wstring wdir(dir.begin(), dir.end());
+
+  EXPECT_FALSE(nim_cef::CefManager::AddCefFolderToPath(wdir));
+  std::ofstream(dir + "cef") << "a file";
+  EXPECT_FALSE(nim_cef::CefManager::AddCefFolderToPath(wdir));
+  EXPECT_EQ(std::getenv("PATH"), old_path);
+
+  fs::remove(dir + "cef");
+  fs::create_directory(dir + "cef");
+  EXPECT_TRUE(nim_cef::CefManager::AddCefFolderToPath(wdir));
+  EXPECT_EQ(std::string(std::getenv("PATH")), old_path + ":" + dir + "cef");
+
+  setenv("PATH", old_path.c_str(), 1);
+  fs::remove_all(dir);
+}
+
+TEST(WorkerThreadsTest, RegisterUnderTheirIdsWhileRunningAndLeaveWhenStopped) {
+  MiscThread misc;
+  DBThread db;
+  ASSERT_TRUE(misc.Start());
+  ASSERT_TRUE(db.Start());
+  EXPECT_EQ(misc.thread_name(), "Global Misc Thread");
+  EXPECT_EQ(db.thread_name(), "Database Thread");
+  EXPECT_TRUE(talvo_test::WaitUntil([] {
+    return nbase::ThreadManager::IsThreadRegistered(kThreadGlobalMisc) &&
+           nbase::ThreadManager::IsThreadRegistered(kThreadDatabase);
+  }));
+  std::thread::id ran_on;
+  bool ran = false;
+  PostTask(kThreadGlobalMisc, [&] {
+    ran_on = std::this_thread::get_id();
+    ran = true;
+  });
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return ran; }));
+  EXPECT_NE(ran_on, std::this_thread::get_id());
+
+  misc.Stop();
+  EXPECT_FALSE(nbase::ThreadManager::IsThreadRegistered(kThreadGlobalMisc));
+  EXPECT_FALSE(PostTask(kThreadGlobalMisc, [] {}));
+  db.Stop();
+  EXPECT_FALSE(nbase::ThreadManager::IsThreadRegistered(kThreadDatabase));
+}
+
+}  // namespace
