@@ -2,11 +2,14 @@
 
 #include "app/log/log.h"
 #include "app/shell/quit_app.h"
+#include "app/shell/shell_constants.h"
 #include "app/threads.h"
+#include "platform/ui/controls/label.h"
 
 void LoginForm::InitWindow() {
   QLOG_APP(L"LoginForm::InitWindow");
   SetWindowText(kCaption);
+  if (auto* version = dynamic_cast<ui::Label*>(FindControl(L"version"))) version->SetText(shell::kAppVersion);
 }
 
 ui::LRESULT LoginForm::OnClose(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) {
