@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -220,6 +221,35 @@ bool InstallCrashFilter(const CrashFilterSettings& settings) {
   bool ok = true;
   for (int sig : kFatalSignals) ok = sigaction(sig, &action, nullptr) == 0 && ok;
   return ok;
+}
+
+namespace {
+constexpr size_t kThreadAltStackSize = 64 * 1024;
+thread_local void* t_alt_stack = nullptr;
+}  // namespace
+
+void InstallThreadSignalStack() {
+  if (t_alt_stack) return;
+  void* stack = mmap(nullptr, kThreadAltStackSize, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (stack == MAP_FAILED) return;
+  stack_t ss {};
+  ss.ss_sp = stack;
+  ss.ss_size = kThreadAltStackSize;
+  if (sigaltstack(&ss, nullptr) != 0) {
+    munmap(stack, kThreadAltStackSize);
+    return;
+  }
+  t_alt_stack = stack;
+}
+
+void RemoveThreadSignalStack() {
+  if (!t_alt_stack) return;
+  stack_t ss {};
+  ss.ss_flags = SS_DISABLE;
+  sigaltstack(&ss, nullptr);
+  munmap(t_alt_stack, kThreadAltStackSize);
+  t_alt_stack = nullptr;
 }
 
 void MarkUiLoopRunning() { g_ui_loop_ran.store(true); }

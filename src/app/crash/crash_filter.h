@@ -25,6 +25,12 @@ struct CrashFilterSettings {
 // here; the handler itself only makes async-signal-safe calls. Call once, first thing.
 bool InstallCrashFilter(const CrashFilterSettings& settings);
 
+// Gives the calling thread its own alternate signal stack, so a stack overflow on it still
+// reaches the handler (the thread that installed the filter has one already). Call on the
+// thread when it starts, and RemoveThreadSignalStack before it ends.
+void InstallThreadSignalStack();
+void RemoveThreadSignalStack();
+
 // Tells the handler that the UI loop has run. A crash relaunch that crashes before that (or
 // within its first seconds) is not relaunched again, so a crash at start-up cannot loop.
 void MarkUiLoopRunning();

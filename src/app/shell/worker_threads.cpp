@@ -1,5 +1,6 @@
 #include "app/shell/worker_threads.h"
 
+#include "app/crash/crash_filter.h"
 #include "app/log/log.h"
 #include "app/shell/shell_constants.h"
 
@@ -8,11 +9,15 @@ DBThread::DBThread() : DBThread(kThreadDatabase, shell::kDbThreadName, shell::kL
 DBThread::DBThread(ThreadId id, const char* name, const wchar_t* cleanup_log)
     : nbase::FrameworkThread(name), thread_id_(id), cleanup_log_(cleanup_log) {}
 
-void DBThread::Init() { nbase::ThreadManager::RegisterThread(thread_id_); }
+void DBThread::Init() {
+  crash::InstallThreadSignalStack();
+  nbase::ThreadManager::RegisterThread(thread_id_);
+}
 
 void DBThread::Cleanup() {
   nbase::ThreadManager::UnregisterThread();
   QLOG_APP(cleanup_log_);
+  crash::RemoveThreadSignalStack();
 }
 
 MiscThread::MiscThread()

@@ -12,19 +12,23 @@ namespace {
 using nim_comp::WindowsManager;
 using shell_ui_test::OpenTestWindow;
 
-TEST(DestroyAllWindowsTest, DestroysEveryRegisteredWindowLeavesBoxesAndClosesTheRegistry) {
+// Closing the login window while nobody is logged in takes the logout road: every registered
+// window is destroyed, the registry closes and the UI loop is asked to quit.
+TEST(DestroyAllWindowsTest, ClosingTheLoginWindowDestroysEveryRegisteredWindowButLeavesBoxes) {
   bool a_deleted = false, replaced_deleted = false, successor_deleted = false;
   OpenTestWindow(L"A", L"A", &a_deleted);
   OpenTestWindow(L"Twin", L"Twin", &replaced_deleted);
   OpenTestWindow(L"Twin", L"Twin", &successor_deleted);
-  ASSERT_NE(WindowsManager::ShowOrActivate<LoginForm>(LoginForm::kClassName), nullptr);
+  LoginForm* login = WindowsManager::ShowOrActivate<LoginForm>(LoginForm::kClassName);
+  ASSERT_NE(login, nullptr);
   ShowMsgBox(0, L"text", L"提示", L"确定", L"", nullptr);
   nim_comp::Toast::ShowToast(L"toast", 0);
   MsgBox* box = shell_ui_test::FindNewestWindow<MsgBox>();
   nim_comp::Toast* toast = shell_ui_test::FindNewestWindow<nim_comp::Toast>();
   ASSERT_TRUE(box && toast);
 
-  WindowsManager::GetInstance()->DestroyAllWindows();
+  login->Close(0);
+  ASSERT_TRUE(shell_ui_test::RunUntil([] { return WindowsManager::GetInstance()->IsClosed(); }));
   EXPECT_TRUE(a_deleted);
   EXPECT_TRUE(successor_deleted) << "the window that replaced another is found and destroyed";
   EXPECT_TRUE(WindowsManager::GetInstance()->GetAllWindows().empty());

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "unit/app/crash/minidump_reader.h"
@@ -199,6 +200,31 @@ TEST_F(CrashFilterTest, CrashRelaunchThatCrashesEarlyIsNotRelaunchedAgain) {
         << c.crash_relaunch << c.loop_ran << c.startup_window;
     EXPECT_EQ(Dumps().empty(), false);
   }
+}
+
+int Overflow(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  return Overflow(depth + 1) + frame[0];
+}
+
+TEST_F(CrashFilterTest, StackOverflowOnAWorkerThreadWithItsOwnSignalStackStillDumps) {
+  auto settings = Settings();
+  settings.executable.clear();
+  ChildEnd end = RunCrash(settings, [] {}, [] {
+    std::thread worker([] {
+      crash::InstallThreadSignalStack();
+      Overflow(0);
+    });
+    worker.join();
+  });
+  EXPECT_EQ(end.signal, SIGSEGV);
+  auto dumps = Dumps();
+  ASSERT_EQ(dumps.size(), 1u);
+  auto dump = talvo_test::MiniDumpView::Load(dumps[0].string());
+  ASSERT_TRUE(dump.valid());
+  EXPECT_NE(dump.U32(dump.StreamRva(6)), static_cast<uint32_t>(child_pid_)) << "the worker crashed";
+  EXPECT_GE(dump.U32(dump.StreamRva(3)), 2u);  // the main thread and the worker
 }
 
 TEST_F(CrashFilterTest, DumpPathIsTheFolderAndTheLocalTimeName) {
