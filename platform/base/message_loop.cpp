@@ -122,8 +122,7 @@ TimePoint MessageLoop::DoWork() {
     StdClosure task;
     {
       std::lock_guard<std::mutex> guard(mutex_);
-      if (!running_) return TimePoint::max();
-      if (queue_.empty()) return TimePoint::max();
+      if (state_ != State::kRunning || queue_.empty()) return TimePoint::max();
       const PendingTask& top = queue_.top();
       if (top.when > now) return top.when;
       task = std::move(const_cast<PendingTask&>(top).task);
@@ -136,19 +135,25 @@ TimePoint MessageLoop::DoWork() {
 void MessageLoop::Run() {
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    running_ = true;
+    if (state_ == State::kQuitting) {
+      state_ = State::kIdle;
+      return;
+    }
+    state_ = State::kRunning;
   }
   pump_->Run(this);
-  {
-    std::lock_guard<std::mutex> guard(mutex_);
-    running_ = false;
-  }
+  std::lock_guard<std::mutex> guard(mutex_);
+  state_ = State::kIdle;
 }
 
 void MessageLoop::Quit() {
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    running_ = false;
+    const bool running = state_ == State::kRunning;
+    if (state_ == State::kQuitting) return;
+    state_ = State::kQuitting;
+    // A loop that has not started yet only remembers the request; its pump never ran.
+    if (!running) return;
   }
   pump_->Quit();
 }

@@ -83,9 +83,10 @@ class MessageLoop : private MessagePumpDelegate {
   void PostRepeatedTask(StdClosure task, std::chrono::microseconds delay, int times,
                         std::function<bool()> expired = {});
 
-  // Runs tasks on the calling thread until Quit(). Tasks still queued then are dropped.
+  // Runs tasks on the calling thread until Quit(). Returns at once when Quit() came first.
   void Run();
-  // Ends Run() after the task that is running; callable from any thread.
+  // Ends Run() after the task that is running; callable from any thread. Calls after the
+  // first, until Run() has returned, change nothing.
   void Quit();
 
  private:
@@ -107,7 +108,7 @@ class MessageLoop : private MessagePumpDelegate {
   std::mutex mutex_;
   std::priority_queue<PendingTask, std::vector<PendingTask>, std::greater<>> queue_;
   uint64_t next_sequence_ = 0;
-  bool running_ = false;
+  enum class State { kIdle, kRunning, kQuitting } state_ = State::kIdle;
 };
 
 }  // namespace nbase

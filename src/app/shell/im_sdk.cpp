@@ -1,5 +1,6 @@
 #include "app/shell/im_sdk.h"
 
+#include "api/api_constants.h"
 #include "api/api_hosts.h"
 #include "app/async_modal_runner.h"
 #include "app/shell/shell_constants.h"
@@ -11,7 +12,7 @@ namespace {
 
 nim::SdkConfig MakeSdkConfig() {
   nim::SdkConfig config;
-  config.database_encrypt_key_ = shell::kImDatabaseKey;
+  config.database_encrypt_key_ = api_protocol::kImDatabaseKey;
   config.sync_session_ack_ = false;
   config.login_max_retry_times_ = 5;
   return config;

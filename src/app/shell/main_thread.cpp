@@ -1,5 +1,6 @@
 #include "app/shell/main_thread.h"
 
+#include "api/toast.h"
 #include "app/app_constants.h"
 #include "app/app_dirs.h"
 #include "app/crash/crash_filter.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/window/window.h"
 #include "ui/custom_control_factory.h"
 #include "ui/login/login_form.h"
+#include "ui/toast/toast.h"
 #include "ui/window/windows_manager.h"
 
 namespace {
@@ -51,6 +53,10 @@ void MainThread::Init() {
   ui::GlobalManager::Startup(GetModuleDir() + shell::kThemeFolder, CreateCustomControl, true,
                              shell::kLanguage);
   GetAppIconId() = shell::kAppIconId;
+  // Toasts posted from any thread (server messages of the API client) show as toast windows.
+  SetToastPresenter([](const std::wstring& text, int duration_ms) {
+    nim_comp::Toast::ShowToast(text, duration_ms);
+  });
   // A termination request takes the same way out as closing the last window.
   ui::WatchTerminationSignals([](int) { QuitApp(); });
   PostTask(kThreadUI, [] { crash::MarkUiLoopRunning(); });
@@ -64,6 +70,7 @@ void MainThread::Init() {
 }
 
 void MainThread::Cleanup() {
+  SetToastPresenter(nullptr);
   ui::StopWatchingTerminationSignals();
   DestroyRemainingWindows();
   ui::GlobalManager::Shutdown();

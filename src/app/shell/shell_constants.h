@@ -24,9 +24,6 @@ inline constexpr wchar_t kCrashTextMid[] = L"):";
 inline constexpr wchar_t kCrashOpenButton[] = L"打开";
 inline constexpr wchar_t kCrashCancelButton[] = L"取消";
 
-// The IM SDK's local databases are encrypted with this key; existing databases open only
-// with the key they were made with.
-inline constexpr char kImDatabaseKey[] = "5e0b9c27a14f6d83b2c9e1f07a6d4b38";
 inline constexpr char kImAppDataFolder[] = "ZiDedaVevu/";
 
 // Log lines of the start and stop.

@@ -45,6 +45,29 @@ TEST(MessageLoopTest, QuitDropsTasksStillQueued) {
   EXPECT_EQ(ran, 0);
 }
 
+TEST(MessageLoopTest, QuitTwiceDoesNotEndTheNextRun) {
+  MessageLoop loop;
+  loop.PostTask([&] {
+    loop.Quit();
+    loop.Quit();
+  });
+  loop.Run();
+  bool second_run_ran_its_task = false;
+  loop.PostTask([&] {
+    second_run_ran_its_task = true;
+    loop.Quit();
+  });
+  loop.Run();
+  EXPECT_TRUE(second_run_ran_its_task);
+}
+
+TEST(MessageLoopTest, QuitBeforeRunEndsThatRunAtOnce) {
+  MessageLoop loop;
+  loop.Quit();
+  loop.Run();  // must return
+  SUCCEED();
+}
+
 TEST(MessageLoopTest, RepeatedTaskRunsItsCountThenStops) {
   MessageLoop loop;
   int runs = 0;
