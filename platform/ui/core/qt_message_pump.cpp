@@ -63,17 +63,13 @@ class QtMessagePump : public nbase::MessagePump {
   }
 
  private:
+  // Also runs inside nested event loops (a dialog's or a menu's exec, processEvents in a task):
+  // posted tasks keep running there, as Qt's own timers and events do, and a wake-up that finds
+  // nothing due arms the timer instead of coming straight back.
   void DoWork() {
     wake_pending_ = false;
     if (!delegate_ || quit_) return;
-    if (in_work_) {
-      // A nested event loop inside a task: come back when the task is done.
-      ScheduleWork(nbase::TimePoint());
-      return;
-    }
-    in_work_ = true;
     nbase::TimePoint next = delegate_->DoWork();
-    in_work_ = false;
     if (quit_ || !delegate_) return;
     if (next == nbase::TimePoint::max()) {
       timer_->stop();
@@ -90,7 +86,6 @@ class QtMessagePump : public nbase::MessagePump {
   nbase::MessagePumpDelegate* delegate_ = nullptr;
   std::atomic<bool> wake_pending_{false};
   std::atomic<bool> quit_{false};
-  bool in_work_ = false;
 };
 
 }  // namespace

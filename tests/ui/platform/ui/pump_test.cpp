@@ -1,7 +1,11 @@
 // The UI loop runs nbase tasks inside Qt's event loop.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QObject>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +16,15 @@
 #include "platform/ui/ui.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+
+std::chrono::microseconds ThreadCpuTime() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
 
 TEST(QtMessagePumpTest, PostsFromAnotherThreadRunInOrderOnTheUiThreadAndDelayedOnesFire) {
   ui::GlobalManager::InstallMessagePump();
@@ -40,7 +53,8 @@ TEST(QtMessagePumpTest, PostsFromAnotherThreadRunInOrderOnTheUiThreadAndDelayedO
     }, std::chrono::milliseconds(50));
   });
   // Bound the test: a pump that never wakes must not hang it.
-  QTimer::singleShot(10000, [&] { loop.Quit(); });
+  QObject guard;
+  QTimer::singleShot(10000, &guard, [&] { loop.Quit(); });
   loop.Run();
   poster.join();
 
@@ -61,10 +75,54 @@ TEST(QtMessagePumpTest, QuitFromAnotherThreadEndsRun) {
     while (!started) std::this_thread::yield();
     loop.Quit();
   });
-  QTimer::singleShot(10000, [&] { ADD_FAILURE() << "Quit did not end Run"; loop.Quit(); });
+  QObject guard;
+  QTimer::singleShot(10000, &guard, [&] {
+    ADD_FAILURE() << "Quit did not end Run";
+    loop.Quit();
+  });
   loop.Run();
   quitter.join();
   EXPECT_TRUE(started);
+}
+
+TEST(QtMessagePumpTest, TasksRunInsideANestedLoopOfATaskWithoutSpinning) {
+  ui::GlobalManager::InstallMessagePump();
+  nbase::MessageLoop loop(nbase::MessageLoop::Type::kUI);
+  bool delayed_ran = false;
+  std::atomic<bool> cross_thread_ran{false};
+  std::chrono::microseconds cpu{};
+  std::chrono::steady_clock::duration wall{};
+  std::thread poster;
+  loop.PostTask([&] {
+    // The task opens a modal loop, as a dialog's or a menu's exec does.
+    QEventLoop nested;
+    const auto wall_start = std::chrono::steady_clock::now();
+    const auto cpu_start = ThreadCpuTime();
+    loop.PostDelayedTask([&] {
+      delayed_ran = true;
+      if (cross_thread_ran) nested.quit();
+    }, 300ms);
+    poster = std::thread([&] {
+      loop.PostTask([&] {
+        cross_thread_ran = true;
+        if (delayed_ran) nested.quit();
+      });
+    });
+    QTimer::singleShot(10000, &nested, [&] { nested.quit(); });
+    nested.exec();
+    wall = std::chrono::steady_clock::now() - wall_start;
+    cpu = ThreadCpuTime() - cpu_start;
+    loop.Quit();
+  });
+  QObject guard;
+  QTimer::singleShot(15000, &guard, [&] { loop.Quit(); });
+  loop.Run();
+  poster.join();
+  EXPECT_TRUE(delayed_ran);
+  EXPECT_TRUE(cross_thread_ran);
+  EXPECT_GE(wall, 300ms);
+  // Waiting for the delayed task must leave the processor alone.
+  EXPECT_LT(cpu, wall / 4) << "the UI pump spins during a nested loop";
 }
 
 }  // namespace
