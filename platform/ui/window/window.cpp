@@ -97,6 +97,7 @@ WindowHandle Window::Create(WindowHandle parent, const std::wstring& window_name
   destroying_ = false;
   widget->setWindowTitle(internal::ToQString(window_name));
   if (!rc.IsEmpty()) widget->setGeometry(rc.left, rc.top, rc.GetWidth(), rc.GetHeight());
+  ApplyEnabledState();  // not the owner's: a window over a disabled owner still takes input
   if (!OnCreate()) {
     DestroyWindow();
     return 0;
@@ -273,9 +274,22 @@ void Window::SetForeground() {
 bool Window::IsActiveWindow() const { return d_->widget && d_->widget->isActiveWindow(); }
 
 void Window::EnableWindow(bool enable) {
-  if (d_->widget) d_->widget->setEnabled(enable);
+  enabled_ = enable;
+  ApplyEnabledState();
 }
-bool Window::IsWindowEnabled() const { return d_->widget && d_->widget->isEnabled(); }
+
+bool Window::IsWindowEnabled() const { return d_->widget && enabled_; }
+
+void Window::ApplyEnabledState() {
+  QWidget* widget = d_->widget.data();
+  if (!widget) return;
+  widget->setEnabled(enabled_);
+  // Qt hands a widget's disabled state down to its child windows; a disabled owner must leave
+  // its owned windows (the modal box that disabled it) as they were.
+  for (const auto& [handle, window] : LiveWindows()) {
+    if (window != this && window->owner_ == handle_) window->ApplyEnabledState();
+  }
+}
 
 void Window::SetWindowText(const std::wstring& text) {
   if (d_->widget) d_->widget->setWindowTitle(internal::ToQString(text));

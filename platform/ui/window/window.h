@@ -90,6 +90,7 @@ class Window : public virtual nbase::SupportWeakCallback {
   void SetForeground();
   void ActiveWindow() { SetForeground(); }
   bool IsActiveWindow() const;
+  // Disabling a window does not disable the windows it owns (a modal box over it stays usable).
   void EnableWindow(bool enable);
   bool IsWindowEnabled() const;
   void SetWindowText(const std::wstring& text);
@@ -159,6 +160,8 @@ class Window : public virtual nbase::SupportWeakCallback {
   void DispatchKey(UINT uMsg, WPARAM wParam, LPARAM lParam);
   void SetHover(Control* control, const UiPoint& pt);
   void DoLayout();
+  // Gives the native window this window's own enabled state, and its owned windows theirs.
+  void ApplyEnabledState();
 
   std::unique_ptr<internal::WindowPrivate> d_;
   WindowHandle handle_ = 0;
@@ -174,6 +177,7 @@ class Window : public virtual nbase::SupportWeakCallback {
   UiSize max_info_;
   UINT close_code_ = 0;
   bool destroying_ = false;
+  bool enabled_ = true;  // this window's own state; an owner's state does not reach it
   bool layout_pending_ = false;
   std::map<std::wstring, std::vector<Control*>> option_groups_;
   std::vector<IUIMessageFilter*> message_filters_;

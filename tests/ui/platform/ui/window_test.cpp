@@ -129,4 +129,52 @@ TEST(WindowOperationsTest, ShowCentreTopmostEnableMinimise) {
   window->DestroyWindow();
 }
 
+TEST(WindowOperationsTest, DisablingAnOwnerLeavesItsOwnedWindowsUsable) {
+  TestWindow::Record owner_record;
+  TestWindow::Record box_record;
+  TestWindow::Record late_record;
+  TestWindow* owner = OpenBasicWindow(L"basic_window.xml", &owner_record);
+  ASSERT_NE(owner, nullptr);
+  auto open_owned = [&](TestWindow::Record* record) {
+    auto* window = new TestWindow(ui_test::SkinsDir() + L"/basic", L"basic_window.xml", record);
+    EXPECT_NE(window->Create(owner->GetHWND(), L"", ui::UI_WNDSTYLE_DIALOG, 0), 0u);
+    window->ShowWindow(true, false);
+    window->ArrangeNow();
+    return window;
+  };
+  auto clicks_of = [](TestWindow* window) {
+    int clicks = 0;
+    ui::Control* ok = window->FindControl(L"btn_ok");
+    ok->AttachClick([&](ui::EventArgs*) {
+      ++clicks;
+      return true;
+    });
+    ui::testing::ClickControl(ok);
+    ok->DetachEvent(ui::kEventClick);
+    return clicks;
+  };
+
+  // A modal box disables its owner; the box itself must still take input.
+  TestWindow* box = open_owned(&box_record);
+  ui::EnableWindow(owner->GetHWND(), false);
+  EXPECT_FALSE(ui::IsWindowEnabled(owner->GetHWND()));
+  EXPECT_TRUE(ui::IsWindowEnabled(box->GetHWND()));
+  EXPECT_EQ(clicks_of(box), 1);
+  EXPECT_EQ(clicks_of(owner), 0);
+
+  // So does a window made while its owner is disabled.
+  TestWindow* late = open_owned(&late_record);
+  EXPECT_TRUE(ui::IsWindowEnabled(late->GetHWND()));
+  EXPECT_EQ(clicks_of(late), 1);
+
+  // A window's own disabled state outlives its owner's changes.
+  ui::EnableWindow(box->GetHWND(), false);
+  ui::EnableWindow(owner->GetHWND(), true);
+  EXPECT_FALSE(ui::IsWindowEnabled(box->GetHWND()));
+  EXPECT_EQ(clicks_of(box), 0);
+  EXPECT_EQ(clicks_of(owner), 1);
+  owner->DestroyWindow();
+  EXPECT_TRUE(box_record.deleted && late_record.deleted);
+}
+
 }  // namespace
