@@ -3,7 +3,7 @@
 #include <QPalette>
 
 #include "platform/base/string_util.h"
-#include "platform/ui/controls/rich_edit_backend.h"
+#include "platform/ui/internal/rich_edit_backend.h"
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/core/global_manager.h"
 #include "platform/ui/core/string_table.h"

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "platform/ui/controls/rich_edit.h"
-#include "platform/ui/controls/rich_edit_backend.h"
+#include "platform/ui/internal/rich_edit_backend.h"
 #include "platform/ui/core/control.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/window/window.h"

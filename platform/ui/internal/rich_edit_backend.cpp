@@ -1,4 +1,4 @@
-#include "platform/ui/controls/rich_edit_backend.h"
+#include "platform/ui/internal/rich_edit_backend.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
