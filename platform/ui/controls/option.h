@@ -132,7 +132,9 @@ class OptionTemplate : public ButtonTemplate<InheritType> {
     std::vector<Control*> copy = *members;
     for (Control* member : copy) {
       if (member == this) continue;
-      if (auto* option = dynamic_cast<OptionTemplate*>(member)) option->Selected(false, trigger_event);
+      // A group may mix options and option boxes (two instantiations of this template).
+      if (auto* option = dynamic_cast<OptionTemplate<Control>*>(member)) option->Selected(false, trigger_event);
+      else if (auto* box = dynamic_cast<OptionTemplate<Box>*>(member)) box->Selected(false, trigger_event);
     }
   }
 
