@@ -35,6 +35,9 @@ void FrameworkThread::RunLoop(MessageLoop::Type type) {
   started_.notify_all();
   loop.Run();
   Cleanup();
+  // The registry must never point at a loop that is gone: a thread whose Cleanup did not
+  // unregister is unregistered here, so later posts to its id are dropped.
+  if (ThreadManager::QueryThreadId() >= 0) ThreadManager::UnregisterThread();
   std::lock_guard<std::mutex> lock(mutex_);
   loop_ = nullptr;
   running_ = false;

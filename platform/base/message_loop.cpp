@@ -88,7 +88,11 @@ void MessageLoop::PostTask(StdClosure task) {
 
 void MessageLoop::PostDelayedTask(StdClosure task, std::chrono::microseconds delay) {
   if (delay.count() < 0) delay = std::chrono::microseconds(0);
-  Enqueue(std::move(task), std::chrono::steady_clock::now() + delay);
+  // A delay near the 64-bit limit would overflow the clock's nanoseconds: such a task is due
+  // at the end of time, never before.
+  const TimePoint now = std::chrono::steady_clock::now();
+  const auto room = std::chrono::duration_cast<std::chrono::microseconds>(TimePoint::max() - now);
+  Enqueue(std::move(task), delay >= room ? TimePoint::max() : now + delay);
 }
 
 void MessageLoop::PostRepeatedTask(StdClosure task, std::chrono::microseconds delay, int times,

@@ -105,5 +105,60 @@ TEST(FrameworkThreadTest, RunOnCurrentThreadRunsInitLoopAndCleanupHere) {
   EXPECT_FALSE(ThreadManager::IsThreadRegistered(13));
 }
 
+TEST(FrameworkThreadTest, ThreadThatDoesNotUnregisterIsUnregisteredWhenItEnds) {
+  struct Forgetful : FrameworkThread {
+    Forgetful() : FrameworkThread("forgetful") {}
+    ~Forgetful() override { Stop(); }
+    void Init() override { ThreadManager::RegisterThread(14); }
+  } worker;
+  ASSERT_TRUE(worker.Start());
+  ASSERT_TRUE(ThreadManager::IsThreadRegistered(14));
+  worker.Stop();
+  // Its loop is gone: a post must be dropped, not queued on freed memory.
+  EXPECT_FALSE(ThreadManager::IsThreadRegistered(14));
+  EXPECT_FALSE(ThreadManager::PostTask(14, [] { FAIL() << "ran on a stopped thread"; }));
+}
+
+// The endless repeat of a weakly bound task ends when its owner dies on another thread, and a
+// run already under way finishes before the owner is destroyed.
+TEST(FrameworkThreadTest, EndlessWeakRepeatStopsWhenItsOwnerDiesElsewhere) {
+  RegisteredThread worker("worker", 15);
+  ASSERT_TRUE(worker.Start());
+  struct Ticker : SupportWeakCallback {
+    ~Ticker() override {
+      CancelWeakCallbacks();
+      alive = false;
+    }
+    std::atomic<bool> alive{true};
+  };
+  auto ticker = std::make_unique<Ticker>();
+  std::atomic<int> ticks{0};
+  std::atomic<bool> ran_dead{false};
+  ASSERT_TRUE(ThreadManager::PostRepeatedTask(15, ticker->ToWeakCallback([&, t = ticker.get()] {
+    if (!t->alive) ran_dead = true;
+    ++ticks;
+  }), 200, -1));
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= 3; }));
+  ticker.reset();
+  const int at_death = ticks;
+  // A marker posted after the death runs after the series has had its chance to go on.
+  std::atomic<bool> marker{false};
+  ThreadManager::PostDelayedTask(15, [&] { marker = true; }, 5000);
+  ASSERT_TRUE(WaitUntil([&] { return marker.load(); }));
+  EXPECT_EQ(ticks, at_death);  // a run under way had finished before the owner went
+  EXPECT_FALSE(ran_dead);
+}
+
+TEST(FrameworkThreadTest, CountedRepeatsAndPostsAfterStopAreDropped) {
+  RegisteredThread worker("worker", 16);
+  ASSERT_TRUE(worker.Start());
+  std::atomic<int> runs{0};
+  ASSERT_TRUE(ThreadManager::PostRepeatedTask(16, [&] { ++runs; }, 100, 0));  // no run at all
+  ASSERT_TRUE(ThreadManager::PostRepeatedTask(16, [&] { ++runs; }, 60'000'000, -1));
+  worker.Stop();
+  EXPECT_EQ(runs, 0);
+  EXPECT_FALSE(ThreadManager::PostRepeatedTask(16, [&] { ++runs; }, 100, 3));
+}
+
 }  // namespace
 }  // namespace nbase

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -88,6 +89,16 @@ TEST(MessageLoopTest, EndlessRepeatStopsWhenItsFlagIsCancelled) {
   loop.PostDelayedTask([&] { loop.Quit(); }, milliseconds(50));
   loop.Run();
   EXPECT_EQ(runs, 5);
+}
+
+TEST(MessageLoopTest, DelayAtTheEndOfTheRangeNeverComesDue) {
+  MessageLoop loop;
+  bool far_ran = false;
+  loop.PostDelayedTask([&] { far_ran = true; }, microseconds::max());
+  loop.PostDelayedTask([&] { far_ran = true; }, microseconds(INT64_MAX - 1));
+  loop.PostDelayedTask([&] { loop.Quit(); }, milliseconds(5));
+  loop.Run();
+  EXPECT_FALSE(far_ran);
 }
 
 TEST(MessageLoopTest, PostsFromOtherThreadsWakeTheLoop) {
