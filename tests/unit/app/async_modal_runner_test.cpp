@@ -4,9 +4,11 @@
 
 #include "app/async_modal_runner.h"
 #include "unit/app/registered_test_thread.h"
-#include "unit/platform/base/wait_until.h"
+#include "wait_until.h"
 
 namespace {
+
+using talvo_test::WaitUntil;
 
 TEST(AsyncModalRunnerTest, CancelAllOnEmptyListReturnsAtOnce) {
   AsyncModalRunnerManager::GetInstance()->CancelAll();

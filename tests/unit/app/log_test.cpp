@@ -3,16 +3,22 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/log/log.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 #include "unit/app/registered_test_thread.h"
 #include "unit/platform/base/scoped_temp_dir.h"
-#include "unit/platform/base/wait_until.h"
+#include "wait_until.h"
 
 namespace {
+
+using talvo_test::WaitUntil;
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr size_t kPrefixLength = 26;  // "[2026-12-10 14:03:09 007] "
@@ -116,6 +122,58 @@ TEST_F(LogTest, TrimKeepsLastPartOnlyAboveThreshold) {
   // Later lines are appended without a second byte-order mark.
   QLOG_APP(L"after trim");
   EXPECT_EQ(Contents().find(kBom), std::string::npos);
+}
+
+TEST_F(LogTest, TrimThatCannotWriteItsCopyLeavesTheLogWhole) {
+  {
+    std::ofstream out(path_, std::ios::binary);
+    out << std::string(LogFile::kTrimThresholdBytes + 1, 'x');
+  }
+  ASSERT_TRUE(nbase::CreateDirectories(path_ + ".old"));  // the copy cannot be made
+  LogFile::GetInstance()->Trim();
+  EXPECT_EQ(nbase::GetFileSize(path_).value_or(0), LogFile::kTrimThresholdBytes + 1);
+  QLOG_APP(L"still written");
+  EXPECT_NE(Contents().find("still written\r\n"), std::string::npos);
+}
+
+// Lines from several threads, written while the log is being cut, stay whole and all arrive.
+TEST_F(LogTest, ConcurrentLinesStayWholeWhileTrimming) {
+  {
+    const std::string filler = std::string(98, 'f') + "\r\n";
+    std::ofstream out(path_, std::ios::binary);
+    for (uint64_t size = 0; size <= LogFile::kTrimThresholdBytes; size += filler.size()) out << filler;
+  }
+  constexpr int kThreads = 4;
+  constexpr int kLines = 300;
+  testing::internal::CaptureStdout();  // every line is echoed there too
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) QLOG_APP(L"writer {0} line {1} end") << t << i;
+    });
+  }
+  std::thread trimmer([] { LogFile::GetInstance()->Trim(); });
+  for (std::thread& writer : writers) writer.join();
+  trimmer.join();
+  testing::internal::GetCapturedStdout();
+
+  const std::string contents = Contents();
+  EXPECT_LT(contents.size(), LogFile::kTrimThresholdBytes);  // the cut happened
+  std::set<std::string> seen;
+  size_t start = 0;
+  bool first = true;
+  for (size_t end; (end = contents.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    const std::string line = contents.substr(start, end - start);
+    const bool was_first = std::exchange(first, false);
+    if (line.find_first_not_of('f') == std::string::npos) continue;
+    if (was_first && line.find("writer ") == std::string::npos) continue;  // cut mid-line
+    ASSERT_GE(line.size(), kPrefixLength) << line;
+    const std::string text = line.substr(kPrefixLength);
+    ASSERT_TRUE(text.starts_with("writer ") && text.ends_with(" end")) << line;
+    EXPECT_TRUE(seen.insert(text).second) << line;
+  }
+  EXPECT_EQ(start, contents.size());  // nothing after the last line break
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kLines));
 }
 
 TEST_F(LogTest, TrimTaskRunsOnTheMiscThread) {

@@ -10,10 +10,12 @@
 #include "platform/os/folders.h"
 #include "platform/os/lock_file.h"
 #include "unit/platform/base/scoped_temp_dir.h"
-#include "unit/platform/base/wait_until.h"
+#include "wait_until.h"
 #include "unit/platform/os/env_override.h"
 
 namespace {
+
+using talvo_test::WaitUntil;
 
 TEST(InstanceLockTest, SecondCallerSeesAnotherInstanceAndRelaunchWaitsForParent) {
   ScopedTempDir runtime;

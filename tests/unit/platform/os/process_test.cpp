@@ -10,9 +10,11 @@
 #include "platform/base/path_util.h"
 #include "platform/os/process.h"
 #include "unit/platform/base/scoped_temp_dir.h"
-#include "unit/platform/base/wait_until.h"
+#include "wait_until.h"
 
 namespace {
+
+using talvo_test::WaitUntil;
 
 TEST(SplitCommandLineTest, FollowsWindowsRules) {
   struct Case {
