@@ -2,6 +2,7 @@
 
 #include "app/app_constants.h"
 #include "platform/base/string_util.h"
+#include "platform/nim/wrapper/nim_tool.h"
 #include "platform/os/folders.h"
 
 bool IsSafePathComponent(const std::string& name) {
@@ -11,8 +12,13 @@ bool IsSafePathComponent(const std::string& name) {
 
 std::wstring GetModuleDir() { return nbase::UTF8ToWide(nos::GetProgramDir()); }
 
-// The IM SDK's tool call "nim_tool_get_local_appdata_dir" reports the same folder.
-std::wstring GetLocalAppDataDir() { return nbase::UTF8ToWide(nos::GetLocalAppDataDir()); }
+std::wstring GetLocalAppDataDir() {
+  std::string dir = nim::Tool::GetLocalAppdataDir();
+  // Without a usable SDK library the log and crash dumps still need their folder; the
+  // system's answer is the same one the SDK gives.
+  if (dir.empty()) dir = nos::GetLocalAppDataDir();
+  return nbase::UTF8ToWide(dir);
+}
 
 std::wstring GetAppDataDir() {
   std::wstring local = GetLocalAppDataDir();
@@ -20,7 +26,9 @@ std::wstring GetAppDataDir() {
   return local + app_names::kAppDataFolder;
 }
 
-// The IM SDK's tool call "nim_tool_get_user_appdata_dir" reports the same folder.
+// The same folder as the IM SDK's tool call "nim_tool_get_user_appdata_dir" once the SDK was
+// started with the folder name "ZiDedaVevu/", built here so that code running without a
+// started SDK (the download cache's tests) gets it too.
 std::wstring GetUserAppDataDir(const std::string& account) {
   if (!IsSafePathComponent(account)) return {};
   std::wstring base = GetAppDataDir();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/base/digest.h"
 #include "platform/base/encoding_util.h"
 #include "platform/base/string_util.h"
+#include "platform/nim/wrapper/nim_tool.h"
 
 namespace {
 
@@ -44,11 +44,9 @@ std::string Utf8ToAnsi(const std::string& utf8) { return utf8; }
 
 std::string Base64Encode(const std::string& data) { return nbase::Base64Encode(data); }
 
-// The IM SDK's tool call "nim_tool_get_uuid" gives the same kind of text.
-std::string GetUuid() { return nbase::GenerateUUID(); }
+std::string GetUuid() { return nim::Tool::GetUuid(); }
 
-// The IM SDK's tool call "nim_tool_get_md5" gives the same text.
-std::string GetMd5(const std::string& data) { return nbase::MD5Hex(data); }
+std::string GetMd5(const std::string& data) { return nim::Tool::GetMd5(data); }
 
 std::string ThumbUrl64(const std::string& url) { return WithQuery(url, "?imageView2/0/w/64/h/64"); }
 std::string ThumbUrl48(const std::string& url) { return WithQuery(url, "?imageView2/0/w/48/h/48"); }

@@ -30,9 +30,10 @@ std::wstring TruncateToWidth(const std::wstring& text, int width);
 std::string Utf8ToAnsi(const std::string& utf8);
 
 std::string Base64Encode(const std::string& data);
-// A new random UUID text.
+// A new random UUID text, from the IM SDK's tool call "nim_tool_get_uuid".
 std::string GetUuid();
-// The lower-case hexadecimal MD5 of the bytes.
+// The lower-case hexadecimal MD5 of the text, from the IM SDK's tool call "nim_tool_get_md5"
+// (which takes C text: the digest covers the bytes before the first NUL).
 std::string GetMd5(const std::string& data);
 
 // The URL with a fixed image-size query appended.
