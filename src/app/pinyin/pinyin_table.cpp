@@ -1,8 +1,9 @@
-#include "pinyin/pinyin_table.h"
+#include "app/pinyin/pinyin_table.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
+
+#include "app/app_dirs.h"
+#include "platform/base/string_util.h"
 
 namespace {
 
@@ -10,14 +11,6 @@ constexpr char kDataFileName[] = "translation.bin";
 constexpr wchar_t kFirstCjk = 0x4E00;
 constexpr wchar_t kLastCjk = 0x9FA5;
 constexpr std::uint64_t kHeaderSize = 8;
-
-// The folder of the running executable, with a trailing "/".
-std::string ProgramFolder() {
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "./";
-  return exe.parent_path().string() + "/";
-}
 
 bool ReadUint32(std::istream& in, std::uint32_t& value) {
   unsigned char bytes[4];
@@ -30,7 +23,7 @@ bool ReadUint32(std::istream& in, std::uint32_t& value) {
 }  // namespace
 
 PinyinTable* PinyinTable::GetInstance() {
-  static PinyinTable table(ProgramFolder() + kDataFileName);
+  static PinyinTable table(nbase::WideToUTF8(GetModuleDir()) + kDataFileName);
   return &table;
 }
 

@@ -1,4 +1,4 @@
-#include "pinyin/pinyin_table.h"
+#include "app/pinyin/pinyin_table.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
