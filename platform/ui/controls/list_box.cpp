@@ -6,10 +6,6 @@ ListBox::ListBox(Layout* layout) : ScrollableBox(layout ? layout : new VLayout) 
 
 std::wstring ListBox::GetType() const { return L"ListBox"; }
 
-void ListBox::SetAttribute(const std::wstring& name, const std::wstring& value) {
-  ScrollableBox::SetAttribute(name, value);
-}
-
 bool ListBox::AddAt(Control* control, size_t index) {
   if (index > items_.size()) index = items_.size();
   if (!ScrollableBox::AddAt(control, index)) return false;

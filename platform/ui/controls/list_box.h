@@ -17,7 +17,6 @@ class ListBox : public ScrollableBox {
   explicit ListBox(Layout* layout = nullptr);
 
   std::wstring GetType() const override;
-  void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   bool AddAt(Control* control, size_t index) override;
   bool RemoveAt(size_t index) override;
   void RemoveAll() override;

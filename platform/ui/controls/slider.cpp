@@ -50,11 +50,18 @@ void Slider::SetValue(int value) {
     native->setValue(value);
   }
 }
+// A new range may move the value; that is the program's change, not the user's: no event.
 void Slider::SetMinValue(int value) {
-  if (QSlider* native = Native(this)) native->setMinimum(value);
+  if (QSlider* native = Native(this)) {
+    QSignalBlocker block(native);
+    native->setMinimum(value);
+  }
 }
 void Slider::SetMaxValue(int value) {
-  if (QSlider* native = Native(this)) native->setMaximum(value);
+  if (QSlider* native = Native(this)) {
+    QSignalBlocker block(native);
+    native->setMaximum(value);
+  }
 }
 void Slider::SetStep(int step) {
   if (QSlider* native = Native(this)) {

@@ -2,7 +2,13 @@
 // slider and pop-up menus.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSlider>
+
 #include <vector>
+
+#include "platform/ui/internal/qt_bridge.h"
 
 #include "platform/ui/testing/ui_test_input.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
@@ -223,10 +229,25 @@ TEST(ComboSliderTest, ComboAndSliderValues) {
   EXPECT_EQ(combo.GetElementAt(0)->GetDataID(), L"1");
 
   ui::Slider slider;
+  std::vector<ui::WPARAM> changes;
+  slider.AttachValueChange([&](ui::EventArgs* e) {
+    changes.push_back(e->wParam);
+    return true;
+  });
   slider.SetMinValue(0);
-  slider.SetMaxValue(10);
+  slider.SetMaxValue(50);
   slider.SetValue(20);
+  slider.SetMaxValue(10);  // the range pulls the value down
   EXPECT_EQ(slider.GetValue(), 10);
+  slider.SetMinValue(15);
+  EXPECT_EQ(slider.GetValue(), 15);
+  EXPECT_TRUE(changes.empty());  // only the user's moves raise 46
+  slider.SetMinValue(0);
+  auto* native = slider.host()->findChild<QSlider*>();
+  ASSERT_NE(native, nullptr);
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QApplication::sendEvent(native, &left);
+  EXPECT_EQ(changes, std::vector<ui::WPARAM>{14});
 }
 
 TEST(MenuTest, MenuFromSkinSelectsAndCloses) {
