@@ -43,6 +43,8 @@ std::map<std::wstring, std::unique_ptr<TiXmlDocument>>& DocumentCache() {
 
 using Factory = std::function<Control*()>;
 
+constexpr int kMaxIncludeDepth = 16;
+
 const std::map<std::wstring, Factory>& BuiltinFactories() {
   static const std::map<std::wstring, Factory> factories = {
       {L"Control", [] { return new Control; }},
@@ -234,8 +236,11 @@ void SkinBuilder::AddChildren(Box* parent, const TiXmlElement* element) {
     const std::string& tag = child->ValueStr();
     if (tag == "Font" || tag == "TextColor" || tag == "Class") continue;
     if (tag == "Include") {
-      // The included file's box joins this box as one child.
+      // The included file's box joins this box as one child. A skin that includes itself,
+      // directly or through others, stops at a bounded depth instead of recursing for ever.
+      if (include_depth_ >= kMaxIncludeDepth) continue;
       SkinBuilder nested(window_factory_);
+      nested.include_depth_ = include_depth_ + 1;
       const TiXmlElement* included = nested.BoxElement(nested.LoadRoot(Attribute(child, "source")));
       Control* control = included ? nested.BuildElement(included) : nullptr;
       if (control) {

@@ -41,6 +41,7 @@ class SkinBuilder {
   const TiXmlElement* BoxElement(const TiXmlElement* root) const;
 
   CreateControlCallback window_factory_;
+  int include_depth_ = 0;  // how many <Include>s deep this builder reads
   std::wstring folder_;  // folder of the file being read, relative to the theme folder
 };
 

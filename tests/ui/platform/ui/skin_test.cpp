@@ -144,4 +144,16 @@ TEST(ItemSkinTest, FillBoxBuildsRowsAndCreateBoxMakesATree) {
   EXPECT_EQ(ui::GlobalManager::CreateBox(L"no/such.xml"), nullptr);
 }
 
+TEST(ItemSkinTest, SkinIncludingItselfStopsAtABoundedDepth) {
+  ui::Box* box = ui::GlobalManager::CreateBox(ui_test::SkinsDir() + L"/basic/self_include.xml");
+  ASSERT_NE(box, nullptr);
+  int depth = 0;
+  for (ui::Box* level = box; level && level->GetCount() > 0; level = dynamic_cast<ui::Box*>(level->GetItemAt(0))) {
+    ++depth;
+  }
+  EXPECT_GT(depth, 1);  // the include works
+  EXPECT_LT(depth, 64);
+  delete box;
+}
+
 }  // namespace
