@@ -29,6 +29,27 @@ TEST(GlobalSkinTest, ProgramThemeProvidesColoursFontsClassesAndStrings) {
   EXPECT_EQ(ui::MutiLanSupport::GetInstance()->GetStringViaID(L"STRID_NOT_THERE"), L"");
 }
 
+TEST(GlobalSkinTest, StringTableHoldsEveryIdTheProgramLooksUp) {
+  const wchar_t* const ids[] = {
+      L"STRID_LINK_FORM_CHECK_NETWORK", L"STRID_LINK_FORM_ERROR_CODE",
+      L"STRID_RUZERAZO_TIP_BLACKLISTED", L"STRID_RUZERAZO_TIP_MULTIPOT_LOGIN",
+      L"STRID_SESSION_ALL_MSGS_SHOWN", L"STRID_SESSION_CHARLET",
+      L"STRID_SESSION_CLOSING_MULTI_SESSION", L"STRID_SESSION_CONTENT_NOT_SENT",
+      L"STRID_SESSION_EDIT_EMPTY", L"STRID_SESSION_ITEM_DAY_MONDAY",
+      L"STRID_SESSION_ITEM_DAY_TUESDAY", L"STRID_SESSION_ITEM_DAY_WEDNESDAY",
+      L"STRID_SESSION_ITEM_DAY_THURSDAY", L"STRID_SESSION_ITEM_DAY_FRIDAY",
+      L"STRID_SESSION_ITEM_DAY_SATURDAY", L"STRID_SESSION_ITEM_DAY_SUNDAY",
+      L"STRID_SESSION_ITEM_DAY_TODAY", L"STRID_SESSION_ITEM_DAY_YESTERDAY",
+      L"STRID_SESSION_MSG_SENT_BUT_REJECTED", L"STRID_SESSION_PLAY_AUDIO_ERROR",
+      L"STRID_SESSION_UNKNOWN_MSG"};
+  for (const wchar_t* id : ids) {
+    EXPECT_FALSE(ui::MutiLanSupport::GetInstance()->GetStringViaID(id).empty()) << id;
+  }
+  // The error-code text is a format with one integer placeholder.
+  EXPECT_NE(ui::MutiLanSupport::GetInstance()->GetStringViaID(L"STRID_LINK_FORM_ERROR_CODE").find(L"%d"),
+            std::wstring::npos);
+}
+
 TEST(GlobalSkinTest, ThemesAreLaidNextToTheProgram) {
   // Tests run from the program folder, where the build links the themes.
   EXPECT_TRUE(std::filesystem::exists("themes/default/global.xml"));
