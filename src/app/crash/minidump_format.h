@@ -12,6 +12,9 @@ inline constexpr uint64_t kDumpFlags = 0x50;  // indirectly referenced memory | 
 inline constexpr uint32_t kHeaderSize = 32;
 inline constexpr uint32_t kDirectoryEntrySize = 12;
 inline constexpr uint32_t kSystemInfoSize = 56;
+inline constexpr uint32_t kSystemInfoCsdVersionOffset = 24;  // after the version numbers
+inline constexpr uint32_t kMiscInfoSize = 24;
+inline constexpr uint32_t kMiscInfoProcessId = 0x1;  // flag: the process id field is set
 inline constexpr uint32_t kExceptionStreamSize = 168;
 inline constexpr uint32_t kThreadSize = 48;
 inline constexpr uint32_t kModuleSize = 108;
@@ -24,6 +27,7 @@ enum StreamType : uint32_t {
   kMemoryListStream = 5,
   kExceptionStream = 6,
   kSystemInfoStream = 7,
+  kMiscInfoStream = 15,
   kLinuxMapsStream = 0x47670009,  // the raw text of /proc/self/maps
 };
 

@@ -406,7 +406,7 @@ void PrepareMiniDumpWriter() {
   g_system_info.Put32(minor);
   g_system_info.Put32(build);
   g_system_info.Put32(md::kPlatformLinux);
-  // CSD version RVA (offset 32), suite mask, reserved and the CPU record stay 0 here.
+  // The CSD version RVA is patched in while writing; suite mask and the CPU record stay 0.
 }
 
 bool WriteMiniDump(int fd, const CrashInfo& info) {
@@ -417,7 +417,7 @@ bool WriteMiniDump(int fd, const CrashInfo& info) {
   ListThreads(info.thread_id);
   const Registers regs = ReadRegisters(info.context);
 
-  constexpr uint32_t kStreams = 6;
+  constexpr uint32_t kStreams = 7;
   static Record<md::kHeaderSize + kStreams * md::kDirectoryEntrySize> head;
   head = {};
   file.Append(head);  // rewritten at the end, once every stream's place is known
@@ -431,7 +431,7 @@ bool WriteMiniDump(int fd, const CrashInfo& info) {
   // System information.
   const uint32_t csd_rva = AppendString(file, g_csd_version, g_csd_version_len);
   Record<md::kSystemInfoSize> sys = g_system_info;
-  sys.pos = 32;
+  sys.pos = md::kSystemInfoCsdVersionOffset;
   sys.Put32(csd_rva);
   file.AlignTo(4);
   add_stream(md::kSystemInfoStream, md::kSystemInfoSize, file.Append(sys));
@@ -524,6 +524,14 @@ bool WriteMiniDump(int fd, const CrashInfo& info) {
   file.AlignTo(4);
   add_stream(md::kMemoryListStream, stack_size ? 4 + md::kMemoryDescriptorSize : 4,
              file.Append(mem));
+
+  // Misc info: the process id (readers take it from here).
+  Record<md::kMiscInfoSize> misc;
+  misc.Put32(md::kMiscInfoSize);
+  misc.Put32(md::kMiscInfoProcessId);
+  misc.Put32(static_cast<uint32_t>(getpid()));
+  file.AlignTo(4);
+  add_stream(md::kMiscInfoStream, md::kMiscInfoSize, file.Append(misc));
 
   // The process's memory map as text.
   add_stream(md::kLinuxMapsStream, static_cast<uint32_t>(g_maps_len),

@@ -107,11 +107,18 @@ TEST(TalvoProgramTest, CrashInTheLoopWritesADumpAndTheRelaunchShowsTheCrashBox) 
 
   auto dump = talvo_test::MiniDumpView::Load(dumps[0]);
   ASSERT_TRUE(dump.valid());
-  EXPECT_EQ(dump.U32(dump.StreamRva(6) + 8), static_cast<uint32_t>(SIGSEGV));
-  for (uint32_t type : {3u, 4u, 5u, 6u, 7u}) EXPECT_TRUE(dump.streams.count(type)) << type;
+  EXPECT_EQ(dump.Problems(), "");
+  EXPECT_EQ(dump.U32(dump.StreamRva(talvo_test::md::kException) + 8), static_cast<uint32_t>(SIGSEGV));
   bool has_program = false;
   for (const std::string& module : dump.ModuleNames()) has_program |= module.ends_with("/talvo");
   EXPECT_TRUE(has_program);
+  // An independent reader finds the UI thread stopped where the program crashed.
+  const std::string lldb = talvo_test::LldbReport(dumps[0]);
+  if (!lldb.empty()) {
+    EXPECT_NE(lldb.find("tid = " + std::to_string(first)), std::string::npos) << lldb;
+    EXPECT_NE(lldb.find("stop reason = signal SIGSEGV"), std::string::npos) << lldb;
+    EXPECT_NE(lldb.find("CrashNow"), std::string::npos) << lldb;
+  }
 
   // The crash box goes with the shut-down like any window.
   TerminateAndExpectOrderlyExit(talvo, box.pid);

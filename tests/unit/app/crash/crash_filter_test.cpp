@@ -19,6 +19,7 @@
 #include "unit/app/crash/minidump_reader.h"
 
 namespace fs = std::filesystem;
+namespace md = talvo_test::md;
 
 namespace {
 
@@ -105,12 +106,15 @@ TEST_F(CrashFilterTest, SegfaultWritesOneMiniDumpAndRelaunchesWithItsPath) {
 
   auto dump = talvo_test::MiniDumpView::Load(dumps[0].string());
   ASSERT_TRUE(dump.valid());
-  EXPECT_EQ(dump.U32(4) & 0xffff, 0xa793u);
-  for (uint32_t type : {3u, 4u, 5u, 6u, 7u}) EXPECT_TRUE(dump.streams.count(type)) << type;
+  EXPECT_EQ(dump.Problems(), "");
+  EXPECT_EQ(dump.U64(24), 0x50u) << "dump flags";
+  EXPECT_EQ(dump.U32(dump.StreamRva(md::kMiscInfo) + md::kMiscProcessId),
+            static_cast<uint32_t>(child_pid_));
 
-  const uint32_t sys = dump.StreamRva(7);
+  const uint32_t sys = dump.StreamRva(md::kSystemInfo);
   EXPECT_EQ(dump.U16(sys), 9u);  // AMD64
-  EXPECT_NE(dump.String(dump.U32(sys + 32)).find("Linux"), std::string::npos);
+  EXPECT_EQ(dump.U32(sys + 20), 0x8201u);  // Linux
+  EXPECT_NE(dump.String(dump.U32(sys + md::kSysCsdVersion)).find("Linux"), std::string::npos);
 
   const uint32_t exc = dump.StreamRva(6);
   const uint32_t crashed_tid = dump.U32(exc);
@@ -139,6 +143,19 @@ TEST_F(CrashFilterTest, SegfaultWritesOneMiniDumpAndRelaunchesWithItsPath) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   auto modules = dump.ModuleNames();
   EXPECT_NE(std::find(modules.begin(), modules.end(), self), modules.end());
+
+  // An independent reader agrees: the crashed thread, its signal and where it stopped.
+  const std::string lldb = talvo_test::LldbReport(dumps[0].string());
+  if (!lldb.empty()) {
+    EXPECT_NE(lldb.find("tid = " + std::to_string(crashed_tid)), std::string::npos) << lldb;
+    EXPECT_NE(lldb.find("stop reason = signal SIGSEGV"), std::string::npos) << lldb;
+    EXPECT_NE(lldb.find(self), std::string::npos) << lldb;
+    // The top frame resolves into this test program, where the null write is.
+    const size_t top = lldb.find("frame #0:");
+    ASSERT_NE(top, std::string::npos) << lldb;
+    const std::string frame = lldb.substr(top, lldb.find('\n', top) - top);
+    EXPECT_NE(frame.find(fs::path(self).filename().string() + "`"), std::string::npos) << frame;
+  }
 
   auto probe = ProbeLines();
   ASSERT_EQ(probe.size(), 5u);
@@ -169,7 +186,8 @@ TEST_F(CrashFilterTest, EveryFatalSignalDumpsAndEndsWithThatSignal) {
     auto dumps = Dumps();
     ASSERT_EQ(dumps.size(), 1u) << c.signal;
     auto dump = talvo_test::MiniDumpView::Load(dumps[0].string());
-    EXPECT_EQ(dump.U32(dump.StreamRva(6) + 8), static_cast<uint32_t>(c.signal));
+    EXPECT_EQ(dump.Problems(), "") << c.signal;
+    EXPECT_EQ(dump.U32(dump.StreamRva(md::kException) + 8), static_cast<uint32_t>(c.signal));
   }
 }
 
@@ -222,7 +240,7 @@ TEST_F(CrashFilterTest, StackOverflowOnAWorkerThreadWithItsOwnSignalStackStillDu
   auto dumps = Dumps();
   ASSERT_EQ(dumps.size(), 1u);
   auto dump = talvo_test::MiniDumpView::Load(dumps[0].string());
-  ASSERT_TRUE(dump.valid());
+  EXPECT_EQ(dump.Problems(), "");
   EXPECT_NE(dump.U32(dump.StreamRva(6)), static_cast<uint32_t>(child_pid_)) << "the worker crashed";
   EXPECT_GE(dump.U32(dump.StreamRva(3)), 2u);  // the main thread and the worker
 }
