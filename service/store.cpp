@@ -2,8 +2,11 @@
 
 #include <openssl/rand.h>
 
+#include <cstddef>
 #include <stdexcept>
+#include <type_traits>
 
+#include "service/field_table.h"
 #include "service/protocol.h"
 #include "service/seed.h"
 
@@ -68,81 +71,144 @@ CREATE TABLE IF NOT EXISTS auth_tokens (
   token TEXT PRIMARY KEY, mobile TEXT NOT NULL, expires_at INTEGER NOT NULL);
 )sql";
 
-constexpr std::string_view kUserColumns =
-    "uid, user_id, mobile, nation_code, password_md5, token, access_token, nickname, avatar, "
-    "gender, birthday, sign, wek_no, diamond_vip_level, god_id, is_auth, is_god, balance, "
-    "need_sms, info_absent, password_absent, frozen";
-
-UserRecord ReadUser(const SqliteStatement& s) {
-  UserRecord u;
-  u.uid = s.Int(0);
-  u.user_id = s.Text(1);
-  u.mobile = s.Text(2);
-  u.nation_code = s.Text(3);
-  u.password_md5 = s.Text(4);
-  u.token = s.Text(5);
-  u.access_token = s.Text(6);
-  u.nickname = s.Text(7);
-  u.avatar = s.Text(8);
-  u.gender = s.Text(9);
-  u.birthday = s.Text(10);
-  u.sign = s.Text(11);
-  u.wek_no = s.Text(12);
-  u.diamond_vip_level = s.Text(13);
-  u.god_id = s.Text(14);
-  u.is_auth = static_cast<int>(s.Int(15));
-  u.is_god = static_cast<int>(s.Int(16));
-  u.balance = s.Int(17);
-  u.need_sms = s.Int(18) != 0;
-  u.info_absent = s.Int(19) != 0;
-  u.password_absent = s.Int(20) != 0;
-  u.frozen = s.Int(21) != 0;
-  return u;
+// Reads the row's columns, in table order from the first, into the record's fields.
+template <typename Record, std::size_t N>
+Record ReadRow(const SqliteStatement& s, const Field<Record> (&columns)[N]) {
+  Record record;
+  int index = 0;
+  for (const auto& column : columns) {
+    std::visit(
+        [&](auto member) {
+          auto& field = record.*member;
+          using Type = std::decay_t<decltype(field)>;
+          if constexpr (std::is_same_v<Type, std::string>) {
+            field = s.Text(index);
+          } else if constexpr (std::is_same_v<Type, bool>) {
+            field = s.Int(index) != 0;
+          } else {
+            field = static_cast<Type>(s.Int(index));
+          }
+        },
+        column.member);
+    ++index;
+  }
+  return record;
 }
 
-constexpr std::string_view kRoomSelect =
-    "SELECT r.room_id, r.room_no, r.chat_room_id, r.title, r.tag, r.tag_color, r.theme_border, "
-    "r.city_name, r.create_time, r.v_num, r.password, r.top_color, r.top_title, "
-    "r.super_manager, r.seat_frame_url, r.background_url, r.mixed, r.total_income, r.templet, "
-    "r.status, r.people_limit, r.online_count, r.is_top, r.host_is_manager, o.token, o.wek_no, "
-    "o.avatar, o.nickname, o.gender, IFNULL(h.token, ''), IFNULL(h.nickname, '') "
-    "FROM rooms r JOIN users o ON o.uid = r.owner_uid LEFT JOIN users h ON h.uid = r.host_uid ";
-
-RoomRecord ReadRoom(const SqliteStatement& s) {
-  RoomRecord r;
-  r.room_id = s.Text(0);
-  r.room_no = s.Text(1);
-  r.chat_room_id = s.Int(2);
-  r.title = s.Text(3);
-  r.tag = s.Text(4);
-  r.tag_color = s.Text(5);
-  r.theme_border = s.Text(6);
-  r.city_name = s.Text(7);
-  r.create_time = s.Text(8);
-  r.v_num = s.Text(9);
-  r.password = s.Text(10);
-  r.top_color = s.Text(11);
-  r.top_title = s.Text(12);
-  r.super_manager = s.Text(13);
-  r.seat_frame_url = s.Text(14);
-  r.background_url = s.Text(15);
-  r.mixed = s.Text(16);
-  r.total_income = s.Text(17);
-  r.templet = static_cast<int>(s.Int(18));
-  r.status = static_cast<int>(s.Int(19));
-  r.people_limit = static_cast<int>(s.Int(20));
-  r.online_count = static_cast<int>(s.Int(21));
-  r.is_top = static_cast<int>(s.Int(22));
-  r.host_is_manager = static_cast<int>(s.Int(23));
-  r.owner_token = s.Text(24);
-  r.owner_wek_no = s.Text(25);
-  r.owner_avatar = s.Text(26);
-  r.owner_nickname = s.Text(27);
-  r.owner_gender = s.Text(28);
-  r.host_token = s.Text(29);
-  r.host_nickname = s.Text(30);
-  return r;
+// "a, b, c": the table's columns for a SELECT.
+template <typename Record, std::size_t N>
+std::string ColumnList(const Field<Record> (&columns)[N]) {
+  std::string list;
+  for (const auto& column : columns) {
+    if (!list.empty()) list += ", ";
+    list += column.name;
+  }
+  return list;
 }
+
+using U = UserRecord;
+const Field<U> kUserColumns[] = {
+    {"uid", &U::uid},
+    {"user_id", &U::user_id},
+    {"mobile", &U::mobile},
+    {"nation_code", &U::nation_code},
+    {"password_md5", &U::password_md5},
+    {"token", &U::token},
+    {"access_token", &U::access_token},
+    {"nickname", &U::nickname},
+    {"avatar", &U::avatar},
+    {"gender", &U::gender},
+    {"birthday", &U::birthday},
+    {"sign", &U::sign},
+    {"wek_no", &U::wek_no},
+    {"diamond_vip_level", &U::diamond_vip_level},
+    {"god_id", &U::god_id},
+    {"is_auth", &U::is_auth},
+    {"is_god", &U::is_god},
+    {"balance", &U::balance},
+    {"need_sms", &U::need_sms},
+    {"info_absent", &U::info_absent},
+    {"password_absent", &U::password_absent},
+    {"frozen", &U::frozen},
+};
+
+// The room (r) joined with its owner (o) and its host (h), who may be missing.
+using R = RoomRecord;
+const Field<R> kRoomColumns[] = {
+    {"r.room_id", &R::room_id},
+    {"r.room_no", &R::room_no},
+    {"r.chat_room_id", &R::chat_room_id},
+    {"r.title", &R::title},
+    {"r.tag", &R::tag},
+    {"r.tag_color", &R::tag_color},
+    {"r.theme_border", &R::theme_border},
+    {"r.city_name", &R::city_name},
+    {"r.create_time", &R::create_time},
+    {"r.v_num", &R::v_num},
+    {"r.password", &R::password},
+    {"r.top_color", &R::top_color},
+    {"r.top_title", &R::top_title},
+    {"r.super_manager", &R::super_manager},
+    {"r.seat_frame_url", &R::seat_frame_url},
+    {"r.background_url", &R::background_url},
+    {"r.mixed", &R::mixed},
+    {"r.total_income", &R::total_income},
+    {"r.templet", &R::templet},
+    {"r.status", &R::status},
+    {"r.people_limit", &R::people_limit},
+    {"r.online_count", &R::online_count},
+    {"r.is_top", &R::is_top},
+    {"r.host_is_manager", &R::host_is_manager},
+    {"o.token", &R::owner_token},
+    {"o.wek_no", &R::owner_wek_no},
+    {"o.avatar", &R::owner_avatar},
+    {"o.nickname", &R::owner_nickname},
+    {"o.gender", &R::owner_gender},
+    {"IFNULL(h.token, '')", &R::host_token},
+    {"IFNULL(h.nickname, '')", &R::host_nickname},
+};
+constexpr std::string_view kRoomJoin =
+    " FROM rooms r JOIN users o ON o.uid = r.owner_uid LEFT JOIN users h ON h.uid = r.host_uid ";
+
+const Field<RoomTabRecord> kRoomTabColumns[] = {
+    {"id", &RoomTabRecord::id},
+    {"template_id", &RoomTabRecord::template_id},
+    {"template_name", &RoomTabRecord::template_name},
+    {"order_no", &RoomTabRecord::order_no},
+};
+
+using G = GiftRecord;
+const Field<G> kGiftColumns[] = {
+    {"id", &G::id},
+    {"title", &G::title},
+    {"price", &G::price},
+    {"sort", &G::sort},
+    {"gif_img", &G::gif_img},
+    {"gift_img", &G::gift_img},
+    {"create_time", &G::create_time},
+    {"doublehit_time", &G::doublehit_time},
+    {"doublethre_time", &G::doublethre_time},
+    {"is_doublehit", &G::is_doublehit},
+    {"status", &G::status},
+    {"type", &G::type},
+    {"animation_type", &G::animation_type},
+    {"animation_url", &G::animation_url},
+    {"is_fullscreen", &G::is_fullscreen},
+    {"is_available", &G::is_available},
+    {"free", &G::free},
+};
+
+using E = EmojiRecord;
+const Field<E> kEmojiColumns[] = {
+    {"id", &E::id},
+    {"name", &E::name},
+    {"need_unlock", &E::need_unlock},
+    {"gif_url", &E::gif_url},
+    {"jpg_url", &E::jpg_url},
+    {"emotion_type", &E::emotion_type},
+    {"price", &E::price},
+    {"time_span", &E::time_span},
+};
 
 // Escapes the LIKE wildcards so a search text matches literally.
 std::string LikePattern(std::string_view text) {
@@ -194,11 +260,11 @@ Store::Store(const std::filesystem::path& db_path, const std::filesystem::path& 
 
 std::optional<UserRecord> Store::FindUser(std::string_view column, std::string_view value) {
   std::lock_guard lock(mutex_);
-  auto s = db_.Prepare("SELECT " + std::string(kUserColumns) + " FROM users WHERE " +
+  auto s = db_.Prepare("SELECT " + ColumnList(kUserColumns) + " FROM users WHERE " +
                        std::string(column) + " = ?1");
   s.BindAll(value);
   if (!s.Step()) return std::nullopt;
-  UserRecord user = ReadUser(s);
+  UserRecord user = ReadRow(s, kUserColumns);
   auto cats = db_.Prepare("SELECT cat_logo FROM god_categories WHERE uid = ?1 ORDER BY position");
   cats.BindAll(user.uid);
   while (cats.Step()) user.god_cat_logos.push_back(cats.Text(0));
@@ -269,18 +335,19 @@ std::optional<std::string> Store::TakeAuthToken(std::string_view token, std::int
 std::vector<RoomTabRecord> Store::RoomTabs() {
   std::lock_guard lock(mutex_);
   std::vector<RoomTabRecord> tabs;
-  auto s = db_.Prepare("SELECT id, template_id, template_name, order_no FROM room_tabs "
-                       "ORDER BY CAST(order_no AS INTEGER), id");
-  while (s.Step()) tabs.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3)});
+  auto s = db_.Prepare("SELECT " + ColumnList(kRoomTabColumns) +
+                       " FROM room_tabs ORDER BY CAST(order_no AS INTEGER), id");
+  while (s.Step()) tabs.push_back(ReadRow(s, kRoomTabColumns));
   return tabs;
 }
 
 std::vector<RoomRecord> Store::QueryRooms(std::string_view where_order,
                                           const std::vector<std::string>& args) {
   std::vector<RoomRecord> rooms;
-  auto s = db_.Prepare(std::string(kRoomSelect) + std::string(where_order));
+  auto s = db_.Prepare("SELECT " + ColumnList(kRoomColumns) + std::string(kRoomJoin) +
+                       std::string(where_order));
   for (std::size_t i = 0; i < args.size(); ++i) s.Bind(static_cast<int>(i + 1), args[i]);
-  while (s.Step()) rooms.push_back(ReadRoom(s));
+  while (s.Step()) rooms.push_back(ReadRow(s, kRoomColumns));
   auto admins = db_.Prepare("SELECT u.token FROM room_admins a JOIN users u ON u.uid = a.uid "
                             "WHERE a.room_id = ?1 ORDER BY a.rowid");
   for (auto& room : rooms) {
@@ -333,40 +400,29 @@ bool Store::IsCollected(std::int64_t uid, std::string_view room_id) {
   return s.Step();
 }
 
-bool Store::OwnsRoom(std::int64_t uid) {
+std::optional<int> Store::OwnRoomStatus(std::int64_t uid) {
   std::lock_guard lock(mutex_);
-  auto s = db_.Prepare("SELECT 1 FROM rooms WHERE owner_uid = ?1");
+  auto s = db_.Prepare("SELECT status FROM rooms WHERE owner_uid = ?1");
   s.BindAll(uid);
-  return s.Step();
+  if (!s.Step()) return std::nullopt;
+  return static_cast<int>(s.Int(0));
 }
 
 std::vector<GiftRecord> Store::Gifts(bool free) {
   std::lock_guard lock(mutex_);
   std::vector<GiftRecord> gifts;
-  auto s = db_.Prepare(
-      "SELECT id, title, price, sort, gif_img, gift_img, create_time, doublehit_time, "
-      "doublethre_time, is_doublehit, status, type, animation_type, animation_url, "
-      "is_fullscreen, is_available FROM gifts WHERE free = ?1 "
-      "ORDER BY CAST(sort AS INTEGER), id");
+  auto s = db_.Prepare("SELECT " + ColumnList(kGiftColumns) +
+                       " FROM gifts WHERE free = ?1 ORDER BY CAST(sort AS INTEGER), id");
   s.BindAll(free ? 1 : 0);
-  while (s.Step()) {
-    GiftRecord g{s.Text(0),  s.Text(1),  s.Text(2),  s.Text(3),  s.Text(4),  s.Text(5),
-                 s.Text(6),  s.Text(7),  s.Text(8),  s.Text(9),  s.Text(10), s.Text(11),
-                 s.Text(12), s.Text(13), s.Text(14), s.Text(15), free};
-    gifts.push_back(std::move(g));
-  }
+  while (s.Step()) gifts.push_back(ReadRow(s, kGiftColumns));
   return gifts;
 }
 
 std::vector<EmojiRecord> Store::Emojis() {
   std::lock_guard lock(mutex_);
   std::vector<EmojiRecord> emojis;
-  auto s = db_.Prepare("SELECT id, name, need_unlock, gif_url, jpg_url, emotion_type, price, "
-                       "time_span FROM emojis ORDER BY position");
-  while (s.Step()) {
-    emojis.push_back(
-        {s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5), s.Text(6), s.Text(7)});
-  }
+  auto s = db_.Prepare("SELECT " + ColumnList(kEmojiColumns) + " FROM emojis ORDER BY position");
+  while (s.Step()) emojis.push_back(ReadRow(s, kEmojiColumns));
   return emojis;
 }
 

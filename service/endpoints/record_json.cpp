@@ -1,43 +1,169 @@
 #include "service/endpoints/record_json.h"
 
+#include <cstddef>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "service/field_table.h"
+
 namespace talvo::service {
 namespace {
 
 constexpr const char* kPasswordMark = "******";
+
+// Each field under its key, as the JSON type of its member (texts as strings, numbers as
+// numbers, flags as booleans): the types the client's reading rules expect.
+template <typename Record, std::size_t N>
+void WriteFields(const Record& record, const Field<Record> (&fields)[N], Json::Value& object) {
+  for (const auto& field : fields) {
+    std::visit(
+        [&](auto member) {
+          const auto& value = record.*member;
+          if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::int64_t>) {
+            object[field.name] = static_cast<Json::Int64>(value);
+          } else {
+            object[field.name] = value;
+          }
+        },
+        field.member);
+  }
+}
+
+template <typename Record, std::size_t N>
+Json::Value FieldsJson(const Record& record, const Field<Record> (&fields)[N]) {
+  Json::Value object(Json::objectValue);
+  WriteFields(record, fields, object);
+  return object;
+}
+
+Json::Value TextArray(const std::vector<std::string>& texts) {
+  Json::Value array(Json::arrayValue);
+  for (const auto& text : texts) array.append(text);
+  return array;
+}
 
 std::string ListedPassword(const RoomRecord& room, const RoomView& view) {
   if (view.reveal_password || room.password.empty()) return room.password;
   return kPasswordMark;
 }
 
+using U = UserRecord;
+const Field<U> kLoginFields[] = {
+    {"uid", &U::uid},
+    {"userId", &U::user_id},
+    {"mobile", &U::mobile},
+    {"nationCode", &U::nation_code},
+    {"accessToken", &U::access_token},
+    {"userInfoAbsence", &U::info_absent},
+    {"passwordAbsence", &U::password_absent},
+    {"token", &U::token},
+};
+
+const Field<U> kProfileFields[] = {
+    {"token", &U::token},
+    {"wekNo", &U::wek_no},
+    {"sign", &U::sign},
+    {"avatar", &U::avatar},
+    {"nickname", &U::nickname},
+    {"gender", &U::gender},
+    {"birthday", &U::birthday},
+    {"isAuth", &U::is_auth},
+    {"diamondVipLevel", &U::diamond_vip_level},
+    {"isGod", &U::is_god},
+    {"godId", &U::god_id},
+};
+
+using R = RoomRecord;
+const Field<R> kRoomFields[] = {
+    {"room_id", &R::room_id},
+    {"room_title", &R::title},
+    {"room_tag", &R::tag},
+    {"tag_color", &R::tag_color},
+    {"theme_border", &R::theme_border},
+    {"city_name", &R::city_name},
+    {"create_time", &R::create_time},
+    {"vNum", &R::v_num},
+    {"top_color", &R::top_color},
+    {"top_title", &R::top_title},
+    {"host_token", &R::host_token},
+    {"host_nickname", &R::host_nickname},
+    {"superManager", &R::super_manager},
+    {"seatFrameUrl", &R::seat_frame_url},
+    {"backgroundUrl", &R::background_url},
+    {"mixed", &R::mixed},
+    {"total_income", &R::total_income},
+    {"room_no", &R::room_no},
+    {"status", &R::status},
+    {"people_limit", &R::people_limit},
+    {"is_top", &R::is_top},
+    {"hostIsManager", &R::host_is_manager},
+};
+
+const Field<R> kRoomOwnerFields[] = {
+    {"user_token", &R::owner_token},
+    {"wek_no", &R::owner_wek_no},
+    {"avatar", &R::owner_avatar},
+    {"nickname", &R::owner_nickname},
+    {"gender", &R::owner_gender},
+};
+
+const Field<R> kRoomSummaryFields[] = {
+    {"room_id", &R::room_id},
+    {"token", &R::owner_token},
+    {"room_title", &R::title},
+    {"room_tag", &R::tag},
+    {"room_no", &R::room_no},
+    {"avatar", &R::owner_avatar},
+    {"host_nickname", &R::host_nickname},
+    {"tag_color", &R::tag_color},
+};
+
+const Field<RoomTabRecord> kRoomTabFields[] = {
+    {"id", &RoomTabRecord::id},
+    {"templateId", &RoomTabRecord::template_id},
+    {"templateName", &RoomTabRecord::template_name},
+    {"orderNo", &RoomTabRecord::order_no},
+};
+
+using G = GiftRecord;
+const Field<G> kGiftFields[] = {
+    {"createTime", &G::create_time},
+    {"doublehitTime", &G::doublehit_time},
+    {"doublethreTime", &G::doublethre_time},
+    {"gifImg", &G::gif_img},
+    {"giftImg", &G::gift_img},
+    {"giftPrice", &G::price},
+    {"giftSort", &G::sort},
+    {"giftTitle", &G::title},
+    {"id", &G::id},
+    {"isDoublehit", &G::is_doublehit},
+    {"status", &G::status},
+    {"type", &G::type},
+    {"animationType", &G::animation_type},
+    {"animationUrl", &G::animation_url},
+    {"isFullscreen", &G::is_fullscreen},
+    {"isAvailable", &G::is_available},
+};
+
+using E = EmojiRecord;
+const Field<E> kEmojiFields[] = {
+    {"id", &E::id},
+    {"name", &E::name},
+    {"need_unlock", &E::need_unlock},
+    {"gif_url", &E::gif_url},
+    {"jpg_url", &E::jpg_url},
+    {"emotion_type", &E::emotion_type},
+    {"emojiPrice", &E::price},
+    {"timeSpan", &E::time_span},
+};
+
 }  // namespace
 
-Json::Value LoginResultJson(const UserRecord& user) {
-  Json::Value v(Json::objectValue);
-  v["uid"] = static_cast<Json::Int64>(user.uid);
-  v["userId"] = user.user_id;
-  v["mobile"] = user.mobile;
-  v["nationCode"] = user.nation_code;
-  v["accessToken"] = user.access_token;
-  v["userInfoAbsence"] = user.info_absent;
-  v["passwordAbsence"] = user.password_absent;
-  v["token"] = user.token;
-  return v;
-}
+Json::Value LoginResultJson(const UserRecord& user) { return FieldsJson(user, kLoginFields); }
 
 Json::Value ProfileJson(const UserRecord& user, bool followed) {
-  Json::Value v(Json::objectValue);
-  v["token"] = user.token;
-  v["wekNo"] = user.wek_no;
-  v["sign"] = user.sign;
-  v["avatar"] = user.avatar;
-  v["nickname"] = user.nickname;
-  v["gender"] = user.gender;
-  v["birthday"] = user.birthday;
-  v["isAuth"] = user.is_auth;
-  v["diamondVipLevel"] = user.diamond_vip_level;
-  v["isGod"] = user.is_god;
-  v["godId"] = user.god_id;
+  Json::Value v = FieldsJson(user, kProfileFields);
   v["isFollowed"] = followed ? 1 : 0;
   Json::Value cats(Json::arrayValue);
   for (const auto& logo : user.god_cat_logos) {
@@ -50,104 +176,29 @@ Json::Value ProfileJson(const UserRecord& user, bool followed) {
 }
 
 Json::Value RoomJson(const RoomRecord& room, const RoomView& view) {
-  Json::Value v(Json::objectValue);
-  v["room_id"] = room.room_id;
-  v["room_title"] = room.title;
-  v["room_tag"] = room.tag;
-  v["tag_color"] = room.tag_color;
-  v["theme_border"] = room.theme_border;
-  v["city_name"] = room.city_name;
-  v["create_time"] = room.create_time;
-  v["vNum"] = room.v_num;
+  Json::Value v = FieldsJson(room, kRoomFields);
   v["password"] = ListedPassword(room, view);
-  v["top_color"] = room.top_color;
-  v["top_title"] = room.top_title;
-  v["host_token"] = room.host_token;
-  v["host_nickname"] = room.host_nickname;
-  v["superManager"] = room.super_manager;
-  Json::Value admins(Json::arrayValue);
-  for (const auto& token : room.admin_tokens) admins.append(token);
-  v["admin_list"] = admins;
-  v["seatFrameUrl"] = room.seat_frame_url;
-  v["backgroundUrl"] = room.background_url;
-  v["mixed"] = room.mixed;
-  v["total_income"] = room.total_income;
-  Json::Value owner(Json::objectValue);
-  owner["user_token"] = room.owner_token;
-  owner["wek_no"] = room.owner_wek_no;
-  owner["avatar"] = room.owner_avatar;
-  owner["nickname"] = room.owner_nickname;
-  owner["gender"] = room.owner_gender;
-  v["user_model"] = owner;
-  v["room_no"] = room.room_no;
+  v["admin_list"] = TextArray(room.admin_tokens);
+  v["user_model"] = FieldsJson(room, kRoomOwnerFields);
   v["templet"] = std::to_string(room.templet);
   // A text: the id is above the range some JSON readers keep exactly.
   v["chat_room_id"] = std::to_string(room.chat_room_id);
-  v["status"] = room.status;
-  v["people_limit"] = room.people_limit;
   v["online_user_count"] = std::to_string(room.online_count);
-  v["is_top"] = room.is_top;
   v["is_collect"] = view.collected ? "1" : "0";
-  v["hostIsManager"] = room.host_is_manager;
   return v;
 }
 
 Json::Value RoomSummaryJson(const RoomRecord& room) {
-  Json::Value v(Json::objectValue);
-  v["room_id"] = room.room_id;
-  v["token"] = room.owner_token;
-  v["room_title"] = room.title;
-  v["room_tag"] = room.tag;
-  v["room_no"] = room.room_no;
-  v["avatar"] = room.owner_avatar;
-  v["host_nickname"] = room.host_nickname;
+  Json::Value v = FieldsJson(room, kRoomSummaryFields);
   v["online_user_count"] = std::to_string(room.online_count);
-  v["tag_color"] = room.tag_color;
   v["password"] = ListedPassword(room, RoomView{});
   return v;
 }
 
-Json::Value RoomTabJson(const RoomTabRecord& tab) {
-  Json::Value v(Json::objectValue);
-  v["id"] = tab.id;
-  v["templateId"] = tab.template_id;
-  v["templateName"] = tab.template_name;
-  v["orderNo"] = tab.order_no;
-  return v;
-}
+Json::Value RoomTabJson(const RoomTabRecord& tab) { return FieldsJson(tab, kRoomTabFields); }
 
-Json::Value GiftJson(const GiftRecord& gift) {
-  Json::Value v(Json::objectValue);
-  v["createTime"] = gift.create_time;
-  v["doublehitTime"] = gift.doublehit_time;
-  v["doublethreTime"] = gift.doublethre_time;
-  v["gifImg"] = gift.gif_img;
-  v["giftImg"] = gift.gift_img;
-  v["giftPrice"] = gift.price;
-  v["giftSort"] = gift.sort;
-  v["giftTitle"] = gift.title;
-  v["id"] = gift.id;
-  v["isDoublehit"] = gift.is_doublehit;
-  v["status"] = gift.status;
-  v["type"] = gift.type;
-  v["animationType"] = gift.animation_type;
-  v["animationUrl"] = gift.animation_url;
-  v["isFullscreen"] = gift.is_fullscreen;
-  v["isAvailable"] = gift.is_available;
-  return v;
-}
+Json::Value GiftJson(const GiftRecord& gift) { return FieldsJson(gift, kGiftFields); }
 
-Json::Value EmojiJson(const EmojiRecord& emoji) {
-  Json::Value v(Json::objectValue);
-  v["id"] = emoji.id;
-  v["name"] = emoji.name;
-  v["need_unlock"] = emoji.need_unlock;
-  v["gif_url"] = emoji.gif_url;
-  v["jpg_url"] = emoji.jpg_url;
-  v["emotion_type"] = emoji.emotion_type;
-  v["emojiPrice"] = emoji.price;
-  v["timeSpan"] = emoji.time_span;
-  return v;
-}
+Json::Value EmojiJson(const EmojiRecord& emoji) { return FieldsJson(emoji, kEmojiFields); }
 
 }  // namespace talvo::service
