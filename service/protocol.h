@@ -15,8 +15,8 @@ inline constexpr std::string_view kAppSigningKey = "Tv7kQ2xR";
 inline constexpr std::string_view kLegacySigningSecret = "5d9a3c7e1f2b8046a7e3c9d15b0f6284";
 
 // ---- Hosts ----------------------------------------------------------------------------------
-// One listener serves them all; routing is by path (no two hosts share a path).
-inline constexpr std::string_view kDomain = "talvo.example";
+// One listener serves them all; routing is by path (no two hosts share a path). The client
+// reaches each under its https base URL.
 inline constexpr std::string_view kPassportHost = "passport.talvo.example";
 inline constexpr std::string_view kTradeHost = "trade.talvo.example";
 inline constexpr std::string_view kRoomHost = "room.talvo.example";
@@ -33,7 +33,6 @@ inline constexpr std::string_view kCodeOk = "8000";
 inline constexpr std::string_view kKeyRoomCode = "mcode";
 inline constexpr std::string_view kKeyRoomData = "data";
 inline constexpr std::string_view kRoomCodeOk = "200";
-inline constexpr std::string_view kRoomCodeClosed = "R00014";
 
 // ---- Failure codes ---------------------------------------------------------------------------
 // A request whose signature does not check out is refused with HTTP 200 and the envelope of its

@@ -19,6 +19,30 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Values the client appends to a path (room ids) arrive percent-encoded; a "%" that does not
+// start an escape stays as it is.
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+        HexValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
 // The body of a JSON request as an object: "null" (no parameters) gives an empty one.
 std::optional<Json::Value> BodyParams(const std::string& body) {
   if (body.empty()) return Json::Value(Json::objectValue);
@@ -80,7 +104,7 @@ HttpResponse Router::HandleJson(const HttpRequest& request, const std::string& p
   }
   for (const auto& [prefix, handler] : json_prefixes_) {
     if (StartsWith(path, prefix)) {
-      return EnvelopeResponse(kind, handler(ApiCall{request, *params, path.substr(prefix.size())}));
+      return EnvelopeResponse(kind, handler(ApiCall{request, *params, PercentDecode(path.substr(prefix.size()))}));
     }
   }
   return EnvelopeResponse(kind, Reply::Fail(p::kCodeNotAvailable, p::kMsgNotAvailable));

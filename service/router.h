@@ -18,7 +18,7 @@ namespace talvo::service {
 struct ApiCall {
   const HttpRequest& http;
   const Json::Value& params;  // the JSON body (an object; empty for "null")
-  std::string path_tail;      // for a prefix route: the part of the path after the prefix
+  std::string path_tail;      // for a prefix route: the rest of the path, percent-decoded
 };
 
 class Router {

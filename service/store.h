@@ -54,7 +54,8 @@ class Store {
   // Rooms whose number equals the text or whose title contains it.
   std::vector<RoomRecord> SearchRooms(std::string_view text);
   bool IsCollected(std::int64_t uid, std::string_view room_id);
-  bool OwnsRoom(std::int64_t uid);
+  // The status of the room the account owns (1 open, 0 closed), or nullopt when it owns none.
+  std::optional<int> OwnRoomStatus(std::int64_t uid);
 
   std::vector<GiftRecord> Gifts(bool free);
   std::vector<EmojiRecord> Emojis();

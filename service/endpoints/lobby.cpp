@@ -1,6 +1,7 @@
 // The lobby: room tabs, room lists, the legacy room search, entering a room and the status of
 // the user's own room.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "service/endpoints/endpoints.h"
@@ -13,6 +14,7 @@ namespace {
 
 namespace p = protocol;
 
+constexpr int kRoomOpen = 1;
 constexpr int kMaxPageSize = 200;
 constexpr int kDefaultPageSize = 20;
 
@@ -35,6 +37,12 @@ RoomQuery ListQuery(const Json::Value& params, const UserRecord& user) {
   // Pages count from 0.
   query.offset = std::max(0, IntParam(params, "pageNo", 0)) * query.limit;
   return query;
+}
+
+// A room the service closed stays closed to its owner too: it counts as frozen.
+int OwnRoomStatusCode(std::optional<int> room_status) {
+  if (!room_status) return p::kOwnRoomNone;
+  return *room_status == kRoomOpen ? p::kOwnRoomExists : p::kOwnRoomFrozen;
 }
 
 }  // namespace
@@ -78,7 +86,7 @@ void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
     if (!user) return refusal;
     auto room = context.store.FindRoom(TextParam(call.params, "room_id"));
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
-    if (room->status != 1) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotOpen);
+    if (room->status != kRoomOpen) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotOpen);
     return Reply::Ok(RoomJson(*room, {context.store.IsCollected(user->uid, room->room_id), true}));
   });
 
@@ -86,7 +94,7 @@ void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
     Reply refusal;
     auto user = SessionUser(context, call.params, "token", &refusal);
     if (!user) return refusal;
-    return Reply::Ok(context.store.OwnsRoom(user->uid) ? p::kOwnRoomExists : p::kOwnRoomNone);
+    return Reply::Ok(OwnRoomStatusCode(context.store.OwnRoomStatus(user->uid)));
   });
 }
 

@@ -69,6 +69,16 @@ TEST_F(RouterTest, RoomPathsAnswerTheRoomEnvelopeAndGetTheirTail) {
   EXPECT_FALSE(answer.isMember("code"));
 }
 
+TEST_F(RouterTest, PathTailArrivesPercentDecoded) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a%2Fb%20c", "a/b c"}, {"%e7%83%ad", "热"}, {"100%", "100%"}, {"%zz1", "%zz1"}, {"%4", "%4"},
+  };
+  for (const auto& [tail, decoded] : cases) {
+    auto answer = Answer(router_.Handle(Signed(std::string("/room/api/v1/info/") + tail, "")));
+    EXPECT_EQ(answer["data"].asString(), decoded) << tail;
+  }
+}
+
 TEST_F(RouterTest, RefusalsUseTheEnvelopeOfThePath) {
   struct Case {
     HttpRequest request;

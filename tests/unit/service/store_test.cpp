@@ -82,8 +82,10 @@ TEST_F(StoreTest, RoomCarriesItsOwnerAdminsAndLargeChatRoomId) {
   EXPECT_EQ(room->host_token, owner->token);
   EXPECT_EQ(room->admin_tokens, std::vector<std::string>{admin->token});
   EXPECT_EQ(room->chat_room_id, 5000000001);
-  EXPECT_TRUE(store_->OwnsRoom(owner->uid));
-  EXPECT_FALSE(store_->OwnsRoom(admin->uid));
+  EXPECT_EQ(store_->OwnRoomStatus(owner->uid), 1);
+  EXPECT_EQ(store_->OwnRoomStatus(admin->uid), std::nullopt);
+  EXPECT_EQ(store_->OwnRoomStatus(store_->FindUserByMobile("13800000010")->uid), 0)
+      << "the owner of the closed room 100006";
   EXPECT_FALSE(store_->FindRoom("nope"));
 }
 
