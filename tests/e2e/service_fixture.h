@@ -1,5 +1,5 @@
-// Starts the real talvo-service for a test: a free loopback port, a fresh data folder (or a
-// given one, to test a restart), its certificate; stops it with SIGTERM. Header-only so every
+// Starts the real talvo-service for a test: a free loopback port (or a given one), a fresh data
+// folder (or a given one, to test a restart), its certificate; stops it with SIGTERM. Header-only so every
 // e2e test folder can use it.
 //
 //   talvo_test::ServiceFixture service;
@@ -34,8 +34,10 @@ class ServiceFixture {
   static constexpr const char* kDemoMobile = "13800000001";
   static constexpr const char* kDemoPassword = "talvo123";
 
-  // With an empty path the fixture makes a temporary data folder and removes it at the end.
-  explicit ServiceFixture(std::filesystem::path data_dir = {}) : data_dir_(std::move(data_dir)) {}
+  // With an empty path the fixture makes a temporary data folder and removes it at the end;
+  // port 0 lets the service take a free one.
+  explicit ServiceFixture(std::filesystem::path data_dir = {}, std::uint16_t port = 0)
+      : data_dir_(std::move(data_dir)), requested_port_(port) {}
   ~ServiceFixture() {
     Stop();
     if (owns_data_dir_) {
@@ -63,10 +65,12 @@ class ServiceFixture {
     const std::string binary_text = binary.string();
     const std::string dir_text = data_dir_.string();
     const std::string log_text = (data_dir_ / "stderr.log").string();
+    const std::string port_text = std::to_string(requested_port_);
     std::vector<char*> argv = {const_cast<char*>(binary_text.c_str()),
                                const_cast<char*>("--data-dir"),
                                const_cast<char*>(dir_text.c_str()),
-                               const_cast<char*>("--port"), const_cast<char*>("0"), nullptr};
+                               const_cast<char*>("--port"), const_cast<char*>(port_text.c_str()),
+                               nullptr};
     const pid_t pid = ::fork();
     if (pid < 0) {
       ::close(out[0]);
@@ -114,8 +118,11 @@ class ServiceFixture {
     pid_t done = 0;
     while ((done = ::waitpid(pid_, &status, WNOHANG)) == 0 &&
            std::chrono::steady_clock::now() < deadline) {
+      // Its output closing is the first sign of the end; after that, poll for the exit without
+      // spinning.
       std::unique_lock lock(mutex_);
-      cv_.wait_for(lock, std::chrono::milliseconds(10), [&] { return eof_; });
+      const bool closed = eof_;
+      cv_.wait_for(lock, std::chrono::milliseconds(10), [&] { return !closed && eof_; });
     }
     if (done == 0) {
       ::kill(pid_, SIGKILL);
@@ -196,6 +203,7 @@ class ServiceFixture {
 
   std::filesystem::path data_dir_;
   bool owns_data_dir_ = false;
+  std::uint16_t requested_port_ = 0;
   pid_t pid_ = -1;
   std::uint16_t port_ = 0;
   std::string error_;

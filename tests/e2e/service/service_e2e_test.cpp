@@ -5,20 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/service/signed_client.h"
-#include "e2e/service_fixture.h"
-#include "service/protocol.h"
+#include "e2e/service/service_suite.h"
 
 namespace talvo_test {
 namespace {
 
 namespace p = talvo::service::protocol;
 
-const std::string kPassport = "passport.talvo.example";
-const std::string kTrade = "trade.talvo.example";
-const std::string kContent = "api.talvo.example";
-const std::string kRoom = "room.talvo.example";
-const std::string kLegacy = "legacy.talvo.example";
+const std::string kPassport(p::kPassportHost);
+const std::string kTrade(p::kTradeHost);
+const std::string kContent(p::kContentHost);
+const std::string kRoom(p::kRoomHost);
+const std::string kLegacy(p::kLegacyHost);
 
 Json::Value Params(std::initializer_list<std::pair<const char*, Json::Value>> members) {
   Json::Value params(Json::objectValue);
@@ -29,30 +27,8 @@ Json::Value Params(std::initializer_list<std::pair<const char*, Json::Value>> me
 std::string Code(const HttpResult& r) { return r.json.get("code", "").asString(); }
 std::string Msg(const HttpResult& r) { return r.json.get("msg", "").asString(); }
 
-class ServiceE2e : public ::testing::Test {
+class ServiceE2e : public ServiceSuite {
  protected:
-  static void SetUpTestSuite() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    service_ = new ServiceFixture();
-    ASSERT_TRUE(service_->Start()) << service_->error();
-  }
-  static void TearDownTestSuite() {
-    EXPECT_EQ(service_->Stop(), 0) << "the service must stop cleanly on SIGTERM";
-    delete service_;
-    service_ = nullptr;
-  }
-
-  void SetUp() override {
-    ASSERT_NE(service_, nullptr);
-    client_ = std::make_unique<SignedClient>(*service_, std::string(p::kAppSigningKey));
-  }
-
-  // Logs in with a demo account's password and returns the login "result".
-  HttpResult PasswordLoginRaw(const std::string& mobile) {
-    return client_->Post(kPassport, std::string(p::kPathLogin),
-                         Params({{"mobile", mobile},
-                                 {"password", HexDigest(EVP_md5(), ServiceFixture::kDemoPassword)}}));
-  }
   Json::Value PasswordLogin(const std::string& mobile) {
     auto r = PasswordLoginRaw(mobile);
     EXPECT_EQ(r.status, 200);
@@ -63,12 +39,7 @@ class ServiceE2e : public ::testing::Test {
   HttpResult Lobby(const std::string& path, Json::Value params) {
     return client_->Post(kContent, path, params);
   }
-
-  static ServiceFixture* service_;
-  std::unique_ptr<SignedClient> client_;
 };
-
-ServiceFixture* ServiceE2e::service_ = nullptr;
 
 TEST_F(ServiceE2e, PasswordLoginThenProfileBalanceAndLobby) {
   Json::Value login = PasswordLogin(ServiceFixture::kDemoMobile);
@@ -141,6 +112,10 @@ TEST_F(ServiceE2e, PasswordLoginThenProfileBalanceAndLobby) {
   const std::string other = PasswordLogin("13800000003")["token"].asString();
   status = Lobby(std::string(p::kPathOwnRoomStatus), Params({{"token", other}}));
   EXPECT_EQ(status.json["result"].asInt(), p::kOwnRoomNone);
+  // The owner of the closed room 100006 finds it frozen.
+  const std::string closed_owner = PasswordLogin("13800000010")["token"].asString();
+  status = Lobby(std::string(p::kPathOwnRoomStatus), Params({{"token", closed_owner}}));
+  EXPECT_EQ(status.json["result"].asInt(), p::kOwnRoomFrozen);
 }
 
 TEST_F(ServiceE2e, AccountThatNeedsSmsLogsInWithTheLoggedCode) {
@@ -257,14 +232,15 @@ TEST_F(ServiceE2e, PicturesAreServedOverHttpsAndNothingOutsideTheirFolder) {
   const std::string token = PasswordLogin(ServiceFixture::kDemoMobile)["token"].asString();
   auto profile = Lobby(std::string(p::kPathUserProfile), Params({{"fromToken", token}, {"toToken", token}}));
   std::string avatar = profile.json["result"]["avatar"].asString();
-  ASSERT_EQ(avatar.rfind("https://img.talvo.example/static/", 0), 0u) << avatar;
-  avatar.insert(std::string("https://img.talvo.example").size(), client_->Port());
+  const std::string image_host = "https://" + std::string(p::kImageHost);
+  ASSERT_EQ(avatar.rfind(image_host + std::string(p::kStaticPrefix), 0), 0u) << avatar;
+  avatar.insert(image_host.size(), client_->Port());
 
   auto picture = client_->Get(avatar + "?imageView2/0/w/40/h/40");
   EXPECT_EQ(picture.status, 200);
   EXPECT_EQ(picture.body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 
-  const std::string base = "https://img.talvo.example" + client_->Port();
+  const std::string base = image_host + client_->Port();
   EXPECT_EQ(client_->Get(base + "/static/../service.db").status, 404);
   EXPECT_EQ(client_->Get(base + "/static/avatar/none.png").status, 404);
 }
@@ -293,7 +269,7 @@ TEST_F(ServiceE2e, BodiesSentAfterContinueAreAnsweredAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
-TEST(ServiceRestart, KeepsItsCertificateAndStateAndStopsCleanly) {
+TEST(ServiceRestart, KeepsItsCertificateAndStateOnAGivenPortAndStopsCleanly) {
   std::string pattern = (std::filesystem::temp_directory_path() / "talvo-restart-XXXXXX");
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const std::filesystem::path dir = pattern;
@@ -303,9 +279,13 @@ TEST(ServiceRestart, KeepsItsCertificateAndStateAndStopsCleanly) {
   };
   std::string cert;
   std::string token;
+  std::uint16_t port = 0;
   for (int run = 0; run < 2; ++run) {
-    ServiceFixture service(dir);
+    // The second start asks for the port the first one was given, free again after its stop.
+    ServiceFixture service(dir, port);
     ASSERT_TRUE(service.Start()) << service.error();
+    if (run == 0) port = service.port();
+    EXPECT_EQ(service.port(), port);
     EXPECT_EQ(read(dir / "port"), std::to_string(service.port()) + "\n");
     if (run == 0) cert = read(service.cert_path());
     EXPECT_EQ(read(service.cert_path()), cert);

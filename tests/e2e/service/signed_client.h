@@ -17,6 +17,7 @@
 #include <openssl/evp.h>
 
 #include "e2e/service_fixture.h"
+#include "service/protocol.h"
 
 namespace talvo_test {
 
@@ -61,10 +62,11 @@ class SignedClient {
  public:
   SignedClient(const ServiceFixture& service, std::string signing_key)
       : service_(service), key_(std::move(signing_key)), curl_(curl_easy_init()) {
-    for (const char* host : {"passport", "trade", "room", "api", "legacy", "img"}) {
-      resolve_ = curl_slist_append(resolve_, (std::string(host) + ".talvo.example:" +
-                                              std::to_string(service.port()) + ":127.0.0.1")
-                                                 .c_str());
+    namespace p = talvo::service::protocol;
+    for (std::string_view host : {p::kPassportHost, p::kTradeHost, p::kRoomHost, p::kContentHost,
+                                  p::kLegacyHost, p::kImageHost}) {
+      resolve_ = curl_slist_append(
+          resolve_, (std::string(host) + ":" + std::to_string(service.port()) + ":127.0.0.1").c_str());
     }
   }
   ~SignedClient() {
