@@ -15,6 +15,7 @@ inline constexpr wchar_t kPromptTitle[] = L"提示";
 inline constexpr wchar_t kThemeFolder[] = L"themes/default";
 inline constexpr wchar_t kLanguage[] = L"zh_CN";
 inline constexpr int kAppIconId = 101;
+inline constexpr wchar_t kAppIconImage[] = L"public/app_icon.png";
 
 inline constexpr wchar_t kAppVersion[] = L"v4.1.7.0";
 

@@ -1,6 +1,7 @@
 #include "ui/login/login_form.h"
 
 #include "app/log/log.h"
+#include "app/shell/app_icon.h"
 #include "app/shell/quit_app.h"
 #include "app/shell/shell_constants.h"
 #include "app/threads.h"
@@ -8,6 +9,7 @@
 
 void LoginForm::InitWindow() {
   QLOG_APP(L"LoginForm::InitWindow");
+  SetIcon(AppIconImage(shell::kAppIconId));
   SetWindowText(kCaption);
   if (auto* version = dynamic_cast<ui::Label*>(FindControl(L"version"))) version->SetText(shell::kAppVersion);
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
+#include "app/shell/app_icon.h"
 #include "platform/ui/controls/combo.h"
+#include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/option.h"
 #include "platform/ui/controls/rich_edit.h"
@@ -27,6 +31,7 @@ TEST(WindowsManagerTest, ShowingTheLoginWindowTwiceActivatesTheFirst) {
   EXPECT_EQ(Registry()->GetWindow(LoginForm::kClassName, LoginForm::kClassName), first);
   EXPECT_TRUE(first->IsWindowVisible());
   EXPECT_EQ(first->GetWindowText(), L"登录");
+  EXPECT_FALSE(ui::internal::WindowClientWidget(first)->windowIcon().isNull()) << "icon 101";
   ui::DestroyWindow(handle);
   EXPECT_EQ(Registry()->GetWindow(LoginForm::kClassName, LoginForm::kClassName), nullptr);
 }

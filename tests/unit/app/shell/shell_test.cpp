@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/run_time_args.h"
+#include "app/shell/app_icon.h"
 #include "app/shell/cef_manager.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/relaunch_on_exit.h"
@@ -49,6 +50,14 @@ TEST(RestartParamsTest, CarryTheAccountAndTheReasonThatHaveValues) {
 TEST(CrashReportTextTest, NamesTheVersionAndTheDump) {
   EXPECT_EQ(BuildCrashReportText(L"/home/u/.local/share/ZiDedaVevu/20261210_140309.dmp"),
             L"程序崩溃了，崩溃日志(v4.1.7.0):/home/u/.local/share/ZiDedaVevu/20261210_140309.dmp");
+}
+
+TEST(AppIconTest, TheProgramsIconIdHasAnImageInTheTheme) {
+  const std::string theme = std::string(std::getenv("TALVO_SOURCE_DIR")) + "/resources/themes/default/";
+  const std::wstring image = AppIconImage(101);
+  ASSERT_FALSE(image.empty());
+  EXPECT_TRUE(fs::is_regular_file(theme + std::string(image.begin(), image.end())));
+  EXPECT_EQ(AppIconImage(102), L"");
 }
 
 TEST(CefFolderTest, OnlyAFolderNamedCefGoesOnThePath) {
