@@ -56,6 +56,33 @@ TEST(CodecVfsTest, BothStoredFormsOpenWithTheKeyAndGiveTheExpectedRows) {
   }
 }
 
+TEST(CodecVfsTest, WritingIntoEitherStoredFormKeepsEveryRowAndStoresPage1Whole) {
+  std::vector<Row> expected = ExpectedVectorRows();
+  expected.emplace_back(1000, "新的一行 added");
+  const sqlcodec::DatabaseKey key = sqlcodec::DeriveDatabaseKey(sqlite_test::kVectorKey);
+  for (const char* name : {sqlite_test::kOriginalFormDb, sqlite_test::kLaterFormDb}) {
+    SCOPED_TRACE(name);
+    ScopedTempDir dir;
+    const std::string path = sqlite_test::CopyVector(name, dir.path());
+    {
+      DbPtr db = OpenWithKey(path, sqlite_test::kVectorKey);
+      ASSERT_EQ(Exec(db.get(), "INSERT INTO t VALUES (1000, '新的一行 added')"), SQLITE_OK);
+    }
+    std::string page1 = ReadFile(path).substr(0, 4096);
+    ASSERT_EQ(page1.size(), 4096u);
+    sqlcodec::PageCipher cipher;
+    auto* bytes = reinterpret_cast<uint8_t*>(page1.data());
+    ASSERT_TRUE(cipher.DecryptPage(key, 1, bytes, bytes, page1.size()));
+    EXPECT_TRUE(sqlite_test::StartsWithSQLiteMagic(page1)) << "page 1 is written whole";
+
+    DbPtr db = OpenWithKey(path, sqlite_test::kVectorKey);
+    std::vector<Row> rows;
+    EXPECT_EQ(sqlite_test::ReadRows(db.get(), "SELECT a, b FROM t ORDER BY a", rows),
+              SQLITE_DONE);
+    EXPECT_EQ(rows, expected);
+  }
+}
+
 TEST(CodecVfsTest, WrongNearMissAndMissingKeysFailCleanlyAndLeaveTheFileUnchanged) {
   const char* keys[] = {"talvo-test-key-2", "talvo-test-key-", "Talvo-test-key-1",
                         "talvo-test-key-1 ", ""};
