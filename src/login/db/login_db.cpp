@@ -75,18 +75,28 @@ bool LoginDB::LoadFromFolder(const std::string& folder) {
   return all_ok;
 }
 
+void LoginDB::LogFailure(const char* what, int rc) {
+  QLOG_ERR(L"login records: {0} in {1} failed ({2}): {3}")
+      << what << path_ << rc << sqlite3_errmsg(db_);
+}
+
 template <typename Bind>
-bool LoginDB::RunStatement(const char* sql, Bind bind) {
+bool LoginDB::RunStatement(const char* what, const char* sql, Bind bind) {
   if (!db_.IsOpen()) return false;
   ndb::SQLiteStatement statement;
-  if (db_.Query(statement, sql) != SQLITE_OK) return false;
-  bind(static_cast<sqlite3_stmt*>(statement));
-  return ndb::IsSQLiteSuccess(statement.NextRow());
+  int rc = db_.Query(statement, sql);
+  if (rc == SQLITE_OK) {
+    bind(static_cast<sqlite3_stmt*>(statement));
+    rc = statement.NextRow();
+  }
+  if (ndb::IsSQLiteSuccess(rc)) return true;
+  LogFailure(what, rc);
+  return false;
 }
 
 bool LoginDB::Insert(const LoginData& data) {
   std::lock_guard<std::mutex> guard(lock_);
-  return RunStatement(login_db::kInsert, [&](sqlite3_stmt* stmt) {
+  return RunStatement("Insert", login_db::kInsert, [&](sqlite3_stmt* stmt) {
     BindText(stmt, 1, data.uid);
     BindText(stmt, 2, data.name);
     BindText(stmt, 3, EncryptPassword(data.password));
@@ -100,7 +110,7 @@ bool LoginDB::Insert(const LoginData& data) {
 bool LoginDB::Update(const LoginData& data, bool update_password) {
   std::lock_guard<std::mutex> guard(lock_);
   if (update_password) {
-    return RunStatement(login_db::kUpdateWithPassword, [&](sqlite3_stmt* stmt) {
+    return RunStatement("Update", login_db::kUpdateWithPassword, [&](sqlite3_stmt* stmt) {
       BindText(stmt, 1, data.name);
       BindText(stmt, 2, EncryptPassword(data.password));
       sqlite3_bind_int(stmt, 3, data.type);
@@ -108,7 +118,7 @@ bool LoginDB::Update(const LoginData& data, bool update_password) {
       BindText(stmt, 5, data.uid);
     });
   }
-  return RunStatement(login_db::kUpdateWithoutPassword, [&](sqlite3_stmt* stmt) {
+  return RunStatement("Update", login_db::kUpdateWithoutPassword, [&](sqlite3_stmt* stmt) {
     BindText(stmt, 1, data.name);
     sqlite3_bind_int(stmt, 2, data.type);
     sqlite3_bind_int(stmt, 3, kLoginStatusLatest);
@@ -118,7 +128,7 @@ bool LoginDB::Update(const LoginData& data, bool update_password) {
 
 bool LoginDB::SetStatus(const LoginData& data) {
   std::lock_guard<std::mutex> guard(lock_);
-  return RunStatement(login_db::kSetStatus, [&](sqlite3_stmt* stmt) {
+  return RunStatement("SetStatus", login_db::kSetStatus, [&](sqlite3_stmt* stmt) {
     sqlite3_bind_int(stmt, 1, kLoginStatusLatest);
     BindText(stmt, 2, data.uid);
   });
@@ -126,7 +136,7 @@ bool LoginDB::SetStatus(const LoginData& data) {
 
 bool LoginDB::SetRemember(const LoginData& data, uint8_t remember) {
   std::lock_guard<std::mutex> guard(lock_);
-  return RunStatement(login_db::kSetRemember, [&](sqlite3_stmt* stmt) {
+  return RunStatement("SetRemember", login_db::kSetRemember, [&](sqlite3_stmt* stmt) {
     sqlite3_bind_int(stmt, 1, remember);
     BindText(stmt, 2, data.uid);
   });
@@ -134,7 +144,7 @@ bool LoginDB::SetRemember(const LoginData& data, uint8_t remember) {
 
 bool LoginDB::SetAutoLogin(const LoginData& data, uint8_t autologin) {
   std::lock_guard<std::mutex> guard(lock_);
-  return RunStatement(login_db::kSetAutoLogin, [&](sqlite3_stmt* stmt) {
+  return RunStatement("SetAutoLogin", login_db::kSetAutoLogin, [&](sqlite3_stmt* stmt) {
     sqlite3_bind_int(stmt, 1, autologin);
     BindText(stmt, 2, data.uid);
   });
@@ -142,7 +152,7 @@ bool LoginDB::SetAutoLogin(const LoginData& data, uint8_t autologin) {
 
 bool LoginDB::SetAllStatus() {
   std::lock_guard<std::mutex> guard(lock_);
-  return RunStatement(login_db::kSetAllStatus, [&](sqlite3_stmt* stmt) {
+  return RunStatement("SetAllStatus", login_db::kSetAllStatus, [&](sqlite3_stmt* stmt) {
     sqlite3_bind_int(stmt, 1, kLoginStatusEarlier);
   });
 }
@@ -151,11 +161,17 @@ bool LoginDB::QueryByUid(const LoginData& key, LoginData& out) {
   std::lock_guard<std::mutex> guard(lock_);
   if (!db_.IsOpen()) return false;
   ndb::SQLiteStatement statement;
-  if (db_.Query(statement, login_db::kQueryByUid) != SQLITE_OK) return false;
-  BindText(statement, 1, key.uid);
-  if (statement.NextRow() != SQLITE_ROW) return false;
-  ReadLoginData(statement, out);
-  return true;
+  int rc = db_.Query(statement, login_db::kQueryByUid);
+  if (rc == SQLITE_OK) {
+    BindText(statement, 1, key.uid);
+    rc = statement.NextRow();
+  }
+  if (rc == SQLITE_ROW) {
+    ReadLoginData(statement, out);
+    return true;
+  }
+  if (rc != SQLITE_DONE) LogFailure("QueryByUid", rc);
+  return false;
 }
 
 uint32_t LoginDB::QueryAll(std::vector<LoginData>& out) {
@@ -163,15 +179,14 @@ uint32_t LoginDB::QueryAll(std::vector<LoginData>& out) {
   out.clear();
   if (!db_.IsOpen()) return 0;
   ndb::SQLiteStatement statement;
-  if (db_.Query(statement, login_db::kQueryAll) != SQLITE_OK) return 0;
-  int rc;
-  while ((rc = statement.NextRow()) == SQLITE_ROW) {
-    ReadLoginData(statement, out.emplace_back());
+  int rc = db_.Query(statement, login_db::kQueryAll);
+  if (rc == SQLITE_OK) {
+    while ((rc = statement.NextRow()) == SQLITE_ROW) {
+      ReadLoginData(statement, out.emplace_back());
+    }
   }
-  if (rc != SQLITE_DONE) {
-    QLOG_ERR(L"login records: reading {0} stopped ({1}): {2}")
-        << path_ << rc << sqlite3_errmsg(db_);
-  }
+  // The records read before a damaged page are kept.
+  if (rc != SQLITE_DONE) LogFailure("QueryAll", rc);
   return static_cast<uint32_t>(out.size());
 }
 

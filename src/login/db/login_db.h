@@ -3,7 +3,9 @@
 //
 // Every operation holds the object's lock for its whole run. Without an open database
 // (before Load, or after a Load that failed) every operation answers false, and QueryAll 0
-// with an empty list, so the login window simply offers no remembered login.
+// with an empty list, so the login window simply offers no remembered login. A statement
+// that fails on an open database (damaged file, read-only folder) answers false too and is
+// logged; no value of a record is logged.
 #pragma once
 
 #include <cstdint>
@@ -55,9 +57,11 @@ class LoginDB {
   const std::string& path() const { return path_; }
 
  private:
-  // Prepares `sql`, lets `bind` bind its values, steps once.
+  // Prepares `sql`, lets `bind` bind its values, steps once; a failure is logged under the
+  // operation's name `what`.
   template <typename Bind>
-  bool RunStatement(const char* sql, Bind bind);
+  bool RunStatement(const char* what, const char* sql, Bind bind);
+  void LogFailure(const char* what, int rc);
 
   std::string path_;
   ndb::SQLiteDB db_;

@@ -11,6 +11,7 @@
 #include "login/db/login_db_statements.h"
 #include "login/db/password_cipher.h"
 #include "unit/platform/base/scoped_temp_dir.h"
+#include "unit/platform/os/env_override.h"
 #include "unit/platform/sqlcodec/sqlite_test_util.h"
 
 namespace nim_comp {
@@ -81,10 +82,20 @@ TEST_F(LoginDBTest, AFirstRunCreatesTheEncryptedSchemaAndASecondChangesNothing) 
                              "sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name)"),
               "table:foreignarea table:logindata index:logindatauidindex "
               "table:loginforeigncode index:proxydataindex table:proxysettingdata");
-    const std::string schema = sqlite_test::QueryText(
-        raw.get(), "SELECT sql FROM sqlite_master WHERE name = 'logindata'");
-    EXPECT_NE(schema.find("PRIMARY KEY," + std::string(35, ' ') + "name TEXT"), std::string::npos)
-        << schema;
+    // The whitespace runs are kept in the stored schema text.
+    const struct {
+      const char* table;
+      std::string run;
+    } runs[] = {
+        {"logindata", "PRIMARY KEY," + std::string(35, ' ') + "name TEXT"},
+        {"proxysettingdata", "PRIMARY KEY, " + std::string(8, '\t') + " address TEXT"},
+    };
+    for (const auto& r : runs) {
+      const std::string schema = sqlite_test::QueryText(
+          raw.get(), ("SELECT sql FROM sqlite_master WHERE name = '" + std::string(r.table) + "'")
+                         .c_str());
+      EXPECT_NE(schema.find(r.run), std::string::npos) << schema;
+    }
   }
   LoginDB again;
   EXPECT_TRUE(again.LoadFromFolder(dir_.path()));
@@ -183,6 +194,16 @@ TEST_F(LoginDBTest, QuotesInUidsAndNamesStayData) {
   EXPECT_EQ(stored.status, kLoginStatusEarlier);
 }
 
+TEST(LoginDBLoadTest, LoadOpensTheFileInTheProgramDataFolder) {
+  ScopedTempDir dir;
+  ScopedEnv data_home("XDG_DATA_HOME", dir.path().c_str());
+  LoginDB db;
+  ASSERT_TRUE(db.Load());
+  EXPECT_EQ(db.path(), dir.path() + "ZiDedaVevu/app_login_data.db");
+  EXPECT_TRUE(db.Insert(Login("alice", "pw")));
+  EXPECT_FALSE(sqlite_test::StartsWithSQLiteMagic(sqlite_test::ReadFile(db.path())));
+}
+
 TEST(LoginDBChangeTest, IsLoginDataChanged) {
   LoginDB db;
   const LoginData stored = Login("a", "pw");
@@ -212,15 +233,23 @@ TEST(LoginDBChangeTest, IsLoginDataChanged) {
 
 // ---- files that are not a usable login database ----
 
+// What the login window relies on when there are no remembered logins: empty answers and
+// refused writes, never a crash.
 void ExpectNoRememberedLogins(LoginDB& db) {
   std::vector<LoginData> all = {Login("stale", "")};
   EXPECT_EQ(db.QueryAll(all), 0u);
   EXPECT_TRUE(all.empty());
-  LoginData out;
+  LoginData out = Login("untouched", "keep");
   EXPECT_FALSE(db.QueryByUid(Login("alice", ""), out));
-  EXPECT_FALSE(db.Insert(Login("alice", "pw")));
+  EXPECT_EQ(out.uid, "untouched");
+  const LoginData alice = Login("alice", "pw");
+  EXPECT_FALSE(db.Insert(alice));
   EXPECT_FALSE(db.SetAllStatus());
-  EXPECT_FALSE(db.Update(Login("alice", "pw"), true));
+  EXPECT_FALSE(db.Update(alice, true));
+  EXPECT_FALSE(db.Update(alice, false));
+  EXPECT_FALSE(db.SetStatus(alice));
+  EXPECT_FALSE(db.SetRemember(alice, 1));
+  EXPECT_FALSE(db.SetAutoLogin(alice, 1));
 }
 
 // Loads `folder`, expecting a failure that is logged and leaves any file there as it was.
@@ -253,6 +282,18 @@ std::string ValidDatabaseBytes() {
   return sqlite_test::ReadFile(db.path());
 }
 
+// A login database under the right key where one of the schema's names is taken by a table,
+// so the schema cannot be completed.
+std::string BlockedSchemaBytes() {
+  ScopedTempDir dir;
+  const std::string path = dir.path() + login_db::kFileName;
+  {
+    sqlite_test::DbPtr raw = sqlite_test::OpenWithKey(path, login_db::kDatabaseKey);
+    EXPECT_EQ(sqlite_test::Exec(raw.get(), "CREATE TABLE proxydataindex(x)"), SQLITE_OK);
+  }
+  return sqlite_test::ReadFile(path);
+}
+
 TEST(LoginDBBadInputTest, UnusableFilesAreLoggedLeftAloneAndGiveNoLogins) {
   const std::string valid = ValidDatabaseBytes();
   ASSERT_GT(valid.size(), 8192u);
@@ -277,6 +318,18 @@ TEST(LoginDBBadInputTest, UnusableFilesAreLoggedLeftAloneAndGiveNoLogins) {
   }
 }
 
+TEST(LoginDBBadInputTest, ASchemaThatCannotBeCompletedLeavesTheDatabaseClosed) {
+  ScopedTempDir dir;
+  sqlite_test::WriteFile(dir.path() + login_db::kFileName, BlockedSchemaBytes());
+  LoginDB db;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(db.LoadFromFolder(dir.path()));
+  const std::string logged = testing::internal::GetCapturedStdout();
+  EXPECT_NE(logged.find("is unusable"), std::string::npos) << logged;
+  // The file itself could be written; the failed Load still means no remembered logins.
+  ExpectNoRememberedLogins(db);
+}
+
 TEST(LoginDBBadInputTest, DamageBeyondTheSchemaGivesAnEmptyListAndALoggedLine) {
   std::string bytes = ValidDatabaseBytes();
   ScopedTempDir dir;
@@ -288,10 +341,19 @@ TEST(LoginDBBadInputTest, DamageBeyondTheSchemaGivesAnEmptyListAndALoggedLine) {
   const bool loaded = db.LoadFromFolder(dir.path());
   std::vector<LoginData> all;
   const uint32_t count = db.QueryAll(all);
-  const std::string logged = testing::internal::GetCapturedStdout();
+  std::string logged = testing::internal::GetCapturedStdout();
   EXPECT_LT(count, 200u);
   EXPECT_EQ(count, all.size());
   EXPECT_NE(logged.find("login records"), std::string::npos) << loaded << logged;
+
+  // Saving a login there fails the same way: false and a logged line.
+  testing::internal::CaptureStdout();
+  LoginData out;
+  EXPECT_FALSE(db.QueryByUid(Login("user150", ""), out));
+  EXPECT_FALSE(db.Insert(Login("newcomer", "pw")));
+  logged = testing::internal::GetCapturedStdout();
+  EXPECT_NE(logged.find("QueryByUid"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("Insert"), std::string::npos) << logged;
 }
 
 TEST(LoginDBBadInputTest, AFolderThatCannotHoldTheFileIsRefused) {
@@ -299,13 +361,62 @@ TEST(LoginDBBadInputTest, AFolderThatCannotHoldTheFileIsRefused) {
   // A file where the folder should be cannot be made into one, whoever runs the test.
   sqlite_test::WriteFile(dir.path() + "blocked", "x");
   ExpectRefused(dir.path() + "blocked/");
+}
 
-  if (geteuid() != 0) {  // permissions do not stop root
-    const std::string read_only = dir.path() + "read-only/";
-    ASSERT_TRUE(std::filesystem::create_directory(read_only));
-    ASSERT_EQ(chmod(read_only.c_str(), 0500), 0);
-    ExpectRefused(read_only);
+// Folder permissions do not stop root, so as root `check` runs in a child process that has
+// become "nobody" (and owns `folder`, which stays readable to it).
+constexpr uid_t kNobody = 65534;
+
+template <typename Check>
+void RunUnprivileged(const std::string& folder, Check check) {
+  if (geteuid() != 0) {
+    check();
+    return;
   }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    ASSERT_EQ(chown(entry.path().c_str(), kNobody, kNobody), 0);
+  }
+  ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+        check();
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(LoginDBBadInputTest, AnEmptyReadOnlyFolderIsRefused) {
+  ScopedTempDir dir;
+  const std::string read_only = dir.path() + "read-only/";
+  ASSERT_TRUE(std::filesystem::create_directory(read_only));
+  ASSERT_EQ(chmod(read_only.c_str(), 0500), 0);
+  RunUnprivileged(dir.path(), [&] { ExpectRefused(read_only); });
+}
+
+TEST(LoginDBBadInputTest, InAReadOnlyFolderTheRecordsAreReadButNotWritten) {
+  ScopedTempDir dir;
+  {
+    LoginDB db;
+    ASSERT_TRUE(db.LoadFromFolder(dir.path()));
+    Save(db, Login("alice", "pw"));
+  }
+  // No rollback journal can be made next to the file.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0500), 0);
+  RunUnprivileged(dir.path(), [&] {
+    LoginDB db;
+    EXPECT_TRUE(db.LoadFromFolder(dir.path()));
+    std::vector<LoginData> all = All(db);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].password, "pw");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(db.Insert(Login("bob", "pw")));
+    EXPECT_FALSE(db.SetAllStatus());
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_NE(logged.find("login records: Insert"), std::string::npos) << logged;
+    EXPECT_EQ(All(db).size(), 1u);
+  });
 }
 
 }  // namespace
