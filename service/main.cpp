@@ -40,8 +40,8 @@ int Run(const ts::ServiceOptions& options) {
                          certificate.key_pem.string()},
       [&router](const ts::HttpRequest& request) {
         ts::HttpResponse response = router.Handle(request);
-        std::cerr << "talvo-service: " << request.method << ' ' << request.Path() << " -> "
-                  << response.status << '\n';
+        std::cerr << "talvo-service: " << request.method << ' ' << request.host << request.Path()
+                  << " -> " << response.status << '\n';
         return response;
       });
   {

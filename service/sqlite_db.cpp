@@ -81,8 +81,6 @@ void SqliteDb::Exec(std::string_view sql) {
   }
 }
 
-std::int64_t SqliteDb::Changes() const { return sqlite3_changes(db_); }
-
 SqliteTransaction::SqliteTransaction(SqliteDb& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
 
 SqliteTransaction::~SqliteTransaction() {

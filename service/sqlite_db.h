@@ -55,7 +55,6 @@ class SqliteDb {
 
   void Exec(std::string_view sql);
   SqliteStatement Prepare(std::string_view sql) { return SqliteStatement(db_, sql); }
-  std::int64_t Changes() const;
 
  private:
   sqlite3* db_ = nullptr;
