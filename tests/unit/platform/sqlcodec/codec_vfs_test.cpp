@@ -105,6 +105,37 @@ TEST(CodecVfsTest, WrongNearMissAndMissingKeysFailCleanlyAndLeaveTheFileUnchange
   }
 }
 
+TEST(CodecVfsTest, CutOrDamagedFilesGiveAnErrorAndStayAsTheyWere) {
+  const std::string whole = ReadFile(sqlite_test::VectorsDir() + sqlite_test::kOriginalFormDb);
+  ASSERT_EQ(whole.size(), 32768u);
+  std::string damaged_page = whole;
+  for (size_t i = 3 * 4096 + 100; i < 3 * 4096 + 140; ++i) damaged_page[i] ^= 0x21;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"cut inside the header", whole.substr(0, 20)},
+      {"cut inside page 1", whole.substr(0, 3000)},
+      {"cut inside a later page", whole.substr(0, 4 * 4096 + 1000)},
+      {"cut at a page boundary", whole.substr(0, 2 * 4096)},
+      {"a damaged page", damaged_page},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    const std::string path = dir.path() + "damaged.db";
+    sqlite_test::WriteFile(path, c.bytes);
+    {
+      DbPtr db = OpenWithKey(path, sqlite_test::kVectorKey);
+      std::vector<Row> rows;
+      const int rc = sqlite_test::ReadRows(db.get(), "SELECT a, b FROM t ORDER BY a", rows);
+      const std::string check = sqlite_test::QueryText(db.get(), "PRAGMA integrity_check");
+      EXPECT_TRUE(rc != SQLITE_DONE || check != "ok") << rc << " " << check;
+    }
+    EXPECT_TRUE(ReadFile(path) == c.bytes);
+  }
+}
+
 TEST(CodecVfsTest, AnEncryptedHeaderThatLooksLikeALargerPageSizeStillOpens) {
   // SQLite reads the header before the key is set. Encrypted header bytes 16..17 that happen
   // to name a page size larger than the file make it read "page 1" past the end of the file.
