@@ -12,10 +12,6 @@
 namespace nim_comp {
 namespace {
 
-void BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
-  sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
 // Column text up to its first NUL; NULL reads as "".
 std::string ColumnText(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -86,7 +82,7 @@ bool LoginDB::RunStatement(const char* what, const char* sql, Bind bind) {
   ndb::SQLiteStatement statement;
   int rc = db_.Query(statement, sql);
   if (rc == SQLITE_OK) {
-    bind(static_cast<sqlite3_stmt*>(statement));
+    bind(statement);
     rc = statement.NextRow();
   }
   if (ndb::IsSQLiteSuccess(rc)) return true;
@@ -96,10 +92,10 @@ bool LoginDB::RunStatement(const char* what, const char* sql, Bind bind) {
 
 bool LoginDB::Insert(const LoginData& data) {
   std::lock_guard<std::mutex> guard(lock_);
-  return RunStatement("Insert", login_db::kInsert, [&](sqlite3_stmt* stmt) {
-    BindText(stmt, 1, data.uid);
-    BindText(stmt, 2, data.name);
-    BindText(stmt, 3, EncryptPassword(data.password));
+  return RunStatement("Insert", login_db::kInsert, [&](ndb::SQLiteStatement& stmt) {
+    stmt.BindText(1, data.uid);
+    stmt.BindText(2, data.name);
+    stmt.BindText(3, EncryptPassword(data.password));
     sqlite3_bind_int(stmt, 4, data.type);
     sqlite3_bind_int(stmt, 5, data.status);
     sqlite3_bind_int(stmt, 6, data.remember);
@@ -110,49 +106,49 @@ bool LoginDB::Insert(const LoginData& data) {
 bool LoginDB::Update(const LoginData& data, bool update_password) {
   std::lock_guard<std::mutex> guard(lock_);
   if (update_password) {
-    return RunStatement("Update", login_db::kUpdateWithPassword, [&](sqlite3_stmt* stmt) {
-      BindText(stmt, 1, data.name);
-      BindText(stmt, 2, EncryptPassword(data.password));
+    return RunStatement("Update", login_db::kUpdateWithPassword, [&](ndb::SQLiteStatement& stmt) {
+      stmt.BindText(1, data.name);
+      stmt.BindText(2, EncryptPassword(data.password));
       sqlite3_bind_int(stmt, 3, data.type);
       sqlite3_bind_int(stmt, 4, kLoginStatusLatest);
-      BindText(stmt, 5, data.uid);
+      stmt.BindText(5, data.uid);
     });
   }
-  return RunStatement("Update", login_db::kUpdateWithoutPassword, [&](sqlite3_stmt* stmt) {
-    BindText(stmt, 1, data.name);
+  return RunStatement("Update", login_db::kUpdateWithoutPassword, [&](ndb::SQLiteStatement& stmt) {
+    stmt.BindText(1, data.name);
     sqlite3_bind_int(stmt, 2, data.type);
     sqlite3_bind_int(stmt, 3, kLoginStatusLatest);
-    BindText(stmt, 4, data.uid);
+    stmt.BindText(4, data.uid);
   });
 }
 
 bool LoginDB::SetStatus(const LoginData& data) {
   std::lock_guard<std::mutex> guard(lock_);
-  return RunStatement("SetStatus", login_db::kSetStatus, [&](sqlite3_stmt* stmt) {
+  return RunStatement("SetStatus", login_db::kSetStatus, [&](ndb::SQLiteStatement& stmt) {
     sqlite3_bind_int(stmt, 1, kLoginStatusLatest);
-    BindText(stmt, 2, data.uid);
+    stmt.BindText(2, data.uid);
   });
 }
 
 bool LoginDB::SetRemember(const LoginData& data, uint8_t remember) {
   std::lock_guard<std::mutex> guard(lock_);
-  return RunStatement("SetRemember", login_db::kSetRemember, [&](sqlite3_stmt* stmt) {
+  return RunStatement("SetRemember", login_db::kSetRemember, [&](ndb::SQLiteStatement& stmt) {
     sqlite3_bind_int(stmt, 1, remember);
-    BindText(stmt, 2, data.uid);
+    stmt.BindText(2, data.uid);
   });
 }
 
 bool LoginDB::SetAutoLogin(const LoginData& data, uint8_t autologin) {
   std::lock_guard<std::mutex> guard(lock_);
-  return RunStatement("SetAutoLogin", login_db::kSetAutoLogin, [&](sqlite3_stmt* stmt) {
+  return RunStatement("SetAutoLogin", login_db::kSetAutoLogin, [&](ndb::SQLiteStatement& stmt) {
     sqlite3_bind_int(stmt, 1, autologin);
-    BindText(stmt, 2, data.uid);
+    stmt.BindText(2, data.uid);
   });
 }
 
 bool LoginDB::SetAllStatus() {
   std::lock_guard<std::mutex> guard(lock_);
-  return RunStatement("SetAllStatus", login_db::kSetAllStatus, [&](sqlite3_stmt* stmt) {
+  return RunStatement("SetAllStatus", login_db::kSetAllStatus, [&](ndb::SQLiteStatement& stmt) {
     sqlite3_bind_int(stmt, 1, kLoginStatusEarlier);
   });
 }
@@ -163,7 +159,7 @@ bool LoginDB::QueryByUid(const LoginData& key, LoginData& out) {
   ndb::SQLiteStatement statement;
   int rc = db_.Query(statement, login_db::kQueryByUid);
   if (rc == SQLITE_OK) {
-    BindText(statement, 1, key.uid);
+    statement.BindText(1, key.uid);
     rc = statement.NextRow();
   }
   if (rc == SQLITE_ROW) {
