@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 
 #include "platform/base/string_util.h"
 #include "platform/ui/core/global_manager.h"
+#include "platform/ui/internal/qt_bridge.h"
 #include "ui/ui/shell_ui_test_support.h"
 
 namespace {
@@ -58,6 +61,28 @@ TEST_F(ImageViewTest, AStillImageIsDrawnAsACircleOfItsLargerSide) {
   EXPECT_EQ(view.image_width(), 40);
   EXPECT_EQ(view.image_height(), 40);
   EXPECT_EQ(view.GetBkImage(), path);
+}
+
+TEST_F(ImageViewTest, PaintsTheCircleAtTheImagesOwnSizeTilingAShortSide) {
+  // A skin's "ImageView" tag comes from the program's control factory.
+  auto* window = new shell_ui_test::TestWindowEx(L"ImageViewWindow", L"ImageViewWindow");
+  window->skin_file = L"image_view.xml";
+  ASSERT_NE(window->Create(0, L"avatar", ui::UI_WNDSTYLE_DIALOG, 0), 0u);
+  window->ShowWindow(true, false);
+  window->ArrangeNow();
+  auto* view = dynamic_cast<ImageView*>(window->FindControl(L"avatar"));
+  ASSERT_NE(view, nullptr);
+  view->SetImagePath(WritePng("wide.png", 40, 24));  // drawn as a 40 x 40 circle in 100 x 100
+
+  const QImage shot = ui::internal::WindowClientWidget(window)->grab().toImage();
+  const ui::UiRect& pos = view->GetPos();
+  auto red = [&](int x, int y) { return shot.pixelColor(pos.left + x, pos.top + y).red() > 150 &&
+                                        shot.pixelColor(pos.left + x, pos.top + y).green() < 100; };
+  EXPECT_TRUE(red(20, 10));   // inside the circle, in the image
+  EXPECT_TRUE(red(20, 34));   // inside the circle, below the image: its top repeats
+  EXPECT_FALSE(red(2, 2));    // the square's corner lies outside the circle
+  EXPECT_FALSE(red(70, 20));  // beyond the image's size, though inside the control
+  ui::DestroyWindow(window->GetHWND());
 }
 
 TEST_F(ImageViewTest, ABareNameIsTheProgramsOwnPictureDrawnSquare) {

@@ -40,6 +40,7 @@ TEST(MsgBoxTest, EachWayOutDeliversOneAnswerAfterTheBoxHasGone) {
     MsgBox* box = Show(owner->GetHWND(), L"确定要离开房间吗？", L"确定", L"取消", &answer);
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(owner->IsWindowEnabled()) << "the owner is locked while the box is open";
+    EXPECT_TRUE(box->IsWindowEnabled()) << "the box itself still takes input";
     EXPECT_TRUE(box->IsTopMost());
     EXPECT_EQ(dynamic_cast<ui::RichEdit*>(box->FindControl(L"content"))->GetText(), L"确定要离开房间吗？");
     EXPECT_EQ(dynamic_cast<ui::Label*>(box->FindControl(L"title"))->GetText(), L"提示");

@@ -19,11 +19,11 @@ struct Result {
   QuitType type = kQuitMinimize;
 };
 
-QuitBox* Open(bool show_exit, Result* result) {
+QuitBox* Open(bool show_exit, Result* result, ui::WindowHandle owner = 0) {
   QuitBox::ShowQuitBox([result](QuitBoxRet ret, QuitType type) {
     result->ret = ret;
     result->type = type;
-  }, 0, show_exit);
+  }, owner, show_exit);
   return FindNewestWindow<QuitBox>();
 }
 
@@ -97,6 +97,21 @@ TEST(QuitBoxTest, EscapeAndTheCloseButtonCancel) {
     EXPECT_EQ(*result.ret, kQuitBoxNo);
     EXPECT_EQ(result.type, kQuitLeave);
   }
+}
+
+TEST(QuitBoxTest, LocksItsOwnerUntilItHasClosed) {
+  auto* owner = shell_ui_test::OpenTestWindow(L"QuitOwner", L"QuitOwner");
+  ASSERT_NE(owner, nullptr);
+  Result result;
+  QuitBox* box = Open(true, &result, owner->GetHWND());
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(owner->IsWindowEnabled());
+  EXPECT_TRUE(box->IsWindowEnabled());
+  ui::testing::ClickControl(box->FindControl(L"btn_yes"));
+  ASSERT_TRUE(RunUntil([&] { return result.ret.has_value(); }));
+  EXPECT_EQ(*result.ret, kQuitBoxYes);
+  EXPECT_TRUE(owner->IsWindowEnabled());
+  ui::DestroyWindow(owner->GetHWND());
 }
 
 }  // namespace
