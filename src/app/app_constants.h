@@ -22,8 +22,5 @@ inline constexpr wchar_t kArgAppCrash[] = L"AppCrash";
 inline constexpr wchar_t kArgRestart[] = L"Restart";
 inline constexpr wchar_t kArgAccount[] = L"Account";
 inline constexpr wchar_t kArgExitWhy[] = L"ExitWhy";
-inline constexpr wchar_t kArgLeaveRoom[] = L"LeaveRoom";
-inline constexpr wchar_t kArgEffectPos[] = L"effect_pos";
-inline constexpr wchar_t kArgEffectSize[] = L"effect_size";
 
 }  // namespace app_names

@@ -37,8 +37,6 @@ class LogFile {
 
   // Path and level are set together under the writer's lock.
   void Configure(const std::wstring& path, int level);
-  void SetLogFile(const std::wstring& path);
-  void SetLogLevel(int level);
   std::wstring GetLogFile();
   int GetLogLevel();
 

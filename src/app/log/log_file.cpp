@@ -45,16 +45,6 @@ void LogFile::Configure(const std::wstring& path, int level) {
   level_ = level;
 }
 
-void LogFile::SetLogFile(const std::wstring& path) {
-  nbase::NAutoLock guard(&lock_);
-  path_ = path;
-}
-
-void LogFile::SetLogLevel(int level) {
-  nbase::NAutoLock guard(&lock_);
-  level_ = level;
-}
-
 std::wstring LogFile::GetLogFile() {
   nbase::NAutoLock guard(&lock_);
   return path_;
