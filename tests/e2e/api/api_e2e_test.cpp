@@ -3,6 +3,7 @@
 // every kind of failure gives its result and toast.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "api/endpoints.h"
 #include "api/legacy_request.h"
 #include "api/reply_parser.h"
+#include "api/request_headers.h"
 #include "api/room_command.h"
 #include "api/server_error.h"
 #include "e2e/service_fixture.h"
@@ -20,6 +22,8 @@
 #include "login/model/room_info.h"
 #include "login/model/room_summary.h"
 #include "login/model/room_tab.h"
+#include "platform/base/string_util.h"
+#include "platform/nim/sdk/config/service_config.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "platform/nim/wrapper/nim_nos.h"
 #include "ruzerazo/session/records/gift_info.h"
@@ -27,6 +31,7 @@
 #include "unit/api/api_test_support.h"
 #include "unit/platform/nim/http_completion_recorder.h"
 #include "unit/platform/nim/local_tls_server.h"
+#include "unit/platform/os/env_override.h"
 #include "wait_until.h"
 
 namespace {
@@ -50,15 +55,17 @@ Reply Call(const std::function<void(const ReplyCallback&)>& endpoint) {
   return {recorder.ok(), recorder.response_code(), recorder.reply()};
 }
 
-// A request straight through the transport, without the API client's headers.
-Reply RawPost(const std::string& url, const std::string* body, int timeout_ms = 10000) {
+// A request straight through the transport with the given headers instead of the API client's.
+Reply RawPost(const std::string& url, const std::string* body,
+              const std::vector<HeaderField>& headers) {
   talvo_test::HttpCompletionRecorder recorder;
   auto handle = nim_http::CreateRequest(url, body ? body->data() : nullptr, body ? body->size() : 0,
                                         &talvo_test::HttpCompletionRecorder::OnCompleted,
                                         &recorder);
-  nim_http::AddRequestHeader(handle, "Content-Type", "application/json; charset=utf-8");
+  for (const auto& [name, value] : headers) {
+    if (name != "X-AppKey") nim_http::AddRequestHeader(handle, name, value);
+  }
   if (body) nim_http::SetRequestMethodAsPost(handle);
-  nim_http::SetTimeout(handle, timeout_ms);
   nim_http::PostRequest(handle);
   if (!recorder.WaitForCall()) return {};
   return {recorder.result, recorder.response_code, recorder.content};
@@ -208,27 +215,33 @@ TEST_F(ApiE2eTest, GiftsAndEmojiParseIntoTheirRecordsAndAnImageDownloads) {
   std::filesystem::remove(path);
 }
 
-TEST_F(ApiE2eTest, ServerErrorCodesComeBackWithTheirTexts) {
-  const Reply wrong_password = Call([](const ReplyCallback& cb) {
-    api::Login(ServiceFixture::kDemoMobile, "not-the-password", cb);
-  });
-  const Refusal refusal = ParseWithToast(wrong_password);
-  EXPECT_FALSE(refusal.parsed);
-  EXPECT_EQ(refusal.code, "US0002");
-  EXPECT_EQ(ServerErrorMessage(refusal.msg), L"账号或者密码错误");
-  EXPECT_EQ(LastToast(), L"US0002");
-
-  const Refusal frozen = ParseWithToast(
-      Call([](const ReplyCallback& cb) { api::Login("13800000005", "talvo123", cb); }));
-  EXPECT_EQ(ServerErrorMessage(frozen.msg), L"该用户已被冻结");
-
-  const Refusal wrong_code = ParseWithToast(
-      Call([](const ReplyCallback& cb) { api::GetAuthCode("13800000001", "000000", cb); }));
-  EXPECT_EQ(ServerErrorMessage(wrong_code.msg), L"验证码错误");
-
-  const Refusal sms_needed = ParseWithToast(
-      Call([](const ReplyCallback& cb) { api::Login("13800000002", "talvo123", cb); }));
-  EXPECT_EQ(sms_needed.code, "41209");
+TEST_F(ApiE2eTest, ServerErrorCodesComeBackWithTheirTextsAndToasts) {
+  const struct {
+    const char* name;
+    std::function<void(const ReplyCallback&)> call;
+    std::string code;
+    std::wstring text;  // what the code reads as for the user
+  } cases[] = {
+      {"wrong password",
+       [](auto cb) { api::Login(ServiceFixture::kDemoMobile, "not-the-password", cb); }, "US0002",
+       L"账号或者密码错误"},
+      {"frozen account", [](auto cb) { api::Login("13800000005", "talvo123", cb); }, "US0010",
+       L"该用户已被冻结"},
+      {"wrong sms code", [](auto cb) { api::GetAuthCode("13800000001", "000000", cb); }, "US0035",
+       L"验证码错误"},
+      // A readable message passes through unchanged.
+      {"sms code needed", [](auto cb) { api::Login("13800000002", "talvo123", cb); }, "41209",
+       L"请输入短信验证码"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Refusal refusal = ParseWithToast(Call(c.call));
+    EXPECT_FALSE(refusal.parsed);
+    EXPECT_EQ(refusal.code, c.code);
+    EXPECT_EQ(ServerErrorMessage(refusal.msg), c.text);
+    // The parser's toast shows the reply's "msg" as it came.
+    EXPECT_EQ(LastToast(), nbase::UTF8ToWide(refusal.msg));
+  }
 }
 
 TEST_F(ApiE2eTest, RefusedSignaturesComeBackAsTheServicesMessage) {
@@ -246,11 +259,21 @@ TEST_F(ApiE2eTest, RefusedSignaturesComeBackAsTheServicesMessage) {
   EXPECT_EQ(legacy.msg, "签名校验失败");
   EXPECT_EQ(LastToast(), L"签名校验失败");
 
-  // A main-API request without the digest header.
+  // A main-API request whose signed headers changed after signing, and one without them.
+  auto headers = BuildRequestHeaders("udid-e2e", CurrentClientTime(), "null");
+  for (auto& [name, value] : headers) {
+    if (name == "X-Udid") value = "udid-changed";
+  }
   const std::string body = R"({"token":"x"})";
-  const Refusal unsigned_call =
-      ParseWithToast(RawPost("https://trade.talvo.example/v1/account/findAccount", &body));
-  EXPECT_EQ(unsigned_call.code, "4001");
+  for (const auto& sent : {headers, std::vector<HeaderField>{}}) {
+    SCOPED_TRACE(sent.size());
+    const Refusal refusal =
+        ParseWithToast(RawPost("https://trade.talvo.example/v1/account/findAccount", &body, sent));
+    EXPECT_FALSE(refusal.parsed);
+    EXPECT_EQ(refusal.code, "4001");
+    EXPECT_EQ(refusal.msg, "签名校验失败");
+    EXPECT_EQ(LastToast(), L"签名校验失败");
+  }
 }
 
 TEST_F(ApiE2eTest, UnreachableServiceIsAConnectionFailure) {
@@ -266,14 +289,13 @@ TEST_F(ApiE2eTest, UnreachableServiceIsAConnectionFailure) {
 }
 
 TEST_F(ApiE2eTest, TimeOutIsAConnectionFailure) {
-  LocalTlsServer silent([](const auto&) {
-    LocalTlsServer::Response response;
-    response.hang = true;
-    return response;
-  });
+  LocalTlsServer silent([](const auto&) { return LocalTlsServer::Response::Hang(); });
   ScopedServiceEnv env(silent.address(), silent.ca_file());
-  // The API's own time-out is 60 s; the transport's handling is the same for any length.
-  const Reply reply = RawPost("https://api.talvo.example/v1/ruzerazo/tab/list", nullptr, 300);
+  // The SDK's configuration bounds the API's own 60 s time-out for this test.
+  ScopedEnv cap(nim_sdk::kServiceTimeoutEnv, "300");
+  const auto started = std::chrono::steady_clock::now();
+  const Reply reply = Call([](const ReplyCallback& cb) { api::GetRuzeRazoTab(cb); });
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   EXPECT_FALSE(reply.ok);
   EXPECT_EQ(reply.response_code, NIM_HTTP_RES_TIMEOUT);
   ExpectFailureToast(reply, L"服务器连接失败");

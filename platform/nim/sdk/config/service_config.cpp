@@ -2,6 +2,9 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -23,6 +26,20 @@ std::string StringMember(const Json::Value& root, const char* key) {
   return value.isString() ? value.asString() : "";
 }
 
+// A positive whole number of milliseconds, else 0 (no cap).
+long PositiveMs(const Json::Value& value) {
+  return value.isIntegral() && value.asInt64() > 0 && value.asInt64() <= LONG_MAX
+             ? static_cast<long>(value.asInt64())
+             : 0;
+}
+
+long PositiveMs(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  return !text.empty() && errno == 0 && *end == '\0' && value > 0 ? value : 0;
+}
+
 }  // namespace
 
 ServiceConfig ParseServiceConfig(const std::string& json_text) {
@@ -34,17 +51,30 @@ ServiceConfig ParseServiceConfig(const std::string& json_text) {
       !root.isObject()) {
     return {};
   }
-  return {StringMember(root, kServiceConfAddressKey), StringMember(root, kServiceConfCaKey)};
+  return {StringMember(root, kServiceConfAddressKey), StringMember(root, kServiceConfCaKey),
+          PositiveMs(root[kServiceConfTimeoutKey])};
 }
 
-ServiceConfig LoadServiceConfig() {
+ServiceConfig LoadServiceConfig() { return LoadServiceConfig(nim_common::ProgramDir()); }
+
+ServiceConfig LoadServiceConfig(const std::string& program_dir) {
   ServiceConfig config{EnvText(kServiceAddrEnv), EnvText(kServiceCaEnv)};
-  if (!config.address.empty() || !config.ca_file.empty()) return config;
-  std::ifstream file(nim_common::ProgramDir() + kServiceConfFile, std::ios::binary);
-  if (!file) return {};
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseServiceConfig(text.str());
+  if (config.address.empty() && config.ca_file.empty()) {
+    std::ifstream file(program_dir + kServiceConfFile, std::ios::binary);
+    if (file) {
+      std::ostringstream text;
+      text << file.rdbuf();
+      config = ParseServiceConfig(text.str());
+    }
+  }
+  const std::string timeout = EnvText(kServiceTimeoutEnv);
+  if (!timeout.empty()) config.timeout_cap_ms = PositiveMs(timeout);
+  return config;
+}
+
+long EffectiveTimeoutMs(long requested_ms, long default_ms, const ServiceConfig& config) {
+  const long own = requested_ms > 0 ? requested_ms : default_ms;
+  return config.timeout_cap_ms > 0 ? std::min(own, config.timeout_cap_ms) : own;
 }
 
 }  // namespace nim_sdk

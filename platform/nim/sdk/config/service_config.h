@@ -4,6 +4,10 @@
 // Read from the environment (TALVO_SERVICE_ADDR "host:port", TALVO_SERVICE_CA a PEM file),
 // else from "service.conf" next to the program ({"address": "...", "ca": "..."}). Without
 // either, host names resolve normally and the system's trust store applies.
+//
+// An optional upper bound on every request's time-out (TALVO_SERVICE_TIMEOUT_MS, else
+// "timeout_ms" in "service.conf") lets a test see a time-out without waiting for the
+// program's own one; without it each request keeps the time-out it asked for.
 #pragma once
 
 #include <string>
@@ -13,6 +17,7 @@ namespace nim_sdk {
 struct ServiceConfig {
   std::string address;  // "127.0.0.1:<port>", or empty
   std::string ca_file;  // PEM file, or empty
+  long timeout_cap_ms = 0;  // 0: no bound
 
   bool operator==(const ServiceConfig&) const = default;
 };
@@ -22,9 +27,17 @@ inline constexpr char kServiceCaEnv[] = "TALVO_SERVICE_CA";
 inline constexpr char kServiceConfFile[] = "service.conf";
 inline constexpr char kServiceConfAddressKey[] = "address";
 inline constexpr char kServiceConfCaKey[] = "ca";
+inline constexpr char kServiceTimeoutEnv[] = "TALVO_SERVICE_TIMEOUT_MS";
+inline constexpr char kServiceConfTimeoutKey[] = "timeout_ms";
 
 // Read afresh on every call, so a service started later in the process is picked up.
+// `program_dir` (ending in "/") is where "service.conf" lies; the default is the program's.
 ServiceConfig LoadServiceConfig();
+ServiceConfig LoadServiceConfig(const std::string& program_dir);
+
+// The time-out a request gets: its own (or the default when it set none), bounded by the
+// configured cap when there is one.
+long EffectiveTimeoutMs(long requested_ms, long default_ms, const ServiceConfig& config);
 
 // Parses the text of a "service.conf"; an unreadable text gives an empty config.
 ServiceConfig ParseServiceConfig(const std::string& json_text);

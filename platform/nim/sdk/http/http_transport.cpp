@@ -69,8 +69,6 @@ struct HttpTransport::Transfer {
     curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request->timeout_ms > 0 ? request->timeout_ms
-                                                                       : kDefaultTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
@@ -88,6 +86,8 @@ struct HttpTransport::Transfer {
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
     const ServiceConfig config = LoadServiceConfig();
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                     EffectiveTimeoutMs(request->timeout_ms, kDefaultTimeoutMs, config));
     if (!config.address.empty()) {
       connect_to = curl_slist_append(nullptr, ("::" + config.address).c_str());
       curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to);

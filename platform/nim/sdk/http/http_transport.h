@@ -3,7 +3,8 @@
 // Connections (and their TLS sessions) stay in the multi handle's pool and are reused by
 // later requests to the same host. Every host is sent to the service address of the SDK's
 // configuration and TLS is always verified, against the configured certificate when there
-// is one. Each request's completion runs exactly once on the transport's thread.
+// is one; the configuration may also bound every request's time-out. Each request's
+// completion runs exactly once on the transport's thread.
 #pragma once
 
 #include <atomic>

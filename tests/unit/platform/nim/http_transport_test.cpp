@@ -7,9 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/nim/sdk/config/service_config.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "unit/platform/nim/http_completion_recorder.h"
 #include "unit/platform/nim/local_tls_server.h"
+#include "unit/platform/os/env_override.h"
 #include "wait_until.h"
 
 namespace {
@@ -163,17 +165,22 @@ TEST_F(HttpTransportTest, RefusedConnectionIsAConnectionError) {
   ExpectFailure(recorder, NIM_HTTP_RES_CONNECTION_ERROR);
 }
 
+// A request that gets no answer times out after its own time-out, or earlier when the SDK's
+// configuration bounds it.
 TEST_F(HttpTransportTest, UnansweredRequestTimesOut) {
-  LocalTlsServer server([](const auto&) {
-    LocalTlsServer::Response response;
-    response.hang = true;
-    return response;
-  });
+  LocalTlsServer server([](const auto&) { return LocalTlsServer::Response::Hang(); });
   ScopedServiceEnv env(server.address(), server.ca_file());
-  HttpCompletionRecorder recorder;
-  Send(recorder, "https://api.talvo.example/slow", nullptr, 300);
-
-  ExpectFailure(recorder, NIM_HTTP_RES_TIMEOUT);
+  const struct {
+    int own_ms;
+    const char* cap_ms;  // null: no cap
+  } cases[] = {{300, nullptr}, {60000, "300"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own_ms);
+    ScopedEnv cap(nim_sdk::kServiceTimeoutEnv, c.cap_ms);
+    HttpCompletionRecorder recorder;
+    Send(recorder, "https://api.talvo.example/slow", nullptr, c.own_ms);
+    ExpectFailure(recorder, NIM_HTTP_RES_TIMEOUT);  // waits 10 s at most
+  }
 }
 
 TEST_F(HttpTransportTest, UninitEndsARunningRequestOnceAndTheTransportStartsAgain) {

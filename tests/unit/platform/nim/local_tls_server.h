@@ -35,6 +35,12 @@ class LocalTlsServer {
     std::string body;
     std::string content_type = "application/json; charset=utf-8";
     bool hang = false;  // never answer (until the server stops)
+
+    static Response Hang() {
+      Response response;
+      response.hang = true;
+      return response;
+    }
   };
 
   using Handler = std::function<Response(const Request&)>;

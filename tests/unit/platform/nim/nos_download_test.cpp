@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/base/framework_thread.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "platform/nim/wrapper/nim_nos.h"
+#include "ui_thread_fixture.h"
 #include "unit/platform/nim/local_tls_server.h"
 #include "wait_until.h"
 
@@ -18,19 +18,7 @@ namespace {
 
 using talvo_test::LocalTlsServer;
 using talvo_test::ScopedServiceEnv;
-
-constexpr int kUiThreadId = 0;
-
-// A thread that stands in for the program's UI thread.
-class UiThread : public nbase::FrameworkThread {
- public:
-  UiThread() : nbase::FrameworkThread("test ui") {}
-  ~UiThread() override { Stop(); }
-
- protected:
-  void Init() override { nbase::ThreadManager::RegisterThread(kUiThreadId); }
-  void Cleanup() override { nbase::ThreadManager::UnregisterThread(); }
-};
+using talvo_test::TestUiThread;
 
 struct DownloadResult {
   std::mutex mutex;
@@ -49,14 +37,12 @@ std::string ReadFile(const std::string& path) {
 
 class NosDownloadTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(ui_.Start()); }
-
   void Download(const std::string& url, DownloadResult& result) {
     ASSERT_TRUE(nim::NOS::Download(url, [&result](int code, const std::string& path) {
       std::lock_guard<std::mutex> lock(result.mutex);
       result.code = code;
       result.path = path;
-      result.on_ui_thread = nbase::ThreadManager::QueryThreadId() == kUiThreadId;
+      result.on_ui_thread = TestUiThread::IsCurrent();
       result.done = true;
     }));
     ASSERT_TRUE(talvo_test::WaitUntil([&result] {
@@ -65,7 +51,7 @@ class NosDownloadTest : public testing::Test {
     }));
   }
 
-  UiThread ui_;
+  TestUiThread ui_;
 };
 
 TEST_F(NosDownloadTest, FileArrivesWholeAndTheCallbackRunsOnTheUiThread) {
