@@ -1,5 +1,5 @@
-// What the API tests share: a stand-in UI thread, a recorder of toasts, and a reply
-// recorder to wait on.
+// What the API tests share: a recorder of toasts and a reply recorder to wait on. The
+// stand-in UI thread, where toasts are shown, is ui_thread_fixture.h.
 #pragma once
 
 #include <chrono>
@@ -12,20 +12,9 @@
 #include "api/reply_callback.h"
 #include "api/toast.h"
 #include "app/threads.h"
-#include "platform/base/framework_thread.h"
+#include "ui_thread_fixture.h"
 
 namespace talvo_test {
-
-// Runs a default loop registered as kThreadUI, where PostToast delivers.
-class TestUiThread : public nbase::FrameworkThread {
- public:
-  TestUiThread() : nbase::FrameworkThread("test ui") { Start(); }
-  ~TestUiThread() override { Stop(); }
-
- protected:
-  void Init() override { nbase::ThreadManager::RegisterThread(kThreadUI); }
-  void Cleanup() override { nbase::ThreadManager::UnregisterThread(); }
-};
 
 // Collects the toasts shown (text, duration and whether on the UI thread) while it lives.
 class ToastRecorder {
@@ -39,8 +28,7 @@ class ToastRecorder {
   ToastRecorder() {
     SetToastPresenter([this](const std::wstring& text, int duration_ms) {
       std::lock_guard<std::mutex> lock(mutex_);
-      toasts_.push_back({text, duration_ms,
-                         nbase::ThreadManager::QueryThreadId() == kThreadUI});
+      toasts_.push_back({text, duration_ms, TestUiThread::IsCurrent()});
       shown_.notify_all();
     });
   }

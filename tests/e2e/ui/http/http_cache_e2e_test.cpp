@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/threads.h"
 #include "e2e/service_fixture.h"
-#include "platform/base/framework_thread.h"
 #include "platform/base/path_util.h"
 #include "platform/nim/wrapper/nim_nos.h"
 #include "ui/http/http_service.h"
+#include "ui_thread_fixture.h"
 #include "unit/platform/base/scoped_temp_dir.h"
 #include "unit/platform/os/env_override.h"
 #include "wait_until.h"
@@ -28,17 +27,6 @@ using nim_comp::HttpService;
 
 constexpr char kAccount[] = "13800000001";
 constexpr char kImageBase[] = "https://img.talvo.example/static/";
-
-// Runs a default loop registered as the UI thread, where the SDK wrapper delivers downloads.
-class UiThread : public nbase::FrameworkThread {
- public:
-  UiThread() : nbase::FrameworkThread("test ui") { Start(); }
-  ~UiThread() override { Stop(); }
-
- protected:
-  void Init() override { nbase::ThreadManager::RegisterThread(kThreadUI); }
-  void Cleanup() override { nbase::ThreadManager::UnregisterThread(); }
-};
 
 struct Notice {
   int type = 0;
@@ -52,7 +40,7 @@ class NoticeRecorder {
   HttpDownloadCallback Callback() {
     return [this](HttpResourceType type, const std::string& id, const std::wstring& path) {
       std::lock_guard lock(mutex_);
-      notices_.push_back({type, id, path, nbase::ThreadManager::QueryThreadId() == kThreadUI});
+      notices_.push_back({type, id, path, talvo_test::TestUiThread::IsCurrent()});
     };
   }
   std::vector<Notice> notices() {
@@ -106,7 +94,7 @@ class HttpCacheE2eTest : public testing::Test {
     std::ofstream(ServedFile(relative), std::ios::binary) << body;
   }
 
-  UiThread ui_;
+  talvo_test::TestUiThread ui_;
   static std::unique_ptr<ScopedTempDir> home_;
   static std::unique_ptr<ScopedTempDir> downloads_;
   static std::unique_ptr<talvo_test::ServiceFixture> service_;
