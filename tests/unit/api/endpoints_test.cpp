@@ -1,8 +1,10 @@
 // Every endpoint function: host, path, method and body as the service receives them, with
-// the signed headers. Sent through the real transport to a local HTTPS server.
+// the signed headers, and the request's log line. Sent through the real transport to a local
+// HTTPS server.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,10 +12,15 @@
 #include "api/endpoints.h"
 #include "api/request_headers.h"
 #include "api/room_command.h"
+#include "app/log/log.h"
 #include "app/text_util.h"
 #include "login/model/app_context.h"
+#include "platform/base/encoding_util.h"
+#include "platform/base/path_util.h"
+#include "platform/base/string_util.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "unit/api/api_test_support.h"
+#include "unit/platform/base/scoped_temp_dir.h"
 #include "unit/platform/nim/local_tls_server.h"
 
 namespace {
@@ -23,11 +30,12 @@ using talvo_test::ReplyRecorder;
 using talvo_test::ScopedServiceEnv;
 
 struct EndpointCase {
-  const char* name;
+  const char* name;  // the endpoint's name, then what the case is about
   std::function<void(const ReplyCallback&)> call;
   const char* host;
   std::string path;
-  std::string body;  // "" for a GET
+  std::string body;      // "" for a GET
+  std::string log_body;  // what the log shows when it differs from the body
 };
 
 constexpr char kContent[] = "api.talvo.example";
@@ -47,7 +55,8 @@ std::vector<EndpointCase> MainApiCases() {
   return {
       {"Login", [](auto cb) { api::Login("138", "123456", cb); }, kPassport,
        "/passport/login/v1/mobile",
-       R"({"mobile":"138","password":"e10adc3949ba59abbe56e057f20f883e"})"},
+       R"({"mobile":"138","password":"e10adc3949ba59abbe56e057f20f883e"})",
+       R"({"mobile":"138","password":"******"})"},
       {"SimCodeLogin", [](auto cb) { api::SimCodeLogin("138", "1234", cb); }, kContent,
        "/v1/user/code/login", R"({"code":"1234","mobile":"138"})"},
       {"SendSimCode", [](auto cb) { api::SendSimCode("138", cb); }, kPassport,
@@ -104,7 +113,8 @@ std::vector<EndpointCase> MainApiCases() {
        R"({"content":"c","roomId":"r1","roomTitle":"t","token":"own","welcomeMessage":"w"})"},
       {"UpdateRuzerazoPassword", [](auto cb) { api::UpdateRuzerazoPassword("r1", "pw", cb); },
        kContent, "/v1/ruzerazo/setting/password",
-       R"({"password":"pw","roomId":"r1","token":"own"})"},
+       R"({"password":"pw","roomId":"r1","token":"own"})",
+       R"({"password":"******","roomId":"r1","token":"own"})"},
       {"GetRoomRicherRank", [](auto cb) { api::GetRoomRicherRank("r1", cb); }, kContent,
        "/v1/ruzerazo/give/topList",
        R"({"data_type":"2","pageno":0,"pagesize":20,"room_id":"r1","token":"own"})"},
@@ -201,19 +211,55 @@ std::vector<EndpointCase> MainApiCases() {
 }
 
 std::vector<EndpointCase> RoomCommandCases() {
+  constexpr char kSpeak[] = "/room/api/v1/speak/command";
   return {
-      {"CancelSpeakRequest", [](auto cb) { cmd::CancelSpeakRequest("42", cb); }, kRoom,
-       "/room/api/v1/speak/command", R"({"cmd":"02","roomId":"42","token":"own"})"},
-      {"SpeakAccept", [](auto cb) { cmd::SpeakAccept("42", "5", "3", "u", cb); }, kRoom,
-       "/room/api/v1/speak/command",
+      {"LeaveRoom", [](auto cb) { cmd::LeaveRoom("42", "1", cb); }, kRoom, kSpeak,
+       R"({"cmd":"00","roomId":"42","seatIndex":"1","token":"own"})"},
+      {"SpeakRequest", [](auto cb) { cmd::SpeakRequest("42", "5", "u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"01","relationToken":"u","roomId":"42","seatType":"5","token":"own"})"},
+      {"CancelSpeakRequest", [](auto cb) { cmd::CancelSpeakRequest("42", cb); }, kRoom, kSpeak,
+       R"({"cmd":"02","roomId":"42","token":"own"})"},
+      {"SpeakAccept", [](auto cb) { cmd::SpeakAccept("42", "5", "3", "u", cb); }, kRoom, kSpeak,
        R"({"cmd":"03","relationIndex":"3","relationToken":"u","roomId":"42","seatType":"5","token":"own"})"},
-      {"LeaveRoom", [](auto cb) { cmd::LeaveRoom("42", "1", cb); }, kRoom,
-       "/room/api/v1/speak/command", R"({"cmd":"00","roomId":"42","seatIndex":"1","token":"own"})"},
-      {"Select", [](auto cb) { cmd::Select("42", "6", "u", "7", cb); }, kRoom,
-       "/room/api/v1/speak/command",
+      {"SpeakReject", [](auto cb) { cmd::SpeakReject("42", "u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"04","relationToken":"u","roomId":"42","token":"own"})"},
+      {"MuteSeat", [](auto cb) { cmd::MuteSeat("42", "3", cb); }, kRoom, kSpeak,
+       R"({"cmd":"05","relationIndex":"3","roomId":"42","token":"own"})"},
+      {"CancelMuteSeat", [](auto cb) { cmd::CancelMuteSeat("42", "3", cb); }, kRoom, kSpeak,
+       R"({"cmd":"06","relationIndex":"3","roomId":"42","token":"own"})"},
+      {"SpeakByHost", [](auto cb) { cmd::SpeakByHost("42", "3", "u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"07","relationIndex":"3","relationToken":"u","roomId":"42","token":"own"})"},
+      {"SpeakFinishedByHost", [](auto cb) { cmd::SpeakFinishedByHost("42", "3", "u", cb); }, kRoom,
+       kSpeak,
+       R"({"cmd":"08","relationIndex":"3","relationToken":"u","roomId":"42","token":"own"})"},
+      {"SpeakFinished", [](auto cb) { cmd::SpeakFinished("42", "1", cb); }, kRoom, kSpeak,
+       R"({"cmd":"09","roomId":"42","seatIndex":"1","token":"own"})"},
+      {"LockSeat", [](auto cb) { cmd::LockSeat("42", "3", cb); }, kRoom, kSpeak,
+       R"({"cmd":"10","relationIndex":"3","roomId":"42","token":"own"})"},
+      {"UnlockSeat", [](auto cb) { cmd::UnlockSeat("42", "3", cb); }, kRoom, kSpeak,
+       R"({"cmd":"11","relationIndex":"3","roomId":"42","token":"own"})"},
+      {"UpHostSeat", [](auto cb) { cmd::UpHostSeat("42", "3", "u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"13","relationIndex":"3","relationToken":"u","roomId":"42","token":"own"})"},
+      {"LeaveHostSeat", [](auto cb) { cmd::LeaveHostSeat("42", "u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"14","relationToken":"u","roomId":"42","token":"own"})"},
+      {"MuteMsg", [](auto cb) { cmd::MuteMsg("42", "u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"16","relationToken":"u","roomId":"42","token":"own"})"},
+      {"CancelMuteMsg", [](auto cb) { cmd::CancelMuteMsg("42", "u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"17","relationToken":"u","roomId":"42","token":"own"})"},
+      {"ChangeToPrepareSection", [](auto cb) { cmd::ChangeToPrepareSection("42", cb); }, kRoom,
+       kSpeak, R"({"cmd":"18","roomId":"42","token":"own"})"},
+      {"ChangeToSelectSection", [](auto cb) { cmd::ChangeToSelectSection("42", cb); }, kRoom,
+       kSpeak, R"({"cmd":"19","roomId":"42","token":"own"})"},
+      {"Select", [](auto cb) { cmd::Select("42", "6", "u", "7", cb); }, kRoom, kSpeak,
        R"({"cmd":"20","relationIndex":"6","relationToken":"u","roomId":"42","seatIndex":"7","token":"own"})"},
-      {"ClearWaitList", [](auto cb) { cmd::ClearWaitList("42", "0", cb); }, kRoom,
-       "/room/api/v1/speak/command", R"({"cmd":"25","roomId":"42","seatType":"0","token":"own"})"},
+      {"CancelSelect", [](auto cb) { cmd::CancelSelect("42", "6", "u", "7", cb); }, kRoom, kSpeak,
+       R"({"cmd":"21","relationIndex":"6","relationToken":"u","roomId":"42","seatIndex":"7","token":"own"})"},
+      {"ChangeToPublishSection", [](auto cb) { cmd::ChangeToPublishSection("42", cb); }, kRoom,
+       kSpeak, R"({"cmd":"22","roomId":"42","token":"own"})"},
+      {"Publish", [](auto cb) { cmd::Publish("42", "6", "u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"24","relationIndex":"6","relationToken":"u","roomId":"42","token":"own"})"},
+      {"ClearWaitList", [](auto cb) { cmd::ClearWaitList("42", "0", cb); }, kRoom, kSpeak,
+       R"({"cmd":"25","roomId":"42","seatType":"0","token":"own"})"},
       {"OpenRuzeRazo", [](auto cb) { cmd::OpenRuzeRazo("42", "name", "tag", "2", cb); }, kRoom,
        "/room/api/v1/info/open",
        R"({"roomId":"42","roomName":"name","tag":"tag","template":"2","token":"own"})"},
@@ -240,13 +286,38 @@ class EndpointsTest : public testing::Test {
   }
   static void TearDownTestSuite() { AppContext::GetInstance()->SetAccountInfo(AccountInfo()); }
 
-  // Sends each case and checks what the server got.
-  void Check(const std::vector<EndpointCase>& cases) {
+  void SetUp() override {
+    saved_log_file_ = LogFile::GetInstance()->GetLogFile();
+    saved_log_level_ = LogFile::GetInstance()->GetLogLevel();
+    LogFile::GetInstance()->Configure(nbase::UTF8ToWide(log_path_), kLogApp);
+  }
+  void TearDown() override {
+    LogFile::GetInstance()->Configure(saved_log_file_, saved_log_level_);
+  }
+
+  // The last line written to the log, without its time prefix and line end.
+  std::string LastLogLine() const {
+    std::string text = nbase::ReadFileToString(log_path_).value_or("");
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::string line = text.substr(text.rfind('\n') + 1);
+    const size_t prefix_end = line.find("] ");
+    return prefix_end == std::string::npos ? line : line.substr(prefix_end + 2);
+  }
+
+  // Sends each case and checks what the server got and what the log says. The log tag is
+  // `tag_prefix` and the endpoint's name.
+  void Check(const std::vector<EndpointCase>& cases, const std::string& tag_prefix) {
     for (const EndpointCase& c : cases) {
       SCOPED_TRACE(c.name);
       const size_t before = server_.requests().size();
       ReplyRecorder reply;
       c.call(reply.Callback());
+      const std::string tag = tag_prefix + std::string(c.name).substr(0, std::string(c.name).find(' '));
+      const std::string log_body = !c.log_body.empty() ? c.log_body
+                                   : c.body.empty()    ? "null"
+                                                       : c.body;
+      EXPECT_EQ(LastLogLine(),
+                tag + ": url=https://" + c.host + c.path + " body=" + log_body);
       ASSERT_TRUE(reply.Wait());
       EXPECT_TRUE(reply.ok());
       EXPECT_EQ(reply.reply(), R"({"code":"8000"})");
@@ -276,11 +347,57 @@ class EndpointsTest : public testing::Test {
 
   LocalTlsServer server_{[](const auto&) { return LocalTlsServer::Response{200, R"({"code":"8000"})"}; }};
   ScopedServiceEnv env_{server_.address(), server_.ca_file()};
+  ScopedTempDir log_dir_;
+  std::string log_path_ = log_dir_.path() + "api.log";
+  std::wstring saved_log_file_;
+  int saved_log_level_ = 0;
 };
 
-TEST_F(EndpointsTest, MainApiRequestsCarryTheirHostPathAndParameters) { Check(MainApiCases()); }
+TEST_F(EndpointsTest, MainApiRequestsCarryTheirHostPathAndParameters) {
+  Check(MainApiCases(), "api::");
+}
 
-TEST_F(EndpointsTest, RoomCommandsGoToTheRoomHost) { Check(RoomCommandCases()); }
+TEST_F(EndpointsTest, RoomCommandsGoToTheRoomHost) { Check(RoomCommandCases(), "cmd::"); }
+
+// The legacy methods go to their own URL as a signed form, without the JSON API's headers and
+// without a log line.
+TEST_F(EndpointsTest, LegacyMethodsPostTheirFormToTheLegacyUrl) {
+  const struct {
+    const char* method;
+    std::function<void(const ReplyCallback&)> call;
+    const char* params;  // the method's own JSON parameters, in key order
+  } cases[] = {
+      {"SearchRuzerazo", [](auto cb) { api::SearchRuzerazo("8003", cb); }, R"("room_no":"8003")"},
+      {"GetEmojiGameResult", [](auto cb) { api::GetEmojiGameResult("r1", Emoji("e"), "1", cb); },
+       R"("emoji_id":"e","is_host":"1")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::string log_before = nbase::ReadFileToString(log_path_).value_or("");
+    ReplyRecorder reply;
+    c.call(reply.Callback());
+    ASSERT_TRUE(reply.Wait());
+    EXPECT_TRUE(reply.ok());
+    EXPECT_EQ(nbase::ReadFileToString(log_path_).value_or(""), log_before);
+
+    const auto got = server_.requests().back();
+    EXPECT_EQ(got.Header("Host"), "legacy.talvo.example");
+    EXPECT_EQ(got.path, "/api/index");
+    EXPECT_EQ(got.method, "POST");
+    EXPECT_EQ(got.Header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+    EXPECT_EQ(got.Header("Connection"), "Keep-Alive");
+    EXPECT_EQ(got.Header("Charset"), "UTF-8");
+    for (const auto& [name, value] : got.headers) EXPECT_NE(name.rfind("X-", 0), 0u) << name;
+
+    std::smatch form;
+    ASSERT_TRUE(std::regex_search(got.body, form, std::regex("&method=([^&]*)&.*&request=([^&]*)&")));
+    EXPECT_EQ(form[1].str(), c.method);
+    const auto json = nbase::Base64Decode(form[2].str());
+    ASSERT_TRUE(json.has_value());
+    EXPECT_NE(json->find(c.params), std::string::npos) << *json;
+    EXPECT_NE(json->find(R"("token":"own")"), std::string::npos) << *json;
+  }
+}
 
 TEST_F(EndpointsTest, ReplyArrivesOnceOnTheTransportThread) {
   ReplyRecorder reply;
