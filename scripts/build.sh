@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${TALVO_BUILD_DIR:-build}
 if [ ! -f "$build_dir/build.ninja" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${TALVO_BUILD_TYPE:-RelWithDebInfo}
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${TALVO_BUILD_TYPE:-Release}
 fi
 cmake --build "$build_dir" --parallel "$(nproc)" "$@"
