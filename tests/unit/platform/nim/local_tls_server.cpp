@@ -244,23 +244,4 @@ void LocalTlsServer::Serve(int fd, int connection) {
   close(fd);
 }
 
-ScopedServiceEnv::ScopedServiceEnv(const std::string& address, const std::string& ca_file) {
-  for (const auto& [name, value] : {std::pair{"TALVO_SERVICE_ADDR", address},
-                                    std::pair{"TALVO_SERVICE_CA", ca_file}}) {
-    const char* old = std::getenv(name);
-    saved_[name] = {old != nullptr, old ? old : ""};
-    setenv(name, value.c_str(), 1);
-  }
-}
-
-ScopedServiceEnv::~ScopedServiceEnv() {
-  for (const auto& [name, old] : saved_) {
-    if (old.first) {
-      setenv(name.c_str(), old.second.c_str(), 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
-}
-
 }  // namespace talvo_test

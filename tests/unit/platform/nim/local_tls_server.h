@@ -7,12 +7,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "unit/platform/os/env_override.h"
 
 namespace talvo_test {
 
@@ -82,13 +83,12 @@ class LocalTlsServer {
 // TALVO_SERVICE_ADDR and TALVO_SERVICE_CA), restoring what was there before.
 class ScopedServiceEnv {
  public:
-  ScopedServiceEnv(const std::string& address, const std::string& ca_file);
-  ~ScopedServiceEnv();
-  ScopedServiceEnv(const ScopedServiceEnv&) = delete;
-  ScopedServiceEnv& operator=(const ScopedServiceEnv&) = delete;
+  ScopedServiceEnv(const std::string& address, const std::string& ca_file)
+      : address_("TALVO_SERVICE_ADDR", address.c_str()), ca_("TALVO_SERVICE_CA", ca_file.c_str()) {}
 
  private:
-  std::map<std::string, std::pair<bool, std::string>> saved_;
+  ScopedEnv address_;
+  ScopedEnv ca_;
 };
 
 }  // namespace talvo_test

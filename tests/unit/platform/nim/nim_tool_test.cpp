@@ -13,25 +13,9 @@
 #include "platform/nim/wrapper/nim_client.h"
 #include "platform/nim/wrapper/nim_tool.h"
 #include "unit/platform/base/scoped_temp_dir.h"
+#include "unit/platform/os/env_override.h"
 
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 TEST(NimToolTest, Md5IsLowerCaseHexOfTheBytes) {
   const struct {
