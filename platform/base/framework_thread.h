@@ -56,8 +56,9 @@ class FrameworkThread {
 // the closure (and destroys it on the poster's thread).
 class ThreadManager {
  public:
-  // Registers the calling thread's loop under `id`. False when the thread has no loop or the
-  // id is taken by another thread.
+  // Registers the calling thread's loop under `id` (a thread holds one id; registering again
+  // under another moves it). False when the thread has no loop or the id is taken by another
+  // thread.
   static bool RegisterThread(int id);
   // Unregisters the calling thread; from then on posts to its id are dropped.
   static bool UnregisterThread();

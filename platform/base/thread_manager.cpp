@@ -44,6 +44,8 @@ bool ThreadManager::RegisterThread(int id) {
   std::lock_guard<std::mutex> lock(registry.mutex);
   auto [it, inserted] = registry.loops.emplace(id, loop);
   if (!inserted && it->second != loop) return false;
+  // A thread holds one id: registering under another moves it, so no entry outlives it.
+  if (g_thread_id >= 0 && g_thread_id != id) registry.loops.erase(g_thread_id);
   g_thread_id = id;
   return true;
 }

@@ -85,6 +85,15 @@ TEST(FrameworkThreadTest, RegisteringATakenIdFails) {
   ThreadManager::PostTask(12, [&] { result = ThreadManager::RegisterThread(11) ? 1 : 0; });
   EXPECT_TRUE(WaitUntil([&] { return result != -1; }));
   EXPECT_EQ(result, 0);
+
+  // Registering under a free id moves the thread there: the old id no longer reaches it.
+  result = -1;
+  ThreadManager::PostTask(12, [&] { result = ThreadManager::RegisterThread(17) ? 1 : 0; });
+  EXPECT_TRUE(WaitUntil([&] { return result != -1; }));
+  EXPECT_EQ(result, 1);
+  EXPECT_FALSE(ThreadManager::IsThreadRegistered(12));
+  other.Stop();
+  EXPECT_FALSE(ThreadManager::IsThreadRegistered(17));
 }
 
 TEST(FrameworkThreadTest, RunOnCurrentThreadRunsInitLoopAndCleanupHere) {

@@ -17,10 +17,12 @@ using std::chrono::milliseconds;
 TEST(MessageLoopTest, RunsTasksInPostOrderAndDelayedTasksByDueTime) {
   MessageLoop loop;
   std::vector<int> order;
-  loop.PostDelayedTask([&] { order.push_back(4); loop.Quit(); }, milliseconds(20));
-  loop.PostDelayedTask([&] { order.push_back(3); }, milliseconds(5));
+  // The immediate tasks go first so that a stall between posts cannot make a delayed one
+  // due before them; the later delayed task is posted first, with a wide margin.
   loop.PostTask([&] { order.push_back(1); });
   loop.PostTask([&] { order.push_back(2); });
+  loop.PostDelayedTask([&] { order.push_back(4); loop.Quit(); }, milliseconds(200));
+  loop.PostDelayedTask([&] { order.push_back(3); }, milliseconds(5));
   loop.Run();
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
 }
@@ -72,8 +74,11 @@ TEST(MessageLoopTest, QuitBeforeRunEndsThatRunAtOnce) {
 TEST(MessageLoopTest, RepeatedTaskRunsItsCountThenStops) {
   MessageLoop loop;
   int runs = 0;
-  loop.PostRepeatedTask([&] { ++runs; }, microseconds(100), 3);
-  loop.PostDelayedTask([&] { loop.Quit(); }, milliseconds(50));
+  // The quit is posted by the last run, due well after a fourth run would be; tasks run by due
+  // time, so a stray fourth run would come first however slow the machine is.
+  loop.PostRepeatedTask([&] {
+    if (++runs == 3) loop.PostDelayedTask([&] { loop.Quit(); }, milliseconds(5));
+  }, microseconds(100), 3);
   loop.Run();
   EXPECT_EQ(runs, 3);
 }
@@ -83,10 +88,11 @@ TEST(MessageLoopTest, EndlessRepeatStopsWhenItsFlagIsCancelled) {
   WeakCallbackFlag flag;
   int runs = 0;
   auto tick = flag.ToWeakCallback([&] {
-    if (++runs == 5) flag.Cancel();
+    if (++runs < 5) return;
+    flag.Cancel();
+    loop.PostDelayedTask([&] { loop.Quit(); }, milliseconds(5));
   });
   loop.PostRepeatedTask(tick, microseconds(100), -1, [tick] { return tick.Expired(); });
-  loop.PostDelayedTask([&] { loop.Quit(); }, milliseconds(50));
   loop.Run();
   EXPECT_EQ(runs, 5);
 }
