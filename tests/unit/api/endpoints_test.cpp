@@ -333,7 +333,15 @@ class EndpointsTest : public testing::Test {
   }
 
   static void ExpectSignedHeaders(const LocalTlsServer::Request& got) {
-    EXPECT_FALSE(got.HasHeader("X-AppKey"));
+    // The 14 headers the client sets, in their order; the transport adds only its own.
+    std::vector<std::string> names;
+    for (const auto& [name, value] : got.headers) {
+      if (name != "Host" && name != "Accept" && name != "Content-Length") names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "Content-Type", "X-Requested-With", "X-Vnum", "X-Channel", "X-Device",
+                         "X-Udid", "X-Client-Time", "X-Pub-Key", "X-Signature", "X-BundleId",
+                         "X-SoftVersion", "X-AccessToken", "X-Authorization", "X-Equipment"}));
     EXPECT_EQ(got.Header("X-Udid"), "udid-test");
     EXPECT_EQ(got.Header("X-AccessToken"), "access-own");
     EXPECT_EQ(got.Header("X-Equipment"), "Microsoft");
