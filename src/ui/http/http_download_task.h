@@ -22,6 +22,11 @@ struct HttpDownloadTask {
   std::vector<HttpDownloadRequester> requesters;
 
   void AddRequester(HttpResourceType type, const std::string& id);
+
+  // Takes the finished download over: with code 200 and a file that decodes as an image, that
+  // file becomes the cache file. The downloaded file is deleted in every case. True when the
+  // cache file now holds the download, so the listeners can be told.
+  bool OnComplete(int code, const std::string& file_path) const;
 };
 
 }  // namespace nim_comp

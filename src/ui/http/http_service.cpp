@@ -15,8 +15,6 @@ namespace nim_comp {
 
 namespace {
 
-constexpr int kHttpOk = 200;
-
 bool IsHttpUrl(const std::string& url) { return url.starts_with(kHttpUrlPrefix); }
 
 }  // namespace
@@ -109,17 +107,7 @@ void HttpService::OnDownloadComplete(const std::wstring& cache_path, int code,
     task = std::move(it->second);
     downloads_.erase(it);
   }
-  if (code != kHttpOk || file_path.empty()) {
-    if (!file_path.empty()) nbase::DeleteFilePath(file_path);
-    QLOG_WAR(L"HttpService download of {0} failed with code {1}") << task.url << code;
-    return;
-  }
-  if (!nbase::FilePathIsExist(file_path, false)) return;
-  if (!StoreDownloadedImage(file_path, cache_path)) {
-    QLOG_WAR(L"HttpService download of {0} is not a readable image, not cached") << task.url;
-    return;
-  }
-  NotifyArrived(task);
+  if (task.OnComplete(code, file_path)) NotifyArrived(task);
 }
 
 void HttpService::NotifyArrived(const HttpDownloadTask& task) {
