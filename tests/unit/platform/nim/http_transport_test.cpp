@@ -128,7 +128,12 @@ TEST_F(HttpTransportTest, ManyConcurrentRequestsEachCompleteExactlyOnce) {
   HttpCompletionRecorder last;
   Send(last, "https://api.talvo.example/n", nullptr);
   ASSERT_TRUE(last.WaitForCall());
-  for (const auto& recorder : recorders) EXPECT_EQ(recorder->calls, 1);
+  for (const auto& recorder : recorders) {
+    EXPECT_EQ(recorder->calls, 1);
+    // All on the one transport thread.
+    EXPECT_EQ(recorder->thread, last.thread);
+  }
+  EXPECT_NE(last.thread, std::this_thread::get_id());
 }
 
 TEST_F(HttpTransportTest, CertificateThatIsNotTrustedFailsTheRequest) {
