@@ -113,6 +113,24 @@ TEST_F(LookTest, TooltipsComeFromTextOrStringTable) {
   EXPECT_EQ(Find(L"text_id")->GetToolTipText(), L"Talvo聊天室");
 }
 
+TEST(ImageTest, SizesAndFramesOfStillAnimatedAndMissingFiles) {
+  struct Case {
+    const wchar_t* file;
+    bool valid;
+    int size;
+    int frames;
+  };
+  for (const Case& c : {Case{L"dot.png", true, 4, 1}, Case{L"anim.gif", true, 8, 2},
+                        Case{L"no_such.png", false, 0, 0}}) {
+    ui::Image image;
+    EXPECT_EQ(image.Load(ui_test::SkinsDir() + L"/basic/" + c.file), c.valid) << c.file;
+    EXPECT_EQ(image.IsValid(), c.valid) << c.file;
+    EXPECT_EQ(image.GetWidth(), c.size) << c.file;
+    EXPECT_EQ(image.GetHeight(), c.size) << c.file;
+    EXPECT_EQ(image.GetFrameCount(), c.frames) << c.file;
+  }
+}
+
 TEST(UserDataTest, ControlOwnsItsUserData) {
   struct Tracked : ui::UserDataBase {
     explicit Tracked(bool* gone) : gone(gone) {}
