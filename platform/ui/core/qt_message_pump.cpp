@@ -7,7 +7,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <mutex>
 
 #include "platform/ui/internal/qt_bridge.h"
@@ -75,8 +77,11 @@ class QtMessagePump : public nbase::MessagePump {
       timer_->stop();
       return;
     }
+    // A timer takes an int of milliseconds; a task due later than that wakes the pump once
+    // on the way, which then re-arms the timer for what is left.
     auto delay = std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
-    timer_->start(static_cast<int>(std::max<int64_t>(0, delay.count())));
+    const int64_t clamped = std::clamp<int64_t>(delay.count(), 0, std::numeric_limits<int>::max());
+    timer_->start(static_cast<int>(clamped));
   }
 
   std::mutex mutex_;
