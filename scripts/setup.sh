@@ -25,6 +25,10 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
+  if [ -n "$sudo" ] && ! command -v sudo >/dev/null; then
+    echo "Missing packages: ${missing[*]}. Run this script as root (or install sudo)." >&2
+    exit 1
+  fi
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update
   $sudo apt-get install -y --no-install-recommends "${missing[@]}"
