@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Start-up benchmark of the program, run by hand:
+#   tests/bench/startup_bench.sh [program folder, default build/bin] [runs, default 10]
+# Each run starts `talvo` in a fresh home and data folder and measures
+#   - the time from the process start to the login window shown (the program writes its
+#     ready file right after showing its first window),
+#   - the peak memory of the idle program (its VmHWM a few seconds after the window showed,
+#     and the maximum resident set that /usr/bin/time reports once it has ended).
+# The program is then ended with SIGTERM, which takes the orderly shut-down.
+# Headless by default (QT_QPA_PLATFORM=offscreen); set TALVO_BENCH_XVFB=1 to run every
+# start inside its own virtual X server instead.
+set -euo pipefail
+
+bin_dir=$(realpath "${1:-build/bin}")
+runs=${2:-10}
+idle_seconds=${TALVO_BENCH_IDLE_SECONDS:-3}
+[ -x "$bin_dir/talvo" ] || { echo "no program at $bin_dir/talvo" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (Debian package: time)" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/talvo_startup_bench_XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+launch=(/usr/bin/time -v "$bin_dir/talvo")
+if [ "${TALVO_BENCH_XVFB:-0}" = 1 ]; then
+  launch=(/usr/bin/time -v xvfb-run -a "$bin_dir/talvo")
+else
+  export QT_QPA_PLATFORM=offscreen
+fi
+
+startup_ms=()
+hwm_kb=()
+maxrss_kb=()
+for run in $(seq "$runs"); do
+  dir="$work/run$run"
+  mkdir -p "$dir/home" "$dir/data" "$dir/run"
+  chmod 700 "$dir/run"
+  start_ns=$(date +%s%N)
+  HOME="$dir/home" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/run" \
+    TALVO_TEST_READY_FILE="$dir/ready" "${launch[@]}" >"$dir/out.txt" 2>"$dir/time.txt" &
+  launcher=$!
+  # Poll the ready file (a benchmark script, not a test: a 1 ms poll costs nothing here).
+  for _ in $(seq 20000); do
+    [ -s "$dir/ready" ] && break
+    kill -0 "$launcher" 2>/dev/null || break
+    sleep 0.001
+  done
+  ready_ns=$(date +%s%N)
+  if [ ! -s "$dir/ready" ]; then
+    echo "run $run: the program showed no window" >&2
+    cat "$dir/out.txt" >&2
+    exit 1
+  fi
+  pid=$(head -n1 "$dir/ready")
+  startup_ms+=($(( (ready_ns - start_ns) / 1000000 )))
+  sleep "$idle_seconds"
+  hwm_kb+=($(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status"))
+  kill -TERM "$pid"
+  wait "$launcher" || true
+  maxrss_kb+=($(awk -F': ' '/Maximum resident set size/ {print $2}' "$dir/time.txt"))
+  grep -q "app exit" "$dir/out.txt" || echo "run $run: no orderly exit" >&2
+done
+
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2]+a[NR/2+1])/2)}'; }
+minimum() { printf '%s\n' "$@" | sort -n | head -n1; }
+maximum() { printf '%s\n' "$@" | sort -n | tail -n1; }
+
+echo "runs: $runs ($([ "${TALVO_BENCH_XVFB:-0}" = 1 ] && echo Xvfb || echo offscreen))"
+echo "start to login window shown (ms): median $(median "${startup_ms[@]}"), min $(minimum "${startup_ms[@]}"), max $(maximum "${startup_ms[@]}")"
+echo "idle peak memory VmHWM after ${idle_seconds}s (KiB): median $(median "${hwm_kb[@]}"), max $(maximum "${hwm_kb[@]}")"
+echo "maximum resident set over the whole run (KiB, /usr/bin/time): median $(median "${maxrss_kb[@]}"), max $(maximum "${maxrss_kb[@]}")"
