@@ -43,15 +43,19 @@ TEST(TalvoProgramTest, ShowsTheLoginWindowAndStopsInTheShutDownOrder) {
   TerminateAndExpectOrderlyExit(talvo, pid);
 
   const std::string out = talvo.Output();
+  const auto login = out.find("LoginForm::InitWindow");
   const auto misc = out.find("MiscThread Cleanup");
   const auto db = out.find("DBThread Cleanup");
   const auto exit = out.find("app exit");
+  ASSERT_NE(login, std::string::npos) << out;
   ASSERT_NE(misc, std::string::npos) << out;
   ASSERT_NE(db, std::string::npos) << out;
   ASSERT_NE(exit, std::string::npos) << out;
+  EXPECT_LT(login, misc);
   EXPECT_LT(misc, db);
   EXPECT_LT(db, exit);
   EXPECT_TRUE(talvo.Dumps().empty());
+  EXPECT_EQ(talvo.ReapAll(), 0) << "without \"Restart\" nothing is started again";
 }
 
 TEST(TalvoProgramTest, SecondCopyReturnsAtOnceAndLeavesTheFirstRunning) {
