@@ -142,13 +142,17 @@ TEST(WindowExTest, ADisabledWindowIsNotClosedButBroughtToTheFront) {
   EXPECT_TRUE(shell_ui_test::RunUntil([&] { return deleted; }));
 }
 
-TEST(WindowExTest, ActivatingAHiddenWindowShowsIt) {
+TEST(WindowExTest, ActivatingShowsAHiddenWindowAndRestoresAMinimisedOne) {
   TestWindowEx* w = OpenTestWindow(L"Activate", L"Activate");
   ASSERT_NE(w, nullptr);
   w->ShowWindow(false);
   EXPECT_FALSE(w->IsWindowVisible());
   w->ActivateWindow();
   EXPECT_TRUE(w->IsWindowVisible());
+  w->Minimize();
+  ASSERT_TRUE(w->IsMinimized());
+  w->ActivateWindow();
+  EXPECT_FALSE(w->IsMinimized());
   ui::DestroyWindow(w->GetHWND());
 }
 
