@@ -69,8 +69,6 @@ bool MsgBox::OnClicked(ui::EventArgs* msg) {
   return true;
 }
 
-
-
 void MsgBox::EndMsgBox(MsgBoxRet ret) {
   if (!answer_) answer_ = ret;
   Close(0);
