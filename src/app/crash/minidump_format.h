@@ -18,6 +18,9 @@ inline constexpr uint32_t kMiscInfoProcessId = 0x1;  // flag: the process id fie
 inline constexpr uint32_t kExceptionStreamSize = 168;
 inline constexpr uint32_t kThreadSize = 48;
 inline constexpr uint32_t kModuleSize = 108;
+inline constexpr uint32_t kVersionInfoSize = 52;  // in a module record, before its CodeView
+inline constexpr uint32_t kCvSignatureElf = 0x4270454c;  // "BpEL": the ELF build id follows
+inline constexpr uint32_t kMaxBuildIdSize = 64;
 inline constexpr uint32_t kMemoryDescriptorSize = 16;
 inline constexpr uint32_t kContextAmd64Size = 1232;
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/crash/elf_build_id.h"
 #include "app/crash/minidump_format.h"
 
 namespace crash {
@@ -118,6 +119,7 @@ struct Module {
   size_t path_len;
   bool referenced;
   uint32_t name_rva;
+  uint32_t cv_rva, cv_size;  // the CodeView record with the build id
 };
 
 char g_maps[kMaxMapsBytes];
@@ -256,7 +258,7 @@ void CollectModules() {
       continue;
     }
     if (e.offset != 0 || g_module_count == kMaxModules) continue;
-    g_modules[g_module_count++] = Module{e.start, e.end, e.path, e.path_len, false, 0};
+    g_modules[g_module_count++] = Module{e.start, e.end, e.path, e.path_len, false, 0, 0, 0};
   }
 }
 
@@ -274,6 +276,27 @@ const MapEntry* FindEntry(uint64_t address) {
     if (address >= g_entries[i].start && address < g_entries[i].end) return &g_entries[i];
   }
   return nullptr;
+}
+
+bool IsReadable(uint64_t address, size_t size) {
+  const MapEntry* e = FindEntry(address);
+  return e && e->readable && size <= e->end - address;
+}
+
+// A CodeView record of the ELF kind: its signature, then the build id, so that symbol files
+// can be matched to the module on any machine.
+uint32_t AppendBuildIdRecord(DumpFile& file, uint64_t base, uint32_t& size) {
+  static uint8_t build_id[md::kMaxBuildIdSize];
+  size = 0;
+  const size_t len = ReadElfBuildId(base, IsReadable, build_id, sizeof(build_id));
+  if (len == 0) return 0;
+  file.AlignTo(4);
+  Record<4> signature;
+  signature.Put32(md::kCvSignatureElf);
+  const uint32_t rva = file.Append(signature);
+  file.Append(build_id, len);
+  size = static_cast<uint32_t>(4 + len);
+  return rva;
 }
 
 struct linux_dirent64_view {
@@ -489,13 +512,14 @@ bool WriteMiniDump(int fd, const CrashInfo& info) {
   add_stream(md::kThreadListStream,
              4 + static_cast<uint32_t>(g_thread_count) * md::kThreadSize, threads_rva);
 
-  // Module list: names first, then the records that point at them.
+  // Module list: names and build ids first, then the records that point at them.
   uint32_t modules = 0;
   for (size_t i = 0; i < g_module_count; ++i) {
     Module& m = g_modules[i];
     if (!m.referenced) continue;
     size_t units = Utf8ToUtf16(m.path, m.path_len, g_utf16, kMaxPathChars);
     m.name_rva = AppendString(file, g_utf16, units);
+    m.cv_rva = AppendBuildIdRecord(file, m.start, m.cv_size);
     ++modules;
   }
   file.AlignTo(4);
@@ -511,7 +535,9 @@ bool WriteMiniDump(int fd, const CrashInfo& info) {
     r.Put32(0);  // checksum
     r.Put32(0);  // time stamp
     r.Put32(m.name_rva);
-    // Version info, CodeView and misc records and the reserved fields stay 0.
+    r.Zeros(md::kVersionInfoSize);
+    r.Location(m.cv_size, m.cv_rva);
+    // The misc record and the reserved fields stay 0.
     file.Append(r);
   }
   add_stream(md::kModuleListStream, 4 + modules * md::kModuleSize, modules_rva);

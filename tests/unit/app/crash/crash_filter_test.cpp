@@ -143,6 +143,9 @@ TEST_F(CrashFilterTest, SegfaultWritesOneMiniDumpAndRelaunchesWithItsPath) {
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   auto modules = dump.ModuleNames();
   EXPECT_NE(std::find(modules.begin(), modules.end(), self), modules.end());
+  // Each module carries its build id, the one the file on disk has.
+  const std::string build_id = talvo_test::ReadelfBuildId(self);
+  if (!build_id.empty()) EXPECT_EQ(dump.ModuleBuildIds()[self], build_id);
 
   // An independent reader agrees: the crashed thread, its signal and where it stopped.
   const std::string lldb = talvo_test::LldbReport(dumps[0].string());

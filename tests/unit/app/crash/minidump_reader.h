@@ -23,7 +23,9 @@ inline constexpr uint32_t kHeader = 32, kDirEntry = 12, kSystemInfoSize = 56,
                           kMemoryDescriptor = 16, kContextAmd64 = 1232;
 // Field offsets.
 inline constexpr uint32_t kSysCsdVersion = 24, kExcContext = 160, kThreadStack = 24,
-                          kThreadContext = 40, kModuleName = 20, kMiscProcessId = 8;
+                          kThreadContext = 40, kModuleName = 20, kModuleCodeView = 76,
+                          kMiscProcessId = 8;
+inline constexpr uint32_t kCvElf = 0x4270454c;  // "BpEL"
 }  // namespace md
 
 struct MiniDumpView {
@@ -97,6 +99,25 @@ struct MiniDumpView {
     return names;
   }
 
+  // The build id of each module that has an ELF CodeView record ("BpEL"), as lower-case hex.
+  std::map<std::string, std::string> ModuleBuildIds() const {
+    std::map<std::string, std::string> ids;
+    const uint32_t rva = StreamRva(md::kModuleList);
+    for (uint32_t i = 0, n = rva ? U32(rva) : 0; i < n; ++i) {
+      const uint32_t m = rva + 4 + md::kModuleSize * i;
+      const uint32_t cv_size = U32(m + md::kModuleCodeView), cv = U32(m + md::kModuleCodeView + 4);
+      if (cv_size <= 4 || !InFile(cv, cv_size) || U32(cv) != md::kCvElf) continue;
+      std::string hex;
+      for (uint32_t k = 4; k < cv_size; ++k) {
+        char byte[3];
+        std::snprintf(byte, sizeof(byte), "%02x", bytes[cv + k]);
+        hex += byte;
+      }
+      ids[String(U32(m + md::kModuleName))] = hex;
+    }
+    return ids;
+  }
+
   // Everything that is out of shape, one line each; empty for a well-formed dump.
   std::string Problems() const {
     std::string out;
@@ -148,6 +169,7 @@ struct MiniDumpView {
       const uint32_t m = StreamRva(md::kModuleList) + 4 + i * md::kModuleSize;
       if (U32(m + 8) == 0) fail("module without size");
       check_string(U32(m + md::kModuleName), "module name");
+      check_location(m + md::kModuleCodeView, "module CodeView record");
     }
 
     const uint32_t ranges = check_list(md::kMemoryList, md::kMemoryDescriptor, "memory list");
@@ -162,6 +184,22 @@ struct MiniDumpView {
     return out;
   }
 };
+
+// The build id that binutils' readelf reads from an ELF file, as lower-case hex; "" when
+// readelf is missing or the file has none.
+inline std::string ReadelfBuildId(const std::string& path) {
+  std::string out;
+  if (FILE* pipe = popen(("readelf -n '" + path + "' 2>/dev/null").c_str(), "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof(line), pipe)) {
+      const std::string text = line;
+      const size_t at = text.find("Build ID: ");
+      if (at != std::string::npos) out = text.substr(at + 10, text.find_first_of(" \n", at + 10) - at - 10);
+    }
+    pclose(pipe);
+  }
+  return out;
+}
 
 // What lldb, an independent minidump reader, makes of a dump: its thread list, module list
 // and the crashing thread's backtrace. Empty when lldb is not installed.
