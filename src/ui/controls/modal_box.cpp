@@ -15,11 +15,7 @@ ui::LRESULT ModalBox::OnDestroy(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lPa
 }
 
 void ModalBox::BeginModal(ui::WindowHandle owner) {
-  if (owner) {
-    ui::EnableWindow(owner, false);
-    // Disabling an owner takes its owned windows along unless they are enabled explicitly.
-    EnableWindow(true);
-  }
+  if (owner) ui::EnableWindow(owner, false);
   CenterWindow();
   if (ui::IsWindow(GetHWND())) ShowWindowCmd(ui::SW_SHOWNORMAL);
 }
