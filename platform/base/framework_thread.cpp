@@ -1,5 +1,7 @@
 #include "platform/base/framework_thread.h"
 
+#include <pthread.h>
+
 #include <utility>
 
 namespace nbase {
@@ -14,7 +16,11 @@ bool FrameworkThread::StartWithLoop(MessageLoop::Type type) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (running_ || thread_.joinable()) return false;
   try {
-    thread_ = std::thread([this, type] { RunLoop(type); });
+    thread_ = std::thread([this, type] {
+      // Debuggers, crash dumps and `ps -L` show the name (cut to the system's 15 bytes).
+      pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
+      RunLoop(type);
+    });
   } catch (const std::system_error&) {
     return false;
   }

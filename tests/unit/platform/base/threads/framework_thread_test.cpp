@@ -1,6 +1,9 @@
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,14 @@ TEST(FrameworkThreadTest, StartReturnsWithTheThreadRegisteredAndPostsRunThere) {
                     ThreadManager::QueryThreadId() == 7;
   }));
   EXPECT_TRUE(WaitUntil([&] { return ran_on_worker.load(); }));
+
+  std::atomic<bool> named{false};
+  ThreadManager::PostTask(7, [&] {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    named = std::string(name) == "worker";
+  });
+  EXPECT_TRUE(WaitUntil([&] { return named.load(); }));
 
   worker.Stop();
   EXPECT_FALSE(worker.IsRunning());
