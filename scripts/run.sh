@@ -38,10 +38,28 @@ if [ -x "$bin/talvo-service" ]; then
 fi
 
 cd "$bin"
+
+# True while a talvo started from this folder runs: after a restart or a crash the program
+# starts a fresh copy of itself and exits, and the display and the service must stay for it.
+talvo_alive() {
+  local exe=$PWD/talvo proc
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$exe" ] && return 0
+  done
+  return 1
+}
+run_talvo() {
+  local status=0
+  ./talvo "$@" || status=$?
+  while talvo_alive; do sleep 1; done
+  return "$status"
+}
+
 status=0
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  xvfb-run -a ./talvo "$@" || status=$?
+  # xvfb-run is a POSIX shell script, which drops exported functions: pass them as text.
+  xvfb-run -a bash -c "$(declare -f talvo_alive run_talvo); run_talvo \"\$@\"" run_talvo "$@" || status=$?
 else
-  ./talvo "$@" || status=$?
+  run_talvo "$@" || status=$?
 fi
 exit "$status"

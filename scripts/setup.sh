@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fontconfig
   xvfb xauth
+  lldb
   unicode-data
   openssl ca-certificates
   xdg-utils
