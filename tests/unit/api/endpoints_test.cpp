@@ -349,7 +349,7 @@ class EndpointsTest : public testing::Test {
     const auto expected = BuildRequestHeaders(got.Header("X-Udid"), got.Header("X-Client-Time"),
                                               got.Header("X-AccessToken"));
     for (const auto& [name, value] : expected) {
-      if (name != "X-AppKey") EXPECT_EQ(got.Header(name), value) << name;
+      if (name != "X-AppKey") { EXPECT_EQ(got.Header(name), value) << name; }
     }
   }
 
@@ -434,9 +434,9 @@ TEST_F(EndpointsTest, ConcurrentCallersEachReachTheirOwnHost) {
   for (auto& thread : threads) thread.join();
   for (auto& reply : replies) ASSERT_TRUE(reply->Wait());
   for (const auto& got : server_.requests()) {
-    if (got.path == "/v1/account/findAccount") EXPECT_EQ(got.Header("Host"), kTrade);
-    if (got.path == "/passport/verification/v1/send") EXPECT_EQ(got.Header("Host"), kPassport);
-    if (got.path == "/room/api/v1/info/7") EXPECT_EQ(got.Header("Host"), kRoom);
+    if (got.path == "/v1/account/findAccount") { EXPECT_EQ(got.Header("Host"), kTrade); }
+    if (got.path == "/passport/verification/v1/send") { EXPECT_EQ(got.Header("Host"), kPassport); }
+    if (got.path == "/room/api/v1/info/7") { EXPECT_EQ(got.Header("Host"), kRoom); }
   }
   EXPECT_EQ(server_.requests().size(), 3u * kPerThread);
 }

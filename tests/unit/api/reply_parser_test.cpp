@@ -64,7 +64,7 @@ TEST_F(ReplyParserTest, MainEnvelopeOutcomes) {
     EXPECT_EQ(got.code, c.expected.code);
     EXPECT_EQ(got.msg, c.expected.msg);
     EXPECT_EQ(got.toast, c.expected.toast);
-    if (!got.parsed) EXPECT_EQ(result, Json::Value("untouched"));
+    if (!got.parsed) { EXPECT_EQ(result, Json::Value("untouched")); }
   }
 }
 

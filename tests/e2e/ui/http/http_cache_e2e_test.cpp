@@ -79,7 +79,7 @@ class HttpCacheE2eTest : public testing::Test {
   static void TearDownTestSuite() {
     data_home_.reset();
     tmpdir_.reset();
-    if (service_) EXPECT_EQ(service_->Stop(), 0);
+    if (service_) { EXPECT_EQ(service_->Stop(), 0); }
     service_.reset();
     downloads_.reset();
     home_.reset();

@@ -145,7 +145,7 @@ TEST_F(CrashFilterTest, SegfaultWritesOneMiniDumpAndRelaunchesWithItsPath) {
   EXPECT_NE(std::find(modules.begin(), modules.end(), self), modules.end());
   // Each module carries its build id, the one the file on disk has.
   const std::string build_id = talvo_test::ReadelfBuildId(self);
-  if (!build_id.empty()) EXPECT_EQ(dump.ModuleBuildIds()[self], build_id);
+  if (!build_id.empty()) { EXPECT_EQ(dump.ModuleBuildIds()[self], build_id); }
 
   // An independent reader agrees: the crashed thread, its signal and where it stopped.
   const std::string lldb = talvo_test::LldbReport(dumps[0].string());
@@ -223,11 +223,15 @@ TEST_F(CrashFilterTest, CrashRelaunchThatCrashesEarlyIsNotRelaunchedAgain) {
   }
 }
 
+// Recurses until the stack runs out, on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 int Overflow(int depth) {
   volatile char frame[1024];
   frame[0] = static_cast<char>(depth);
   return Overflow(depth + 1) + frame[0];
 }
+#pragma GCC diagnostic pop
 
 TEST_F(CrashFilterTest, StackOverflowOnAWorkerThreadWithItsOwnSignalStackStillDumps) {
   auto settings = Settings();

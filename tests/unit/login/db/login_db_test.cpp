@@ -263,7 +263,7 @@ void ExpectRefused(const std::string& folder) {
   const std::string logged = testing::internal::GetCapturedStdout();
   EXPECT_NE(logged.find("login records"), std::string::npos) << logged;
   ExpectNoRememberedLogins(db);
-  if (existed) EXPECT_TRUE(sqlite_test::ReadFile(path) == before);
+  if (existed) { EXPECT_TRUE(sqlite_test::ReadFile(path) == before); }
 }
 
 // A login database with 200 records, written in one transaction for speed.

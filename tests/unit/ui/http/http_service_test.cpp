@@ -173,7 +173,7 @@ TEST_F(HttpServiceTest, FailedOrUnreadableDownloadIsNotCached) {
     Complete(c.code, file);
     EXPECT_TRUE(notices.empty());
     EXPECT_TRUE(CacheFiles().empty());
-    if (!file.empty()) EXPECT_FALSE(fs::exists(file));
+    if (!file.empty()) { EXPECT_FALSE(fs::exists(file)); }
   }
   // Each failure let the next request start a fresh download.
   EXPECT_TRUE(downloader_.pending().empty());

@@ -19,13 +19,15 @@ struct Owner : SupportWeakCallback {
 
 TEST(WeakCallbackTest, RunsWhileTheOwnerLivesAndIsSkippedAfterwards) {
   auto owner = std::make_unique<Owner>();
-  auto cb = owner->ToWeakCallback([o = owner.get()](int n) { o->calls += n; });
+  int calls = 0;
+  auto cb = owner->ToWeakCallback([&calls](int n) { calls += n; });
   cb(2);
-  EXPECT_EQ(owner->calls, 2);
+  EXPECT_EQ(calls, 2);
   EXPECT_FALSE(cb.Expired());
   owner.reset();
   EXPECT_TRUE(cb.Expired());
-  cb(3);  // must not touch the freed owner
+  cb(3);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(WeakCallbackTest, FlagCancelStopsOnlyWhatWasBoundBefore) {
