@@ -20,6 +20,7 @@
 #include "platform/ui/core/global_manager.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/core/layout.h"
+#include "platform/ui/core/life_watch.h"
 #include "platform/ui/core/qt_message_pump.h"
 #include "platform/ui/core/render_context.h"
 #include "platform/ui/core/string_table.h"

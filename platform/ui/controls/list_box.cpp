@@ -1,5 +1,7 @@
 #include "platform/ui/controls/list_box.h"
 
+#include "platform/ui/core/life_watch.h"
+
 namespace ui {
 
 ListBox::ListBox(Layout* layout) : ScrollableBox(layout ? layout : new VLayout) {}
@@ -31,11 +33,7 @@ void ListBox::RemoveAll() {
 bool ListBox::SelectItem(int index, bool take_focus, bool trigger) {
   if (index >= static_cast<int>(items_.size()) || index < -1) return false;
   const int old = cur_sel_;
-  auto self = GetWeakFlag();
-  auto gone = [&self] {
-    auto state = self.lock();
-    return !state || !state->alive;
-  };
+  const LifeWatch self(this);
   if (index == old) {
     if (auto* element = dynamic_cast<ListContainerElement*>(GetItemAt(static_cast<size_t>(index)))) {
       element->Selected(true, false);
@@ -46,14 +44,14 @@ bool ListBox::SelectItem(int index, bool take_focus, bool trigger) {
   if (old >= 0) {
     if (auto* element = dynamic_cast<ListContainerElement*>(GetItemAt(static_cast<size_t>(old)))) {
       element->Selected(false, trigger);
-      if (gone()) return true;
+      if (self.IsGone()) return true;
     }
   }
   if (index >= 0) {
     Control* item = GetItemAt(static_cast<size_t>(index));
     if (auto* element = dynamic_cast<ListContainerElement*>(item)) {
       element->Selected(true, trigger);
-      if (gone()) return true;
+      if (self.IsGone()) return true;
     }
     if (take_focus && item) item->SetFocus();
     EnsureVisible(index);
@@ -82,10 +80,9 @@ int ListContainerElement::GetIndex() const {
 
 void ListContainerElement::Activate() {
   if (!IsEnabled()) return;
-  auto flag = GetWeakFlag();
+  const LifeWatch self(this);
   SendEvent(kEventClick);
-  auto state = flag.lock();
-  if (!state || !state->alive) return;
+  if (self.IsGone()) return;
   if (ListBox* owner = GetOwner()) owner->SelectItem(GetIndex(), false, true);
   else Selected(true, true);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/core/life_watch.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/skin/skin_builder.h"
 
@@ -17,10 +18,9 @@ std::wstring MenuElement::GetType() const { return L"MenuElement"; }
 void MenuElement::Activate() {
   if (!IsEnabled()) return;
   Window* window = GetWindow();
-  auto window_flag = window ? window->GetWeakFlag() : std::weak_ptr<nbase::internal::WeakFlagState>();
+  const LifeWatch window_alive(window);
   ListContainerElement::Activate();
-  auto state = window_flag.lock();
-  if (state && state->alive && window) window->Close(0);
+  if (!window_alive.IsGone()) window->Close(0);
 }
 
 CMenuWnd::CMenuWnd(WindowHandle parent) : parent_(parent) {}

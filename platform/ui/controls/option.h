@@ -9,6 +9,7 @@
 
 #include "platform/ui/controls/button.h"
 #include "platform/ui/core/global_manager.h"
+#include "platform/ui/core/life_watch.h"
 
 namespace ui {
 
@@ -55,10 +56,9 @@ class OptionTemplate : public ButtonTemplate<InheritType> {
 
   void Activate() override {
     if (!this->IsEnabled()) return;
-    auto flag = this->GetWeakFlag();
+    const LifeWatch self(this);
     ButtonTemplate<InheritType>::Activate();
-    auto state = flag.lock();
-    if (!state || !state->alive) return;
+    if (self.IsGone()) return;
     if (!group_.empty()) Selected(true, true);
     else Selected(!selected_, true);
   }

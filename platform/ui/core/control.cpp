@@ -10,6 +10,7 @@
 #include "platform/ui/core/box.h"
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/core/global_manager.h"
+#include "platform/ui/core/life_watch.h"
 #include "platform/ui/core/string_table.h"
 #include "platform/ui/internal/image_cache.h"
 #include "platform/ui/internal/qt_bridge.h"
@@ -17,13 +18,6 @@
 #include "platform/ui/window/window.h"
 
 namespace ui {
-
-namespace {
-bool IsGone(const std::weak_ptr<nbase::internal::WeakFlagState>& flag) {
-  auto state = flag.lock();
-  return !state || !state->alive;
-}
-}  // namespace
 
 namespace internal {
 ControlPrivate::~ControlPrivate() = default;
@@ -328,32 +322,27 @@ void Control::Invalidate() {
 
 void Control::HandleMessageTemplate(EventArgs& msg) {
   if (!msg.pSender) msg.pSender = this;
-  auto self = GetWeakFlag();
-  bool destroyed = false;
-  if (!RunHandlers(on_event_, msg, &destroyed)) return;
+  const LifeWatch self(this);
+  if (!RunHandlers(on_event_, msg)) return;
   for (Control* c = this; c;) {
-    auto flag = c->GetWeakFlag();
-    if (!c->RunHandlers(c->on_bubbled_event_, msg, &destroyed)) return;
-    if (IsGone(self) || IsGone(flag)) return;
+    const LifeWatch ancestor(c);
+    if (!c->RunHandlers(c->on_bubbled_event_, msg)) return;
+    if (self.IsGone() || ancestor.IsGone()) return;
     c = c->parent_;
   }
-  if (IsGone(self)) return;
+  if (self.IsGone()) return;
   HandleMessage(msg);
 }
 
-bool Control::RunHandlers(const EventMap& map, EventArgs& msg, bool* destroyed) {
-  auto self = GetWeakFlag();
+bool Control::RunHandlers(const EventMap& map, EventArgs& msg) {
+  const LifeWatch self(this);
   for (EventType type : {msg.Type, kEventAll}) {
     auto it = map.find(type);
     if (it == map.end()) continue;
     EventCallbackList callbacks = it->second;  // handlers may attach more while running
     for (const EventCallback& callback : callbacks) {
       bool go_on = callback(&msg);
-      if (IsGone(self)) {
-        *destroyed = true;
-        return false;
-      }
-      if (!go_on) return false;
+      if (!go_on || self.IsGone()) return false;
     }
     if (msg.Type == kEventAll) break;
   }

@@ -242,7 +242,8 @@ class Control : public virtual nbase::SupportWeakCallback {
   virtual void OnVisibilityChanged() {}
   // Syncs the widget with the control's visibility, enabled state and position.
   void SyncWidget();
-  bool RunHandlers(const EventMap& map, EventArgs& msg, bool* destroyed);
+  // Runs the handlers of `map` for the event; false when one stopped it or the control is gone.
+  bool RunHandlers(const EventMap& map, EventArgs& msg);
 
   Box* parent_ = nullptr;
   Window* window_ = nullptr;

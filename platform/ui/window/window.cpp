@@ -15,6 +15,7 @@
 #include "platform/ui/core/box.h"
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/core/global_manager.h"
+#include "platform/ui/core/life_watch.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/internal/window_widget.h"
 
@@ -30,11 +31,6 @@ std::map<WindowHandle, Window*>& LiveWindows() {
 WindowHandle NextHandle() {
   static WindowHandle next = 0x10000;
   return ++next;
-}
-
-bool IsGone(const std::weak_ptr<nbase::internal::WeakFlagState>& flag) {
-  auto state = flag.lock();
-  return !state || !state->alive;
 }
 
 void ScaleIfAsked(int& cx, int& cy, bool need_dpi_scale) {
@@ -130,9 +126,9 @@ void Window::DestroyWindow() {
   for (WindowHandle other : GetAllWindowHandles()) {
     if (GetWindowOwner(other) == handle) ui::DestroyWindow(other);
   }
-  auto self = GetWeakFlag();
+  const LifeWatch self(this);
   HandleMessage(WM_DESTROY, 0, 0);
-  if (IsGone(self)) return;
+  if (self.IsGone()) return;
   LiveWindows().erase(handle);
   focus_ = hover_ = pressed_ = nullptr;
   option_groups_.clear();
@@ -365,9 +361,9 @@ void Window::SetFocus(Control* control) {
   if (control && (control->GetWindow() != this || !control->IsVisible() || !control->IsEnabled())) return;
   Control* old = focus_;
   focus_ = control;
-  auto self = GetWeakFlag();
+  const LifeWatch self(this);
   if (old) old->SendEvent(kEventKillFocus);
-  if (IsGone(self) || focus_ != control) return;
+  if (self.IsGone() || focus_ != control) return;
   if (control) {
     control->SendEvent(kEventSetFocus);
   } else if (d_->widget) {
@@ -384,22 +380,14 @@ void Window::SetHover(Control* control, const UiPoint& pt) {
   if (control == hover_) return;
   Control* old = hover_;
   hover_ = control;
-  auto self = GetWeakFlag();
+  const LifeWatch self(this);
   if (old) {
-    EventArgs leave;
-    leave.Type = kEventMouseLeave;
-    leave.pSender = old;
-    leave.ptMouse = pt;
-    old->HandleMessageTemplate(leave);
-    if (IsGone(self) || hover_ != control) return;
+    old->SendEvent(kEventMouseLeave, 0, 0, 0, pt);
+    if (self.IsGone() || hover_ != control) return;
   }
   if (control) {
-    EventArgs enter;
-    enter.Type = kEventMouseEnter;
-    enter.pSender = control;
-    enter.ptMouse = pt;
-    control->HandleMessageTemplate(enter);
-    if (IsGone(self)) return;
+    control->SendEvent(kEventMouseEnter, 0, 0, 0, pt);
+    if (self.IsGone()) return;
   }
   if (d_->widget) d_->widget->setCursor(ToQtCursor(hover_ ? hover_->GetCursorType() : CursorType::kArrow));
 }
@@ -457,14 +445,14 @@ LRESULT Window::DefaultHandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bo
   switch (uMsg) {
     case WM_CLOSE: {
       close_code_ = static_cast<UINT>(wParam);
-      auto self = GetWeakFlag();
+      const LifeWatch self(this);
       EventArgs args;
       args.Type = kEventWindowClose;
       args.wParam = wParam;
       EventCallbackList callbacks = close_callbacks_;
       for (const EventCallback& callback : callbacks) {
         callback(&args);
-        if (IsGone(self)) return 0;
+        if (self.IsGone()) return 0;
       }
       DestroyWindow();
       return 0;
@@ -495,15 +483,8 @@ LRESULT Window::DefaultHandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bo
 void Window::DispatchMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (!root_ || !IsWindowEnabled()) return;
   UiPoint pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  auto self = GetWeakFlag();
-  auto send = [&](Control* target, EventType type, WPARAM w = 0) {
-    EventArgs args;
-    args.Type = type;
-    args.pSender = target;
-    args.ptMouse = pt;
-    args.wParam = w;
-    target->HandleMessageTemplate(args);
-  };
+  const LifeWatch self(this);
+  auto send = [&pt](Control* target, EventType type, WPARAM w = 0) { target->SendEvent(type, w, 0, 0, pt); };
   if (uMsg == WM_MOUSELEAVE) {
     ResetHover();
     return;
@@ -514,13 +495,13 @@ void Window::DispatchMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_MOUSEMOVE:
       SetHover(target, pt);
-      if (!IsGone(self) && hover_) send(hover_, kEventMouseMove);
+      if (!self.IsGone() && hover_) send(hover_, kEventMouseMove);
       break;
     case WM_LBUTTONDOWN:
       if (!target) break;
       pressed_ = target;
       if (target->IsKeyboardEnabled() && target != root_) SetFocus(target);
-      if (IsGone(self) || pressed_ != target) break;
+      if (self.IsGone() || pressed_ != target) break;
       if (caption_rect_.GetHeight() > 0 && !target->IsClickable() && d_->widget &&
           d_->widget->windowHandle() && pt.y < caption_rect_.top + caption_rect_.GetHeight() &&
           pt.y >= caption_rect_.top) {
@@ -543,9 +524,9 @@ void Window::DispatchMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP:
       if (!target) break;
       {
-        auto flag = target->GetWeakFlag();
+        const LifeWatch target_alive(target);
         send(target, kEventMouseRightButtonUp);
-        if (!IsGone(self) && !IsGone(flag)) send(target, kEventMouseMenu);
+        if (!self.IsGone() && !target_alive.IsGone()) send(target, kEventMouseMenu);
       }
       break;
     case WM_MOUSEWHEEL:
