@@ -1,5 +1,4 @@
 // Raw MD5 digests, for key derivations that chain digest bytes.
-// (Hexadecimal digests of text are in platform/base/digest.h.)
 #pragma once
 
 #include <array>
