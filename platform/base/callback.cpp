@@ -13,14 +13,11 @@ void SupportWeakCallback::CancelWeakCallbacks() {
   {
     std::lock_guard<std::mutex> guard(state_mutex_);
     state = std::move(state_);
-    state_.reset();
   }
   if (!state) return;
   std::lock_guard<std::recursive_mutex> guard(state->mutex);
   state->alive = false;
 }
-
-void SupportWeakCallback::RenewWeakFlag() { CancelWeakCallbacks(); }
 
 bool WeakCallbackFlag::HasUsed() const {
   std::lock_guard<std::mutex> guard(state_mutex_);

@@ -77,12 +77,10 @@ class SupportWeakCallback {
 
   // Waits for a running callback of this owner (on another thread) to finish, then makes
   // every callback bound so far a no-op. Safe to call more than once.
+  // Callbacks bound later take a fresh flag.
   void CancelWeakCallbacks();
 
  protected:
-  // Later callbacks bind to a fresh flag; those bound before are cancelled.
-  void RenewWeakFlag();
-
   mutable std::shared_ptr<internal::WeakFlagState> state_;
   mutable std::mutex state_mutex_;
 };
@@ -92,7 +90,7 @@ class SupportWeakCallback {
 class WeakCallbackFlag : public SupportWeakCallback {
  public:
   // Cancels what was bound so far; the flag can be used again afterwards.
-  void Cancel() { RenewWeakFlag(); }
+  void Cancel() { CancelWeakCallbacks(); }
   // True when a callback has been bound since the flag was made or last cancelled.
   bool HasUsed() const;
 };
