@@ -41,7 +41,10 @@ uint32_t PageSizeFromHeader(const uint8_t* header) {
 }
 
 PageCipher::PageCipher() : ctx_(EVP_CIPHER_CTX_new()) {
-  if (!ctx_ || !Aes128Cbc()) throw std::bad_alloc();
+  if (!ctx_ || !Aes128Cbc()) {
+    EVP_CIPHER_CTX_free(ctx_);
+    throw std::bad_alloc();
+  }
 }
 
 PageCipher::~PageCipher() { EVP_CIPHER_CTX_free(ctx_); }

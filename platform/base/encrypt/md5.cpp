@@ -15,7 +15,10 @@ const EVP_MD* Md5Method() {
 }  // namespace
 
 Md5::Md5() : ctx_(EVP_MD_CTX_new()) {
-  if (!ctx_ || !Md5Method()) throw std::bad_alloc();
+  if (!ctx_ || !Md5Method()) {
+    EVP_MD_CTX_free(ctx_);
+    throw std::bad_alloc();
+  }
   Restart();
 }
 
