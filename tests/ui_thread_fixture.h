@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/threads.h"
-#include "unit/app/registered_test_thread.h"
+#include "registered_test_thread.h"
 
 namespace talvo_test {
 

@@ -31,7 +31,7 @@
 #include "unit/api/api_test_support.h"
 #include "unit/platform/nim/http_completion_recorder.h"
 #include "unit/platform/nim/local_tls_server.h"
-#include "unit/platform/os/env_override.h"
+#include "scoped_env.h"
 #include "wait_until.h"
 
 namespace {

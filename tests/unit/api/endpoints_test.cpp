@@ -20,7 +20,7 @@
 #include "platform/base/string_util.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "unit/api/api_test_support.h"
-#include "unit/platform/base/scoped_temp_dir.h"
+#include "scoped_temp_dir.h"
 #include "unit/platform/nim/local_tls_server.h"
 
 namespace {

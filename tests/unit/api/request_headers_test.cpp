@@ -10,7 +10,7 @@
 #include "app/config/settings.h"
 #include "app/text_util.h"
 #include "login/model/app_context.h"
-#include "unit/platform/base/scoped_temp_dir.h"
+#include "scoped_temp_dir.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "app/async_modal_runner.h"
-#include "unit/app/registered_test_thread.h"
+#include "registered_test_thread.h"
 #include "wait_until.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "app/log/log.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
-#include "unit/app/registered_test_thread.h"
-#include "unit/platform/base/scoped_temp_dir.h"
+#include "registered_test_thread.h"
+#include "scoped_temp_dir.h"
 #include "wait_until.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "platform/base/string_util.h"
 #include "platform/os/folders.h"
 #include "platform/os/lock_file.h"
-#include "unit/platform/base/scoped_temp_dir.h"
+#include "scoped_temp_dir.h"
 #include "wait_until.h"
-#include "unit/platform/os/env_override.h"
+#include "scoped_env.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "app/config/settings.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
-#include "unit/platform/base/scoped_temp_dir.h"
-#include "unit/platform/os/env_override.h"
+#include "scoped_temp_dir.h"
+#include "scoped_env.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "app/threads.h"
-#include "unit/app/registered_test_thread.h"
+#include "registered_test_thread.h"
 #include "wait_until.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "app/config/xml_config.h"
 #include "platform/base/string_util.h"
-#include "unit/platform/base/scoped_temp_dir.h"
+#include "scoped_temp_dir.h"
 
 namespace {
 

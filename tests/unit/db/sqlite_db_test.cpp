@@ -8,7 +8,7 @@
 
 #include "db/sqlite_auto_transaction.h"
 #include "db/sqlite_statement.h"
-#include "unit/platform/base/scoped_temp_dir.h"
+#include "scoped_temp_dir.h"
 #include "unit/platform/sqlcodec/sqlite_test_util.h"
 
 namespace ndb {

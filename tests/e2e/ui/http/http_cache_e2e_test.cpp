@@ -16,8 +16,8 @@
 #include "platform/nim/wrapper/nim_nos.h"
 #include "ui/http/http_service.h"
 #include "ui_thread_fixture.h"
-#include "unit/platform/base/scoped_temp_dir.h"
-#include "unit/platform/os/env_override.h"
+#include "scoped_temp_dir.h"
+#include "scoped_env.h"
 #include "wait_until.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "login/db/login_db_statements.h"
 #include "login/db/password_cipher.h"
-#include "unit/platform/base/scoped_temp_dir.h"
-#include "unit/platform/os/env_override.h"
+#include "scoped_temp_dir.h"
+#include "scoped_env.h"
 #include "unit/platform/sqlcodec/sqlite_test_util.h"
 
 namespace nim_comp {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/login/model/json_test_util.h"
+#include "json_test_util.h"
 
 namespace {
 

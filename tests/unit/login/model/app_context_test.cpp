@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "login/model/ellipsize_text.h"
-#include "unit/login/model/json_test_util.h"
+#include "json_test_util.h"
 #include "unit/login/model/read_while_replacing.h"
 
 namespace {

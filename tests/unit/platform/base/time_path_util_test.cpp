@@ -6,7 +6,7 @@
 
 #include "platform/base/path_util.h"
 #include "platform/base/time_util.h"
-#include "unit/platform/base/scoped_temp_dir.h"
+#include "scoped_temp_dir.h"
 
 namespace {
 

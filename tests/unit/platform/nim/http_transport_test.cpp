@@ -11,7 +11,7 @@
 #include "platform/nim/wrapper/nim_http.h"
 #include "unit/platform/nim/http_completion_recorder.h"
 #include "unit/platform/nim/local_tls_server.h"
-#include "unit/platform/os/env_override.h"
+#include "scoped_env.h"
 #include "wait_until.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "unit/platform/os/env_override.h"
+#include "scoped_env.h"
 
 namespace talvo_test {
 

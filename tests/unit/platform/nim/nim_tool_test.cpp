@@ -12,8 +12,8 @@
 
 #include "platform/nim/wrapper/nim_client.h"
 #include "platform/nim/wrapper/nim_tool.h"
-#include "unit/platform/base/scoped_temp_dir.h"
-#include "unit/platform/os/env_override.h"
+#include "scoped_temp_dir.h"
+#include "scoped_env.h"
 
 namespace {
 

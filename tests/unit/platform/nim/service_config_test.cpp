@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "platform/nim/sdk/config/service_config.h"
-#include "unit/platform/base/scoped_temp_dir.h"
-#include "unit/platform/os/env_override.h"
+#include "scoped_temp_dir.h"
+#include "scoped_env.h"
 
 namespace {
 

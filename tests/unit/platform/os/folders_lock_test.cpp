@@ -8,8 +8,8 @@
 #include "platform/os/folders.h"
 #include "platform/os/lock_file.h"
 #include "platform/os/process.h"
-#include "unit/platform/base/scoped_temp_dir.h"
-#include "unit/platform/os/env_override.h"
+#include "scoped_temp_dir.h"
+#include "scoped_env.h"
 
 namespace {
 

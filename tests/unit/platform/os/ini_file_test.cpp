@@ -10,7 +10,7 @@
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 #include "platform/os/ini_file.h"
-#include "unit/platform/base/scoped_temp_dir.h"
+#include "scoped_temp_dir.h"
 
 namespace {
 

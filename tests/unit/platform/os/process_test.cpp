@@ -9,7 +9,7 @@
 
 #include "platform/base/path_util.h"
 #include "platform/os/process.h"
-#include "unit/platform/base/scoped_temp_dir.h"
+#include "scoped_temp_dir.h"
 #include "wait_until.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/sqlcodec/codec.h"
 #include "platform/sqlcodec/codec_keys.h"
-#include "unit/platform/base/scoped_temp_dir.h"
+#include "scoped_temp_dir.h"
 #include "unit/platform/sqlcodec/sqlite_test_util.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/sqlcodec/codec.h"
-#include "unit/platform/base/scoped_temp_dir.h"
+#include "scoped_temp_dir.h"
 #include "unit/platform/sqlcodec/sqlite_test_util.h"
 
 namespace {

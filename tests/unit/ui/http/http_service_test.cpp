@@ -11,8 +11,8 @@
 
 #include "platform/base/path_util.h"
 #include "ui/http/http_service.h"
-#include "unit/platform/base/scoped_temp_dir.h"
-#include "unit/platform/os/env_override.h"
+#include "scoped_temp_dir.h"
+#include "scoped_env.h"
 #include "unit/ui/http/test_png.h"
 
 namespace {

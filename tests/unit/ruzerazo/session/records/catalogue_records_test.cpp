@@ -2,7 +2,7 @@
 
 #include "ruzerazo/session/records/gift_info.h"
 #include "ruzerazo/session/records/room_emoji.h"
-#include "unit/login/model/json_test_util.h"
+#include "json_test_util.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "ruzerazo/session/records/emotion_info.h"
 #include "ruzerazo/session/records/room_member.h"
 #include "ruzerazo/session/records/user_notice_data.h"
-#include "unit/login/model/json_test_util.h"
+#include "json_test_util.h"
 
 namespace {
 

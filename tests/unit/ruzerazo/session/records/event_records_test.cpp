@@ -11,7 +11,7 @@
 #include "ruzerazo/session/records/guard_seat_record.h"
 #include "ruzerazo/session/records/red_packet_info.h"
 #include "ruzerazo/session/records/room_command_info.h"
-#include "unit/login/model/json_test_util.h"
+#include "json_test_util.h"
 
 namespace {
 

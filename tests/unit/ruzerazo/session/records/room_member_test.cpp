@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ruzerazo/session/records/da_shang_info.h"
-#include "unit/login/model/json_test_util.h"
+#include "json_test_util.h"
 
 namespace {
 

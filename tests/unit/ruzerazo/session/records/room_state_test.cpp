@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ruzerazo/session/records/room_state_clock.h"
-#include "unit/login/model/json_test_util.h"
+#include "json_test_util.h"
 
 namespace {
 
