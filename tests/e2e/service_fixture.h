@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -25,6 +26,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "scoped_temp_dir.h"
 
 namespace talvo_test {
 
@@ -38,13 +41,7 @@ class ServiceFixture {
   // port 0 lets the service take a free one.
   explicit ServiceFixture(std::filesystem::path data_dir = {}, std::uint16_t port = 0)
       : data_dir_(std::move(data_dir)), requested_port_(port) {}
-  ~ServiceFixture() {
-    Stop();
-    if (owns_data_dir_) {
-      std::error_code ignored;
-      std::filesystem::remove_all(data_dir_, ignored);
-    }
-  }
+  ~ServiceFixture() { Stop(); }
   ServiceFixture(const ServiceFixture&) = delete;
   ServiceFixture& operator=(const ServiceFixture&) = delete;
 
@@ -52,10 +49,9 @@ class ServiceFixture {
   bool Start(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     if (pid_ > 0) return true;
     if (data_dir_.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "talvo-service-XXXXXX");
-      if (::mkdtemp(pattern.data()) == nullptr) return Fail("mkdtemp failed");
-      data_dir_ = pattern;
-      owns_data_dir_ = true;
+      own_data_dir_.emplace();
+      if (own_data_dir_->path().empty()) return Fail("cannot make a data folder");
+      data_dir_ = own_data_dir_->path();
     }
     const std::filesystem::path binary = ServiceBinary();
     if (!std::filesystem::exists(binary)) return Fail("no service binary at " + binary.string());
@@ -202,7 +198,8 @@ class ServiceFixture {
   }
 
   std::filesystem::path data_dir_;
-  bool owns_data_dir_ = false;
+  // Removed after the service has stopped (the destructor stops it first).
+  std::optional<ScopedTempDir> own_data_dir_;
   std::uint16_t requested_port_ = 0;
   pid_t pid_ = -1;
   std::uint16_t port_ = 0;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "file_util.h"
+#include "scoped_temp_dir.h"
 #include "wait_until.h"
 
 namespace talvo_test {
@@ -30,8 +32,6 @@ struct ReadyReport {
 class TalvoLauncher {
  public:
   TalvoLauncher() {
-    char tmpl[] = "/tmp/talvo_e2e_XXXXXX";
-    root_ = mkdtemp(tmpl);
     for (const char* sub : {"/home", "/data", "/run"}) mkdir((root_ + sub).c_str(), 0700);
     // Relaunched copies are orphans of the program; they become ours so we can reap them.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -47,7 +47,6 @@ class TalvoLauncher {
   ~TalvoLauncher() {
     for (pid_t pid : AllDescendants()) kill(pid, SIGKILL);
     while (waitpid(-1, nullptr, WNOHANG) > 0) {}
-    std::filesystem::remove_all(root_);
   }
 
   static std::string ProgramDir() {
@@ -127,12 +126,7 @@ class TalvoLauncher {
     return reaped;
   }
 
-  std::string Output() const {
-    std::ifstream in(OutputPath());
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Output() const { return ReadFile(OutputPath()); }
 
   std::vector<std::string> Dumps() const {
     std::vector<std::string> dumps;
@@ -164,7 +158,8 @@ class TalvoLauncher {
     return pids;
   }
 
-  std::string root_;
+  ScopedTempDir temp_;  // removed after the destructor has ended every process
+  std::string root_ = std::filesystem::path(temp_.path()).parent_path().string();
   std::map<std::string, std::string> env_;
   std::vector<pid_t> started_;
 };

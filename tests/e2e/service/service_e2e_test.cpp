@@ -1,11 +1,12 @@
 // The real talvo-service over HTTPS: the login and lobby flows, the refusals, static pictures,
 // connection reuse and a clean stop.
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "e2e/service/service_suite.h"
+#include "file_util.h"
+#include "scoped_temp_dir.h"
 
 namespace talvo_test {
 namespace {
@@ -270,13 +271,9 @@ TEST_F(ServiceE2e, BodiesSentAfterContinueAreAnsweredAtOnce) {
 }
 
 TEST(ServiceRestart, KeepsItsCertificateAndStateOnAGivenPortAndStopsCleanly) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "talvo-restart-XXXXXX");
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
-  auto read = [](const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
+  ScopedTempDir temp;
+  ASSERT_FALSE(temp.path().empty());
+  const std::filesystem::path dir = temp.path();
   std::string cert;
   std::string token;
   std::uint16_t port = 0;
@@ -286,9 +283,9 @@ TEST(ServiceRestart, KeepsItsCertificateAndStateOnAGivenPortAndStopsCleanly) {
     ASSERT_TRUE(service.Start()) << service.error();
     if (run == 0) port = service.port();
     EXPECT_EQ(service.port(), port);
-    EXPECT_EQ(read(dir / "port"), std::to_string(service.port()) + "\n");
-    if (run == 0) cert = read(service.cert_path());
-    EXPECT_EQ(read(service.cert_path()), cert);
+    EXPECT_EQ(ReadFile(dir / "port"), std::to_string(service.port()) + "\n");
+    if (run == 0) cert = ReadFile(service.cert_path());
+    EXPECT_EQ(ReadFile(service.cert_path()), cert);
     SignedClient client(service, std::string(p::kAppSigningKey));
     auto login = client.Post(kPassport, std::string(p::kPathLogin),
                              Params({{"mobile", ServiceFixture::kDemoMobile},
@@ -298,7 +295,6 @@ TEST(ServiceRestart, KeepsItsCertificateAndStateOnAGivenPortAndStopsCleanly) {
     EXPECT_EQ(login.json["result"]["token"].asString(), token) << "the session token is the IM account";
     EXPECT_EQ(service.Stop(), 0);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

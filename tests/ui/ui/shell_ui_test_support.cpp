@@ -9,31 +9,33 @@
 #include "app/threads.h"
 #include "platform/base/message_loop.h"
 #include "platform/ui/core/global_manager.h"
+#include "scoped_env.h"
+#include "scoped_temp_dir.h"
 #include "ui/custom_control_factory.h"
 
 namespace shell_ui_test {
 namespace {
 
-std::unique_ptr<nbase::MessageLoop>& Loop() {
-  static std::unique_ptr<nbase::MessageLoop> loop;
-  return loop;
-}
+// Settings go to a fresh data folder; the UI loop is Qt's, on the process's first thread,
+// because the toolkit's widgets live there.
+struct UiEnvironment {
+  ScopedTempDir data_dir;
+  ScopedEnv data_home{"XDG_DATA_HOME", data_dir.path().c_str()};
+  nbase::MessageLoop loop{nbase::MessageLoop::Type::kUI};
+};
 
-std::string& DataDir() {
-  static std::string dir;
-  return dir;
+std::unique_ptr<UiEnvironment>& Environment() {
+  static std::unique_ptr<UiEnvironment> environment;
+  return environment;
 }
 
 }  // namespace
 
 void StartUiEnvironment() {
-  char tmpl[] = "/tmp/talvo_ui_shell_XXXXXX";
-  DataDir() = mkdtemp(tmpl);
-  setenv("XDG_DATA_HOME", DataDir().c_str(), 1);
-  // The program's data folder exists once it runs (the crash filter makes it).
-  std::filesystem::create_directories(DataDir() + "/ZiDedaVevu");
   ui::GlobalManager::InstallMessagePump();
-  Loop() = std::make_unique<nbase::MessageLoop>(nbase::MessageLoop::Type::kUI);
+  Environment() = std::make_unique<UiEnvironment>();
+  // The program's data folder exists once it runs (the crash filter makes it).
+  std::filesystem::create_directories(Environment()->data_dir.path() + "ZiDedaVevu");
   nbase::ThreadManager::RegisterThread(kThreadUI);
   const char* src = std::getenv("TALVO_SOURCE_DIR");
   ui::GlobalManager::Startup(nbase::UTF8ToWide(src ? src : ".") + L"/resources/themes/default",
@@ -44,8 +46,7 @@ void StopUiEnvironment() {
   for (ui::WindowHandle handle : ui::GetAllWindowHandles()) ui::DestroyWindow(handle);
   ui::GlobalManager::Shutdown();
   nbase::ThreadManager::UnregisterThread();
-  Loop().reset();
-  std::filesystem::remove_all(DataDir());
+  Environment().reset();
 }
 
 bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -57,11 +58,11 @@ bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds 
     if (!timer.isActive()) return;
     if (condition() || std::chrono::steady_clock::now() >= deadline) {
       timer.stop();
-      Loop()->Quit();
+      Environment()->loop.Quit();
     }
   });
   timer.start(1);
-  Loop()->Run();
+  Environment()->loop.Run();
   return condition();
 }
 

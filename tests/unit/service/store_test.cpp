@@ -1,11 +1,12 @@
 // The SQLite state of the service: demo data of a fresh folder, the room queries the lobby
 // uses, SMS codes and authentication tokens, and a reopen that keeps everything.
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "scoped_temp_dir.h"
 #include "service/auth.h"
 #include "service/protocol.h"
 #include "service/seed.h"
@@ -17,14 +18,8 @@ namespace {
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "talvo-store-XXXXXX");
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(temp_.path().empty());
     store_ = std::make_unique<Store>(dir_ / "service.db", dir_ / "static");
-  }
-  void TearDown() override {
-    store_.reset();
-    std::filesystem::remove_all(dir_);
   }
 
   std::set<std::string> Ids(const std::vector<RoomRecord>& rooms) {
@@ -33,8 +28,9 @@ class StoreTest : public ::testing::Test {
     return ids;
   }
 
-  std::filesystem::path dir_;
-  std::unique_ptr<Store> store_;
+  ScopedTempDir temp_;
+  const std::filesystem::path dir_ = temp_.path();
+  std::unique_ptr<Store> store_;  // closed before the folder goes
 };
 
 TEST_F(StoreTest, SeedsAccountsWithTheDemoPasswordAndTheirPictures) {

@@ -1,19 +1,17 @@
-// Helpers for tests of the encrypted databases: the shared test vectors, whole-file reads,
-// and connections through the codec.
+// Helpers for tests of the encrypted databases: the shared test vectors and connections
+// through the codec.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "file_util.h"
 #include "platform/sqlcodec/codec.h"
 
 namespace sqlite_test {
@@ -28,16 +26,8 @@ inline std::string VectorsDir() {
   return std::string(dir ? dir : "../../shared/vectors") + "/sqlite/";
 }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using talvo_test::ReadFile;
+using talvo_test::WriteFile;
 
 // Copies a vector file into `folder` (never open the shared one) and returns the copy's path.
 inline std::string CopyVector(const std::string& name, const std::string& folder) {
