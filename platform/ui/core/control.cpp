@@ -107,7 +107,6 @@ void Control::SetFadeVisible(bool visible) {
   auto* effect = new QGraphicsOpacityEffect(widget);
   effect->setOpacity(0.0);
   widget->setGraphicsEffect(effect);
-  d_->fade_effect = effect;
   auto* animation = new QPropertyAnimation(effect, "opacity", effect);
   animation->setDuration(200);
   animation->setStartValue(0.0);

@@ -136,7 +136,6 @@ class Control : public virtual nbase::SupportWeakCallback {
   virtual UiSize EstimateContentSize(UiSize available);
   // Asks the window to run the layout again.
   void Arrange();
-  void ArrangeAncestor() { Arrange(); }
   // Keeps the width/height within min and max.
   int ClampWidth(int cx) const;
   int ClampHeight(int cy) const;

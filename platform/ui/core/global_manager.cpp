@@ -21,9 +21,7 @@ namespace ui {
 namespace {
 
 struct GlobalState {
-  bool started = false;
   std::wstring resource_path;
-  std::wstring language;
   std::map<std::wstring, std::wstring> colors;
   std::map<std::wstring, std::wstring> classes;
   std::vector<FontInfo> fonts;
@@ -64,7 +62,6 @@ bool GlobalManager::Startup(const std::wstring& resource_path, const CreateContr
   InstallMessagePump();
   GlobalState& state = State();
   SetResourcePath(resource_path);
-  state.language = language;
   state.factory = callback;
   DpiManager::GetInstance()->SetAdaptDPI(adapt_dpi);
   DpiManager::GetInstance()->UpdateScaleFromScreen();
@@ -72,13 +69,11 @@ bool GlobalManager::Startup(const std::wstring& resource_path, const CreateContr
   if (state.fonts.empty()) AddFont(FontInfo{L"system_12", L"system", 12}, true);
   std::wstring strings = state.resource_path + L"lang/" + language + L"/" + kStringTableFile;
   if (!MutiLanSupport::GetInstance()->LoadStringTable(strings)) ok = false;
-  state.started = true;
   return ok;
 }
 
 void GlobalManager::Shutdown() {
   GlobalState& state = State();
-  state.started = false;
   state.colors.clear();
   state.classes.clear();
   state.fonts.clear();
@@ -88,8 +83,6 @@ void GlobalManager::Shutdown() {
   internal::ImageCache::Clear();
   skin::ClearSkinCache();
 }
-
-bool GlobalManager::IsStarted() { return State().started; }
 
 void GlobalManager::InstallMessagePump() {
   internal::EnsureApplication();
@@ -114,8 +107,6 @@ std::wstring GlobalManager::GetResFullPath(const std::wstring& skin_folder, cons
   }
   return root + path;
 }
-
-std::wstring GlobalManager::GetLanguage() { return State().language; }
 
 void GlobalManager::AddTextColor(const std::wstring& name, const std::wstring& value) {
   if (!name.empty()) State().colors[name] = value;

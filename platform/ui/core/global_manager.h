@@ -35,7 +35,6 @@ class GlobalManager {
                       bool adapt_dpi = true, const std::wstring& language = L"zh_CN");
   // Forgets the global skin, the string table and the caches. Windows must be gone.
   static void Shutdown();
-  static bool IsStarted();
   // Makes every UI message loop created from now on run inside Qt's event loop (and creates
   // the Qt application). Startup does this too; the program calls it before its UI thread's
   // loop exists.
@@ -47,7 +46,6 @@ class GlobalManager {
   // The absolute path of a skin file or image: absolute paths stay; relative ones are looked
   // up in `skin_folder` (relative to the theme folder) first, then in the theme folder.
   static std::wstring GetResFullPath(const std::wstring& skin_folder, const std::wstring& path);
-  static std::wstring GetLanguage();
 
   // Colours: names to ARGB; values "#AARRGGBB" or "#RRGGBB".
   static void AddTextColor(const std::wstring& name, const std::wstring& value);
@@ -77,17 +75,9 @@ class GlobalManager {
   // FillBox applies that element's attributes to `box` and adds its children to it.
   static bool FillBox(Box* box, const std::wstring& xml_path,
                       const CreateControlCallback& callback = nullptr);
-  static bool FillBoxWithCache(Box* box, const std::wstring& xml_path,
-                               const CreateControlCallback& callback = nullptr) {
-    return FillBox(box, xml_path, callback);
-  }
   // Creates a new control tree from the file; null when the file cannot be read.
   static Box* CreateBox(const std::wstring& xml_path,
                         const CreateControlCallback& callback = nullptr);
-  static Box* CreateBoxWithCache(const std::wstring& xml_path,
-                                 const CreateControlCallback& callback = nullptr) {
-    return CreateBox(xml_path, callback);
-  }
 };
 
 }  // namespace ui

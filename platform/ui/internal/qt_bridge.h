@@ -14,7 +14,6 @@
 #include "platform/ui/core/types.h"
 
 class QMovie;
-class QGraphicsOpacityEffect;
 
 namespace ui {
 class Control;
@@ -73,7 +72,6 @@ struct ControlPrivate {
   std::wstring movie_path;
   bool gif_stopped = false;
   std::wstring tooltip;
-  QPointer<QGraphicsOpacityEffect> fade_effect;
   ~ControlPrivate();
 };
 

@@ -346,13 +346,11 @@ void Window::SetCaptionRect(const UiRect& rc, bool need_dpi_scale) {
 
 void Window::SetMinInfo(int cx, int cy, bool need_dpi_scale) {
   ScaleIfAsked(cx, cy, need_dpi_scale);
-  min_info_ = UiSize{cx, cy};
   if (d_->widget) d_->widget->setMinimumSize(cx, cy);
 }
 
 void Window::SetMaxInfo(int cx, int cy, bool need_dpi_scale) {
   ScaleIfAsked(cx, cy, need_dpi_scale);
-  max_info_ = UiSize{cx, cy};
   if (d_->widget && cx > 0 && cy > 0) d_->widget->setMaximumSize(cx, cy);
 }
 
@@ -444,7 +442,6 @@ LRESULT Window::DefaultHandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bo
   handled = true;
   switch (uMsg) {
     case WM_CLOSE: {
-      close_code_ = static_cast<UINT>(wParam);
       const LifeWatch self(this);
       EventArgs args;
       args.Type = kEventWindowClose;

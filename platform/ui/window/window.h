@@ -62,8 +62,6 @@ class Window : public virtual nbase::SupportWeakCallback {
   // Destroys the window now (WM_DESTROY, then OnFinalMessage). Safe from the window's own
   // event handlers.
   void DestroyWindow();
-  // The code of the close that destroyed the window (the last WM_CLOSE's wParam).
-  UINT GetCloseCode() const { return close_code_; }
 
   void ShowWindow(bool show = true, bool take_focus = true);
   // Shows with a show command (SW_SHOWNORMAL, SW_RESTORE...).
@@ -88,7 +86,6 @@ class Window : public virtual nbase::SupportWeakCallback {
   bool IsMaximized() const;
   // Brings the window to the front and gives it the keyboard.
   void SetForeground();
-  void ActiveWindow() { SetForeground(); }
   bool IsActiveWindow() const;
   // Disabling a window does not disable the windows it owns (a modal box over it stays usable).
   void EnableWindow(bool enable);
@@ -133,9 +130,6 @@ class Window : public virtual nbase::SupportWeakCallback {
 
   // --- Messages ---------------------------------------------------------------------------
   virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
-  LRESULT SendMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0) {
-    return HandleMessage(uMsg, wParam, lParam);
-  }
   // Queues the message for a later turn of the UI loop (dropped if the window is gone).
   void PostMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
   void AddMessageFilter(IUIMessageFilter* filter);
@@ -173,9 +167,6 @@ class Window : public virtual nbase::SupportWeakCallback {
   UiPoint last_mouse_;
   UiSize init_size_;
   UiRect caption_rect_;
-  UiSize min_info_;
-  UiSize max_info_;
-  UINT close_code_ = 0;
   bool destroying_ = false;
   bool enabled_ = true;  // this window's own state; an owner's state does not reach it
   bool layout_pending_ = false;
