@@ -178,12 +178,14 @@ void HttpTransport::FinishTransfer(void* multi, void* easy, int curl_code) {
   std::unique_ptr<Transfer> transfer = std::move(found->second);
   active_.erase(found);
   curl_multi_remove_handle(multi, easy);
+  auto code = static_cast<CURLcode>(curl_code);
   if (transfer->file) {
-    std::fclose(transfer->file);
+    // The last buffered bytes reach the file only here: a file that cannot take them (a full
+    // disk) fails the download as a write error during the transfer would.
+    if (std::fclose(transfer->file) != 0 && code == CURLE_OK) code = CURLE_WRITE_ERROR;
     transfer->file = nullptr;
   }
   HttpResult result;
-  const auto code = static_cast<CURLcode>(curl_code);
   if (code == CURLE_OK) {
     long status = 0;
     curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);

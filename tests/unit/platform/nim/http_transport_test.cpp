@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/nim/sdk/config/service_config.h"
+#include "platform/nim/sdk/http/http_transport.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "unit/platform/nim/http_completion_recorder.h"
 #include "unit/platform/nim/local_tls_server.h"
@@ -208,6 +209,25 @@ TEST_F(HttpTransportTest, UninitEndsARunningRequestOnceAndTheTransportStartsAgai
   ASSERT_TRUE(next.WaitForCall());
   EXPECT_TRUE(next.result);
   EXPECT_EQ(hung.calls, 1);
+}
+
+// The last bytes of a download reach its file only when the file is closed; a file that
+// cannot take them (here a full device) means the download did not arrive.
+TEST_F(HttpTransportTest, DownloadWhoseFileCannotTakeItsBytesFails) {
+  LocalTlsServer server([](const auto&) { return LocalTlsServer::Response{200, "small body"}; });
+  ScopedServiceEnv env(server.address(), server.ca_file());
+  HttpCompletionRecorder recorder;
+  auto request = std::make_unique<nim_sdk::http::HttpRequest>();
+  request->url = "https://nos.talvo.example/file";
+  request->download_file = "/dev/full";
+  request->on_complete = [&recorder](const nim_sdk::http::HttpResult& result) {
+    HttpCompletionRecorder::OnCompleted(&recorder, result.ok, result.response_code,
+                                        result.content.c_str());
+  };
+  nim_sdk::http::HttpTransport::Instance().Post(std::move(request));
+
+  ExpectFailure(recorder, NIM_HTTP_RES_CONNECTION_ERROR);
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(HttpTransportTest, NullHandleIsIgnored) {
