@@ -14,14 +14,7 @@ std::string DigestHex(const EVP_MD* md, std::string_view data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(data.data(), data.size(), digest, &length, md, nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 0x0f]);
-  }
-  return out;
+  return HexLower(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 void AppendMember(std::string& text, std::string_view name, std::string_view value) {
@@ -38,6 +31,17 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
       return false;
   }
   return true;
+}
+
+std::string HexLower(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 0x0f]);
+  }
+  return out;
 }
 
 std::string Md5Hex(std::string_view data) { return DigestHex(EVP_md5(), data); }

@@ -11,6 +11,8 @@
 
 namespace talvo::service {
 
+// Two lower-case hex digits per byte.
+std::string HexLower(std::string_view bytes);
 std::string Md5Hex(std::string_view data);   // 32 lower-case hex digits
 std::string Sha1Hex(std::string_view data);  // 40 lower-case hex digits
 // ASCII case-insensitive equality (hex digests may come in either case).

@@ -26,6 +26,7 @@ constexpr const char* kSubjectAltNames =
 
 struct PkeyFree { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
 struct X509Free { void operator()(X509* p) const { X509_free(p); } };
+struct BnFree { void operator()(BIGNUM* p) const { BN_free(p); } };
 struct FileClose { void operator()(FILE* f) const { std::fclose(f); } };
 
 void Check(bool ok, const char* what) {
@@ -62,10 +63,9 @@ void MakeCertificate(const CertificateFiles& files) {
   unsigned char serial_bytes[16];
   Check(RAND_bytes(serial_bytes, sizeof serial_bytes) == 1, "serial");
   serial_bytes[0] &= 0x7f;
-  BIGNUM* serial = BN_bin2bn(serial_bytes, sizeof serial_bytes, nullptr);
-  Check(serial != nullptr && BN_to_ASN1_INTEGER(serial, X509_get_serialNumber(cert.get())),
+  std::unique_ptr<BIGNUM, BnFree> serial(BN_bin2bn(serial_bytes, sizeof serial_bytes, nullptr));
+  Check(serial != nullptr && BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert.get())),
         "serial number");
-  BN_free(serial);
   X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), kValiditySeconds);
   Check(X509_set_pubkey(cert.get(), key.get()) == 1, "public key");

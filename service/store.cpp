@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "service/auth.h"
 #include "service/field_table.h"
 #include "service/protocol.h"
 #include "service/seed.h"
@@ -224,15 +225,11 @@ std::string LikePattern(std::string_view text) {
 }  // namespace
 
 std::string RandomHex(int bytes) {
-  std::vector<unsigned char> raw(static_cast<std::size_t>(bytes));
-  if (RAND_bytes(raw.data(), bytes) != 1) throw std::runtime_error("no random bytes");
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : raw) {
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 0x0f]);
+  std::string raw(static_cast<std::size_t>(bytes), '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), bytes) != 1) {
+    throw std::runtime_error("no random bytes");
   }
-  return out;
+  return HexLower(raw);
 }
 
 std::string RandomSmsCode() {

@@ -15,7 +15,8 @@ constexpr const char* kPasswordMark = "******";
 // Each field under its key, as the JSON type of its member (texts as strings, numbers as
 // numbers, flags as booleans): the types the client's reading rules expect.
 template <typename Record, std::size_t N>
-void WriteFields(const Record& record, const Field<Record> (&fields)[N], Json::Value& object) {
+Json::Value FieldsJson(const Record& record, const Field<Record> (&fields)[N]) {
+  Json::Value object(Json::objectValue);
   for (const auto& field : fields) {
     std::visit(
         [&](auto member) {
@@ -28,12 +29,6 @@ void WriteFields(const Record& record, const Field<Record> (&fields)[N], Json::V
         },
         field.member);
   }
-}
-
-template <typename Record, std::size_t N>
-Json::Value FieldsJson(const Record& record, const Field<Record> (&fields)[N]) {
-  Json::Value object(Json::objectValue);
-  WriteFields(record, fields, object);
   return object;
 }
 
