@@ -50,9 +50,6 @@ inline constexpr char kEquipment[] = "Microsoft";
 // "X-AccessToken" before login.
 inline constexpr char kNoAccessToken[] = "null";
 
-// Global setting that keeps the device id between runs.
-inline constexpr wchar_t kUdidSetting[] = L"UDID";
-
 // Every main-API and room-command request, in milliseconds.
 inline constexpr int kRequestTimeoutMs = 60000;
 // Log line of every main-API and room-command request.

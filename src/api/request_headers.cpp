@@ -4,6 +4,7 @@
 
 #include "api/api_constants.h"
 #include "api/user_token.h"
+#include "app/config/config_keys.h"
 #include "app/config/settings.h"
 #include "app/text_util.h"
 #include "login/model/app_context.h"
@@ -53,7 +54,7 @@ std::string CurrentClientTime() {
 
 std::string GetDeviceId() {
   return AppContext::GetInstance()->EnsureUdid([] {
-    const std::string stored = nbase::WideToUTF8(ReadGlobalConfig(ap::kUdidSetting));
+    const std::string stored = nbase::WideToUTF8(ReadGlobalConfig(config_keys::kUdid));
     return stored.empty() ? GetUuid() : stored;
   });
 }

@@ -1,4 +1,5 @@
-// Names the application shell shares with the files and processes around it.
+// The program's folders and run-time argument keys, shared by the shell and the code around
+// it. The configuration files' names and keys are in app/config/config_keys.h.
 #pragma once
 
 namespace app_names {
@@ -7,16 +8,6 @@ namespace app_names {
 inline constexpr wchar_t kAppDataFolder[] = L"ZiDedaVevu/";
 // Folder under the application-data folder that holds one log file per account.
 inline constexpr wchar_t kLogFolder[] = L"TALVO/";
-// Settings file (in the application-data folder and in each account's folder).
-inline constexpr wchar_t kConfigFileName[] = L"config.ini";
-inline constexpr char kConfigSection[] = "General";
-
-// XML configuration files next to the program.
-inline constexpr wchar_t kServerConfFile[] = L"server_conf.txt";
-inline constexpr wchar_t kGlobalConfFile[] = L"global_conf.txt";
-inline constexpr char kServerConfLogLevel[] = "kNIMSDKLogLevel";
-inline constexpr char kServerConfLimitFileSize[] = "LimitFileSize";
-
 // Run-time argument keys.
 inline constexpr wchar_t kArgAppCrash[] = L"AppCrash";
 inline constexpr wchar_t kArgRestart[] = L"Restart";

@@ -1,6 +1,8 @@
 #include "app/text_util.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <string_view>
 
 #include "platform/base/encoding_util.h"
@@ -22,6 +24,22 @@ void SplitString(const std::string& text, const std::string& delimiter,
   for (std::string& piece : nbase::StringSplit(text, delimiter)) {
     if (!piece.empty()) result.push_back(std::move(piece));
   }
+}
+
+int ParseLeadingInt(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long value = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) break;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
 }
 
 std::wstring TruncateToWidth(const std::wstring& text, int width) {

@@ -21,6 +21,10 @@ inline constexpr std::array<std::string_view, 9> kSpecialAccounts = {
 void SplitString(const std::string& text, const std::string& delimiter,
                  std::vector<std::string>& result);
 
+// The leading decimal integer of a text as the C library's atoi reads it: leading blanks and
+// a sign allowed, 0 when there are no digits; saturates instead of overflowing.
+int ParseLeadingInt(const std::string& text);
+
 // The longest prefix that fits `width` display cells: one cell for U+0020..U+007F and the
 // half-width forms U+FF61..U+FF9F, two for every other character (a character above U+FFFF,
 // two UTF-16 units, takes four). No ellipsis is added.

@@ -2,13 +2,12 @@
 
 #include <tinyxml.h>
 
-#include <cctype>
-#include <climits>
 #include <cstdio>
 
-#include "app/app_constants.h"
 #include "app/app_dirs.h"
+#include "app/config/config_keys.h"
 #include "app/log/log.h"
+#include "app/text_util.h"
 #include "platform/base/string_util.h"
 
 bool LoadXmlFile(TiXmlDocument& document, const std::wstring& path) {
@@ -34,27 +33,11 @@ std::optional<std::string> ReadXmlRootAttribute(const std::wstring& path, const 
   return std::string(value);
 }
 
-int ParseLeadingInt(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) break;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
 int ReadServerConfLogLevel(const std::wstring& path) {
-  std::optional<std::string> value = ReadXmlRootAttribute(path, app_names::kServerConfLogLevel);
+  std::optional<std::string> value = ReadXmlRootAttribute(path, config_keys::kServerConfLogLevel);
   return value ? ParseLeadingInt(*value) : kDefaultLogLevel;
 }
 
 int ReadServerConfLogLevel() {
-  return ReadServerConfLogLevel(GetModuleDir() + app_names::kServerConfFile);
+  return ReadServerConfLogLevel(GetModuleDir() + config_keys::kServerConfFile);
 }

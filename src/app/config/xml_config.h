@@ -14,10 +14,6 @@ bool LoadXmlFile(TiXmlDocument& document, const std::wstring& path);
 // lacks the attribute. The file is read anew on every call.
 std::optional<std::string> ReadXmlRootAttribute(const std::wstring& path, const char* name);
 
-// The leading decimal integer of a text as the C library's atoi reads it: leading blanks and
-// a sign allowed, 0 when there are no digits; saturates instead of overflowing.
-int ParseLeadingInt(const std::string& text);
-
 // The log level limit of "server_conf.txt" (root attribute "kNIMSDKLogLevel"); 2 when the file
 // or the attribute is missing or the file is broken.
 int ReadServerConfLogLevel(const std::wstring& path);

@@ -2,8 +2,9 @@
 
 #include "api/api_constants.h"
 #include "api/api_hosts.h"
+#include "app/app_constants.h"
 #include "app/async_modal_runner.h"
-#include "app/shell/shell_constants.h"
+#include "platform/base/string_util.h"
 #include "platform/nim/wrapper/nim_client.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "platform/nim/wrapper/nim_ruzerazo.h"
@@ -30,7 +31,8 @@ void RegisterSdkCallbacks() {}
 }  // namespace
 
 void InitSdk() {
-  nim::Client::Init(GetImAppKey(), shell::kImAppDataFolder, "", MakeSdkConfig());
+  nim::Client::Init(GetImAppKey(), nbase::WideToUTF8(app_names::kAppDataFolder), "",
+                    MakeSdkConfig());
   nim_ruzerazo::RuzeRazo::Init("", "");
   nim_http::Init();
   RegisterSdkCallbacks();

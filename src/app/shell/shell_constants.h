@@ -25,8 +25,6 @@ inline constexpr wchar_t kCrashTextMid[] = L"):";
 inline constexpr wchar_t kCrashOpenButton[] = L"打开";
 inline constexpr wchar_t kCrashCancelButton[] = L"取消";
 
-inline constexpr char kImAppDataFolder[] = "ZiDedaVevu/";
-
 // Log lines of the start and stop.
 inline constexpr wchar_t kLogMiscCleanup[] = L"MiscThread Cleanup";
 inline constexpr wchar_t kLogDbCleanup[] = L"DBThread Cleanup";

@@ -1,9 +1,7 @@
 #include "ui/image_view/user_level.h"
 
-#include <climits>
-#include <cstdint>
-
 #include "app/app_dirs.h"
+#include "app/text_util.h"
 #include "platform/base/string_util.h"
 
 namespace {
@@ -46,20 +44,6 @@ std::vector<UserLevelInfo> BuildTable() {
 
 const std::vector<UserLevelInfo> g_level_table = BuildTable();
 
-// Leading white space, one sign, digits up to the first other character; clamped.
-int ReadLevel(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > INT_MAX) return negative ? INT_MIN : INT_MAX;
-  }
-  return static_cast<int>(negative ? -value : value);
-}
-
 }  // namespace
 
 const std::vector<UserLevelInfo>& UserLevelTable() { return g_level_table; }
@@ -72,5 +56,5 @@ std::wstring GetDiamondLevelIconPath(int level) {
 }
 
 std::wstring GetDiamondLevelIconPathByText(const std::string& level) {
-  return GetDiamondLevelIconPath(ReadLevel(level));
+  return GetDiamondLevelIconPath(ParseLeadingInt(level));
 }

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <climits>
 #include <regex>
 
 #include "app/os_version.h"
@@ -26,6 +27,15 @@ TEST(TextUtilTest, SplitStringDropsEmptyPieces) {
     SplitString(c.text, c.delimiter, out);
     EXPECT_EQ(out, c.pieces) << c.text;
   }
+}
+
+TEST(TextUtilTest, LeadingIntegerLikeAtoi) {
+  struct Case {
+    const char* text;
+    int value;
+  } cases[] = {{"42", 42}, {" +7x", 7}, {"-0", 0}, {"", 0}, {"abc", 0}, {"- 1", 0},
+               {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
+  for (const Case& c : cases) EXPECT_EQ(ParseLeadingInt(c.text), c.value) << c.text;
 }
 
 TEST(TextUtilTest, TruncateToWidthCountsDisplayCells) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <climits>
 #include <fstream>
 
 #include "app/config/xml_config.h"
@@ -52,15 +51,6 @@ TEST(XmlConfigTest, RootAttributeAndLoader) {
   EXPECT_STREQ(document.RootElement()->Value(), "config");
   TiXmlDocument missing;
   EXPECT_FALSE(LoadXmlFile(missing, nbase::UTF8ToWide(dir.path() + "none")));
-}
-
-TEST(XmlConfigTest, LeadingIntegerLikeAtoi) {
-  struct Case {
-    const char* text;
-    int value;
-  } cases[] = {{"42", 42}, {" +7x", 7}, {"-0", 0}, {"", 0}, {"abc", 0}, {"- 1", 0},
-               {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
-  for (const Case& c : cases) EXPECT_EQ(ParseLeadingInt(c.text), c.value) << c.text;
 }
 
 }  // namespace
