@@ -6,12 +6,15 @@
 #include "api/api_client.h"
 #include "api/api_constants.h"
 #include "api/api_hosts.h"
+#include "api/endpoint_send.h"
 #include "api/url_path.h"
 #include "api/user_token.h"
 
 namespace ap = api_protocol;
 namespace param = api_protocol::param;
 namespace room_command = api_protocol::room_command;
+using api_detail::PostJson;
+using api_detail::RequestWithOwnToken;
 
 namespace cmd {
 
@@ -24,7 +27,7 @@ void SendSpeakCommand(const std::string& room_id, const char* code, ExtraParams 
   ApiRequest request;
   MakeSpeakCommandRequest(request, room_id, code);
   for (const auto& [key, value] : extras) request.AddParam(key, value);
-  ApiClient::GetInstance()->Send(GetRoomHost(), true, request, callback, tag);
+  PostJson(GetRoomHost(), request, callback, tag);
 }
 
 }  // namespace
@@ -190,19 +193,18 @@ void ClearWaitList(const std::string& room_id, const std::string& seat_type,
 
 void OpenRuzeRazo(const std::string& room_id, const std::string& room_name, const std::string& tag,
                   const std::string& templet, const ReplyCallback& callback) {
-  ApiRequest request(ap::kPathOpenRoom);
-  request.AddParam(param::token, GetUserToken());
+  ApiRequest request = RequestWithOwnToken(ap::kPathOpenRoom);
   request.AddParam(param::roomId, room_id);
   request.AddParam(param::roomName, room_name);
   request.AddParam(param::template_, templet);
   request.AddParam(param::tag, tag);
-  ApiClient::GetInstance()->Send(GetRoomHost(), true, request, callback, "cmd::OpenRuzeRazo");
+  PostJson(GetRoomHost(), request, callback, "cmd::OpenRuzeRazo");
 }
 
 void CloseRoom(const std::string& room_id, const ReplyCallback& callback) {
   ApiRequest request(ap::kPathCloseRoom + EncodePathSegment(room_id));
   request.AddParam(param::token, GetUserToken());
-  ApiClient::GetInstance()->Send(GetRoomHost(), true, request, callback, "cmd::CloseRoom");
+  PostJson(GetRoomHost(), request, callback, "cmd::CloseRoom");
 }
 
 void GetRoomInfo(const std::string& room_id, const ReplyCallback& callback) {
