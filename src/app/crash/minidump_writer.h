@@ -25,8 +25,9 @@ struct CrashInfo {
 void PrepareMiniDumpWriter();
 
 // Writes header, system info, exception, thread list, module list (modules the crash
-// address or the crashing thread's stack point into, with their build ids), memory list (that stack), misc info
-// (the process id) and the process's memory map. False when the file could not be written completely.
+// address or the crashing thread's stack point into, with their build ids), memory list
+// (that stack), misc info (the process id) and the process's memory map. False when the file
+// could not be written completely.
 bool WriteMiniDump(int fd, const CrashInfo& info);
 
 }  // namespace crash

@@ -1,5 +1,6 @@
 #include "app/pinyin/pinyin_table.h"
 
+#include <fstream>
 #include <utility>
 
 #include "app/app_dirs.h"
@@ -32,18 +33,18 @@ PinyinTable::PinyinTable(std::string data_file) : data_file_(std::move(data_file
 bool PinyinTable::Load() {
   if (Loaded()) return true;
   Unload();
-  file_.open(data_file_, std::ios::binary);
-  if (!file_) return false;
+  std::ifstream file(data_file_, std::ios::binary);
+  if (!file) return false;
 
   // The counts come from the file itself: check them against its real size
   // before allocating, so a damaged header can neither exhaust memory nor
   // leave a table shorter than its offsets claim.
-  file_.seekg(0, std::ios::end);
-  const auto end = file_.tellg();
-  file_.seekg(0);
+  file.seekg(0, std::ios::end);
+  const auto end = file.tellg();
+  file.seekg(0);
   std::uint32_t count = 0;
   std::uint32_t area_size = 0;
-  if (end < 0 || !ReadUint32(file_, count) || !ReadUint32(file_, area_size) || count == 0 ||
+  if (end < 0 || !ReadUint32(file, count) || !ReadUint32(file, area_size) || count == 0 ||
       area_size == 0 ||
       kHeaderSize + std::uint64_t{count} * 4 + area_size > static_cast<std::uint64_t>(end)) {
     Unload();
@@ -52,13 +53,13 @@ bool PinyinTable::Load() {
 
   offsets_.resize(count);
   for (auto& offset : offsets_) {
-    if (!ReadUint32(file_, offset)) {
+    if (!ReadUint32(file, offset)) {
       Unload();
       return false;
     }
   }
   spellings_.resize(std::size_t{area_size} + 1, '\0');  // every spelling ends inside
-  if (!file_.read(spellings_.data(), area_size)) {
+  if (!file.read(spellings_.data(), area_size)) {
     Unload();
     return false;
   }
@@ -68,8 +69,6 @@ bool PinyinTable::Load() {
 void PinyinTable::Unload() {
   offsets_.clear();
   spellings_.clear();
-  file_.close();
-  file_.clear();
 }
 
 const std::string& PinyinTable::GetFullSpelling(const std::wstring& text) {

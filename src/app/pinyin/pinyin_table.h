@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,7 +42,6 @@ class PinyinTable {
   void Unload();
 
   std::string data_file_;
-  std::ifstream file_;
   std::vector<std::uint32_t> offsets_;
   std::vector<char> spellings_;  // the spelling area plus a closing '\0'
   std::string full_spelling_;

@@ -1,13 +1,12 @@
 #include "app/shell/cef_manager.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 
 #include "app/app_dirs.h"
 #include "app/shell/shell_constants.h"
 #include "app/shell/test_hooks.h"
 #include "app/threads.h"
+#include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 #include "platform/ui/plain_message_box.h"
 
@@ -20,8 +19,7 @@ CefManager* CefManager::GetInstance() {
 
 bool CefManager::AddCefFolderToPath(const std::wstring& program_dir) {
   const std::string folder = nbase::WideToUTF8(program_dir + shell::kCefFolder);
-  struct stat st {};
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (!nbase::FilePathIsExist(folder, true)) return false;
   // The search path of this system separates its folders with ":".
   const char* old_path = std::getenv("PATH");
   std::string path = old_path ? old_path : "";
