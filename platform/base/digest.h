@@ -1,5 +1,4 @@
-// SHA-1 digests. (MD5 texts and UUIDs come from the IM SDK's tool calls; raw MD5 for key
-// derivations is in platform/base/encrypt/md5.h.)
+// Message digests and random identifiers.
 #pragma once
 
 #include <string>
@@ -9,7 +8,12 @@ namespace nbase {
 
 // The raw 20-byte SHA-1 digest.
 std::string SHA1Digest(std::string_view data);
-// The digest as 40 lower-case hexadecimal digits.
+// Lower-case hexadecimal digests.
 std::string SHA1Hex(std::string_view data);
+std::string MD5Hex(std::string_view data);
+
+// A random (version 4) UUID in its lower-case text form, e.g.
+// "1b4e28ba-2fa1-4d3b-9a3c-0e7f5c6d8a90".
+std::string GenerateUUID();
 
 }  // namespace nbase

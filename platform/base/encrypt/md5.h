@@ -1,4 +1,5 @@
 // Raw MD5 digests, for key derivations that chain digest bytes.
+// (Hexadecimal digests of text are in platform/base/digest.h.)
 #pragma once
 
 #include <array>

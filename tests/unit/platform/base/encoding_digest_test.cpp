@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 #include "platform/base/digest.h"
 #include "platform/base/encoding_util.h"
 
@@ -26,12 +29,25 @@ TEST(EncodingTest, Hex) {
 }
 
 TEST(DigestTest, KnownDigests) {
+  EXPECT_EQ(nbase::MD5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(nbase::MD5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(nbase::SHA1Hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
   EXPECT_EQ(nbase::SHA1Hex(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
   EXPECT_EQ(nbase::SHA1Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
             "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
   EXPECT_EQ(nbase::SHA1Hex(std::string(1000000, 'a')), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
   EXPECT_EQ(nbase::SHA1Digest("abc").size(), 20u);
+}
+
+TEST(DigestTest, UuidsAreVersion4AndDistinct) {
+  std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  std::set<std::string> seen;
+  for (int i = 0; i < 200; ++i) {
+    std::string uuid = nbase::GenerateUUID();
+    ASSERT_TRUE(std::regex_match(uuid, form)) << uuid;
+    seen.insert(uuid);
+  }
+  EXPECT_EQ(seen.size(), 200u);
 }
 
 }  // namespace
