@@ -114,12 +114,10 @@ class LabelTemplate : public InheritType {
  protected:
   // The text colour for the current state (subclasses add selected colours).
   virtual std::wstring CurrentTextColor() const {
-    ControlStateType state = this->IsEnabled() ? this->GetState() : kControlStateDisabled;
-    std::wstring color = GetStateTextColor(state);
-    return color.empty() ? GetStateTextColor(kControlStateNormal) : color;
+    return this->ValueForState(text_colors_, this->GetPaintState());
   }
   void TextChanged() {
-    if (this->GetFixedWidth() == DUI_LENGTH_AUTO || this->GetFixedHeight() == DUI_LENGTH_AUTO) this->Arrange();
+    this->ArrangeIfAutoSized();
     this->Invalidate();
   }
 

@@ -94,17 +94,17 @@ class OptionTemplate : public ButtonTemplate<InheritType> {
   }
 
   void PaintStatusColor(IRenderContext* ctx) override {
-    std::wstring color = selected_ ? Pick(selected_colors_) : std::wstring();
+    std::wstring color = selected_ ? this->ValueForState(selected_colors_, this->GetPaintState()) : std::wstring();
     if (color.empty()) {
       ButtonTemplate<InheritType>::PaintStatusColor(ctx);
       return;
     }
     DWORD argb = GlobalManager::GetTextColor(color);
-    if (argb) ctx->FillRect(this->GetPos(), argb);
+    if (argb) this->FillShape(ctx, argb);
   }
 
   void PaintStatusImage(IRenderContext* ctx) override {
-    std::wstring image = selected_ ? Pick(selected_images_) : std::wstring();
+    std::wstring image = selected_ ? this->ValueForState(selected_images_, this->GetPaintState()) : std::wstring();
     if (image.empty()) {
       ButtonTemplate<InheritType>::PaintStatusImage(ctx);
       return;
@@ -119,12 +119,6 @@ class OptionTemplate : public ButtonTemplate<InheritType> {
   }
 
  private:
-  std::wstring Pick(const std::map<ControlStateType, std::wstring>& map) const {
-    ControlStateType state = this->IsEnabled() ? this->GetState() : kControlStateDisabled;
-    auto it = map.find(state);
-    if (it == map.end() || it->second.empty()) it = map.find(kControlStateNormal);
-    return it == map.end() ? std::wstring() : it->second;
-  }
   void UnselectOthers(bool trigger_event) {
     if (group_.empty() || !this->GetWindow()) return;
     const std::vector<Control*>* members = this->GetWindow()->GetOptionGroup(group_);

@@ -159,7 +159,7 @@ void RichEdit::SetText(const std::wstring& text) {
   backend_->enforceLimit(limit_);
   setting_text_ = false;
   last_text_ = GetText();
-  if (GetFixedHeight() == DUI_LENGTH_AUTO || GetFixedWidth() == DUI_LENGTH_AUTO) Arrange();
+  ArrangeIfAutoSized();
 }
 
 void RichEdit::SetUTF8Text(const std::string& text) { SetText(nbase::UTF8ToWide(text)); }
@@ -277,7 +277,7 @@ void RichEdit::OnNativeTextChanged() {
   std::wstring text = GetText();
   if (text == last_text_) return;
   last_text_ = std::move(text);
-  if (GetFixedHeight() == DUI_LENGTH_AUTO || GetFixedWidth() == DUI_LENGTH_AUTO) Arrange();
+  ArrangeIfAutoSized();
   SendEvent(kEventTextChange);
 }
 

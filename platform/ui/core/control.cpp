@@ -258,6 +258,10 @@ void Control::Arrange() {
   if (window_) window_->RequestLayout();
 }
 
+void Control::ArrangeIfAutoSized() {
+  if (fixed_width_ == DUI_LENGTH_AUTO || fixed_height_ == DUI_LENGTH_AUTO) Arrange();
+}
+
 void Control::SetBkColor(const std::wstring& color) {
   bk_color_ = color;
   Invalidate();
@@ -268,7 +272,7 @@ void Control::SetBkImage(const std::wstring& image) {
   bk_image_ = image;
   d_->movie.reset();
   d_->movie_path.clear();
-  if (fixed_width_ == DUI_LENGTH_AUTO || fixed_height_ == DUI_LENGTH_AUTO) Arrange();
+  ArrangeIfAutoSized();
   Invalidate();
 }
 

@@ -136,6 +136,8 @@ class Control : public virtual nbase::SupportWeakCallback {
   virtual UiSize EstimateContentSize(UiSize available);
   // Asks the window to run the layout again.
   void Arrange();
+  // The same, only when the control's size follows its content (an auto width or height).
+  void ArrangeIfAutoSized();
   // Keeps the width/height within min and max.
   int ClampWidth(int cx) const;
   int ClampHeight(int cy) const;
@@ -241,6 +243,13 @@ class Control : public virtual nbase::SupportWeakCallback {
   virtual void OnVisibilityChanged() {}
   // Syncs the widget with the control's visibility, enabled state and position.
   void SyncWidget();
+  // The state the look shows: disabled while the control or a parent is disabled.
+  ControlStateType GetPaintState() const { return IsEnabled() ? state_ : kControlStateDisabled; }
+  // The entry of `state` in a per-state table, else the normal state's; "" when neither.
+  static std::wstring ValueForState(const std::map<ControlStateType, std::wstring>& values,
+                                    ControlStateType state);
+  // Fills the control's rectangle in the colour, with its round corners when it has them.
+  void FillShape(IRenderContext* ctx, DWORD argb);
   // Runs the handlers of `map` for the event; false when one stopped it or the control is gone.
   bool RunHandlers(const EventMap& map, EventArgs& msg);
 

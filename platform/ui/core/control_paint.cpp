@@ -88,12 +88,7 @@ void Control::Paint(IRenderContext* ctx) {
 void Control::PaintBkColor(IRenderContext* ctx) {
   if (bk_color_.empty()) return;
   DWORD color = GlobalManager::GetTextColor(bk_color_);
-  if (color == 0) return;
-  if (border_round_.cx > 0 || border_round_.cy > 0) {
-    ctx->FillRoundRect(pos_, border_round_, color);
-  } else {
-    ctx->FillRect(pos_, color);
-  }
+  if (color != 0) FillShape(ctx, color);
 }
 
 void Control::PaintBkImage(IRenderContext* ctx) {
@@ -102,21 +97,27 @@ void Control::PaintBkImage(IRenderContext* ctx) {
 }
 
 void Control::PaintStatusColor(IRenderContext* ctx) {
-  ControlStateType state = IsEnabled() ? state_ : kControlStateDisabled;
-  std::wstring color = GetStateColor(state);
-  if (color.empty() && state != kControlStateNormal) color = GetStateColor(kControlStateNormal);
+  std::wstring color = ValueForState(state_colors_, GetPaintState());
   if (color.empty()) return;
   DWORD argb = GlobalManager::GetTextColor(color);
-  if (argb == 0) return;
-  if (border_round_.cx > 0 || border_round_.cy > 0) ctx->FillRoundRect(pos_, border_round_, argb);
-  else ctx->FillRect(pos_, argb);
+  if (argb != 0) FillShape(ctx, argb);
 }
 
 void Control::PaintStatusImage(IRenderContext* ctx) {
-  ControlStateType state = IsEnabled() ? state_ : kControlStateDisabled;
-  std::wstring image = GetStateImage(state);
-  if (image.empty() && state != kControlStateNormal) image = GetStateImage(kControlStateNormal);
+  std::wstring image = ValueForState(state_images_, GetPaintState());
   if (!image.empty()) DrawImage(ctx, image);
+}
+
+std::wstring Control::ValueForState(const std::map<ControlStateType, std::wstring>& values,
+                                    ControlStateType state) {
+  auto it = values.find(state);
+  if (it == values.end() || it->second.empty()) it = values.find(kControlStateNormal);
+  return it == values.end() ? std::wstring() : it->second;
+}
+
+void Control::FillShape(IRenderContext* ctx, DWORD argb) {
+  if (border_round_.cx > 0 || border_round_.cy > 0) ctx->FillRoundRect(pos_, border_round_, argb);
+  else ctx->FillRect(pos_, argb);
 }
 
 void Control::PaintBorder(IRenderContext* ctx) {
