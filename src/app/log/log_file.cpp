@@ -32,6 +32,26 @@ void AppendLine(const std::string& path, const std::string& utf8_line) {
   ::close(fd);
 }
 
+// GetAppDataDir() + "TALVO/" + account, the folder made; "" (and the reason logged) when
+// there is no such file to write.
+std::wstring AppLogPath(const std::string& account_id) {
+  std::wstring folder = GetAppDataDir();
+  if (folder.empty()) {
+    QLOG_ERR(L"InitAppLog: no application-data folder, log stays on standard output");
+    return {};
+  }
+  folder += app_names::kLogFolder;
+  if (!IsSafePathComponent(account_id)) {
+    QLOG_ERR(L"InitAppLog: account {0} cannot name a log file") << account_id;
+    return {};
+  }
+  if (!nbase::CreateDirectories(folder)) {
+    QLOG_ERR(L"InitAppLog: cannot create log folder {0}") << folder;
+    return {};
+  }
+  return folder + nbase::UTF8ToWide(account_id);
+}
+
 }  // namespace
 
 LogFile* LogFile::GetInstance() {
@@ -102,22 +122,5 @@ void LogFile::Trim() {
 }
 
 void InitAppLog(const std::string& account_id, int level) {
-  std::wstring folder = GetAppDataDir();
-  if (folder.empty()) {
-    QLOG_ERR(L"InitAppLog: no application-data folder, log stays on standard output");
-    LogFile::GetInstance()->Configure(L"", level);
-    return;
-  }
-  folder += app_names::kLogFolder;
-  if (!IsSafePathComponent(account_id)) {
-    QLOG_ERR(L"InitAppLog: account {0} cannot name a log file") << account_id;
-    LogFile::GetInstance()->Configure(L"", level);
-    return;
-  }
-  if (!nbase::CreateDirectories(folder)) {
-    QLOG_ERR(L"InitAppLog: cannot create log folder {0}") << folder;
-    LogFile::GetInstance()->Configure(L"", level);
-    return;
-  }
-  LogFile::GetInstance()->Configure(folder + nbase::UTF8ToWide(account_id), level);
+  LogFile::GetInstance()->Configure(AppLogPath(account_id), level);
 }
