@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/nim/sdk/config/service_config.h"
 #include "scoped_temp_dir.h"
 
 namespace talvo_test {
@@ -130,7 +131,7 @@ class ServiceFixture {
   }
 
   std::uint16_t port() const { return port_; }
-  // "127.0.0.1:<port>", as TALVO_SERVICE_ADDR takes it.
+  // "127.0.0.1:<port>", as the SDK's service address takes it.
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
   std::filesystem::path cert_path() const { return data_dir_ / "cert.pem"; }
   const std::filesystem::path& data_dir() const { return data_dir_; }
@@ -138,8 +139,8 @@ class ServiceFixture {
 
   // Points the client's IM SDK layer at this service.
   void ExportClientEnvironment() const {
-    ::setenv("TALVO_SERVICE_ADDR", address().c_str(), 1);
-    ::setenv("TALVO_SERVICE_CA", cert_path().c_str(), 1);
+    ::setenv(nim_sdk::kServiceAddrEnv, address().c_str(), 1);
+    ::setenv(nim_sdk::kServiceCaEnv, cert_path().c_str(), 1);
   }
 
   // Everything the service wrote to stdout so far.

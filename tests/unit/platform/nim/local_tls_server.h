@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "scoped_env.h"
+// Tests point the client at this server with ScopedServiceEnv.
+#include "scoped_service_env.h"
 
 namespace talvo_test {
 
@@ -77,18 +78,6 @@ class LocalTlsServer {
   std::vector<Request> requests_;
   std::vector<std::thread> workers_;
   std::thread acceptor_;
-};
-
-// Points the SDK's transport at a server for the life of the object (environment variables
-// TALVO_SERVICE_ADDR and TALVO_SERVICE_CA), restoring what was there before.
-class ScopedServiceEnv {
- public:
-  ScopedServiceEnv(const std::string& address, const std::string& ca_file)
-      : address_("TALVO_SERVICE_ADDR", address.c_str()), ca_("TALVO_SERVICE_CA", ca_file.c_str()) {}
-
- private:
-  ScopedEnv address_;
-  ScopedEnv ca_;
 };
 
 }  // namespace talvo_test
