@@ -11,6 +11,7 @@
 #include "platform/ui/core/global_manager.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
+#include "source_dir.h"
 #include "ui/custom_control_factory.h"
 
 namespace shell_ui_test {
@@ -37,9 +38,7 @@ void StartUiEnvironment() {
   // The program's data folder exists once it runs (the crash filter makes it).
   std::filesystem::create_directories(Environment()->data_dir.path() + "ZiDedaVevu");
   nbase::ThreadManager::RegisterThread(kThreadUI);
-  const char* src = std::getenv("TALVO_SOURCE_DIR");
-  ui::GlobalManager::Startup(nbase::UTF8ToWide(src ? src : ".") + L"/resources/themes/default",
-                             CreateCustomControl);
+  ui::GlobalManager::Startup(nbase::UTF8ToWide(talvo_test::ThemeDir()), CreateCustomControl);
 }
 
 void StopUiEnvironment() {

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "platform/base/string_util.h"
 #include "platform/ui/window/window.h"
+#include "source_dir.h"
 #include "ui/window/window_ex.h"
 
 namespace shell_ui_test {
@@ -23,8 +23,7 @@ bool RunUntil(const std::function<bool()>& condition,
               std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 inline std::wstring SkinsDir() {
-  const char* dir = std::getenv("TALVO_SOURCE_DIR");
-  return nbase::UTF8ToWide(dir ? dir : ".") + L"/tests/ui/ui/skins";
+  return nbase::UTF8ToWide(talvo_test::SourceDir() + "/tests/ui/ui/skins");
 }
 
 // Runs what the UI loop has queued so far (Qt's posted events come in order, so a close

@@ -1,22 +1,19 @@
 // Shared pieces of the toolkit tests: where the test skins are, and a window built from one.
 #pragma once
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/base/string_util.h"
 #include "platform/ui/ui.h"
+#include "source_dir.h"
 
 namespace ui_test {
 
-inline std::wstring SourceDir() {
-  const char* dir = std::getenv("TALVO_SOURCE_DIR");
-  return nbase::UTF8ToWide(dir ? dir : ".");
-}
-
 // Absolute folder of the test skins.
-inline std::wstring SkinsDir() { return SourceDir() + L"/tests/ui/platform/ui/skins"; }
-inline std::wstring ThemeDir() { return SourceDir() + L"/resources/themes/default"; }
+inline std::wstring SkinsDir() {
+  return nbase::UTF8ToWide(talvo_test::SourceDir() + "/tests/ui/platform/ui/skins");
+}
+inline std::wstring ThemeDir() { return nbase::UTF8ToWide(talvo_test::ThemeDir()); }
 
 // A window from a test skin that counts its hooks; it deletes itself like every window.
 class TestWindow : public ui::WindowImplBase {

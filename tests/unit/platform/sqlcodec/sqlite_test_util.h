@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "file_util.h"
+#include "source_dir.h"
 #include "platform/sqlcodec/codec.h"
 
 namespace sqlite_test {
@@ -21,10 +21,7 @@ inline constexpr char kOriginalFormDb[] = "aes128cbc-legacy1-p4096.db";
 inline constexpr char kLaterFormDb[] = "aes128cbc-legacy0-p4096.db";
 inline constexpr char kPlainDb[] = "plain-p4096.db";
 
-inline std::string VectorsDir() {
-  const char* dir = std::getenv("TALVO_VECTORS_DIR");
-  return std::string(dir ? dir : "../../shared/vectors") + "/sqlite/";
-}
+inline std::string VectorsDir() { return talvo_test::VectorsDir() + "/sqlite/"; }
 
 using talvo_test::ReadFile;
 using talvo_test::WriteFile;
