@@ -4,16 +4,12 @@
 
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/internal/qt_render_context.h"
-#include "platform/ui/internal/window_widget.h"
 #include "platform/ui/skin/attributes.h"
 
 namespace ui {
 
 namespace {
-QComboBox* Native(const Combo* combo) {
-  QWidget* host = combo->host();
-  return host ? host->findChild<QComboBox*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-}
+QComboBox* Native(const Combo* combo) { return internal::DirectChild<QComboBox>(combo->host()); }
 }  // namespace
 
 Combo::Combo() {

@@ -21,26 +21,27 @@ RichEdit::RichEdit() {
   RebuildBackend();
 }
 
-RichEdit::~RichEdit() {
-  if (backend_) {
-    QWidget* widget = backend_->widget();
-    QObject::disconnect(widget, nullptr, nullptr, nullptr);
-    backend_.reset();
-    internal::DisposeWidget(widget);
-  }
-}
+RichEdit::~RichEdit() { ReleaseBackend(); }
 
 std::wstring RichEdit::GetType() const { return L"RichEdit"; }
 
-void RichEdit::RebuildBackend() {
-  QString text;
-  if (backend_) {
-    text = backend_->text();
-    QWidget* old = backend_->widget();
-    QObject::disconnect(old, nullptr, nullptr, nullptr);
-    backend_.reset();
-    internal::DisposeWidget(old);
+void RichEdit::ReleaseBackend() {
+  if (!backend_) return;
+  QWidget* widget = backend_->widget();
+  QObject::disconnect(widget, nullptr, nullptr, nullptr);
+  backend_.reset();
+  internal::DisposeWidget(widget);
+}
+
+void RichEdit::WatchInputWidgets() {
+  if (auto* top = dynamic_cast<internal::WindowWidget*>(internal::WindowClientWidget(GetWindow()))) {
+    for (QWidget* input : backend_->inputWidgets()) top->WatchNativeWidget(input);
   }
+}
+
+void RichEdit::RebuildBackend() {
+  const QString text = backend_ ? backend_->text() : QString();
+  ReleaseBackend();
   if (password_) backend_ = std::make_unique<internal::LineEditBackend>(this, host());
   else backend_ = std::make_unique<internal::TextEditBackend>(this, host());
   setting_text_ = true;
@@ -50,9 +51,7 @@ void RichEdit::RebuildBackend() {
   backend_->enforceLimit(limit_);
   backend_->setWordWrap(word_wrap_ && multi_line_);
   backend_->setPlaceholder(internal::ToQString(prompt_));
-  if (auto* top = dynamic_cast<internal::WindowWidget*>(internal::WindowClientWidget(GetWindow()))) {
-    for (QWidget* input : backend_->inputWidgets()) top->WatchNativeWidget(input);
-  }
+  WatchInputWidgets();
   ApplyLook();
   OnPosChanged();
   backend_->widget()->show();
@@ -75,9 +74,7 @@ void RichEdit::ApplyLook() {
 
 void RichEdit::SetWindow(Window* window, Box* parent, bool init) {
   Control::SetWindow(window, parent, init);
-  if (auto* top = dynamic_cast<internal::WindowWidget*>(internal::WindowClientWidget(window))) {
-    for (QWidget* input : backend_->inputWidgets()) top->WatchNativeWidget(input);
-  }
+  WatchInputWidgets();
 }
 
 void RichEdit::OnPosChanged() {

@@ -109,6 +109,9 @@ class RichEdit : public Control {
 
  private:
   void RebuildBackend();
+  void ReleaseBackend();
+  // Routes the native edit's keys and mouse through the window's messages.
+  void WatchInputWidgets();
   void ApplyLook();
 
   std::unique_ptr<internal::RichEditBackend> backend_;

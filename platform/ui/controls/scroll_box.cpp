@@ -14,10 +14,6 @@ namespace ui {
 namespace {
 constexpr int kScrollBarWidth = 8;
 
-QScrollBar* FindScrollBar(Control* box) {
-  QWidget* host = box->host();
-  return host ? host->findChild<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-}
 }  // namespace
 
 ScrollableBox::ScrollableBox(Layout* layout) : Box(layout ? layout : new VLayout) {
@@ -62,7 +58,7 @@ UiSize ScrollableBox::ArrangeItems(const UiRect& inner) {
 }
 
 void ScrollableBox::UpdateScrollBar(const UiRect& inner) {
-  QScrollBar* bar = FindScrollBar(this);
+  QScrollBar* bar = internal::DirectChild<QScrollBar>(host());
   if (!bar) return;
   if (!scroll_bar_enabled_ || scroll_range_.cy <= 0) {
     bar->hide();

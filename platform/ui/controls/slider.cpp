@@ -8,10 +8,7 @@
 namespace ui {
 
 namespace {
-QSlider* Native(const Slider* slider) {
-  QWidget* host = slider->host();
-  return host ? host->findChild<QSlider*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-}
+QSlider* Native(const Slider* slider) { return internal::DirectChild<QSlider>(slider->host()); }
 }  // namespace
 
 Slider::Slider() {

@@ -32,6 +32,13 @@ inline QColor ToQColor(DWORD argb) {
   return QColor((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
 }
 
+// The Qt widget of type W directly inside `parent` (the native part of a control: a combo's
+// drop-down, a slider, a scroll bar), or null.
+template <typename W>
+W* DirectChild(QWidget* parent) {
+  return parent ? parent->findChild<W*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 // Creates the QApplication when none exists yet (on the calling thread, which must be the
 // process's first thread).
 void EnsureApplication();

@@ -11,6 +11,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/internal/qt_bridge.h"
@@ -137,20 +139,17 @@ std::vector<std::wstring> TextEditBackend::imagePaths() const {
   return paths;
 }
 
+// Measured on a copy, so the edit's own layout stays as it is.
 int TextEditBackend::naturalHeight(int width) {
-  QTextDocument* doc = edit_->document()->clone(edit_);
+  std::unique_ptr<QTextDocument> doc(edit_->document()->clone(edit_));
   doc->setTextWidth(std::max(1, width));
-  int height = static_cast<int>(std::ceil(doc->size().height()));
-  delete doc;
-  return height;
+  return static_cast<int>(std::ceil(doc->size().height()));
 }
 
 int TextEditBackend::naturalWidth() {
-  QTextDocument* doc = edit_->document()->clone(edit_);
+  std::unique_ptr<QTextDocument> doc(edit_->document()->clone(edit_));
   doc->setTextWidth(-1);
-  int width = static_cast<int>(std::ceil(doc->idealWidth()));
-  delete doc;
-  return width;
+  return static_cast<int>(std::ceil(doc->idealWidth()));
 }
 
 void TextEditBackend::setWordWrap(bool wrap) {
