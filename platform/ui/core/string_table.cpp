@@ -1,8 +1,6 @@
 #include "platform/ui/core/string_table.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 
 namespace ui {
@@ -14,11 +12,9 @@ MutiLanSupport* MutiLanSupport::GetInstance() {
 
 bool MutiLanSupport::LoadStringTable(const std::wstring& path) {
   strings_.clear();
-  std::ifstream file(nbase::WideToUTF8(path), std::ios::binary);
+  std::optional<std::string> file = nbase::ReadFileToString(nbase::WideToUTF8(path));
   if (!file) return false;
-  std::stringstream buffer;
-  buffer << file.rdbuf();
-  std::string content = buffer.str();
+  std::string content = std::move(*file);
   if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
   for (std::string line : nbase::StringSplit(content, "\n")) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

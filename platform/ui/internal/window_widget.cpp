@@ -61,8 +61,8 @@ void WindowWidget::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::white);
 }
 
-bool WindowWidget::HandleMouse(QEvent* event, QWidget* source) {
-  if (!window_) return false;
+void WindowWidget::HandleMouse(QEvent* event, QWidget* source) {
+  if (!window_) return;
   auto* mouse = static_cast<QMouseEvent*>(event);
   QPoint pt = source == this ? mouse->position().toPoint() : source->mapTo(this, mouse->position().toPoint());
   LPARAM lp = MAKELPARAM(pt.x(), pt.y());
@@ -81,9 +81,8 @@ bool WindowWidget::HandleMouse(QEvent* event, QWidget* source) {
       window_->HandleMessage(left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK, 0, lp);
       break;
     default:
-      return false;
+      break;
   }
-  return true;
 }
 
 bool WindowWidget::HandleKey(QEvent* event) {

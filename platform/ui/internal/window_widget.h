@@ -29,7 +29,7 @@ class WindowWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  bool HandleMouse(QEvent* event, QWidget* source);
+  void HandleMouse(QEvent* event, QWidget* source);
   bool HandleKey(QEvent* event);
 
   Window* window_;

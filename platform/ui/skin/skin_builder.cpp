@@ -45,6 +45,12 @@ using Factory = std::function<Control*()>;
 
 constexpr int kMaxIncludeDepth = 16;
 
+// Tags of the global skin's resources, which may also stand in a window skin; they make no
+// control.
+bool IsResourceTag(const std::string& tag) {
+  return tag == "Font" || tag == "TextColor" || tag == "Class" || tag == "Image";
+}
+
 const std::map<std::wstring, Factory>& BuiltinFactories() {
   static const std::map<std::wstring, Factory> factories = {
       {L"Control", [] { return new Control; }},
@@ -138,8 +144,7 @@ const TiXmlElement* SkinBuilder::BoxElement(const TiXmlElement* root) const {
   if (!root) return nullptr;
   if (root->ValueStr() != "Window") return root;
   for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const std::string& tag = child->ValueStr();
-    if (tag != "Font" && tag != "TextColor" && tag != "Class" && tag != "Image") return child;
+    if (!IsResourceTag(child->ValueStr())) return child;
   }
   return nullptr;
 }
@@ -234,7 +239,7 @@ void SkinBuilder::ApplyAttributes(Control* control, const TiXmlElement* element)
 void SkinBuilder::AddChildren(Box* parent, const TiXmlElement* element) {
   for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const std::string& tag = child->ValueStr();
-    if (tag == "Font" || tag == "TextColor" || tag == "Class") continue;
+    if (IsResourceTag(tag)) continue;
     if (tag == "Include") {
       // The included file's box joins this box as one child. A skin that includes itself,
       // directly or through others, stops at a bounded depth instead of recursing for ever.

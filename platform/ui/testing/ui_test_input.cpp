@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include "platform/ui/controls/rich_edit.h"
-#include "platform/ui/internal/rich_edit_backend.h"
 #include "platform/ui/core/control.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/window/window.h"
@@ -57,12 +56,17 @@ int QtKeyOf(UINT vk) {
   return 0;
 }
 
+// The native widget of the edit that takes typing, or null.
+QWidget* EditInput(RichEdit* edit) {
+  for (QWidget* child : edit->host()->findChildren<QWidget*>()) {
+    if (child->focusPolicy() != Qt::NoFocus) return child;
+  }
+  return nullptr;
+}
+
 QWidget* KeyTarget(Window* window) {
-  Control* focus = window->GetFocus();
-  if (auto* edit = dynamic_cast<RichEdit*>(focus)) {
-    for (QWidget* child : edit->host()->findChildren<QWidget*>()) {
-      if (child->focusPolicy() != Qt::NoFocus) return child;
-    }
+  if (auto* edit = dynamic_cast<RichEdit*>(window->GetFocus())) {
+    if (QWidget* input = EditInput(edit)) return input;
   }
   return TopWidget(window);
 }
@@ -105,13 +109,7 @@ void SendKey(Window* window, UINT vk) {
 }
 
 void TypeText(RichEdit* edit, const std::wstring& text) {
-  QWidget* target = nullptr;
-  for (QWidget* child : edit->host()->findChildren<QWidget*>()) {
-    if (child->focusPolicy() != Qt::NoFocus) {
-      target = child;
-      break;
-    }
-  }
+  QWidget* target = EditInput(edit);
   if (!target) return;
   for (wchar_t ch : text) {
     QString s = internal::ToQString(std::wstring(1, ch));
