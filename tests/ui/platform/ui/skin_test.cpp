@@ -5,7 +5,9 @@
 #include <QFontMetrics>
 
 #include <filesystem>
+#include <regex>
 
+#include "platform/base/path_util.h"
 #include "platform/ui/skin/attributes.h"
 #include "platform/ui/testing/ui_test_input.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
@@ -54,6 +56,27 @@ TEST(GlobalSkinTest, ThemesAreLaidNextToTheProgram) {
   // Tests run from the program folder, where the build links the themes.
   EXPECT_TRUE(std::filesystem::exists("themes/default/global.xml"));
   EXPECT_TRUE(std::filesystem::exists("themes/default/lang/zh_CN/gdstrings.ini"));
+}
+
+TEST(GlobalSkinTest, EveryImageTheThemeNamesIsThere) {
+  // A missing image draws nothing: a check box without its box, a button without its face.
+  namespace fs = std::filesystem;
+  const fs::path theme(nbase::WideToUTF8(ui_test::ThemeDir()));
+  const std::wregex image_attribute(LR"re(\b\w*image="([^"]+)")re");
+  int images = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(theme)) {
+    if (entry.path().extension() != ".xml") continue;
+    const std::wstring text = nbase::UTF8ToWide(nbase::ReadFileToString(entry.path().string()).value_or(""));
+    std::wstring folder = fs::relative(entry.path().parent_path(), theme).wstring();
+    if (folder == L".") folder.clear();
+    for (std::wsregex_iterator it(text.begin(), text.end(), image_attribute), end; it != end; ++it) {
+      const std::wstring file = ui::skin::ParseImageDescription((*it)[1].str()).file;
+      EXPECT_TRUE(fs::exists(nbase::WideToUTF8(ui::GlobalManager::GetResFullPath(folder, file))))
+          << entry.path() << " names " << nbase::WideToUTF8(file);
+      ++images;
+    }
+  }
+  EXPECT_GT(images, 0);
 }
 
 TEST(GlobalSkinTest, CjkFontIsInstalled) {
