@@ -6,6 +6,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <memory>
 
 namespace ui {

@@ -38,6 +38,9 @@ GlobalState& State() {
 const wchar_t kGlobalSkinFile[] = L"global.xml";
 const wchar_t kStringTableFile[] = L"gdstrings.ini";
 
+// The font used while the global skin declares none.
+FontInfo FallbackFont() { return FontInfo{L"system_12", L"system", 12}; }
+
 bool FileExists(const std::wstring& path) {
   return QFileInfo::exists(internal::ToQString(path));
 }
@@ -66,7 +69,7 @@ bool GlobalManager::Startup(const std::wstring& resource_path, const CreateContr
   DpiManager::GetInstance()->SetAdaptDPI(adapt_dpi);
   DpiManager::GetInstance()->UpdateScaleFromScreen();
   bool ok = skin::SkinBuilder::LoadGlobalSkin(state.resource_path + kGlobalSkinFile);
-  if (state.fonts.empty()) AddFont(FontInfo{L"system_12", L"system", 12}, true);
+  if (state.fonts.empty()) AddFont(FallbackFont(), true);
   std::wstring strings = state.resource_path + L"lang/" + language + L"/" + kStringTableFile;
   if (!MutiLanSupport::GetInstance()->LoadStringTable(strings)) ok = false;
   return ok;
@@ -147,7 +150,7 @@ void GlobalManager::AddFont(const FontInfo& font, bool is_default) {
 
 const FontInfo& GlobalManager::GetFont(const std::wstring& id_or_index) {
   GlobalState& state = State();
-  if (state.fonts.empty()) state.fonts.push_back(FontInfo{L"system_12", L"system", 12});
+  if (state.fonts.empty()) state.fonts.push_back(FallbackFont());
   if (!id_or_index.empty()) {
     for (const FontInfo& font : state.fonts) {
       if (font.id == id_or_index) return font;

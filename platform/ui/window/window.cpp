@@ -542,12 +542,10 @@ void Window::DispatchKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {
                     static_cast<wchar_t>(wParam));
 }
 
-}  // namespace ui
-
-namespace ui {
 std::vector<WindowHandle> GetAllWindowHandles() {
   std::vector<WindowHandle> handles;
   for (const auto& entry : LiveWindows()) handles.push_back(entry.first);
   return handles;
 }
+
 }  // namespace ui
