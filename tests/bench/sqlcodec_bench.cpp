@@ -6,15 +6,14 @@
 // prints the usual table (medians of 5 repetitions) and then the ratio of the medians.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "db/sqlite_db.h"
+#include "scoped_temp_dir.h"
 
 namespace {
 
@@ -22,22 +21,6 @@ constexpr int kRows = 100000;
 constexpr char kKey[] = "7f3e9d1c5b8a2f6e4d0c9b7a3e5f1d8c";
 constexpr char kEncrypted[] = "encrypted";
 constexpr char kPlain[] = "plain";
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "talvo-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern + "/";
-  }
-  ~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // An open connection of either kind; the encrypted one goes through the program's wrapper.
 class Connection {
@@ -95,7 +78,7 @@ int64_t ScanRows(sqlite3* db) {
 void InsertThenScan(benchmark::State& state, bool encrypted) {
   for (auto _ : state) {
     state.PauseTiming();
-    auto folder = std::make_unique<TempFolder>();
+    auto folder = std::make_unique<ScopedTempDir>();
     const std::string path = folder->path() + "bench.db";
     state.ResumeTiming();
     {

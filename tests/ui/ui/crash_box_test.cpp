@@ -3,47 +3,44 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "app/app_dirs.h"
 #include "app/shell/main_thread.h"
 #include "platform/base/string_util.h"
+#include "scoped_env.h"
+#include "scoped_temp_dir.h"
 #include "ui/login/login_form.h"
 #include "ui/ui/shell_ui_test_support.h"
 #include "ui/window/windows_manager.h"
 
-namespace fs = std::filesystem;
-
 namespace {
+
+std::string PathWithFirst(const std::string& dir) {
+  const char* path = std::getenv("PATH");
+  return dir + ":" + (path ? path : "");
+}
 
 // A stand-in for the desktop's opener that records what it was asked to open.
 class FakeOpener {
  public:
   FakeOpener() {
-    char tmpl[] = "/tmp/talvo_opener_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    const std::string script = dir_ + "/xdg-open";
-    std::ofstream(script) << "#!/bin/sh\necho \"$1\" > " << dir_ << "/opened.tmp && mv "
-                          << dir_ << "/opened.tmp " << dir_ << "/opened\n";
+    const std::string script = dir_.path() + "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\necho \"$1\" > " << dir_.path() << "opened.tmp && mv "
+                          << dir_.path() << "opened.tmp " << dir_.path() << "opened\n";
     chmod(script.c_str(), 0755);
-    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (dir_ + ":" + old_path_).c_str(), 1);
-  }
-  ~FakeOpener() {
-    setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(dir_);
   }
   std::string Opened() const {
-    std::ifstream in(dir_ + "/opened");
+    std::ifstream in(dir_.path() + "opened");
     std::string line;
     std::getline(in, line);
     return line;
   }
 
  private:
-  std::string dir_, old_path_;
+  ScopedTempDir dir_;
+  ScopedEnv path_{"PATH", PathWithFirst(dir_.path()).c_str()};
 };
 
 LoginForm* FindLogin() {

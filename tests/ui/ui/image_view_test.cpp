@@ -7,14 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/base/string_util.h"
 #include "platform/ui/core/global_manager.h"
 #include "platform/ui/internal/qt_bridge.h"
+#include "scoped_temp_dir.h"
 #include "ui/ui/shell_ui_test_support.h"
 
 namespace {
@@ -31,26 +30,20 @@ const unsigned char kTwoFrameGif[] = {
 
 class ImageViewTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/talvo_image_view_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::wstring WritePng(const std::string& name, int w, int h) {
     QImage image(w, h, QImage::Format_ARGB32);
     image.fill(QColor(200, 30, 30));
-    const std::string path = dir_ + "/" + name;
+    const std::string path = dir_.path() + name;
     image.save(QString::fromStdString(path), "PNG");
     return nbase::UTF8ToWide(path);
   }
   std::wstring WriteGif() {
-    const std::string path = dir_ + "/anim.gif";
+    const std::string path = dir_.path() + "anim.gif";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kTwoFrameGif), sizeof(kTwoFrameGif));
     return nbase::UTF8ToWide(path);
   }
 
-  std::string dir_;
+  ScopedTempDir dir_;
 };
 
 TEST_F(ImageViewTest, AStillImageIsDrawnAsACircleOfItsLargerSide) {
@@ -108,7 +101,7 @@ TEST_F(ImageViewTest, AnEmptyPathClearsThePictureAndAMissingFileDrawsNothing) {
   view.SetImagePath(L"");
   EXPECT_FALSE(view.IsCircle());
   EXPECT_TRUE(view.GetBkImage().empty());
-  view.SetImagePath(nbase::UTF8ToWide(dir_ + "/missing.png"));
+  view.SetImagePath(nbase::UTF8ToWide(dir_.path() + "missing.png"));
   EXPECT_EQ(view.image_width(), 0);
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "scoped_temp_dir.h"
 #include "unit/app/crash/minidump_reader.h"
 
 namespace fs = std::filesystem;
@@ -31,15 +32,10 @@ struct ChildEnd {
 class CrashFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/talvo_crash_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    dump_dir_ = root_ + "/dumps/";
-    probe_out_ = root_ + "/probe.txt";
     // Orphans of the crashing child become ours, so the test can wait for a relaunch
     // instead of guessing how long it takes.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   crash::CrashFilterSettings Settings() const {
     crash::CrashFilterSettings s;
@@ -86,7 +82,9 @@ class CrashFilterTest : public ::testing::Test {
     return lines;
   }
 
-  std::string root_, dump_dir_, probe_out_;
+  ScopedTempDir root_;
+  const std::string dump_dir_ = root_.path() + "dumps/";
+  const std::string probe_out_ = root_.path() + "probe.txt";
   pid_t child_pid_ = 0;
 };
 

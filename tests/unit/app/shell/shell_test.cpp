@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,9 @@
 #include "app/shell/relaunch_on_exit.h"
 #include "app/shell/worker_threads.h"
 #include "app/threads.h"
+#include "scoped_env.h"
+#include "scoped_temp_dir.h"
+#include "source_dir.h"
 #include "wait_until.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +54,7 @@ TEST(CrashReportTextTest, NamesTheVersionAndTheDump) {
 }
 
 TEST(AppIconTest, TheProgramsIconIdHasAnImageInTheTheme) {
-  const std::string theme = std::string(std::getenv("TALVO_SOURCE_DIR")) + "/resources/themes/default/";
+  const std::string theme = talvo_test::ThemeDir() + "/";
   const std::wstring image = AppIconImage(101);
   ASSERT_FALSE(image.empty());
   EXPECT_TRUE(fs::is_regular_file(theme + std::string(image.begin(), image.end())));
@@ -61,9 +62,10 @@ TEST(AppIconTest, TheProgramsIconIdHasAnImageInTheTheme) {
 }
 
 TEST(CefFolderTest, OnlyAFolderNamedCefGoesOnThePath) {
-  char tmpl[] = "/tmp/talvo_cef_XXXXXX";
-  const std::string dir = std::string(mkdtemp(tmpl)) + "/";
+  ScopedTempDir temp_dir;
+  const std::string& dir = temp_dir.path();
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ScopedEnv restore_path("PATH", std::getenv("PATH"));  // undoes what the test adds
   const std::wstring wdir(dir.begin(), dir.end());
 
   EXPECT_FALSE(nim_cef::CefManager::AddCefFolderToPath(wdir));
@@ -75,9 +77,6 @@ TEST(CefFolderTest, OnlyAFolderNamedCefGoesOnThePath) {
   fs::create_directory(dir + "cef");
   EXPECT_TRUE(nim_cef::CefManager::AddCefFolderToPath(wdir));
   EXPECT_EQ(std::string(std::getenv("PATH")), old_path + ":" + dir + "cef");
-
-  setenv("PATH", old_path.c_str(), 1);
-  fs::remove_all(dir);
 }
 
 TEST(WorkerThreadsTest, RegisterUnderTheirIdsWhileRunningAndLeaveWhenStopped) {
