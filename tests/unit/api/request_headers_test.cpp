@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 #include "api/request_headers.h"
@@ -10,6 +10,7 @@
 #include "app/config/settings.h"
 #include "app/text_util.h"
 #include "login/model/app_context.h"
+#include "scoped_env.h"
 #include "scoped_temp_dir.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST(RequestHeadersTest, AccessTokenIsNullBeforeLogin) {
 
 TEST(RequestHeadersTest, DeviceIdComesFromTheSettingElseANewUuidKeptForTheRun) {
   ScopedTempDir data;
-  setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+  ScopedEnv data_home("XDG_DATA_HOME", data.path().c_str());
   std::filesystem::create_directories(data.path() + "ZiDedaVevu");
 
   AppContext::GetInstance()->SetUdid("");
@@ -82,7 +83,6 @@ TEST(RequestHeadersTest, DeviceIdComesFromTheSettingElseANewUuidKeptForTheRun) {
   // Not written back: the login flow stores it after a successful login.
   EXPECT_EQ(ReadGlobalConfig(L"UDID"), L"");
   AppContext::GetInstance()->SetUdid("");
-  unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <set>
@@ -13,6 +11,7 @@
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 #include "registered_test_thread.h"
+#include "scoped_env.h"
 #include "scoped_temp_dir.h"
 #include "wait_until.h"
 
@@ -194,18 +193,9 @@ TEST_F(LogTest, TrimOfMissingLogDoesNothing) {
 
 class InitAppLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = getenv("XDG_DATA_HOME");
-    if (old) old_data_home_ = old;
-    setenv("XDG_DATA_HOME", dir_.path().c_str(), 1);
-  }
-  void TearDown() override {
-    LogFile::GetInstance()->Configure(L"", 0);
-    if (old_data_home_.empty()) unsetenv("XDG_DATA_HOME");
-    else setenv("XDG_DATA_HOME", old_data_home_.c_str(), 1);
-  }
+  void TearDown() override { LogFile::GetInstance()->Configure(L"", 0); }
   ScopedTempDir dir_;
-  std::string old_data_home_;
+  ScopedEnv data_home_{"XDG_DATA_HOME", dir_.path().c_str()};
 };
 
 TEST_F(InitAppLogTest, CreatesFolderAndWritesPerAccountFile) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <time.h>
 
 #include <climits>
@@ -9,6 +8,7 @@
 #include "app/text_util.h"
 #include "app/time_text.h"
 #include "platform/base/time_util.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -104,14 +104,12 @@ TEST(TimeTextTest, AgeIsTheTrueAge) {
 }
 
 TEST(TimeTextTest, TimeTexts) {
-  const char* old = getenv("TZ");
-  std::string saved = old ? old : "";
-  setenv("TZ", "UTC", 1);
-  tzset();
-  EXPECT_EQ(FormatUnixTime(1796911389), L"2026-12-10 14:03:09");
-  EXPECT_EQ(FormatUnixTime(0), L"1970-01-01 00:00:00");
-  if (old) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  {
+    ScopedEnv utc("TZ", "UTC");
+    tzset();
+    EXPECT_EQ(FormatUnixTime(1796911389), L"2026-12-10 14:03:09");
+    EXPECT_EQ(FormatUnixTime(0), L"1970-01-01 00:00:00");
+  }
   tzset();
 
   EXPECT_EQ(FormatMinSec(75), "01:15");

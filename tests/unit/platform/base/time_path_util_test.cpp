@@ -1,34 +1,31 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <time.h>
 
 #include <fstream>
 
 #include "platform/base/path_util.h"
 #include "platform/base/time_util.h"
+#include "scoped_env.h"
 #include "scoped_temp_dir.h"
 
 namespace {
 
 TEST(TimeUtilTest, LocalTimeAndFileTimeEpoch) {
-  // Pin the zone so the breakdown is known.
-  const char* old = getenv("TZ");
-  std::string saved = old ? old : "";
-  setenv("TZ", "UTC", 1);
-  tzset();
-  nbase::LocalTimeFields t = nbase::ToLocalTime(1796911389007LL);  // 2026-12-10 14:03:09.007 UTC
-  EXPECT_EQ(t.year, 2026);
-  EXPECT_EQ(t.month, 12);
-  EXPECT_EQ(t.day, 10);
-  EXPECT_EQ(t.hour, 14);
-  EXPECT_EQ(t.minute, 3);
-  EXPECT_EQ(t.second, 9);
-  EXPECT_EQ(t.millisecond, 7);
-  nbase::LocalTimeFields before_epoch = nbase::ToLocalTime(-1);
-  EXPECT_EQ(before_epoch.year, 1969);
-  EXPECT_EQ(before_epoch.millisecond, 999);
-  if (old) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  {
+    ScopedEnv utc("TZ", "UTC");  // pin the zone so the breakdown is known
+    tzset();
+    nbase::LocalTimeFields t = nbase::ToLocalTime(1796911389007LL);  // 2026-12-10 14:03:09.007 UTC
+    EXPECT_EQ(t.year, 2026);
+    EXPECT_EQ(t.month, 12);
+    EXPECT_EQ(t.day, 10);
+    EXPECT_EQ(t.hour, 14);
+    EXPECT_EQ(t.minute, 3);
+    EXPECT_EQ(t.second, 9);
+    EXPECT_EQ(t.millisecond, 7);
+    nbase::LocalTimeFields before_epoch = nbase::ToLocalTime(-1);
+    EXPECT_EQ(before_epoch.year, 1969);
+    EXPECT_EQ(before_epoch.millisecond, 999);
+  }
   tzset();
 
   int64_t unix_ms = nbase::NowMilliseconds();
