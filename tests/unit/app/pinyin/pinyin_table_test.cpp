@@ -1,18 +1,18 @@
 #include "app/pinyin/pinyin_table.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-namespace {
+#include "file_util.h"
+#include "scoped_temp_dir.h"
+#include "source_dir.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 constexpr wchar_t kFirstCjk = 0x4E00;
 constexpr wchar_t kLastCjk = 0x9FA5;
@@ -20,14 +20,6 @@ constexpr wchar_t kLastCjk = 0x9FA5;
 // Writes table files in the data-file layout into a private temporary folder.
 class PinyinFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("talvo_pinyin_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   static void PutUint32(std::string& bytes, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift));
   }
@@ -43,12 +35,12 @@ class PinyinFileTest : public ::testing::Test {
   }
 
   std::string Write(const std::string& bytes) {
-    const auto path = (dir_ / "translation.bin").string();
-    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string path = dir_.path() + "translation.bin";
+    talvo_test::WriteFile(path, bytes);
     return path;
   }
 
-  fs::path dir_;
+  ScopedTempDir dir_;
 };
 
 bool IsLowerAscii(const std::string& text) {
@@ -60,9 +52,7 @@ bool IsLowerAscii(const std::string& text) {
 }
 
 TEST(PinyinTableDataTest, CommittedFileCoversEveryCharacterWithLowerCaseLetters) {
-  const char* source_dir = std::getenv("TALVO_SOURCE_DIR");
-  ASSERT_NE(source_dir, nullptr);
-  std::ifstream file(fs::path(source_dir) / "resources" / "translation.bin", std::ios::binary);
+  std::ifstream file(talvo_test::SourceDir() + "/resources/translation.bin", std::ios::binary);
   unsigned char header[4] = {};
   ASSERT_TRUE(file.read(reinterpret_cast<char*>(header), 4));
   EXPECT_EQ(header[0] | header[1] << 8 | header[2] << 16 | header[3] << 24, 20902);
@@ -125,7 +115,7 @@ TEST(PinyinTableDataTest, ResultIsReusedByTheNextConversionOfTheSameKind) {
 }
 
 TEST_F(PinyinFileTest, MissingFileGivesEmptyResults) {
-  PinyinTable table((dir_ / "absent.bin").string());
+  PinyinTable table(dir_.path() + "absent.bin");
   EXPECT_FALSE(table.Load());
   EXPECT_EQ(table.GetFullSpelling(L"abc中"), "");
   EXPECT_EQ(table.GetInitials(L"abc中"), "");
@@ -161,7 +151,7 @@ TEST_F(PinyinFileTest, ShortTableNeverReadsOutsideWhatWasLoaded) {
 TEST_F(PinyinFileTest, LoadsOnceAndKeepsTheTable) {
   const std::string path = Write(Table(1, 3, {0}, std::string("yi\0", 3)));
   PinyinTable table(path);
-  fs::remove(path);
+  std::filesystem::remove(path);
   EXPECT_TRUE(table.Load());
   EXPECT_EQ(table.GetFullSpelling(L"一"), "yi");
 }

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 
+#include "file_util.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "platform/nim/wrapper/nim_nos.h"
 #include "ui_thread_fixture.h"
@@ -27,13 +26,6 @@ struct DownloadResult {
   std::string path;
   bool on_ui_thread = false;
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 class NosDownloadTest : public testing::Test {
  protected:
@@ -67,7 +59,7 @@ TEST_F(NosDownloadTest, FileArrivesWholeAndTheCallbackRunsOnTheUiThread) {
   EXPECT_EQ(result.code, 200);
   EXPECT_TRUE(result.on_ui_thread);
   ASSERT_FALSE(result.path.empty());
-  EXPECT_EQ(ReadFile(result.path), image);
+  EXPECT_EQ(talvo_test::ReadFile(result.path), image);
   EXPECT_EQ(server.requests().at(0).method, "GET");
   std::filesystem::remove(result.path);
 }

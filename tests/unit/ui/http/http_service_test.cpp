@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "platform/base/path_util.h"
-#include "ui/http/http_service.h"
-#include "scoped_temp_dir.h"
+#include "file_util.h"
 #include "scoped_env.h"
+#include "scoped_temp_dir.h"
+#include "ui/http/http_service.h"
 #include "unit/ui/http/test_png.h"
 
 namespace {
@@ -54,10 +53,6 @@ class FakeDownloader {
 
 using Notice = std::tuple<int, std::string, std::wstring>;
 
-std::string ReadFile(const fs::path& path) {
-  return nbase::ReadFileToString(path.string()).value_or("");
-}
-
 class HttpServiceTest : public testing::Test {
  protected:
   HttpServiceTest()
@@ -79,7 +74,7 @@ class HttpServiceTest : public testing::Test {
   // Writes a temporary file with `body`, as the SDK leaves a finished download.
   std::string DownloadedFile(const std::string& body) {
     const std::string path = home_.path() + "download-" + std::to_string(++files_);
-    std::ofstream(path, std::ios::binary) << body;
+    talvo_test::WriteFile(path, body);
     return path;
   }
 
@@ -140,7 +135,7 @@ TEST_F(HttpServiceTest, ArrivedImageIsCachedUnderTheUrlsMd5AndEveryListenerIsTol
   const Notice expected{2, "token-a", cached.wstring()};
   EXPECT_EQ(first, std::vector<Notice>{expected});
   EXPECT_EQ(second, std::vector<Notice>{expected});
-  EXPECT_EQ(ReadFile(cached), talvo_test::TinyPng());
+  EXPECT_EQ(talvo_test::ReadFile(cached), talvo_test::TinyPng());
   EXPECT_FALSE(fs::exists(download)) << "the downloaded file is the cache's to delete";
   EXPECT_EQ(CacheFiles(), std::vector<fs::path>{cached}) << "nothing else left in the folder";
 
@@ -193,12 +188,12 @@ TEST_F(HttpServiceTest, CodeOkWithoutTheFileTellsNobody) {
 TEST_F(HttpServiceTest, CachedFileThatDoesNotDecodeIsFetchedAgainAndReplaced) {
   fs::create_directories(CacheDir());
   const fs::path cached = CacheDir() / kAvatarFileName;
-  std::ofstream(cached, std::ios::binary) << talvo_test::TruncatedPng();
+  talvo_test::WriteFile(cached, talvo_test::TruncatedPng());
 
   EXPECT_EQ(service_->GetResourcePath(kAvatar, "10001", kAvatarUrl), L"");
   ASSERT_EQ(downloader_.pending().size(), 1u);
   Complete(200, DownloadedFile(talvo_test::TinyPng()));
-  EXPECT_EQ(ReadFile(cached), talvo_test::TinyPng());
+  EXPECT_EQ(talvo_test::ReadFile(cached), talvo_test::TinyPng());
   EXPECT_EQ(service_->GetResourcePath(kAvatar, "10001", kAvatarUrl), cached.wstring());
 }
 
