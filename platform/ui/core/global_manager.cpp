@@ -28,6 +28,9 @@ struct GlobalState {
   size_t default_font = 0;
   CreateControlCallback factory;
   std::wstring system_family;
+  // Skin-relative paths already looked up, (skin folder, path) to the full path: controls
+  // resolve their images on every paint, and the theme's files do not move while it runs.
+  std::map<std::pair<std::wstring, std::wstring>, std::wstring> resolved_paths;
 };
 
 GlobalState& State() {
@@ -82,6 +85,7 @@ void GlobalManager::Shutdown() {
   state.fonts.clear();
   state.default_font = 0;
   state.factory = nullptr;
+  state.resolved_paths.clear();
   MutiLanSupport::GetInstance()->Clear();
   internal::ImageCache::Clear();
   skin::ClearSkinCache();
@@ -98,17 +102,21 @@ void GlobalManager::SetResourcePath(const std::wstring& path) {
   std::wstring normalized = path;
   if (!normalized.empty() && normalized.back() != L'/') normalized += L'/';
   State().resource_path = normalized;
+  State().resolved_paths.clear();
 }
 
 std::wstring GlobalManager::GetResFullPath(const std::wstring& skin_folder, const std::wstring& path) {
   if (path.empty() || path[0] == L'/') return path;
   const std::wstring& root = State().resource_path;
   if (!skin_folder.empty() && skin_folder[0] == L'/') return skin_folder + L"/" + path;
-  if (!skin_folder.empty()) {
+  if (skin_folder.empty()) return root + path;
+  auto& resolved = State().resolved_paths;
+  auto [it, added] = resolved.try_emplace({skin_folder, path});
+  if (added) {
     std::wstring in_folder = root + skin_folder + L"/" + path;
-    if (FileExists(in_folder)) return in_folder;
+    it->second = FileExists(in_folder) ? in_folder : root + path;
   }
-  return root + path;
+  return it->second;
 }
 
 void GlobalManager::AddTextColor(const std::wstring& name, const std::wstring& value) {

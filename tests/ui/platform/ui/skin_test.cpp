@@ -58,6 +58,27 @@ TEST(GlobalSkinTest, ThemesAreLaidNextToTheProgram) {
   EXPECT_TRUE(std::filesystem::exists("themes/default/lang/zh_CN/gdstrings.ini"));
 }
 
+TEST(GlobalSkinTest, RelativePathsResolveInTheSkinFolderFirstThenTheTheme) {
+  const std::wstring root = ui::GlobalManager::GetResourcePath();
+  struct Case {
+    std::wstring folder;
+    std::wstring path;
+    std::wstring expected;
+  } const cases[] = {
+      {L"msgbox", L"msgbox.xml", root + L"msgbox/msgbox.xml"},
+      {L"msgbox", L"public/app_icon.png", root + L"public/app_icon.png"},
+      {L"", L"global.xml", root + L"global.xml"},
+      {L"/abs/skins", L"a.png", L"/abs/skins/a.png"},
+      {L"msgbox", L"/abs/a.png", L"/abs/a.png"},
+  };
+  for (int round = 0; round < 2; ++round) {  // the second answer comes from what the first found
+    for (const Case& c : cases) {
+      EXPECT_EQ(ui::GlobalManager::GetResFullPath(c.folder, c.path), c.expected)
+          << nbase::WideToUTF8(c.folder) << " " << nbase::WideToUTF8(c.path);
+    }
+  }
+}
+
 TEST(GlobalSkinTest, EveryImageTheThemeNamesIsThere) {
   // A missing image draws nothing: a check box without its box, a button without its face.
   namespace fs = std::filesystem;
