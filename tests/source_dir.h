@@ -1,5 +1,6 @@
-// Folders the test runner names in the environment (see talvo_add_test): the source tree and
-// the shared test vectors.
+// Folders the tests read: the source tree and the test vectors. The environment (set by CTest,
+// see talvo_add_test) wins; a test binary started by hand falls back to the tree it was built
+// from.
 #pragma once
 
 #include <cstdlib>
@@ -9,7 +10,7 @@ namespace talvo_test {
 
 inline std::string SourceDir() {
   const char* dir = std::getenv("TALVO_SOURCE_DIR");
-  return dir ? dir : ".";
+  return dir ? dir : TALVO_TEST_SOURCE_DIR;
 }
 
 // The program's theme in the source tree.
@@ -17,7 +18,7 @@ inline std::string ThemeDir() { return SourceDir() + "/resources/themes/default"
 
 inline std::string VectorsDir() {
   const char* dir = std::getenv("TALVO_VECTORS_DIR");
-  return dir ? dir : "../../shared/vectors";
+  return dir ? std::string(dir) : SourceDir() + "/tests/data/vectors";
 }
 
 }  // namespace talvo_test
