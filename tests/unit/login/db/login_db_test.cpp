@@ -364,7 +364,8 @@ TEST(LoginDBBadInputTest, AFolderThatCannotHoldTheFileIsRefused) {
 }
 
 // Folder permissions do not stop root, so as root `check` runs in a child process that has
-// become "nobody" (and owns `folder`, which stays readable to it).
+// become "nobody" (and owns `folder`, which stays readable to it). The child is a plain fork,
+// so the folder it works in is the parent's, which the parent removes.
 constexpr uid_t kNobody = 65534;
 
 template <typename Check>
@@ -377,7 +378,7 @@ void RunUnprivileged(const std::string& folder, Check check) {
     ASSERT_EQ(chown(entry.path().c_str(), kNobody, kNobody), 0);
   }
   ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
