@@ -51,12 +51,34 @@ std::string GetLocalAppDataDir() {
   return home + ".local/share/";
 }
 
+namespace {
+
+// A folder only this user can write to: anyone else able to create or enter it could hold our
+// lock files and keep the program from starting.
+bool IsPrivateFolder(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+         (info.st_mode & 077) == 0;
+}
+
+}  // namespace
+
 std::string GetRuntimeDir() {
   std::string runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
   if (!runtime.empty()) return nbase::AppendSeparator(runtime);
-  std::string fallback = "/tmp/talvo-" + std::to_string(::getuid());
+  std::string temp = AbsoluteEnv("TMPDIR");
+  std::string fallback =
+      (temp.empty() ? std::string("/tmp/") : nbase::AppendSeparator(temp)) + "talvo-" +
+      std::to_string(::getuid());
   ::mkdir(fallback.c_str(), 0700);
-  return fallback + "/";
+  if (IsPrivateFolder(fallback)) return fallback + "/";
+  // The shared temporary folder's entry is someone else's: use one in the user's home.
+  std::string home = GetHomeDir();
+  if (home.empty()) return {};
+  ::mkdir((home + ".cache").c_str(), 0700);
+  std::string own = home + ".cache/talvo-runtime";
+  ::mkdir(own.c_str(), 0700);
+  return IsPrivateFolder(own) ? own + "/" : std::string();
 }
 
 }  // namespace nos

@@ -13,7 +13,9 @@ std::string GetProgramDir();
 std::string GetHomeDir();
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share/. Read anew on each call.
 std::string GetLocalAppDataDir();
-// $XDG_RUNTIME_DIR when it is an absolute path, else /tmp/talvo-<uid>/ (created, mode 0700).
+// $XDG_RUNTIME_DIR when it is an absolute path, else $TMPDIR (or /tmp) + "talvo-<uid>/"
+// (created, mode 0700); when that entry is not a private folder of this user, ~/.cache/talvo-runtime/.
+// "" when no private folder can be had.
 std::string GetRuntimeDir();
 
 }  // namespace nos

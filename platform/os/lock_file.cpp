@@ -24,7 +24,10 @@ std::string LockFilePathForName(std::string_view name) {
   for (char& c : file) {
     if (c == '/') c = '_';
   }
-  return GetRuntimeDir() + file + ".lock";
+  // Without a private folder there is no safe place for the lock: an empty path, which no
+  // acquire can open.
+  const std::string dir = GetRuntimeDir();
+  return dir.empty() ? std::string() : dir + file + ".lock";
 }
 
 LockFile::~LockFile() { Release(); }

@@ -13,7 +13,8 @@ namespace nos {
 // parent may still hold the locks for a moment while it exits.
 inline constexpr char kRelaunchEnvVar[] = "TALVO_RELAUNCHED";
 
-// The lock file for a name: GetRuntimeDir() + name + ".lock", with "/" in the name replaced.
+// The lock file for a name: GetRuntimeDir() + name + ".lock", with "/" in the name replaced;
+// "" when there is no runtime folder.
 std::string LockFilePathForName(std::string_view name);
 
 enum class LockStatus {

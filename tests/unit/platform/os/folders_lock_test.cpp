@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,11 +35,27 @@ TEST(FoldersTest, DataAndRuntimeFoldersFollowTheEnvironment) {
     ScopedEnv data("XDG_DATA_HOME", "relative/data");
     ScopedEnv home("HOME", "/home/someone");
     ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv temp("TMPDIR", nullptr);
     EXPECT_EQ(nos::GetLocalAppDataDir(), "/home/someone/.local/share/");
     std::string fallback = "/tmp/talvo-" + std::to_string(getuid()) + "/";
     EXPECT_EQ(nos::GetRuntimeDir(), fallback);
     EXPECT_TRUE(nbase::FilePathIsExist(fallback, true));
   }
+}
+
+TEST(FoldersTest, RuntimeFolderThatOthersCanWriteIsNotUsed) {
+  ScopedTempDir temp, home;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnv temp_env("TMPDIR", temp.path().c_str());
+  ScopedEnv home_env("HOME", home.path().c_str());
+  const std::string shared = temp.path() + "talvo-" + std::to_string(getuid());
+  EXPECT_EQ(nos::GetRuntimeDir(), shared + "/");
+
+  // Someone made the entry open to everybody: the user's own folder is used instead.
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  const std::string own = home.path() + ".cache/talvo-runtime/";
+  EXPECT_EQ(nos::GetRuntimeDir(), own);
+  EXPECT_TRUE(nbase::FilePathIsExist(own, true));
 }
 
 class LockFileTest : public ::testing::Test {
