@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/app_dirs.h"
+#include "platform/base/string_util.h"
+#include "platform/ui/core/image.h"
 
 namespace {
 
@@ -21,6 +25,19 @@ TEST(UserLevelTest, LevelsMapToTheirBadgeFiles) {
   for (const Case& c : cases) {
     EXPECT_EQ(GetDiamondLevelIconPath(c.level), c.name ? Badge(c.name) : L"") << c.level;
   }
+}
+
+TEST(UserLevelTest, BadgesAreShippedNextToTheProgramAsImages) {
+  for (int level : {1, 31, 115, 116, 230}) {
+    const std::wstring path = GetDiamondLevelIconPath(level);
+    ASSERT_TRUE(std::filesystem::is_regular_file(nbase::WideToUTF8(path))) << level;
+    ui::Image image;
+    EXPECT_TRUE(image.Load(path)) << level;
+    EXPECT_GT(image.GetWidth(), 0) << level;
+    EXPECT_GT(image.GetHeight(), 0) << level;
+  }
+  EXPECT_EQ(GetDiamondLevelIconPath(0), L"");
+  EXPECT_EQ(GetDiamondLevelIconPath(231), L"");
 }
 
 TEST(UserLevelTest, LevelTextsAreReadAsTheServiceSendsThem) {
