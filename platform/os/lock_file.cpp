@@ -1,12 +1,13 @@
 #include "platform/os/lock_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/os/folders.h"
 
@@ -14,8 +15,36 @@ namespace nos {
 
 namespace {
 
-// A lock file has no event to wait on; this is how often a bounded wait looks again.
-constexpr std::chrono::milliseconds kRetryInterval(10);
+LockStatus TryLock(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockStatus::kAcquired;
+  return (errno == EWOULDBLOCK || errno == EINTR) ? LockStatus::kBusy : LockStatus::kError;
+}
+
+// A holder lets go of a flock lock by closing its descriptor (or by exiting, which closes it),
+// and every close of the file is an inotify event: the wait sleeps until one arrives, then
+// tries again. The watch is set before the first try, so a release in between is not missed.
+LockStatus WaitForLock(int fd, const std::string& path, std::chrono::milliseconds wait) {
+  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch < 0 || ::inotify_add_watch(watch, path.c_str(), IN_CLOSE) < 0) {
+    if (watch >= 0) ::close(watch);
+    return TryLock(fd);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  LockStatus status;
+  while ((status = TryLock(fd)) == LockStatus::kBusy) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd event{watch, POLLIN, 0};
+    if (::poll(&event, 1, static_cast<int>(left.count())) > 0) {
+      char drain[4096];
+      while (::read(watch, drain, sizeof(drain)) > 0) {
+      }
+    }
+  }
+  ::close(watch);
+  return status;
+}
 
 }  // namespace
 
@@ -36,21 +65,12 @@ LockStatus LockFile::TryAcquire(const std::string& path, std::chrono::millisecon
   if (fd_ >= 0) return LockStatus::kAcquired;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return LockStatus::kError;
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  LockStatus status = LockStatus::kBusy;
-  while (true) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      fd_ = fd;
-      return LockStatus::kAcquired;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      status = LockStatus::kError;
-      break;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(kRetryInterval);
+  const LockStatus status = wait.count() > 0 ? WaitForLock(fd, path, wait) : TryLock(fd);
+  if (status == LockStatus::kAcquired) {
+    fd_ = fd;
+  } else {
+    ::close(fd);
   }
-  ::close(fd);
   return status;
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <thread>
 
 #include "app/app_dirs.h"
@@ -28,12 +28,14 @@ TEST(InstanceLockTest, SecondCallerSeesAnotherInstanceAndRelaunchWaitsForParent)
   nos::LockFile parent;
   ASSERT_TRUE(parent.Acquire(lock_path));
   EXPECT_TRUE(IsAnotherInstanceRunning());  // not a relaunch: turned away at once
+  std::atomic<bool> relaunched{false};
   std::thread exiting([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitUntil([&] { return relaunched.load(); }));
     parent.Release();
   });
   {
     ScopedEnv mark(nos::kRelaunchEnvVar, "1");
+    relaunched = true;
     EXPECT_FALSE(IsAnotherInstanceRunning());
   }
   exiting.join();

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "platform/os/process.h"
 #include "scoped_temp_dir.h"
 #include "scoped_env.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -91,11 +93,17 @@ TEST_F(LockFileTest, BoundedWaitSucceedsWhenHolderLetsGoAndFailsOtherwise) {
   EXPECT_FALSE(waiter.Acquire(path(), milliseconds(100)));
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
 
+  // The holder lets go while the waiter is on its way in or already waiting; either way the
+  // waiter gets the lock well inside its bound.
+  std::atomic<bool> waiting{false};
   std::thread releaser([&] {
-    std::this_thread::sleep_for(milliseconds(50));  // the holder exits a little later
+    ASSERT_TRUE(talvo_test::WaitUntil([&] { return waiting.load(); }));
     holder.Release();
   });
+  waiting = true;
+  start = std::chrono::steady_clock::now();
   EXPECT_TRUE(waiter.Acquire(path(), milliseconds(10'000)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(5'000));
   releaser.join();
 }
 
