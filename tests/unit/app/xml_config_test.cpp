@@ -44,6 +44,9 @@ TEST(XmlConfigTest, RootAttributeAndLoader) {
   EXPECT_EQ(ReadXmlRootAttribute(nbase::UTF8ToWide(path), "check_singleton").value_or("?"), "0");
   EXPECT_FALSE(ReadXmlRootAttribute(nbase::UTF8ToWide(path), "other").has_value());
   EXPECT_FALSE(ReadXmlRootAttribute(nbase::UTF8ToWide(dir.path() + "none"), "x").has_value());
+  std::string damaged = dir.path() + "damaged_global_conf.txt";
+  std::ofstream(damaged) << R"(<config check_singleton="0")";
+  EXPECT_FALSE(ReadXmlRootAttribute(nbase::UTF8ToWide(damaged), "check_singleton").has_value());
 
   TiXmlDocument document;
   EXPECT_TRUE(LoadXmlFile(document, nbase::UTF8ToWide(path)));
