@@ -102,7 +102,7 @@ TEST_F(LoginDBTest, AFirstRunCreatesTheEncryptedSchemaAndASecondChangesNothing) 
   EXPECT_TRUE(sqlite_test::ReadFile(path_) == bytes);
 }
 
-TEST_F(LoginDBTest, SavingAgainWithTheSamePasswordTouchesOnlyStatusRememberAndAutologin) {
+TEST_F(LoginDBTest, SavingAgainRewritesThePasswordOnlyWhenItChanged) {
   Save(db_, Login("alice", "secret"));
   const std::string sealed = StoredColumn("alice", "password");
   EXPECT_EQ(sealed, EncryptPassword("secret"));
@@ -118,13 +118,25 @@ TEST_F(LoginDBTest, SavingAgainWithTheSamePasswordTouchesOnlyStatusRememberAndAu
   EXPECT_EQ(stored.status, kLoginStatusLatest);
   EXPECT_EQ(StoredColumn("alice", "password"), sealed);
 
+  // A new name with the same password rewrites name and type but leaves the sealed password.
+  LoginData renamed = Login("alice", "secret");
+  renamed.name = "Alice";
+  renamed.type = 2;
+  Save(db_, renamed);
+  ASSERT_TRUE(db_.QueryByUid(renamed, stored));
+  EXPECT_EQ(stored.name, "Alice");
+  EXPECT_EQ(stored.type, 2);
+  EXPECT_EQ(stored.status, kLoginStatusLatest);
+  EXPECT_EQ(stored.password, "secret");
+  EXPECT_EQ(StoredColumn("alice", "password"), sealed);
+
   LoginData changed = Login("alice", "new secret");
-  changed.name = "Alice";
+  changed.name = "Alice L.";
   changed.type = 3;
   Save(db_, changed);
   ASSERT_TRUE(db_.QueryByUid(changed, stored));
   EXPECT_EQ(stored.password, "new secret");
-  EXPECT_EQ(stored.name, "Alice");
+  EXPECT_EQ(stored.name, "Alice L.");
   EXPECT_EQ(stored.type, 3);
 }
 

@@ -75,11 +75,14 @@ TEST(CodecCrashTest, AKilledTransactionRollsBackAndLeftNoClearText) {
   ScopedTempDir dir;
   const std::string path = dir.path() + "crash.db";
   CreateDatabase(path);
+  const std::string committed = ReadFile(path);
   KillWriterMidTransaction(path);
 
   const std::string journal = ReadFile(path + "-journal");
   const std::string database = ReadFile(path);
   ASSERT_FALSE(journal.empty()) << "the killed writer leaves a hot journal";
+  // Changed pages reached the file before the kill, so what follows really rolls them back.
+  ASSERT_FALSE(database == committed);
   for (const std::string* bytes : {&journal, &database}) {
     EXPECT_EQ(bytes->find(kOldText), std::string::npos);
     EXPECT_EQ(bytes->find(kNewText), std::string::npos);
