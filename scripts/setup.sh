@@ -12,7 +12,7 @@ packages=(
   fonts-wqy-microhei fontconfig
   xvfb xauth
   lldb
-  unicode-data
+  unicode-data python3
   openssl ca-certificates
   xdg-utils
 )
