@@ -20,4 +20,8 @@ std::string HttpRequest::Header(const std::string& name) const {
   return it == headers.end() ? std::string() : it->second;
 }
 
+HttpResponse NotFoundResponse() {
+  return HttpResponse{404, "text/plain; charset=utf-8", "not found"};
+}
+
 }  // namespace talvo::service

@@ -32,4 +32,7 @@ struct HttpResponse {
   std::string body;
 };
 
+// HTTP 404: the host does not serve the path, or a file is missing.
+HttpResponse NotFoundResponse();
+
 }  // namespace talvo::service

@@ -15,8 +15,10 @@ inline constexpr std::string_view kAppSigningKey = "Tv7kQ2xR";
 inline constexpr std::string_view kLegacySigningSecret = "5d9a3c7e1f2b8046a7e3c9d15b0f6284";
 
 // ---- Hosts ----------------------------------------------------------------------------------
-// One listener serves them all; routing is by path (no two hosts share a path). The client
-// reaches each under its https base URL.
+// One listener serves them all. Every route names its host, and a path belongs to the host of
+// its most specific route: a request that reaches a path through another host (a client that
+// chose the wrong base URL) is not found (HTTP 404), as is any host or path outside the
+// service. Names compare without regard to case.
 inline constexpr std::string_view kPassportHost = "passport.talvo.example";
 inline constexpr std::string_view kTradeHost = "trade.talvo.example";
 inline constexpr std::string_view kRoomHost = "room.talvo.example";
@@ -47,7 +49,7 @@ inline constexpr std::string_view kMsgBadRequest = "请求格式错误";
 // The session token ("token", "fromToken", ...) belongs to no account.
 inline constexpr std::string_view kCodeTokenInvalid = "4002";
 inline constexpr std::string_view kMsgTokenInvalid = "登录已失效，请重新登录";
-// A path of the catalogue that this service does not answer yet, or no path at all.
+// A path of its host's API that this service does not answer yet.
 inline constexpr std::string_view kCodeNotAvailable = "4004";
 inline constexpr std::string_view kMsgNotAvailable = "该功能暂未开放";
 // The password was right but this account must also confirm an SMS code.
@@ -97,7 +99,8 @@ inline constexpr std::string_view kPathLogin = "/passport/login/v1/mobile";
 inline constexpr std::string_view kPathSendSmsCode = "/passport/verification/v1/send";
 inline constexpr std::string_view kPathCheckSmsCode = "/passport/verification/v1/check";
 inline constexpr std::string_view kPathAuthCodeLogin = "/passport/login/v1/code";
-// Trade host.
+// Trade host (the order categories are not answered yet).
+inline constexpr std::string_view kPathMoreOrderCategory = "/v1/cat/dispatch/more";
 inline constexpr std::string_view kPathAccount = "/v1/account/findAccount";
 inline constexpr std::string_view kPathRoomGifts = "/v2/room/gift";
 inline constexpr std::string_view kPathFreeRoomGifts = "/v2/room/free/gift";
@@ -112,8 +115,13 @@ inline constexpr std::string_view kPathOwnRoomStatus = "/v1/ruzerazo/user/status
 inline constexpr std::string_view kPathRoomEmojis = "/v1/ruzerazo/gif/emoji";
 // Room host: every path below this prefix answers the room envelope.
 inline constexpr std::string_view kRoomApiPrefix = "/room/api/";
-// Static images (GET, unsigned).
+// Image host: static pictures (GET, unsigned).
 inline constexpr std::string_view kStaticPrefix = "/static/";
+// The areas of the passport and content APIs (the room API's is kRoomApiPrefix): a path there
+// that no endpoint answers yet gets kCodeNotAvailable in its API's envelope rather than a 404.
+// The trade API has no area of its own; its one path not answered yet is named above.
+inline constexpr std::string_view kPassportApiPrefix = "/passport/";
+inline constexpr std::string_view kContentApiPrefixes[] = {"/v1/", "/v2/"};
 
 // ---- Room-list query ---------------------------------------------------------------------------
 inline constexpr std::string_view kListTypeHot = "hot";

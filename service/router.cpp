@@ -1,5 +1,7 @@
 #include "service/router.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include "service/auth.h"
@@ -53,6 +55,13 @@ std::optional<Json::Value> BodyParams(const std::string& body) {
   return value;
 }
 
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
 }  // namespace
 
 EnvelopeKind EnvelopeForPath(const std::string& path) {
@@ -60,30 +69,52 @@ EnvelopeKind EnvelopeForPath(const std::string& path) {
                                                           : EnvelopeKind::kMain;
 }
 
-void Router::AddJson(std::string path, JsonHandler handler) {
-  json_[std::move(path)] = std::move(handler);
+void Router::Add(RouteTable& table, std::string_view host, std::string_view path, Route route) {
+  table[std::string(path)][LowerCase(host)] = std::move(route);
 }
 
-void Router::AddJsonPrefix(std::string prefix, JsonHandler handler) {
-  json_prefixes_.emplace_back(std::move(prefix), std::move(handler));
+void Router::AddJson(std::string_view host, std::string_view path, JsonHandler handler) {
+  Add(exact_, host, path, Route{Kind::kJson, std::move(handler), {}});
 }
 
-void Router::AddLegacyMethod(std::string method, JsonHandler handler) {
-  legacy_[std::move(method)] = std::move(handler);
+void Router::AddJsonPrefix(std::string_view host, std::string_view prefix, JsonHandler handler) {
+  Add(prefixes_, host, prefix, Route{Kind::kJson, std::move(handler), {}});
 }
 
-void Router::AddRaw(std::string prefix, RawHandler handler) {
-  raw_.emplace_back(std::move(prefix), std::move(handler));
+void Router::AddLegacyMethod(std::string_view host, std::string_view method, JsonHandler handler) {
+  Add(exact_, host, p::kLegacyPath, Route{Kind::kLegacy, {}, {}});
+  legacy_methods_[{LowerCase(host), std::string(method)}] = std::move(handler);
+}
+
+void Router::AddRaw(std::string_view host, std::string_view prefix, RawHandler handler) {
+  Add(prefixes_, host, prefix, Route{Kind::kRaw, {}, std::move(handler)});
+}
+
+const Router::RoutesByHost* Router::Match(const std::string& path, std::string* tail) const {
+  if (auto it = exact_.find(path); it != exact_.end()) return &it->second;
+  // The prefixes that match a path are prefixes of one another, so the longest of them is the
+  // greatest: the first match from the end of the ordered table.
+  for (auto it = prefixes_.rbegin(); it != prefixes_.rend(); ++it) {
+    if (StartsWith(path, it->first)) {
+      *tail = path.substr(it->first.size());
+      return &it->second;
+    }
+  }
+  return nullptr;
 }
 
 HttpResponse Router::Handle(const HttpRequest& request) const {
   const std::string path = request.Path();
-  for (const auto& [prefix, handler] : raw_) {
-    if (StartsWith(path, prefix)) return handler(request);
-  }
+  const std::string host = LowerCase(request.host);
+  std::string tail;
+  const RoutesByHost* routes = Match(path, &tail);
+  auto route = routes ? routes->find(host) : RoutesByHost::const_iterator();
+  // Nothing here at all, or the path of another host.
+  if (!routes || route == routes->end()) return NotFoundResponse();
+  if (route->second.kind == Kind::kRaw) return route->second.raw(request);
   try {
-    if (path == p::kLegacyPath) return HandleLegacy(request);
-    return HandleJson(request, path);
+    if (route->second.kind == Kind::kLegacy) return HandleLegacy(request, host);
+    return HandleJson(request, path, route->second.json, tail);
   } catch (const std::exception& e) {
     // A store failure must still reach the client as an answer it can read.
     std::cerr << "talvo-service: " << path << " failed: " << e.what() << std::endl;
@@ -91,26 +122,18 @@ HttpResponse Router::Handle(const HttpRequest& request) const {
   }
 }
 
-HttpResponse Router::HandleJson(const HttpRequest& request, const std::string& path) const {
+HttpResponse Router::HandleJson(const HttpRequest& request, const std::string& path,
+                                const JsonHandler& handler, const std::string& tail) const {
   const EnvelopeKind kind = EnvelopeForPath(path);
   if (!CheckRequestDigest(request, p::kAppSigningKey)) {
     return EnvelopeResponse(kind, Reply::Fail(p::kCodeSignatureRefused, p::kMsgSignatureRefused));
   }
   auto params = BodyParams(request.body);
   if (!params) return EnvelopeResponse(kind, Reply::Fail(p::kCodeBadRequest, p::kMsgBadRequest));
-
-  if (auto it = json_.find(path); it != json_.end()) {
-    return EnvelopeResponse(kind, it->second(ApiCall{request, *params, {}}));
-  }
-  for (const auto& [prefix, handler] : json_prefixes_) {
-    if (StartsWith(path, prefix)) {
-      return EnvelopeResponse(kind, handler(ApiCall{request, *params, PercentDecode(path.substr(prefix.size()))}));
-    }
-  }
-  return EnvelopeResponse(kind, Reply::Fail(p::kCodeNotAvailable, p::kMsgNotAvailable));
+  return EnvelopeResponse(kind, handler(ApiCall{request, *params, PercentDecode(tail)}));
 }
 
-HttpResponse Router::HandleLegacy(const HttpRequest& request) const {
+HttpResponse Router::HandleLegacy(const HttpRequest& request, const std::string& host) const {
   const LegacyForm form = ParseLegacyForm(request.body);
   if (!CheckLegacySignature(form, p::kLegacySigningSecret)) {
     return EnvelopeResponse(EnvelopeKind::kMain,
@@ -124,8 +147,9 @@ HttpResponse Router::HandleLegacy(const HttpRequest& request) const {
     return EnvelopeResponse(EnvelopeKind::kMain, Reply::Fail(p::kCodeBadRequest, p::kMsgBadRequest));
   }
   auto method = form.find(std::string(p::kFormMethod));
-  auto handler = method == form.end() ? legacy_.end() : legacy_.find(method->second);
-  if (handler == legacy_.end()) {
+  auto handler = method == form.end() ? legacy_methods_.end()
+                                      : legacy_methods_.find({host, method->second});
+  if (handler == legacy_methods_.end()) {
     return EnvelopeResponse(EnvelopeKind::kMain,
                             Reply::Fail(p::kCodeNotAvailable, p::kMsgNotAvailable));
   }

@@ -1,12 +1,15 @@
-// Routes each request by path: checks its signature first (the digest header for the main
-// and room-command APIs, the form signature for the legacy API), then calls the endpoint and
-// wraps its reply in the envelope of its API. Unsigned paths (static files) are served as is.
+// Routes each request by host and path: a path belongs to the host of its most specific route
+// (an exact path before a prefix, a longer prefix before a shorter one), and the same path
+// through any other host is not found. For the APIs it checks the signature first (the digest
+// header for the main and room-command APIs, the form signature for the legacy API), then calls
+// the endpoint and wraps its reply in the envelope of its API. Raw routes (static files) are
+// served as they are, unsigned.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include <json/value.h>
 
@@ -26,25 +29,41 @@ class Router {
   using JsonHandler = std::function<Reply(const ApiCall&)>;
   using RawHandler = std::function<HttpResponse(const HttpRequest&)>;
 
-  // Exact path of the main JSON or room-command API.
-  void AddJson(std::string path, JsonHandler handler);
-  // Every path that begins with prefix (values appended to a path, such as a room id).
-  void AddJsonPrefix(std::string prefix, JsonHandler handler);
-  // A method of the legacy form API.
-  void AddLegacyMethod(std::string method, JsonHandler handler);
-  // Every path that begins with prefix, answered without a signature check.
-  void AddRaw(std::string prefix, RawHandler handler);
+  // Exact path of the main JSON or room-command API on host.
+  void AddJson(std::string_view host, std::string_view path, JsonHandler handler);
+  // Every path on host that begins with prefix (values appended to a path, such as a room id).
+  void AddJsonPrefix(std::string_view host, std::string_view prefix, JsonHandler handler);
+  // A method of the legacy form API, posted to its path on host.
+  void AddLegacyMethod(std::string_view host, std::string_view method, JsonHandler handler);
+  // Every path on host that begins with prefix, answered without a signature check.
+  void AddRaw(std::string_view host, std::string_view prefix, RawHandler handler);
 
   HttpResponse Handle(const HttpRequest& request) const;
 
  private:
-  HttpResponse HandleLegacy(const HttpRequest& request) const;
-  HttpResponse HandleJson(const HttpRequest& request, const std::string& path) const;
+  enum class Kind { kJson, kLegacy, kRaw };
+  struct Route {
+    Kind kind = Kind::kJson;
+    JsonHandler json;
+    RawHandler raw;
+  };
+  // The routes of one path or prefix, by lower-case host name.
+  using RoutesByHost = std::map<std::string, Route, std::less<>>;
+  // Paths or prefixes to their routes.
+  using RouteTable = std::map<std::string, RoutesByHost, std::less<>>;
 
-  std::map<std::string, JsonHandler> json_;
-  std::vector<std::pair<std::string, JsonHandler>> json_prefixes_;
-  std::map<std::string, JsonHandler> legacy_;
-  std::vector<std::pair<std::string, RawHandler>> raw_;
+  static void Add(RouteTable& table, std::string_view host, std::string_view path, Route route);
+  // The routes of the most specific match for path (nullptr when nothing matches); *tail gets
+  // the rest of the path after a matching prefix.
+  const RoutesByHost* Match(const std::string& path, std::string* tail) const;
+  HttpResponse HandleJson(const HttpRequest& request, const std::string& path,
+                          const JsonHandler& handler, const std::string& tail) const;
+  HttpResponse HandleLegacy(const HttpRequest& request, const std::string& host) const;
+
+  RouteTable exact_;
+  RouteTable prefixes_;
+  // Legacy methods by (host, method).
+  std::map<std::pair<std::string, std::string>, JsonHandler> legacy_methods_;
 };
 
 // The envelope that answers a path: the room one below the room-command prefix.

@@ -11,7 +11,7 @@ namespace talvo::service {
 void RegisterAccountEndpoints(Router& router, ServiceContext& context) {
   namespace p = protocol;
 
-  router.AddJson(std::string(p::kPathUserProfile), [&context](const ApiCall& call) {
+  router.AddJson(p::kContentHost, p::kPathUserProfile, [&context](const ApiCall& call) {
     Reply refusal;
     if (!SessionUser(context, call.params, "fromToken", &refusal)) return refusal;
     auto user = context.store.FindUserByToken(TextParam(call.params, "toToken"));
@@ -19,7 +19,7 @@ void RegisterAccountEndpoints(Router& router, ServiceContext& context) {
     return Reply::Ok(ProfileJson(*user, false));
   });
 
-  router.AddJson(std::string(p::kPathAccount), [&context](const ApiCall& call) {
+  router.AddJson(p::kTradeHost, p::kPathAccount, [&context](const ApiCall& call) {
     Reply refusal;
     auto user = SessionUser(context, call.params, "token", &refusal);
     if (!user) return refusal;

@@ -18,11 +18,11 @@ void RegisterCatalogueEndpoints(Router& router, ServiceContext& context) {
       return Reply::Ok(list);
     };
   };
-  router.AddJson(std::string(p::kPathRoomGifts), gifts(false));
-  router.AddJson(std::string(p::kPathFreeRoomGifts), gifts(true));
+  router.AddJson(p::kTradeHost, p::kPathRoomGifts, gifts(false));
+  router.AddJson(p::kTradeHost, p::kPathFreeRoomGifts, gifts(true));
 
   // Sent without a token: the catalogue is the same for everybody.
-  router.AddJson(std::string(p::kPathRoomEmojis), [&context](const ApiCall&) {
+  router.AddJson(p::kContentHost, p::kPathRoomEmojis, [&context](const ApiCall&) {
     Json::Value list(Json::arrayValue);
     for (const auto& emoji : context.store.Emojis()) list.append(EmojiJson(emoji));
     return Reply::Ok(list);

@@ -17,6 +17,19 @@ std::optional<UserRecord> SessionUser(ServiceContext& context, const Json::Value
   return user;
 }
 
+void RegisterPendingEndpoints(Router& router) {
+  namespace p = protocol;
+  const auto pending = [](const ApiCall&) {
+    return Reply::Fail(p::kCodeNotAvailable, p::kMsgNotAvailable);
+  };
+  router.AddJsonPrefix(p::kPassportHost, p::kPassportApiPrefix, pending);
+  router.AddJson(p::kTradeHost, p::kPathMoreOrderCategory, pending);
+  for (std::string_view prefix : p::kContentApiPrefixes) {
+    router.AddJsonPrefix(p::kContentHost, prefix, pending);
+  }
+  router.AddJsonPrefix(p::kRoomHost, p::kRoomApiPrefix, pending);
+}
+
 void RegisterAllEndpoints(Router& router, ServiceContext& context,
                           const std::filesystem::path& static_dir) {
   RegisterStaticFiles(router, static_dir);
@@ -24,6 +37,7 @@ void RegisterAllEndpoints(Router& router, ServiceContext& context,
   RegisterAccountEndpoints(router, context);
   RegisterLobbyEndpoints(router, context);
   RegisterCatalogueEndpoints(router, context);
+  RegisterPendingEndpoints(router);
 }
 
 }  // namespace talvo::service

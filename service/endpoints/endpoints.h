@@ -25,6 +25,9 @@ void RegisterCatalogueEndpoints(Router& router, ServiceContext& context);
 // Pictures below static_dir, GET only.
 void RegisterStaticFiles(Router& router, const std::filesystem::path& static_dir);
 
+// The "not available yet" answer for the rest of each API host's paths.
+void RegisterPendingEndpoints(Router& router);
+
 void RegisterAllEndpoints(Router& router, ServiceContext& context,
                           const std::filesystem::path& static_dir);
 

@@ -48,7 +48,7 @@ int OwnRoomStatusCode(std::optional<int> room_status) {
 }  // namespace
 
 void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
-  router.AddJson(std::string(p::kPathRoomTabs), [&context](const ApiCall& call) {
+  router.AddJson(p::kContentHost, p::kPathRoomTabs, [&context](const ApiCall& call) {
     Reply refusal;
     if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
     Json::Value tabs(Json::arrayValue);
@@ -56,7 +56,7 @@ void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
     return Reply::Ok(tabs);
   });
 
-  router.AddJson(std::string(p::kPathRoomList), [&context](const ApiCall& call) {
+  router.AddJson(p::kContentHost, p::kPathRoomList, [&context](const ApiCall& call) {
     Reply refusal;
     auto user = SessionUser(context, call.params, "token", &refusal);
     if (!user) return refusal;
@@ -70,7 +70,7 @@ void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
     return Reply::Ok(result);
   });
 
-  router.AddLegacyMethod(std::string(p::kMethodSearchRoom), [&context](const ApiCall& call) {
+  router.AddLegacyMethod(p::kLegacyHost, p::kMethodSearchRoom, [&context](const ApiCall& call) {
     Reply refusal;
     if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
     Json::Value result(Json::arrayValue);
@@ -80,7 +80,7 @@ void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
     return Reply::Ok(result);
   });
 
-  router.AddJson(std::string(p::kPathEnterRoom), [&context](const ApiCall& call) {
+  router.AddJson(p::kContentHost, p::kPathEnterRoom, [&context](const ApiCall& call) {
     Reply refusal;
     auto user = SessionUser(context, call.params, "token", &refusal);
     if (!user) return refusal;
@@ -90,7 +90,7 @@ void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
     return Reply::Ok(RoomJson(*room, {context.store.IsCollected(user->uid, room->room_id), true}));
   });
 
-  router.AddJson(std::string(p::kPathOwnRoomStatus), [&context](const ApiCall& call) {
+  router.AddJson(p::kContentHost, p::kPathOwnRoomStatus, [&context](const ApiCall& call) {
     Reply refusal;
     auto user = SessionUser(context, call.params, "token", &refusal);
     if (!user) return refusal;

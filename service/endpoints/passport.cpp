@@ -42,7 +42,7 @@ Json::Value ExistResult(bool exist) {
 }  // namespace
 
 void RegisterPassportEndpoints(Router& router, ServiceContext& context) {
-  router.AddJson(std::string(p::kPathLogin), [&context](const ApiCall& call) {
+  router.AddJson(p::kPassportHost, p::kPathLogin, [&context](const ApiCall& call) {
     const std::string mobile = TextParam(call.params, "mobile");
     const std::string password = TextParam(call.params, "password");
     if (mobile.empty() || password.empty()) return Reply::Error(p::kErrMissingParam);
@@ -55,7 +55,8 @@ void RegisterPassportEndpoints(Router& router, ServiceContext& context) {
     return Login(context, *user);
   });
 
-  router.AddJson(std::string(p::kPathSmsCodeForLogin), [&context](const ApiCall& call) {
+  // The older SMS login, on the content host.
+  router.AddJson(p::kContentHost, p::kPathSmsCodeForLogin, [&context](const ApiCall& call) {
     const std::string mobile = TextParam(call.params, "mobile");
     if (mobile.empty()) return Reply::Error(p::kErrMissingParam);
     if (!context.store.FindUserByMobile(mobile)) return Reply::Error(p::kErrNoSuchUser);
@@ -63,7 +64,7 @@ void RegisterPassportEndpoints(Router& router, ServiceContext& context) {
     return Reply::Ok(ExistResult(true));
   });
 
-  router.AddJson(std::string(p::kPathSmsCodeLogin), [&context](const ApiCall& call) {
+  router.AddJson(p::kContentHost, p::kPathSmsCodeLogin, [&context](const ApiCall& call) {
     const std::string mobile = TextParam(call.params, "mobile");
     const std::string code = TextParam(call.params, "code");
     if (mobile.empty()) return Reply::Error(p::kErrMissingParam);
@@ -75,7 +76,7 @@ void RegisterPassportEndpoints(Router& router, ServiceContext& context) {
     return Login(context, *user);
   });
 
-  router.AddJson(std::string(p::kPathSendSmsCode), [&context](const ApiCall& call) {
+  router.AddJson(p::kPassportHost, p::kPathSendSmsCode, [&context](const ApiCall& call) {
     const std::string mobile = TextParam(call.params, "mobile");
     if (mobile.empty()) return Reply::Error(p::kErrMissingParam);
     // An unknown number is not an error: the client says so itself.
@@ -84,7 +85,7 @@ void RegisterPassportEndpoints(Router& router, ServiceContext& context) {
     return Reply::Ok(ExistResult(true));
   });
 
-  router.AddJson(std::string(p::kPathCheckSmsCode), [&context](const ApiCall& call) {
+  router.AddJson(p::kPassportHost, p::kPathCheckSmsCode, [&context](const ApiCall& call) {
     const std::string mobile = TextParam(call.params, "mobile");
     const std::string code = TextParam(call.params, "verifyCode");
     if (mobile.empty()) return Reply::Error(p::kErrMissingParam);
@@ -96,7 +97,7 @@ void RegisterPassportEndpoints(Router& router, ServiceContext& context) {
         context.store.IssueAuthToken(mobile, context.now() + p::kAuthTokenLifetimeSeconds));
   });
 
-  router.AddJson(std::string(p::kPathAuthCodeLogin), [&context](const ApiCall& call) {
+  router.AddJson(p::kPassportHost, p::kPathAuthCodeLogin, [&context](const ApiCall& call) {
     const std::string mobile = TextParam(call.params, "mobile");
     const std::string auth_token = TextParam(call.params, "authToken");
     if (mobile.empty() || auth_token.empty()) return Reply::Error(p::kErrMissingParam);

@@ -33,20 +33,19 @@ std::string ContentType(const std::filesystem::path& path) {
   return "application/octet-stream";
 }
 
-HttpResponse NotFound() { return HttpResponse{404, "text/plain; charset=utf-8", "not found"}; }
-
 }  // namespace
 
 void RegisterStaticFiles(Router& router, const std::filesystem::path& static_dir) {
-  router.AddRaw(std::string(protocol::kStaticPrefix), [static_dir](const HttpRequest& request) {
+  namespace p = protocol;
+  router.AddRaw(p::kImageHost, p::kStaticPrefix, [static_dir](const HttpRequest& request) {
     if (request.method != "GET" && request.method != "HEAD") {
       return HttpResponse{405, "text/plain; charset=utf-8", "method not allowed"};
     }
-    const std::string relative = request.Path().substr(protocol::kStaticPrefix.size());
-    if (!IsSafeRelativePath(relative)) return NotFound();
+    const std::string relative = request.Path().substr(p::kStaticPrefix.size());
+    if (!IsSafeRelativePath(relative)) return NotFoundResponse();
     const std::filesystem::path path = static_dir / relative;
     std::ifstream in(path, std::ios::binary);
-    if (!in || !std::filesystem::is_regular_file(path)) return NotFound();
+    if (!in || !std::filesystem::is_regular_file(path)) return NotFoundResponse();
     std::ostringstream body;
     body << in.rdbuf();
     return HttpResponse{200, ContentType(path), request.method == "HEAD" ? std::string() : body.str()};

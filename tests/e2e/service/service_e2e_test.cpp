@@ -244,6 +244,8 @@ TEST_F(ServiceE2e, PicturesAreServedOverHttpsAndNothingOutsideTheirFolder) {
   const std::string base = image_host + client_->Port();
   EXPECT_EQ(client_->Get(base + "/static/../service.db").status, 404);
   EXPECT_EQ(client_->Get(base + "/static/avatar/none.png").status, 404);
+  avatar.replace(0, image_host.size(), "https://" + kContent);
+  EXPECT_EQ(client_->Get(avatar).status, 404) << "pictures are on their own host only";
 }
 
 TEST_F(ServiceE2e, OtherEndpointsAnswerAFailureEnvelopeOnAReusedConnection) {
@@ -255,6 +257,27 @@ TEST_F(ServiceE2e, OtherEndpointsAnswerAFailureEnvelopeOnAReusedConnection) {
   EXPECT_EQ(second.new_connections, 0) << "the connection is kept alive between requests";
   auto room = client_->Post(kRoom, "/room/api/v1/info/open", Params({{"roomId", "1"}}));
   EXPECT_EQ(room.json.get("mcode", "").asString(), std::string(p::kCodeNotAvailable));
+}
+
+TEST_F(ServiceE2e, EachPathIsAnsweredOnItsOwnHostAndNotFoundOnAnother) {
+  const struct {
+    std::string_view path;
+    std::string own_host;
+    std::string other_host;
+  } cases[] = {
+      {p::kPathLogin, kPassport, kContent},
+      {p::kPathSmsCodeLogin, kContent, kPassport},
+      {p::kPathAccount, kTrade, kContent},
+      {p::kPathRoomTabs, kContent, kTrade},
+      {p::kPathRoomTabs, kContent, "127.0.0.1"},
+      {"/room/api/v1/info/100001", kRoom, kContent},
+      {p::kLegacyPath, kLegacy, kContent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " on " + c.other_host);
+    EXPECT_EQ(client_->Post(c.own_host, std::string(c.path), Params({})).status, 200);
+    EXPECT_EQ(client_->Post(c.other_host, std::string(c.path), Params({})).status, 404);
+  }
 }
 
 TEST_F(ServiceE2e, BodiesSentAfterContinueAreAnsweredAtOnce) {

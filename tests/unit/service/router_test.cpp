@@ -1,4 +1,5 @@
-// Routing, the signature gate in front of every API path and the envelopes around replies.
+// Routing by host and path, the signature gate in front of every API path and the envelopes
+// around replies.
 #include <gtest/gtest.h>
 
 #include "service/auth.h"
@@ -11,9 +12,14 @@ namespace {
 
 namespace p = protocol;
 
-HttpRequest Signed(std::string path, std::string body) {
+const std::string kContent(p::kContentHost);
+const std::string kTrade(p::kTradeHost);
+const std::string kRoom(p::kRoomHost);
+
+HttpRequest Signed(std::string host, std::string path, std::string body) {
   HttpRequest request;
   request.method = "POST";
+  request.host = std::move(host);
   request.target = std::move(path);
   request.body = std::move(body);
   request.headers = {{"Content-Type", "application/json; charset=utf-8"},
@@ -29,18 +35,26 @@ Json::Value Answer(const HttpResponse& response) {
 
 class RouterTest : public ::testing::Test {
  protected:
+  // Laid out as the service lays out its hosts: exact paths, a prefix route, and each API's
+  // area answered "not available" where no endpoint is.
   void SetUp() override {
-    router_.AddJson("/v1/echo", [this](const ApiCall& call) {
+    const auto pending = [](const ApiCall&) {
+      return Reply::Fail(p::kCodeNotAvailable, p::kMsgNotAvailable);
+    };
+    router_.AddJson(kContent, "/v1/echo", [this](const ApiCall& call) {
       seen_ = call.params;
       return Reply::Ok(call.params);
     });
-    router_.AddJsonPrefix("/room/api/v1/info/", [](const ApiCall& call) {
+    router_.AddJsonPrefix(kContent, "/v1/", pending);
+    router_.AddJson(kTrade, "/v1/account", [](const ApiCall&) { return Reply::Ok(); });
+    router_.AddJsonPrefix(kRoom, "/room/api/v1/info/", [](const ApiCall& call) {
       return Reply::Ok(Json::Value(call.path_tail));
     });
-    router_.AddLegacyMethod("SearchRuzerazo", [](const ApiCall& call) {
+    router_.AddJsonPrefix(kRoom, p::kRoomApiPrefix, pending);
+    router_.AddLegacyMethod(p::kLegacyHost, "SearchRuzerazo", [](const ApiCall& call) {
       return Reply::Ok(Json::Value(TextParam(call.params, "room_no")));
     });
-    router_.AddRaw("/static/", [](const HttpRequest&) {
+    router_.AddRaw(p::kImageHost, "/static/", [](const HttpRequest&) {
       return HttpResponse{200, "image/png", "png"};
     });
   }
@@ -50,20 +64,20 @@ class RouterTest : public ::testing::Test {
 };
 
 TEST_F(RouterTest, SignedRequestReachesItsEndpointInTheMainEnvelope) {
-  auto answer = Answer(router_.Handle(Signed("/v1/echo", R"({"token":"t","n":3})")));
+  auto answer = Answer(router_.Handle(Signed(kContent, "/v1/echo", R"({"token":"t","n":3})")));
   EXPECT_EQ(answer["code"].asString(), "8000");
   EXPECT_EQ(answer["msg"].asString(), "");
   EXPECT_EQ(answer["result"]["n"].asInt(), 3);
 
   // "null" (no parameters) and an empty body both arrive as an empty object.
   for (const char* body : {"null", ""}) {
-    router_.Handle(Signed("/v1/echo", body));
+    router_.Handle(Signed(kContent, "/v1/echo", body));
     EXPECT_TRUE(seen_.isObject() && seen_.empty()) << body;
   }
 }
 
 TEST_F(RouterTest, RoomPathsAnswerTheRoomEnvelopeAndGetTheirTail) {
-  auto answer = Answer(router_.Handle(Signed("/room/api/v1/info/5000000001", "")));
+  auto answer = Answer(router_.Handle(Signed(kRoom, "/room/api/v1/info/5000000001", "")));
   EXPECT_EQ(answer["mcode"].asString(), "200");
   EXPECT_EQ(answer["data"].asString(), "5000000001");
   EXPECT_FALSE(answer.isMember("code"));
@@ -74,7 +88,8 @@ TEST_F(RouterTest, PathTailArrivesPercentDecoded) {
       {"a%2Fb%20c", "a/b c"}, {"%e7%83%ad", "热"}, {"100%", "100%"}, {"%zz1", "%zz1"}, {"%4", "%4"},
   };
   for (const auto& [tail, decoded] : cases) {
-    auto answer = Answer(router_.Handle(Signed(std::string("/room/api/v1/info/") + tail, "")));
+    const std::string target = std::string("/room/api/v1/info/") + tail;
+    auto answer = Answer(router_.Handle(Signed(kRoom, target, "")));
     EXPECT_EQ(answer["data"].asString(), decoded) << tail;
   }
 }
@@ -85,17 +100,17 @@ TEST_F(RouterTest, RefusalsUseTheEnvelopeOfThePath) {
     const char* code_key;
     std::string_view code;
   };
-  HttpRequest unsigned_main = Signed("/v1/echo", "{}");
+  HttpRequest unsigned_main = Signed(kContent, "/v1/echo", "{}");
   unsigned_main.headers["X-AccessToken"] = "changed";
-  HttpRequest unsigned_room = Signed("/room/api/v1/speak/command", "{}");
+  HttpRequest unsigned_room = Signed(kRoom, "/room/api/v1/speak/command", "{}");
   unsigned_room.headers.erase("X-Authorization");
   const Case cases[] = {
       {unsigned_main, "code", p::kCodeSignatureRefused},
       {unsigned_room, "mcode", p::kCodeSignatureRefused},
-      {Signed("/v1/echo", "[1,2]"), "code", p::kCodeBadRequest},
-      {Signed("/v1/echo", "{token:"), "code", p::kCodeBadRequest},
-      {Signed("/v1/ruzerazo/leave", "{}"), "code", p::kCodeNotAvailable},
-      {Signed("/room/api/v1/speak/command", "{}"), "mcode", p::kCodeNotAvailable},
+      {Signed(kContent, "/v1/echo", "[1,2]"), "code", p::kCodeBadRequest},
+      {Signed(kContent, "/v1/echo", "{token:"), "code", p::kCodeBadRequest},
+      {Signed(kContent, "/v1/ruzerazo/leave", "{}"), "code", p::kCodeNotAvailable},
+      {Signed(kRoom, "/room/api/v1/speak/command", "{}"), "mcode", p::kCodeNotAvailable},
   };
   for (const auto& c : cases) {
     auto answer = Answer(router_.Handle(c.request));
@@ -118,6 +133,7 @@ std::string LegacyBody(const std::string& request_field) {
 TEST_F(RouterTest, LegacyFormIsCheckedDecodedAndDispatchedByMethod) {
   HttpRequest request;
   request.method = "POST";
+  request.host = std::string(p::kLegacyHost);
   request.target = std::string(p::kLegacyPath);
   request.body = LegacyBody("eyJyb29tX25vIjoiODAwMSJ9");  // {"room_no":"8001"}
   auto answer = Answer(router_.Handle(request));
@@ -135,8 +151,54 @@ TEST_F(RouterTest, LegacyFormIsCheckedDecodedAndDispatchedByMethod) {
 TEST_F(RouterTest, RawPathsNeedNoSignature) {
   HttpRequest request;
   request.method = "GET";
+  request.host = std::string(p::kImageHost);
   request.target = "/static/avatar/1.png?imageView2/0/w/40/h/40";
   EXPECT_EQ(router_.Handle(request).content_type, "image/png");
+}
+
+TEST_F(RouterTest, EachPathIsAnsweredOnItsOwnHostOnly) {
+  struct Case {
+    std::string host;
+    const char* target;
+    int status;              // 404: the host does not serve the path
+    const char* code_key;    // for an API answer: its envelope's code
+    std::string_view code;
+  };
+  const std::string legacy(p::kLegacyHost);
+  const std::string image(p::kImageHost);
+  const Case cases[] = {
+      {kContent, "/v1/echo", 200, "code", p::kCodeOk},
+      {"API.Talvo.Example", "/v1/echo", 200, "code", p::kCodeOk},
+      {kTrade, "/v1/echo", 404, nullptr, {}},
+      {std::string(p::kPassportHost), "/v1/echo", 404, nullptr, {}},
+      {"localhost", "/v1/echo", 404, nullptr, {}},
+      {"", "/v1/echo", 404, nullptr, {}},
+      // An exact path of one host is not part of another host's area below a prefix.
+      {kTrade, "/v1/account", 200, "code", p::kCodeOk},
+      {kContent, "/v1/account", 404, nullptr, {}},
+      {kContent, "/v1/not/yet", 200, "code", p::kCodeNotAvailable},
+      {kTrade, "/v1/not/yet", 404, nullptr, {}},
+      {kRoom, "/room/api/v1/info/7", 200, "mcode", p::kRoomCodeOk},
+      {kRoom, "/room/api/v1/speak/command", 200, "mcode", p::kCodeNotAvailable},
+      {kContent, "/room/api/v1/info/7", 404, nullptr, {}},
+      {kContent, "/room/api/v1/speak/command", 404, nullptr, {}},
+      // Unsigned as a form, so the legacy API refuses it once it is on its host.
+      {legacy, "/api/index", 200, "code", p::kCodeSignatureRefused},
+      {kContent, "/api/index", 404, nullptr, {}},
+      {image, "/static/a.png", 200, nullptr, {}},
+      {kContent, "/static/a.png", 404, nullptr, {}},
+      {image, "/v1/echo", 404, nullptr, {}},
+      {kContent, "/", 404, nullptr, {}},
+      {kContent, "/nothing", 404, nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host + c.target);
+    const HttpResponse response = router_.Handle(Signed(c.host, c.target, "{}"));
+    EXPECT_EQ(response.status, c.status);
+    if (c.code_key) {
+      EXPECT_EQ(ParseJson(response.body).value_or(Json::Value())[c.code_key].asString(), c.code);
+    }
+  }
 }
 
 }  // namespace
