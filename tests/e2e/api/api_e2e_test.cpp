@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+#include "api/api_constants.h"
+#include "api/api_hosts.h"
 #include "api/endpoints.h"
 #include "api/legacy_request.h"
 #include "api/reply_parser.h"
@@ -28,6 +30,7 @@
 #include "platform/nim/wrapper/nim_nos.h"
 #include "ruzerazo/session/records/gift_info.h"
 #include "ruzerazo/session/records/room_emoji.h"
+#include "service/protocol.h"
 #include "unit/api/api_test_support.h"
 #include "unit/platform/nim/http_completion_recorder.h"
 #include "unit/platform/nim/local_tls_server.h"
@@ -40,6 +43,11 @@ using talvo_test::LocalTlsServer;
 using talvo_test::ReplyRecorder;
 using talvo_test::ScopedServiceEnv;
 using talvo_test::ServiceFixture;
+namespace svc = talvo::service::protocol;
+
+// ParseReply or ParseRoomReply: the parser of a reply's envelope.
+using EnvelopeParser = bool (*)(bool, const std::string&, Json::Value&, bool, std::string&,
+                                std::string&);
 
 // One reply as the callback received it.
 struct Reply {
@@ -86,10 +94,10 @@ struct Refusal {
   std::string msg;
 };
 
-Refusal ParseWithToast(const Reply& reply) {
+Refusal ParseWithToast(const Reply& reply, EnvelopeParser parse = &ParseReply) {
   Json::Value result;
   Refusal refusal;
-  refusal.parsed = ParseReply(reply.ok, reply.text, result, true, refusal.code, refusal.msg);
+  refusal.parsed = parse(reply.ok, reply.text, result, true, refusal.code, refusal.msg);
   return refusal;
 }
 
@@ -112,10 +120,10 @@ class ApiE2eTest : public testing::Test {
     service_->ExportClientEnvironment();
   }
 
-  // Logs the demo account in and keeps its account in AppContext.
-  static AccountInfo LogIn() {
-    const Json::Value result = Accepted(Call([](const ReplyCallback& cb) {
-      api::Login(ServiceFixture::kDemoMobile, ServiceFixture::kDemoPassword, cb);
+  // Logs a demo account in and keeps its account in AppContext.
+  static AccountInfo LogIn(const std::string& mobile = ServiceFixture::kDemoMobile) {
+    const Json::Value result = Accepted(Call([&](const ReplyCallback& cb) {
+      api::Login(mobile, ServiceFixture::kDemoPassword, cb);
     }));
     AccountInfo account(result);
     AppContext::GetInstance()->SetAccountInfo(account);
@@ -180,8 +188,25 @@ TEST_F(ApiE2eTest, LobbyTabsListsSearchAndEnterParseIntoRoomRecords) {
   EXPECT_EQ(room.room_id, "100001");
   EXPECT_EQ(room.templet, 1);
   EXPECT_GT(room.chat_room_id, 0);
+}
 
-  Accepted(Call([](const ReplyCallback& cb) { api::GetMySelfRoomStatus(cb); }));
+TEST_F(ApiE2eTest, OwnRoomStatusTellsEachAccountsRoomApart) {
+  const struct {
+    const char* mobile;
+    int status;
+  } cases[] = {
+      {ServiceFixture::kDemoMobile, svc::kOwnRoomExists},  // owns the open room 100001
+      {"13800000003", svc::kOwnRoomNone},                   // has no room
+      {"13800000010", svc::kOwnRoomFrozen},                 // his room 100006 is closed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mobile);
+    LogIn(c.mobile);
+    const Json::Value result =
+        Accepted(Call([](const ReplyCallback& cb) { api::GetMySelfRoomStatus(cb); }));
+    // Read as the lobby reads it.
+    EXPECT_EQ(JsonValueInt(result), c.status) << result.toStyledString();
+  }
 }
 
 TEST_F(ApiE2eTest, GiftsAndEmojiParseIntoTheirRecordsAndAnImageDownloads) {
@@ -254,25 +279,35 @@ TEST_F(ApiE2eTest, RefusedSignaturesComeBackAsTheServicesMessage) {
   const Refusal legacy = ParseWithToast(Call([&](const ReplyCallback& cb) {
     SendLegacyRequest(tampered.data(), static_cast<int>(tampered.size()), cb);
   }));
+  const std::wstring refused_text = nbase::UTF8ToWide(std::string(svc::kMsgSignatureRefused));
   EXPECT_FALSE(legacy.parsed);
-  EXPECT_EQ(legacy.code, "4001");
-  EXPECT_EQ(legacy.msg, "签名校验失败");
-  EXPECT_EQ(LastToast(), L"签名校验失败");
+  EXPECT_EQ(legacy.code, svc::kCodeSignatureRefused);
+  EXPECT_EQ(legacy.msg, svc::kMsgSignatureRefused);
+  EXPECT_EQ(LastToast(), refused_text);
 
-  // A main-API request whose signed headers changed after signing, and one without them.
+  // Main-API and room-command requests whose signed headers changed after signing, and ones
+  // without them, each read by the parser of its envelope.
   auto headers = BuildRequestHeaders("udid-e2e", CurrentClientTime(), "null");
   for (auto& [name, value] : headers) {
     if (name == "X-Udid") value = "udid-changed";
   }
-  const std::string body = R"({"token":"x"})";
-  for (const auto& sent : {headers, std::vector<HeaderField>{}}) {
-    SCOPED_TRACE(sent.size());
-    const Refusal refusal =
-        ParseWithToast(RawPost("https://trade.talvo.example/v1/account/findAccount", &body, sent));
-    EXPECT_FALSE(refusal.parsed);
-    EXPECT_EQ(refusal.code, "4001");
-    EXPECT_EQ(refusal.msg, "签名校验失败");
-    EXPECT_EQ(LastToast(), L"签名校验失败");
+  const struct {
+    std::string url;
+    EnvelopeParser parse;
+  } apis[] = {
+      {GetTradeHost() + api_protocol::kPathAccount, &ParseReply},
+      {GetRoomHost() + api_protocol::kPathSpeakCommand, &ParseRoomReply},
+  };
+  const std::string body = R"({"cmd":"02","roomId":"100001","token":"x"})";
+  for (const auto& api : apis) {
+    for (const auto& sent : {headers, std::vector<HeaderField>{}}) {
+      SCOPED_TRACE(api.url + " with " + std::to_string(sent.size()) + " headers");
+      const Refusal refusal = ParseWithToast(RawPost(api.url, &body, sent), api.parse);
+      EXPECT_FALSE(refusal.parsed);
+      EXPECT_EQ(refusal.code, svc::kCodeSignatureRefused);
+      EXPECT_EQ(refusal.msg, svc::kMsgSignatureRefused);
+      EXPECT_EQ(LastToast(), refused_text);
+    }
   }
 }
 
@@ -313,15 +348,33 @@ TEST_F(ApiE2eTest, RepliesThatAreNotJsonObjectsAreParseErrors) {
   }
 }
 
-TEST_F(ApiE2eTest, RoomCommandsUseTheRoomEnvelope) {
-  LogIn();
-  const Reply reply = Call([](const ReplyCallback& cb) { cmd::GetRoomInfo("5000000001", cb); });
-  ASSERT_TRUE(reply.ok);
-  Json::Value data;
-  std::string mcode, msg;
-  ParseRoomReply(reply.ok, reply.text, data, false, mcode, msg);
-  // Answered in the room envelope, whatever this service makes of the command.
-  EXPECT_FALSE(mcode.empty()) << reply.text;
+// The service answers no room command yet: each kind of request (a speak command, opening,
+// closing with the id in the path, the GET of the room information) reaches the room host,
+// which would answer 404 to a request meant for another host, and is refused there as not
+// available, in the room envelope.
+TEST_F(ApiE2eTest, RoomCommandsAreAllRefusedAsNotAvailableInTheRoomEnvelope) {
+  const AccountInfo account = LogIn();
+  const struct {
+    const char* name;
+    std::function<void(const ReplyCallback&)> call;
+  } commands[] = {
+      {"speak request", [&](auto cb) { cmd::SpeakRequest("100001", "1", account.token, cb); }},
+      {"cancel speak request", [](auto cb) { cmd::CancelSpeakRequest("100001", cb); }},
+      {"open", [](auto cb) { cmd::OpenRuzeRazo("100001", "小鹿的派单厅", "1", "1", cb); }},
+      {"close", [](auto cb) { cmd::CloseRoom("100001", cb); }},
+      {"room information", [](auto cb) { cmd::GetRoomInfo("100001", cb); }},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    const Reply reply = Call(c.call);
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.response_code, 200);
+    const Refusal refusal = ParseWithToast(reply, &ParseRoomReply);
+    EXPECT_FALSE(refusal.parsed);
+    EXPECT_EQ(refusal.code, svc::kCodeNotAvailable) << reply.text;
+    EXPECT_EQ(refusal.msg, svc::kMsgNotAvailable);
+    EXPECT_EQ(LastToast(), nbase::UTF8ToWide(std::string(svc::kMsgNotAvailable)));
+  }
 }
 
 }  // namespace
