@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,12 +92,13 @@ TEST(WorkerThreadsTest, RegisterUnderTheirIdsWhileRunningAndLeaveWhenStopped) {
            nbase::ThreadManager::IsThreadRegistered(kThreadDatabase);
   }));
   std::thread::id ran_on;
-  bool ran = false;
+  // Written on the worker, read here: the atomic also makes ran_on safe to read once set.
+  std::atomic<bool> ran{false};
   PostTask(kThreadGlobalMisc, [&] {
     ran_on = std::this_thread::get_id();
     ran = true;
   });
-  EXPECT_TRUE(talvo_test::WaitUntil([&] { return ran; }));
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return ran.load(); }));
   EXPECT_NE(ran_on, std::this_thread::get_id());
 
   misc.Stop();
