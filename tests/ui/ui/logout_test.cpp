@@ -41,8 +41,8 @@ TEST(DestroyAllWindowsTest, ClosingTheLoginWindowDestroysEveryRegisteredWindowBu
   EXPECT_TRUE(late_deleted);
   EXPECT_EQ(WindowsManager::ShowOrActivate<LoginForm>(LoginForm::kClassName), nullptr);
   EXPECT_EQ(WindowsManager::GetInstance()->GetWindow(L"Late", L"Late"), nullptr);
-  // The replaced window was destroyed too (it was no longer registered, but it had no owner
-  // to go with): it stays until the program destroys it.
+  // The replaced window is not destroyed: it was no longer registered and has no owner to go
+  // with, so it stays until the program destroys the remaining windows at shut-down.
   EXPECT_FALSE(replaced_deleted);
 }
 
