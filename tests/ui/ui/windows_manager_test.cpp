@@ -31,6 +31,8 @@ TEST(WindowsManagerTest, ShowingTheLoginWindowTwiceActivatesTheFirst) {
   EXPECT_EQ(Registry()->GetWindow(LoginForm::kClassName, LoginForm::kClassName), first);
   EXPECT_TRUE(first->IsWindowVisible());
   EXPECT_EQ(first->GetWindowText(), L"登录");
+  auto* version = dynamic_cast<ui::Label*>(first->FindControl(L"version"));
+  EXPECT_EQ(version ? version->GetText() : L"(no version label)", L"v4.1.7.0");
   EXPECT_FALSE(ui::internal::WindowClientWidget(first)->windowIcon().isNull()) << "icon 101";
   ui::DestroyWindow(handle);
   EXPECT_EQ(Registry()->GetWindow(LoginForm::kClassName, LoginForm::kClassName), nullptr);
