@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/shell/worker_threads.h"
 #include "platform/base/callback.h"
@@ -16,6 +17,9 @@ class MainThread : public nbase::FrameworkThread, public nbase::SupportWeakCallb
 
   // Starts "Global Misc Thread", then "Database Thread", each waited for until its loop runs.
   void StartWorkerThreads();
+  // The box that names the dump of the crashed run and offers to open its folder; its
+  // answer goes to OnCrashBoxResult.
+  void ShowCrashReportBox(const std::wstring& dump_path);
   // The crash report box's answer: "打开" opens the dump folder; either way the login
   // window follows.
   void OnCrashBoxResult(MsgBoxRet ret);
@@ -26,7 +30,6 @@ class MainThread : public nbase::FrameworkThread, public nbase::SupportWeakCallb
 
  private:
   void ShowLoginWindow();
-  void ShowCrashReportBox(const std::wstring& dump_path);
 
   std::unique_ptr<MiscThread> misc_thread_;
   std::unique_ptr<DBThread> db_thread_;
