@@ -2,51 +2,119 @@
 
 #include <QIcon>
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/internal/tray_hooks.h"
 #include "platform/ui/window/window_messages.h"
 
 namespace ui {
 
-struct SystemTray::Impl {
-  MouseHandler handler;
+namespace {
+
+// Qt reports no notification area coming or going, so a tray that waits for one looks again
+// at this pace; a panel that appears is noticed within it.
+constexpr std::chrono::milliseconds kWatchInterval{2000};
+
+// The icon of one tray and the image file it was given.
+struct TrayIconState {
   std::unique_ptr<QSystemTrayIcon> icon;
+  std::wstring image;
 };
 
-SystemTray::SystemTray(MouseHandler handler) : impl_(std::make_unique<Impl>()) {
-  impl_->handler = std::move(handler);
+// Every live tray's icon state, oldest first, for ShownTrayIcons().
+std::vector<const TrayIconState*>& LiveTrays() {
+  static std::vector<const TrayIconState*> trays;
+  return trays;
 }
 
-SystemTray::~SystemTray() = default;
+}  // namespace
+
+struct SystemTray::Impl {
+  MouseHandler on_click;
+  AppearedHandler on_area_appeared;
+  TrayIconState state;
+  QTimer watch;
+};
+
+SystemTray::SystemTray(MouseHandler handler, AppearedHandler on_area_appeared)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->on_click = std::move(handler);
+  impl_->on_area_appeared = std::move(on_area_appeared);
+  Impl* impl = impl_.get();
+  QObject::connect(&impl_->watch, &QTimer::timeout, [impl] {
+    if (!IsAvailable()) return;
+    impl->watch.stop();
+    if (impl->on_area_appeared) impl->on_area_appeared();
+  });
+  LiveTrays().push_back(&impl->state);
+}
+
+SystemTray::~SystemTray() { std::erase(LiveTrays(), &impl_->state); }
 
 bool SystemTray::IsAvailable() {
   internal::EnsureApplication();
-  return QSystemTrayIcon::isSystemTrayAvailable();
+  const auto& available = internal::GetTrayHooks().is_available;
+  return available ? available() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool SystemTray::Show(const std::wstring& icon_path, const std::wstring& tooltip) {
-  if (!IsAvailable()) return false;
-  if (!impl_->icon) {
-    impl_->icon = std::make_unique<QSystemTrayIcon>();
+  if (!IsAvailable()) {
+    if (!impl_->watch.isActive()) {
+      const auto interval = internal::GetTrayHooks().watch_interval;
+      impl_->watch.start(interval.count() > 0 ? interval : kWatchInterval);
+    }
+    return false;
+  }
+  impl_->watch.stop();
+  std::unique_ptr<QSystemTrayIcon>& icon = impl_->state.icon;
+  if (!icon) {
+    icon = std::make_unique<QSystemTrayIcon>();
     Impl* impl = impl_.get();
-    QObject::connect(impl_->icon.get(), &QSystemTrayIcon::activated,
+    QObject::connect(icon.get(), &QSystemTrayIcon::activated,
                      [impl](QSystemTrayIcon::ActivationReason reason) {
                        UINT message = 0;
                        if (reason == QSystemTrayIcon::Trigger) message = WM_LBUTTONUP;
                        else if (reason == QSystemTrayIcon::DoubleClick) message = WM_LBUTTONDBLCLK;
                        else if (reason == QSystemTrayIcon::Context) message = WM_RBUTTONUP;
-                       if (message && impl->handler) impl->handler(message);
+                       if (message && impl->on_click) impl->on_click(message);
                      });
   }
-  impl_->icon->setIcon(QIcon(internal::ToQString(icon_path)));
-  impl_->icon->setToolTip(internal::ToQString(tooltip));
-  impl_->icon->show();
+  impl_->state.image = icon_path;
+  icon->setIcon(QIcon(internal::ToQString(icon_path)));
+  icon->setToolTip(internal::ToQString(tooltip));
+  icon->show();
   return true;
 }
 
 // The Qt icon is let go at once, so none outlives the Qt application at exit.
-void SystemTray::Hide() { impl_->icon.reset(); }
+void SystemTray::Hide() {
+  impl_->watch.stop();
+  impl_->state.icon.reset();
+}
 
-bool SystemTray::IsShown() const { return impl_->icon && impl_->icon->isVisible(); }
+bool SystemTray::IsShown() const {
+  return impl_->state.icon && impl_->state.icon->isVisible();
+}
+
+namespace internal {
+
+TrayHooks& GetTrayHooks() {
+  static TrayHooks hooks;
+  return hooks;
+}
+
+std::vector<ShownTrayIcon> ShownTrayIcons() {
+  std::vector<ShownTrayIcon> shown;
+  for (const TrayIconState* tray : LiveTrays()) {
+    if (tray->icon && tray->icon->isVisible()) shown.push_back({tray->icon.get(), tray->image});
+  }
+  return shown;
+}
+
+}  // namespace internal
 
 }  // namespace ui

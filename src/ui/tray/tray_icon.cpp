@@ -14,9 +14,12 @@ TrayIcon::~TrayIcon() = default;
 void TrayIcon::Init(TrayIconDelegate* delegate) {
   delegate_ = delegate;
   if (!tray_) {
-    tray_ = std::make_unique<ui::SystemTray>([this](ui::UINT mouse_message) {
-      OnTrayMessage(kTrayMessage, kTrayIconId, static_cast<ui::LPARAM>(mouse_message));
-    });
+    // The singleton outlives its tray, so the tray may call back into it.
+    tray_ = std::make_unique<ui::SystemTray>(
+        [this](ui::UINT mouse_message) {
+          OnTrayMessage(kTrayMessage, kTrayIconId, static_cast<ui::LPARAM>(mouse_message));
+        },
+        [this] { RestoreTrayIcon(); });
   }
 }
 

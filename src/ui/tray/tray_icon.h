@@ -1,7 +1,9 @@
 // TrayIcon: the program's icon in the notification area while the lobby is open. Clicks on
 // it become calls on a delegate. Where the desktop has no notification area the icon is not
 // shown (SetTrayIcon returns false) and the lobby must stay reachable by other means
-// (IsTrayAvailable tells it). UI thread only.
+// (IsTrayAvailable tells it); when a notification area appears later (a panel that starts
+// late or restarts), the icon is added again with the same image and tooltip, until
+// RemoveTrayIcon. UI thread only.
 #pragma once
 
 #include <memory>
@@ -36,8 +38,8 @@ class TrayIcon {
   void Init(TrayIconDelegate* delegate);
   // Adds the icon (an image file) or changes it; false where no notification area exists.
   bool SetTrayIcon(const std::wstring& icon_path, const std::wstring& tooltip);
-  // Adds the icon again with the current image and tooltip (after the desktop's panel came
-  // back); false when the icon was never set up.
+  // Adds the icon again with the current image and tooltip; called when a notification area
+  // appears for an icon that could not be shown. False when the icon was never set up.
   bool RestoreTrayIcon();
   void RemoveTrayIcon();
   bool IsTrayAvailable() const;
