@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "e2e/app/talvo_launcher.h"
 #include "unit/app/crash/minidump_reader.h"
@@ -35,6 +36,23 @@ void TerminateAndExpectOrderlyExit(TalvoLauncher& talvo, pid_t pid) {
   EXPECT_TRUE(ExitedCleanly(status)) << status;
 }
 
+// Each line is in the output, after the one before it.
+void ExpectLinesInOrder(const std::string& out, const std::vector<std::string>& lines) {
+  size_t from = 0;
+  for (const std::string& line : lines) {
+    const size_t at = out.find(line, from);
+    ASSERT_NE(at, std::string::npos) << "\"" << line << "\" missing or out of order in:\n" << out;
+    from = at + line.size();
+  }
+}
+
+const std::vector<std::string> kShutDownLines = {"MiscThread Cleanup", "DBThread Cleanup", "app exit"};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 TEST(TalvoProgramTest, ShowsTheLoginWindowAndStopsInTheShutDownOrder) {
   TalvoLauncher talvo;
   const pid_t pid = talvo.Start();
@@ -42,20 +60,24 @@ TEST(TalvoProgramTest, ShowsTheLoginWindowAndStopsInTheShutDownOrder) {
   EXPECT_EQ(talvo.ReadReady().pid, pid);
   TerminateAndExpectOrderlyExit(talvo, pid);
 
-  const std::string out = talvo.Output();
-  const auto login = out.find("LoginForm::InitWindow");
-  const auto misc = out.find("MiscThread Cleanup");
-  const auto db = out.find("DBThread Cleanup");
-  const auto exit = out.find("app exit");
-  ASSERT_NE(login, std::string::npos) << out;
-  ASSERT_NE(misc, std::string::npos) << out;
-  ASSERT_NE(db, std::string::npos) << out;
-  ASSERT_NE(exit, std::string::npos) << out;
-  EXPECT_LT(login, misc);
-  EXPECT_LT(misc, db);
-  EXPECT_LT(db, exit);
+  ExpectLinesInOrder(talvo.Output(), Concat({"LoginForm::InitWindow"}, kShutDownLines));
   EXPECT_TRUE(talvo.Dumps().empty());
   EXPECT_EQ(talvo.ReapAll(), 0) << "without \"Restart\" nothing is started again";
+}
+
+TEST(TalvoProgramTest, ClosingTheLoginWindowEndsTheProgramInTheShutDownOrder) {
+  TalvoLauncher talvo;
+  // Closes the login window through the window system once it is shown, as the desktop does
+  // when the user clicks the window's close box; no signal is sent.
+  talvo.SetEnv("LD_PRELOAD", TalvoLauncher::ProgramDir() + "/libtalvo_close_login_window.so");
+  const pid_t pid = talvo.Start();
+  const int status = talvo.WaitExit(pid);
+  EXPECT_TRUE(ExitedCleanly(status)) << status << "\n" << talvo.Output();
+
+  ExpectLinesInOrder(talvo.Output(),
+                     Concat({"LoginForm::InitWindow", "LoginForm::OnClose"}, kShutDownLines));
+  EXPECT_TRUE(talvo.Dumps().empty());
+  EXPECT_EQ(talvo.ReapAll(), 0);
 }
 
 TEST(TalvoProgramTest, SecondCopyReturnsAtOnceAndLeavesTheFirstRunning) {
