@@ -1,5 +1,6 @@
 #include "ui/tray/tray_icon.h"
 
+#include "platform/base/string_util.h"
 #include "platform/ui/system_tray.h"
 #include "platform/ui/window/window_messages.h"
 
@@ -25,16 +26,18 @@ void TrayIcon::Init(TrayIconDelegate* delegate) {
 
 bool TrayIcon::SetTrayIcon(const std::wstring& icon_path, const std::wstring& tooltip) {
   icon_path_ = icon_path;
-  tooltip_ = tooltip.substr(0, kMaxTipLength);
+  wanted_ = true;
+  tooltip_ = nbase::TruncateUtf16(tooltip, kMaxTipLength);
   return tray_ && tray_->Show(icon_path_, tooltip_);
 }
 
 bool TrayIcon::RestoreTrayIcon() {
-  if (!tray_) return false;
+  if (!tray_ || !wanted_) return false;
   return SetTrayIcon(icon_path_, tooltip_);
 }
 
 void TrayIcon::RemoveTrayIcon() {
+  wanted_ = false;
   if (tray_) tray_->Hide();
 }
 

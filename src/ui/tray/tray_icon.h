@@ -39,7 +39,8 @@ class TrayIcon {
   // Adds the icon (an image file) or changes it; false where no notification area exists.
   bool SetTrayIcon(const std::wstring& icon_path, const std::wstring& tooltip);
   // Adds the icon again with the current image and tooltip; called when a notification area
-  // appears for an icon that could not be shown. False when the icon was never set up.
+  // appears for an icon that could not be shown. False when no icon is wanted: never set, or
+  // removed since.
   bool RestoreTrayIcon();
   void RemoveTrayIcon();
   bool IsTrayAvailable() const;
@@ -58,4 +59,5 @@ class TrayIcon {
   TrayIconDelegate* delegate_ = nullptr;
   std::wstring icon_path_;
   std::wstring tooltip_;
+  bool wanted_ = false;  // set by SetTrayIcon, cleared by RemoveTrayIcon
 };

@@ -71,6 +71,19 @@ TEST_F(TrayIconTest, ALongTooltipIsCutToWhatTheAreaHolds) {
   tray->SetTrayIcon(Image(), std::wstring(200, L'x'));
   EXPECT_EQ(tray->tooltip().size(), TrayIcon::kMaxTipLength);
   EXPECT_EQ(area.Icons(), (std::vector<Area::Icon>{{Image(), std::wstring(127, L'x')}}));
+  // Counted in UTF-16 units: a character that takes two units is not split at the limit.
+  tray->SetTrayIcon(Image(), std::wstring(126, L'x') + L"\U0001F600");
+  EXPECT_EQ(tray->tooltip(), std::wstring(126, L'x'));
+}
+
+TEST_F(TrayIconTest, NothingToRestoreBeforeTheIconIsSetOrAfterItIsRemoved) {
+  Area area(true);
+  EXPECT_FALSE(tray->RestoreTrayIcon());
+  EXPECT_TRUE(area.Icons().empty());
+  ASSERT_TRUE(tray->SetTrayIcon(Image(), L"Talvo聊天室"));
+  tray->RemoveTrayIcon();
+  EXPECT_FALSE(tray->RestoreTrayIcon());
+  EXPECT_TRUE(area.Icons().empty());
 }
 
 TEST_F(TrayIconTest, AnAreaThatAppearsLaterGetsTheIconWithItsImageAndTooltip) {
