@@ -8,7 +8,8 @@
 //
 // The flag is cancelled by ~SupportWeakCallback, which runs after the derived class's
 // members are gone. An object whose callbacks can run on a thread other than the one that
-// destroys it calls CancelWeakCallbacks() first thing in its own destructor.
+// destroys it calls CancelWeakCallbacks() first thing in its own destructor (toolkit windows
+// do it for their subclasses when they are destroyed).
 #pragma once
 
 #include <functional>

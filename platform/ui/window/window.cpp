@@ -130,6 +130,9 @@ void Window::DestroyWindow() {
   HandleMessage(WM_DESTROY, 0, 0);
   if (self.IsGone()) return;
   LiveWindows().erase(handle);
+  // A reply handler of this window still running on another thread (the HTTP transport, the
+  // IM SDK) finishes before any control or member of the window goes; later ones are skipped.
+  CancelWeakCallbacks();
   focus_ = hover_ = pressed_ = nullptr;
   option_groups_.clear();
   Box* root = root_;

@@ -1,8 +1,13 @@
 // Window lifecycle and window operations.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/ui/testing/ui_test_input.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -59,6 +64,43 @@ TEST(WindowLifecycleTest, DestroyFromAClickHandlerAndOwnedWindowsGoFirst) {
   EXPECT_TRUE(owned_record.deleted);
   EXPECT_EQ(owned_record.final_calls, 1);
   ui::testing::ProcessEvents();  // deferred widget deletion runs without touching the dead
+}
+
+// A window whose members are gone once `gone` is set.
+class ReplyWindow : public TestWindow {
+ public:
+  ReplyWindow(Record* record, std::atomic<bool>* gone)
+      : TestWindow(ui_test::SkinsDir() + L"/basic", L"basic_window.xml", record), gone_(gone) {}
+  ~ReplyWindow() override { *gone_ = true; }
+
+ private:
+  std::atomic<bool>* gone_;
+};
+
+TEST(WindowLifecycleTest, AHandlerRunningOnAnotherThreadFinishesBeforeTheWindowIsTakenApart) {
+  TestWindow::Record record;
+  std::atomic<bool> gone{false};
+  auto* window = new ReplyWindow(&record, &gone);
+  ASSERT_NE(window->Create(0, L"test", ui::UI_WNDSTYLE_DIALOG, 0), 0u);
+
+  std::atomic<int> runs{0};
+  std::atomic<bool> saw_gone{false};
+  auto reply = window->ToWeakCallback([&] {
+    ++runs;
+    // Meanwhile the UI thread destroys the window: its members must outlive this handler.
+    saw_gone = talvo_test::WaitUntil([&] { return gone.load(); }, std::chrono::milliseconds(300));
+  });
+  std::thread transport([&] { reply(); });
+  ASSERT_TRUE(talvo_test::WaitUntil([&] { return runs.load() == 1; }));
+  window->DestroyWindow();
+  transport.join();
+  EXPECT_FALSE(saw_gone);
+  EXPECT_TRUE(gone);
+  EXPECT_TRUE(record.deleted);
+
+  std::thread late([&] { reply(); });  // a reply after the window went does nothing
+  late.join();
+  EXPECT_EQ(runs, 1);
 }
 
 class EscapeWindow : public TestWindow {
