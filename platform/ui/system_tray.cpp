@@ -25,11 +25,12 @@ struct TrayIconState {
   std::wstring image;
 };
 
-// Every live tray's icon state, oldest first, for ShownTrayIcons().
-std::vector<const TrayIconState*>& LiveTrays() {
-  static std::vector<const TrayIconState*> trays;
-  return trays;
-}
+// Every live tray's icon state, oldest first, for ShownTrayIcons(). A namespace-scope object,
+// made before main: trays held by function-local singletons (the program's tray icon) are
+// destroyed at exit before it, never after.
+std::vector<const TrayIconState*> live_trays;
+
+std::vector<const TrayIconState*>& LiveTrays() { return live_trays; }
 
 }  // namespace
 
