@@ -158,4 +158,18 @@ TEST(WindowExTest, ActivatingShowsAHiddenWindowAndRestoresAMinimisedOne) {
   ui::DestroyWindow(w->GetHWND());
 }
 
+TEST(WindowExTest, BottomRightPositionPutsTheWindowIntoTheWorkAreasCorner) {
+  TestWindowEx* w = OpenTestWindow(L"Corner", L"Corner");
+  ASSERT_NE(w, nullptr);
+  w->Resize(240, 130, false);
+  const ui::UiRect work = ui::GetWorkArea(w->GetHWND());
+  const ui::UiRect before = w->GetWindowRect();
+  const ui::UiPoint pos = w->GetBottomRightPos();
+  EXPECT_EQ(pos.x + before.GetWidth(), work.right);
+  EXPECT_EQ(pos.y + before.GetHeight(), work.bottom);
+  EXPECT_GE(pos.x, work.left);
+  EXPECT_GE(pos.y, work.top);
+  ui::DestroyWindow(w->GetHWND());
+}
+
 }  // namespace
