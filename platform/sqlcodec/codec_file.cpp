@@ -80,7 +80,8 @@ int ReadDatabase(CodecFile& file, uint8_t* data, int size, sqlite3_int64 offset)
 }
 
 int WriteDatabase(CodecFile& file, const uint8_t* data, int size, sqlite3_int64 offset) {
-  const std::optional<DatabaseKey>& key = file.keys->write_key;
+  const std::optional<DatabaseKey>& key =
+      file.keys->restoring ? file.keys->read_key : file.keys->write_key;
   if (!key) return RealWrite(file, data, size, offset);
   // SQLite writes a database file in whole pages; anything else would have to be merged into
   // pages it cannot see whole, so it is refused rather than written in clear.
@@ -103,10 +104,15 @@ int ReadJournal(CodecFile& file, uint8_t* data, int size, sqlite3_int64 offset) 
     file.journal.Reset();
     return RealRead(file, data, size, offset);
   }
-  return file.journal.Read(file.real, *file.cipher, *file.keys->read_key, data, size, offset);
+  const int rc =
+      file.journal.Read(file.real, *file.cipher, *file.keys->read_key, data, size, offset);
+  if (rc == SQLITE_OK && JournalCodec::IsImageRead(size, offset)) file.keys->restoring = true;
+  return rc;
 }
 
 int WriteJournal(CodecFile& file, const uint8_t* data, int size, sqlite3_int64 offset) {
+  // A journal being written belongs to a new transaction, not to a rollback.
+  if (file.keys) file.keys->restoring = false;
   if (!file.keys || !file.keys->read_key) {
     file.journal.Reset();
     return RealWrite(file, data, size, offset);

@@ -14,6 +14,10 @@ namespace sqlcodec {
 struct FileKeys {
   std::optional<DatabaseKey> read_key;
   std::optional<DatabaseKey> write_key;
+  // Set while SQLite copies page images from the rollback journal back into the file (a
+  // failed commit rolling back): they are pages as they were, so they go back under the
+  // read key even mid-rekey. Cleared when the journal is written or closed.
+  bool restoring = false;
 };
 
 // File-control opcodes, far above SQLite's own; the argument is a FileKeys*.

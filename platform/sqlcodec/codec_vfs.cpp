@@ -51,6 +51,8 @@ int IoClose(sqlite3_file* file) {
   if (codec->kind == FileKind::kDatabase) {
     std::lock_guard<std::mutex> lock(g_open_databases_mutex);
     g_open_databases.erase(codec->database_name);
+  } else if (codec->kind == FileKind::kJournal && codec->keys) {
+    codec->keys->restoring = false;
   }
   codec->~CodecFile();
   handle->codec = nullptr;

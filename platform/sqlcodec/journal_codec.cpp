@@ -27,6 +27,10 @@ uint32_t ChecksumSum(const uint8_t* image, int size) {
 
 }  // namespace
 
+bool JournalCodec::IsImageRead(int size, sqlite3_int64 offset) {
+  return IsValidPageSize(size) && offset >= kFieldSize;
+}
+
 void JournalCodec::Reset() {
   page_number_end_ = -1;
   write_image_end_ = -1;
@@ -72,8 +76,7 @@ int JournalCodec::Read(sqlite3_file* real, PageCipher& cipher, const DatabaseKey
     if (rc == SQLITE_OK) PutBigEndian32(data, GetBigEndian32(data) - read_checksum_delta_);
     return rc;
   }
-  // Headers are read in small fields, so a page-sized read is always a record's image.
-  if (IsValidPageSize(size) && offset >= kFieldSize) {
+  if (IsImageRead(size, offset)) {
     read_image_end_ = -1;
     int rc = io->xRead(real, data, size, offset);
     if (rc != SQLITE_OK) return rc;

@@ -24,6 +24,9 @@ class JournalCodec {
            int size, sqlite3_int64 offset);
   // Forgets a half-seen record (the journal is being used without a key).
   void Reset();
+  // Whether a read of `size` bytes at `offset` is the page image of a record. Headers are
+  // read in small fields, so a page-sized read past the first field always is.
+  static bool IsImageRead(int size, sqlite3_int64 offset);
 
  private:
   // Writing: where the last page number ended and what it was; where the last image ended
