@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <set>
 #include <string>
@@ -173,6 +174,39 @@ TEST_F(LogTest, ConcurrentLinesStayWholeWhileTrimming) {
   }
   EXPECT_EQ(start, contents.size());  // nothing after the last line break
   EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kLines));
+}
+
+// The writer never pairs one configuration's path with another's level: while the log is
+// switched between a quiet file (errors only) and a loud one, app lines never reach the quiet
+// file.
+TEST_F(LogTest, PathAndLevelChangeTogether) {
+  const std::wstring quiet = nbase::UTF8ToWide(dir_.path() + "quiet");
+  const std::wstring loud = nbase::UTF8ToWide(path_);
+  constexpr int kWriters = 3;
+  std::atomic<bool> stop{false};
+  std::atomic<int> lines{0};
+  testing::internal::CaptureStdout();
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kWriters; ++t) {
+    writers.emplace_back([&] {
+      while (!stop) {
+        QLOG_APP(L"app line");
+        ++lines;
+      }
+    });
+  }
+  ASSERT_TRUE(WaitUntil([&] { return lines >= kWriters; }));
+  const int before = lines;
+  for (int i = 0; i < 20000; ++i) {
+    LogFile::GetInstance()->Configure(quiet, kLogError);
+    LogFile::GetInstance()->Configure(loud, kLogApp);
+  }
+  const int during = lines - before;
+  stop = true;
+  for (std::thread& writer : writers) writer.join();
+  testing::internal::GetCapturedStdout();
+  EXPECT_GT(during, 0);  // the switching overlapped with writing
+  EXPECT_FALSE(nbase::FilePathIsExist(nbase::WideToUTF8(quiet), false));
 }
 
 TEST_F(LogTest, TrimTaskRunsOnTheMiscThread) {

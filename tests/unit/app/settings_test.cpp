@@ -7,6 +7,7 @@
 #include "app/config/settings.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
+#include "run_unprivileged.h"
 #include "scoped_temp_dir.h"
 #include "scoped_env.h"
 
@@ -71,6 +72,24 @@ TEST_F(SettingsTest, ReadOnlyOrDamagedFileGivesDefaultsAndLoggedError) {
   EXPECT_EQ(ReadGlobalConfig(config_keys::kQuitType), L"");
   WriteGlobalConfig(config_keys::kQuitType, L"mini_size");
   EXPECT_EQ(ReadGlobalConfig(config_keys::kQuitType), L"mini_size");
+}
+
+// Run as an ordinary user, since the superuser reads any file.
+TEST_F(SettingsTest, UnreadableFileReadsEmptyAndIsNotReplaced) {
+  ASSERT_TRUE(nbase::CreateDirectories(global_dir_));
+  const std::string path = global_dir_ + "config.ini";
+  WriteGlobalConfig(config_keys::kMsgSwitch, L"1");
+  talvo_test::RunUnprivileged(dir_.path(), [&] {
+    ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+    EXPECT_EQ(ReadGlobalConfig(config_keys::kMsgSwitch), L"");
+    testing::internal::CaptureStdout();
+    WriteGlobalConfig(config_keys::kQuitType, L"exit");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("write setting quit_type"), std::string::npos) << out;
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(ReadGlobalConfig(config_keys::kMsgSwitch), L"1");
+    EXPECT_EQ(ReadGlobalConfig(config_keys::kQuitType), L"");
+  });
 }
 
 }  // namespace

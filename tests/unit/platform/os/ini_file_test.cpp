@@ -10,6 +10,7 @@
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 #include "platform/os/ini_file.h"
+#include "run_unprivileged.h"
 #include "scoped_temp_dir.h"
 
 namespace {
@@ -94,14 +95,30 @@ TEST_F(IniFileTest, MissingFolderReadOnlyAndUnreadableFilesChangeNothing) {
   ASSERT_TRUE(nbase::CreateDirectories(folder));
   EXPECT_EQ(nos::ReadIniString(folder, "General", "k"), "");
   EXPECT_FALSE(nos::WriteIniString(folder, "General", "k", "v"));
+}
 
-  if (geteuid() != 0) {  // the superuser reads any file
+// Run as an ordinary user, since the superuser reads and writes any file.
+TEST_F(IniFileTest, UnreadableFileAndReadOnlyFolderChangeNothing) {
+  ASSERT_TRUE(Write("k", "v"));
+  const std::string locked_dir = dir_.path() + "locked/";
+  ASSERT_TRUE(nbase::CreateDirectories(locked_dir));
+  const std::string locked = locked_dir + "config.ini";
+  ASSERT_TRUE(nos::WriteIniString(locked, "General", "k", "v"));
+  talvo_test::RunUnprivileged(dir_.path(), [&] {
+    // Write-only: a write must not replace what it could not read.
     ASSERT_EQ(::chmod(path_.c_str(), 0200), 0);
     EXPECT_EQ(Read("k"), "");
     EXPECT_FALSE(Write("k", "w"));
     ASSERT_EQ(::chmod(path_.c_str(), 0600), 0);
     EXPECT_EQ(Read("k"), "v");
-  }
+
+    // No temporary file can be made beside the file: the write fails and leaves it whole.
+    ASSERT_EQ(::chmod(locked_dir.c_str(), 0500), 0);
+    EXPECT_FALSE(nos::WriteIniString(locked, "General", "k", "w"));
+    EXPECT_FALSE(nos::WriteIniString(locked_dir + "new.ini", "General", "k", "w"));
+    EXPECT_EQ(nos::ReadIniString(locked, "General", "k"), "v");
+    EXPECT_FALSE(nbase::FilePathIsExist(locked_dir + "new.ini", false));
+  });
 }
 
 TEST_F(IniFileTest, BinaryGarbageReadsEmptyAndCanBeWrittenOver) {
