@@ -3,6 +3,7 @@
 // service can be checked against each other.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace talvo::service::protocol {
@@ -63,6 +64,8 @@ inline constexpr std::string_view kMsgRoomNotFound = "房间不存在";
 inline constexpr std::string_view kCodeInternal = "5000";
 inline constexpr std::string_view kMsgInternal = "服务器内部错误";
 // Account errors: the code travels as both "code" and "msg"; the client maps it to its text.
+// The SMS gateway could not deliver a code (the number is no mobile number it can reach).
+inline constexpr std::string_view kErrSmsNotSent = "US0001";
 inline constexpr std::string_view kErrWrongPassword = "US0002";   // wrong account or password
 inline constexpr std::string_view kErrNoSuchUser = "US0009";
 inline constexpr std::string_view kErrUserFrozen = "US0010";
@@ -76,6 +79,8 @@ inline constexpr std::string_view kErrCodeExpired = "US0045";
 inline constexpr std::string_view kDemoSmsCode = "123456";
 inline constexpr int kSmsCodeLifetimeSeconds = 300;
 inline constexpr int kAuthTokenLifetimeSeconds = 300;
+// The SMS gateway delivers only to mainland mobile numbers: this many digits, the first "1".
+inline constexpr std::size_t kMobileNumberDigits = 11;
 
 // ---- Request headers of the main and room-command APIs, in digest order ----------------------
 inline constexpr std::string_view kHeaderAppKey = "X-AppKey";

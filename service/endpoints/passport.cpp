@@ -33,6 +33,15 @@ void SendSmsCode(ServiceContext& context, const std::string& mobile, std::string
   context.log("sms code " + code + " sent to " + mobile);
 }
 
+// Whether the SMS gateway can deliver to `mobile`.
+bool IsReachableMobile(std::string_view mobile) {
+  if (mobile.size() != p::kMobileNumberDigits || mobile.front() != '1') return false;
+  for (char c : mobile) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 Json::Value ExistResult(bool exist) {
   Json::Value result(Json::objectValue);
   result["exist"] = exist;
@@ -59,6 +68,7 @@ void RegisterPassportEndpoints(Router& router, ServiceContext& context) {
   router.AddJson(p::kContentHost, p::kPathSmsCodeForLogin, [&context](const ApiCall& call) {
     const std::string mobile = TextParam(call.params, "mobile");
     if (mobile.empty()) return Reply::Error(p::kErrMissingParam);
+    if (!IsReachableMobile(mobile)) return Reply::Error(p::kErrSmsNotSent);
     if (!context.store.FindUserByMobile(mobile)) return Reply::Error(p::kErrNoSuchUser);
     SendSmsCode(context, mobile, kSmsForLogin);
     return Reply::Ok(ExistResult(true));
@@ -79,6 +89,7 @@ void RegisterPassportEndpoints(Router& router, ServiceContext& context) {
   router.AddJson(p::kPassportHost, p::kPathSendSmsCode, [&context](const ApiCall& call) {
     const std::string mobile = TextParam(call.params, "mobile");
     if (mobile.empty()) return Reply::Error(p::kErrMissingParam);
+    if (!IsReachableMobile(mobile)) return Reply::Error(p::kErrSmsNotSent);
     // An unknown number is not an error: the client says so itself.
     if (!context.store.FindUserByMobile(mobile)) return Reply::Ok(ExistResult(false));
     SendSmsCode(context, mobile, kSmsForVerify);

@@ -190,6 +190,38 @@ TEST_F(ApiE2eTest, LobbyTabsListsSearchAndEnterParseIntoRoomRecords) {
   EXPECT_GT(room.chat_room_id, 0);
 }
 
+TEST_F(ApiE2eTest, SmsLoginsParseIntoTheAccount) {
+  // SMS-code mode: send, check the code, log in with the authentication token.
+  const Json::Value sent = Accepted(
+      Call([](const ReplyCallback& cb) { api::SendSimCode("13800000003", cb); }));
+  EXPECT_TRUE(JsonBool(sent, "exist"));
+  EXPECT_EQ(service_->WaitForSmsCode("13800000003").size(), 6u);
+  const std::string auth_token = JsonValueText(Accepted(Call([](const ReplyCallback& cb) {
+    api::GetAuthCode("13800000003", std::string(svc::kDemoSmsCode), cb);
+  })));
+  ASSERT_FALSE(auth_token.empty());
+  const AccountInfo by_code(Accepted(Call([&](const ReplyCallback& cb) {
+    api::AuthCodeLogin("13800000003", auth_token, cb);
+  })));
+  EXPECT_EQ(by_code.mobile, "13800000003");
+  EXPECT_FALSE(by_code.token.empty());
+
+  // An unknown number is no error: the reply says it does not exist.
+  const Json::Value unknown = Accepted(
+      Call([](const ReplyCallback& cb) { api::SendSimCode("13900000000", cb); }));
+  EXPECT_FALSE(JsonBool(unknown, "exist"));
+
+  // Password mode after the service asked for an SMS code: the code it sent logs in.
+  const std::string mobile = "13800000002";
+  Accepted(Call([&](const ReplyCallback& cb) { api::SimCodeForLogin(mobile, cb); }));
+  const std::string code = service_->WaitForSmsCode(mobile);
+  ASSERT_EQ(code.size(), 6u);
+  const AccountInfo by_sms(
+      Accepted(Call([&](const ReplyCallback& cb) { api::SimCodeLogin(mobile, code, cb); })));
+  EXPECT_EQ(by_sms.mobile, mobile);
+  EXPECT_FALSE(by_sms.accessToken.empty());
+}
+
 TEST_F(ApiE2eTest, OwnRoomStatusTellsEachAccountsRoomApart) {
   const struct {
     const char* mobile;
@@ -254,6 +286,18 @@ TEST_F(ApiE2eTest, ServerErrorCodesComeBackWithTheirTextsAndToasts) {
        L"该用户已被冻结"},
       {"wrong sms code", [](auto cb) { api::GetAuthCode("13800000001", "000000", cb); }, "US0035",
        L"验证码错误"},
+      {"sms to no mobile number", [](auto cb) { api::SendSimCode("1380000", cb); }, "US0001",
+       L"发送 Dahantc 信息失败"},
+      {"sms to a number the gateway cannot reach",
+       [](auto cb) { api::SimCodeForLogin("2380000000x", cb); }, "US0001", L"发送 Dahantc 信息失败"},
+      {"sms login of an unknown number", [](auto cb) { api::SimCodeForLogin("13900000000", cb); },
+       "US0009", L"该用户不存在"},
+      {"no mobile number", [](auto cb) { api::Login("", "talvo123", cb); }, "US0027", L"参数缺失"},
+      {"empty sms code", [](auto cb) { api::SimCodeLogin("13800000002", "", cb); }, "US0032",
+       L"验证码不能为空"},
+      {"made-up authentication token",
+       [](auto cb) { api::AuthCodeLogin("13800000003", "not-issued", cb); }, "US0045",
+       L"验证码已过期，请重试"},
       // A readable message passes through unchanged.
       {"sms code needed", [](auto cb) { api::Login("13800000002", "talvo123", cb); }, "41209",
        L"请输入短信验证码"},
