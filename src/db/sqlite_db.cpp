@@ -47,10 +47,12 @@ bool SQLiteDB::Open(const char* path, const std::string& key) {
 
 int SQLiteDB::Query(SQLiteStatement& statement, const char* sql) {
   statement.Finalize();
-  statement.done_ = false;
   if (!db_ || !sql) return SQLITE_MISUSE;
-  return sqlite3_prepare_v2(db_, sql, static_cast<int>(std::strlen(sql)) + 1, &statement.stmt_,
-                            nullptr);
+  const int rc = sqlite3_prepare_v2(db_, sql, static_cast<int>(std::strlen(sql)) + 1,
+                                    &statement.stmt_, nullptr);
+  // Only a statement that holds a handle has rows still to come.
+  statement.done_ = statement.stmt_ == nullptr;
+  return rc;
 }
 
 }  // namespace ndb

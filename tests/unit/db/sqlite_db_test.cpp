@@ -83,7 +83,14 @@ TEST_F(SQLiteDBTest, QueryFinalisesThePreviousStatementAndRefusesWithoutAConnect
 
   EXPECT_EQ(db_.Query(statement, nullptr), SQLITE_MISUSE);
   EXPECT_FALSE(statement.IsValid());
+  EXPECT_TRUE(statement.IsDone());
   EXPECT_EQ(OpenStatements(db_), 0);
+  EXPECT_EQ(db_.Query(statement, "SELECT FROM nowhere"), SQLITE_ERROR);
+  EXPECT_FALSE(statement.IsValid());
+  EXPECT_TRUE(statement.IsDone());
+  EXPECT_EQ(statement.NextRow(), SQLITE_MISUSE);
+  ASSERT_EQ(db_.Query(statement, "SELECT 3"), SQLITE_OK);
+  EXPECT_FALSE(statement.IsDone());
 
   SQLiteDB closed;
   ASSERT_EQ(db_.Query(statement, "SELECT 1"), SQLITE_OK);

@@ -408,28 +408,40 @@ TEST(LoginDBBadInputTest, AnEmptyReadOnlyFolderIsRefused) {
   RunUnprivileged(dir.path(), [&] { ExpectRefused(read_only); });
 }
 
-TEST(LoginDBBadInputTest, InAReadOnlyFolderTheRecordsAreReadButNotWritten) {
-  ScopedTempDir dir;
-  {
-    LoginDB db;
-    ASSERT_TRUE(db.LoadFromFolder(dir.path()));
-    Save(db, Login("alice", "pw"));
+TEST(LoginDBBadInputTest, ReadOnlyRecordsAreReadButNotWritten) {
+  // A read-only folder allows no rollback journal next to the file; a read-only file is
+  // opened for reading only.
+  const struct {
+    const char* what;
+    bool folder;
+  } cases[] = {{"read-only folder", true}, {"read-only file", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedTempDir dir;
+    {
+      LoginDB db;
+      ASSERT_TRUE(db.LoadFromFolder(dir.path()));
+      Save(db, Login("alice", "pw"));
+    }
+    const std::string path = dir.path() + login_db::kFileName;
+    ASSERT_EQ(chmod(c.folder ? dir.path().c_str() : path.c_str(), c.folder ? 0500 : 0400), 0);
+    const std::string before = sqlite_test::ReadFile(path);
+    RunUnprivileged(dir.path(), [&] {
+      LoginDB db;
+      EXPECT_TRUE(db.LoadFromFolder(dir.path()));
+      std::vector<LoginData> all = All(db);
+      ASSERT_EQ(all.size(), 1u);
+      EXPECT_EQ(all[0].password, "pw");
+      testing::internal::CaptureStdout();
+      EXPECT_FALSE(db.Insert(Login("bob", "pw")));
+      EXPECT_FALSE(db.SetAllStatus());
+      const std::string logged = testing::internal::GetCapturedStdout();
+      EXPECT_NE(logged.find("login records: Insert"), std::string::npos) << logged;
+      EXPECT_EQ(All(db).size(), 1u);
+    });
+    EXPECT_TRUE(sqlite_test::ReadFile(path) == before);
+    chmod(dir.path().c_str(), 0700);
   }
-  // No rollback journal can be made next to the file.
-  ASSERT_EQ(chmod(dir.path().c_str(), 0500), 0);
-  RunUnprivileged(dir.path(), [&] {
-    LoginDB db;
-    EXPECT_TRUE(db.LoadFromFolder(dir.path()));
-    std::vector<LoginData> all = All(db);
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].password, "pw");
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(db.Insert(Login("bob", "pw")));
-    EXPECT_FALSE(db.SetAllStatus());
-    const std::string logged = testing::internal::GetCapturedStdout();
-    EXPECT_NE(logged.find("login records: Insert"), std::string::npos) << logged;
-    EXPECT_EQ(All(db).size(), 1u);
-  });
 }
 
 }  // namespace

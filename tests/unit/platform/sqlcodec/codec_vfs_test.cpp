@@ -228,7 +228,7 @@ TEST_P(CodecWriteTest, ADatabaseTheCodecWritesReopensWithAllItsRows) {
   EXPECT_EQ(plain_rows, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(PageSizes, CodecWriteTest, testing::Values(1024, 4096));
+INSTANTIATE_TEST_SUITE_P(PageSizes, CodecWriteTest, testing::Values(512, 1024, 4096, 65536));
 
 TEST(CodecVfsTest, AnEmptyKeyGivesAnOrdinaryFile) {
   ScopedTempDir dir;
