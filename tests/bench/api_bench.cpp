@@ -1,10 +1,16 @@
 // Sequential API calls per second against the local talvo-service on loopback: each call
 // signs its headers, goes over verified TLS (the connection is reused), and its reply is
-// parsed before the next call starts.
+// parsed before the next call starts. The baseline, BM_TransportOnlyPicture, is a bare GET of
+// a small static picture through the same transport and connection pool: no signing, no log
+// line, no JSON; the ratio of an API call's rate to it is what the client adds.
 //
 //   build/bin/api_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//       --benchmark_out=/tmp/api_bench.txt --benchmark_out_format=console >/dev/null
+//   (one command line)
 //
-// Needs build/bin/talvo-service; the benchmark starts it with a fresh data folder.
+// (Every request's log line is echoed to standard output, as in the program; the figures go
+// to the --benchmark_out file.) Needs build/bin/talvo-service; the benchmark starts it with a
+// fresh data folder.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
@@ -20,6 +26,7 @@
 #include "login/model/app_context.h"
 #include "login/model/room_info.h"
 #include "platform/nim/wrapper/nim_http.h"
+#include "service/protocol.h"
 
 namespace {
 
@@ -55,6 +62,41 @@ void RunCalls(benchmark::State& state, const std::function<void(const ReplyCallb
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+struct RawReply {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  bool ok = false;
+  int code = 0;
+
+  static void OnCompleted(const void* user_data, bool result, int response_code, const char*) {
+    auto* reply = static_cast<RawReply*>(const_cast<void*>(user_data));
+    std::lock_guard<std::mutex> lock(reply->mutex);
+    reply->ok = result;
+    reply->code = response_code;
+    reply->finished = true;
+    reply->done.notify_all();
+  }
+};
+
+void BM_TransportOnlyPicture(benchmark::State& state) {
+  namespace p = talvo::service::protocol;
+  const std::string url = "https://" + std::string(p::kImageHost) + std::string(p::kStaticPrefix) +
+                          "catlogo/wzry.png";
+  for (auto _ : state) {
+    RawReply reply;
+    nim_http::PostRequest(nim_http::CreateRequest(url, nullptr, 0, &RawReply::OnCompleted, &reply));
+    std::unique_lock<std::mutex> lock(reply.mutex);
+    reply.done.wait(lock, [&] { return reply.finished; });
+    if (!reply.ok || reply.code != 200) {
+      state.SkipWithError("the picture did not arrive");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TransportOnlyPicture)->UseRealTime()->MinTime(2.0);
 
 void BM_AccountBalance(benchmark::State& state) {
   RunCalls(state, [](const ReplyCallback& cb) { api::GetAccount(cb); },
