@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "platform/base/message_loop.h"
@@ -51,14 +53,40 @@ bool FileExists(const std::wstring& path) {
 }  // namespace
 
 namespace internal {
+namespace {
+
+QtMessageHandler g_previous_handler = nullptr;
+
+// Qt ends the process with abort() when it reaches no window system. That is the machine's
+// state, not a fault of the program: say so and leave with kExitNoDisplay, instead of going
+// down as a crash (with a dump and a relaunch that would fail the same way).
+void ApplicationStartMessageHandler(QtMsgType type, const QMessageLogContext& context,
+                                    const QString& message) {
+  if (type != QtFatalMsg) {
+    if (g_previous_handler) {
+      g_previous_handler(type, context, message);
+    } else {
+      std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+    return;
+  }
+  std::fprintf(stderr, "%s\n%s\n", qPrintable(message), kNoDisplayMessage);
+  std::fflush(stderr);
+  std::_Exit(kExitNoDisplay);
+}
+
+}  // namespace
+
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
   static int argc = 1;
   static char arg0[] = "talvo";
   static char* argv[] = {arg0, nullptr};
+  g_previous_handler = qInstallMessageHandler(ApplicationStartMessageHandler);
   // Lives for the whole process, like the UI thread it belongs to.
   static QApplication* application = new QApplication(argc, argv);
   (void)application;
+  qInstallMessageHandler(g_previous_handler);
 }
 }  // namespace internal
 

@@ -13,6 +13,13 @@ namespace ui {
 class Box;
 class Control;
 
+// The exit code of a process that could not reach any window system (no display, or one
+// that does not answer), when the toolkit first needed one; the reason goes to stderr.
+inline constexpr int kExitNoDisplay = 1;
+inline constexpr char kNoDisplayMessage[] =
+    "cannot open a window: no display could be reached (set DISPLAY or WAYLAND_DISPLAY, or run "
+    "under xvfb-run)";
+
 // Creates a control for a skin tag the toolkit does not know, or returns null.
 using CreateControlCallback = std::function<Control*(const std::wstring& tag)>;
 

@@ -112,6 +112,28 @@ TEST(TalvoProgramTest, WithoutACefFolderOnlyTheHintBoxShows) {
   }
 }
 
+// No window system to reach is the machine's state, not a crash: a clear message and exit
+// code 1, no dump and nothing started again.
+TEST(TalvoProgramTest, WithoutADisplayItSaysSoAndEndsWithoutACrash) {
+  struct Case {
+    const char* display;  // null: unset
+  } cases[] = {{nullptr}, {":4093"}};  // no display; a display nobody serves
+  for (const Case& c : cases) {
+    TalvoLauncher talvo;
+    talvo.SetEnv("QT_QPA_PLATFORM", "xcb");
+    if (c.display) talvo.SetEnv("DISPLAY", c.display);
+    const pid_t pid = talvo.Start();
+    const int status = talvo.WaitExit(pid);
+    const std::string display = c.display ? c.display : "(unset)";
+    ASSERT_NE(status, -1) << display;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << display << " " << status;
+    EXPECT_NE(talvo.Output().find("no display could be reached"), std::string::npos)
+        << display << "\n" << talvo.Output();
+    EXPECT_TRUE(talvo.Dumps().empty()) << display;
+    EXPECT_EQ(talvo.ReapAll(), 0) << display;
+  }
+}
+
 TEST(TalvoProgramTest, CrashInTheLoopWritesADumpAndTheRelaunchShowsTheCrashBox) {
   TalvoLauncher talvo;
   talvo.SetEnv("TALVO_TEST_CRASH_AT", "loop");
