@@ -7,9 +7,14 @@
 #   - the peak memory of the idle program (its VmHWM a few seconds after the window showed,
 #     and the maximum resident set that /usr/bin/time reports once it has ended).
 # The program is then ended with SIGTERM, which takes the orderly shut-down.
-# Headless by default (QT_QPA_PLATFORM=offscreen); set TALVO_BENCH_XVFB=1 to run every
-# start inside its own virtual X server instead.
+# Headless by default (QT_QPA_PLATFORM=offscreen); set TALVO_BENCH_XVFB=1 to run the starts
+# as real X11 windows on one virtual X server, started before the first run so that its own
+# start-up is not counted.
 set -euo pipefail
+
+if [ "${TALVO_BENCH_XVFB:-0}" = 1 ]; then
+  exec env TALVO_BENCH_XVFB=inside xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+fi
 
 bin_dir=$(realpath "${1:-build/bin}")
 runs=${2:-10}
@@ -21,8 +26,8 @@ work=$(mktemp -d /tmp/talvo_startup_bench_XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 launch=(/usr/bin/time -v "$bin_dir/talvo")
-if [ "${TALVO_BENCH_XVFB:-0}" = 1 ]; then
-  launch=(/usr/bin/time -v xvfb-run -a "$bin_dir/talvo")
+if [ "${TALVO_BENCH_XVFB:-0}" = inside ]; then
+  export QT_QPA_PLATFORM=xcb
 else
   export QT_QPA_PLATFORM=offscreen
 fi
@@ -64,7 +69,7 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? 
 minimum() { printf '%s\n' "$@" | sort -n | head -n1; }
 maximum() { printf '%s\n' "$@" | sort -n | tail -n1; }
 
-echo "runs: $runs ($([ "${TALVO_BENCH_XVFB:-0}" = 1 ] && echo Xvfb || echo offscreen))"
+echo "runs: $runs ($([ "${TALVO_BENCH_XVFB:-0}" = inside ] && echo "X11 on Xvfb" || echo offscreen))"
 echo "start to login window shown (ms): median $(median "${startup_ms[@]}"), min $(minimum "${startup_ms[@]}"), max $(maximum "${startup_ms[@]}")"
 echo "idle peak memory VmHWM after ${idle_seconds}s (KiB): median $(median "${hwm_kb[@]}"), max $(maximum "${hwm_kb[@]}")"
 echo "maximum resident set over the whole run (KiB, /usr/bin/time): median $(median "${maxrss_kb[@]}"), max $(maximum "${maxrss_kb[@]}")"
