@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <string>
@@ -196,16 +197,17 @@ TEST_F(LogTest, PathAndLevelChangeTogether) {
     });
   }
   ASSERT_TRUE(WaitUntil([&] { return lines >= kWriters; }));
-  const int before = lines;
-  for (int i = 0; i < 20000; ++i) {
+  // Switch for as long as it takes the writers to write a few thousand lines (bounded).
+  const int target = lines + 3000;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (lines < target && std::chrono::steady_clock::now() < deadline) {
     LogFile::GetInstance()->Configure(quiet, kLogError);
     LogFile::GetInstance()->Configure(loud, kLogApp);
   }
-  const int during = lines - before;
   stop = true;
   for (std::thread& writer : writers) writer.join();
   testing::internal::GetCapturedStdout();
-  EXPECT_GT(during, 0);  // the switching overlapped with writing
+  EXPECT_GE(lines, target);  // the switching overlapped with that much writing
   EXPECT_FALSE(nbase::FilePathIsExist(nbase::WideToUTF8(quiet), false));
 }
 
