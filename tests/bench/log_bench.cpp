@@ -1,9 +1,13 @@
 // Log lines written per second: each line is formatted, echoed to standard output (sent to
-// /dev/null here) and appended to the account's log file with an open, write and close.
-//   build/bin/log_bench
+// /dev/null here) and appended to the account's log file with an open, write and close. The
+// baseline, measured in the same run, appends a finished line of the same length with a bare
+// open, write and close, so the ratio is what formatting, the echo and the lock cost on top.
+//   build/bin/log_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
@@ -44,6 +48,19 @@ void BM_LogLineWritten(benchmark::State& state) {
 }
 BENCHMARK(BM_LogLineWritten)->Setup(SetUpLog)->Teardown(TearDownLog);
 BENCHMARK(BM_LogLineWritten)->Setup(SetUpLog)->Teardown(TearDownLog)->Threads(4)->UseRealTime();
+
+void BM_BaselineAppendLine(benchmark::State& state) {
+  const std::string line =
+      "[2026-12-10 14:03:09 007] Reward ret = 1 response_code = 100000 reply = "
+      "{\"code\":\"8000\",\"result\":{\"balance\":120}}\r\n";
+  for (auto _ : state) {
+    int fd = ::open(LogPath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || !nbase::WriteAllToFd(fd, line)) state.SkipWithError("cannot append");
+    if (fd >= 0) ::close(fd);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BaselineAppendLine)->Setup(SetUpLog)->Teardown(TearDownLog);
 
 // A line above the level limit still costs the formatting and the standard-output echo.
 void BM_LogLineFilteredOut(benchmark::State& state) {

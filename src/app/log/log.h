@@ -52,6 +52,7 @@ class LogFile {
 
   nbase::NLock lock_;
   std::wstring path_;
+  std::string utf8_path_;  // path_ as the file calls take it, made once per Configure
   int level_ = 0;
 };
 

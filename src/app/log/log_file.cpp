@@ -17,16 +17,21 @@ namespace {
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 constexpr size_t kTrimCopyBlock = 12288;
 
-// Appends to the file, creating it with a byte-order mark when it is new.
+// Appends to the file, creating it with a byte-order mark when it is new. The file nearly
+// always exists, so that open is tried first: one system call to open per line.
 void AppendLine(const std::string& path, const std::string& utf8_line) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    nbase::WriteAllToFd(fd, std::string(kUtf8Bom) + utf8_line);
-    ::close(fd);
-    return;
+  constexpr int kAppend = O_WRONLY | O_APPEND | O_CLOEXEC;
+  int fd = ::open(path.c_str(), kAppend);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), kAppend | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+      nbase::WriteAllToFd(fd, std::string(kUtf8Bom) + utf8_line);
+      ::close(fd);
+      return;
+    }
+    // Made by another process in between: it wrote the mark.
+    if (errno == EEXIST) fd = ::open(path.c_str(), kAppend);
   }
-  if (errno != EEXIST) return;
-  fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return;
   nbase::WriteAllToFd(fd, utf8_line);
   ::close(fd);
@@ -60,8 +65,10 @@ LogFile* LogFile::GetInstance() {
 }
 
 void LogFile::Configure(const std::wstring& path, int level) {
+  std::string utf8_path = nbase::WideToUTF8(path);
   nbase::NAutoLock guard(&lock_);
   path_ = path;
+  utf8_path_ = std::move(utf8_path);
   level_ = level;
 }
 
@@ -80,14 +87,14 @@ void LogFile::Write(int level, const std::wstring& line) {
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
 
   nbase::NAutoLock guard(&lock_);
-  if (level > level_ || path_.empty()) return;
-  AppendLine(nbase::WideToUTF8(path_), utf8);
+  if (level > level_ || utf8_path_.empty()) return;
+  AppendLine(utf8_path_, utf8);
 }
 
 void LogFile::Trim() {
   nbase::NAutoLock guard(&lock_);
-  if (path_.empty()) return;
-  const std::string path = nbase::WideToUTF8(path_);
+  if (utf8_path_.empty()) return;
+  const std::string& path = utf8_path_;
   const std::string old_path = path + ".old";
 
   int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
