@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "login/db/login_db_statements.h"
 #include "login/db/password_cipher.h"
+#include "run_unprivileged.h"
 #include "scoped_temp_dir.h"
 #include "scoped_env.h"
 #include "unit/platform/sqlcodec/sqlite_test_util.h"
@@ -375,30 +375,7 @@ TEST(LoginDBBadInputTest, AFolderThatCannotHoldTheFileIsRefused) {
   ExpectRefused(dir.path() + "blocked/");
 }
 
-// Folder permissions do not stop root, so as root `check` runs in a child process that has
-// become "nobody" (and owns `folder`, which stays readable to it). The child is a plain fork,
-// so the folder it works in is the parent's, which the parent removes.
-constexpr uid_t kNobody = 65534;
-
-template <typename Check>
-void RunUnprivileged(const std::string& folder, Check check) {
-  if (geteuid() != 0) {
-    check();
-    return;
-  }
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    ASSERT_EQ(chown(entry.path().c_str(), kNobody, kNobody), 0);
-  }
-  ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
-  GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(
-      {
-        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
-        check();
-        _exit(testing::Test::HasFailure() ? 1 : 0);
-      },
-      testing::ExitedWithCode(0), "");
-}
+using talvo_test::RunUnprivileged;
 
 TEST(LoginDBBadInputTest, AnEmptyReadOnlyFolderIsRefused) {
   ScopedTempDir dir;
