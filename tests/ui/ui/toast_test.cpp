@@ -78,4 +78,51 @@ TEST(ToastTest, IsCentredOverItsOwner) {
   ui::DestroyWindow(owner->GetHWND());
 }
 
+// Where a toast goes: over its owner unless the owner is minimised, else on the work area;
+// never outside the work area; a second toast lands on the first.
+TEST(ToastTest, PlacesItselfOverTheOwnerOrTheWorkAreaAndStaysInside) {
+  const ui::UiRect work = ui::GetWorkArea(0);
+  auto centre = [](const ui::UiRect& r) { return ui::UiPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+  struct Case {
+    const char* name;
+    bool has_owner;
+    bool minimised;
+    ui::UiRect owner_pos;
+    bool over_owner;
+  } cases[] = {
+      {"no owner", false, false, {}, false},
+      {"owner", true, false, {60, 80, 460, 380}, true},
+      {"minimised owner", true, true, {60, 80, 460, 380}, false},
+      {"owner at the edge", true, false, {work.right - 120, work.bottom - 90, work.right + 200, work.bottom + 150}, false},
+  };
+  for (const Case& c : cases) {
+    shell_ui_test::TestWindowEx* owner = nullptr;
+    if (c.has_owner) {
+      owner = shell_ui_test::OpenTestWindow(L"PlaceOwner", L"PlaceOwner");
+      ASSERT_NE(owner, nullptr);
+      owner->SetPos(c.owner_pos);
+      if (c.minimised) owner->Minimize();
+    }
+    const ui::WindowHandle owner_handle = owner ? owner->GetHWND() : 0;
+    Toast* first = ShowToast(L"text", 0, owner_handle);
+    Toast* second = ShowToast(L"text", 0, owner_handle);
+    ASSERT_TRUE(first && second && first != second) << c.name;
+    const ui::UiRect t = first->GetWindowRect();
+    EXPECT_EQ(second->GetWindowRect(), t) << c.name << ": toasts are not stacked";
+    EXPECT_TRUE(t.left >= work.left && t.top >= work.top && t.right <= work.right && t.bottom <= work.bottom)
+        << c.name;
+    const ui::UiPoint at = centre(t);
+    const ui::UiPoint expected = c.over_owner ? centre(owner->GetWindowRect()) : centre(work);
+    if (c.over_owner || !c.has_owner || c.minimised) {
+      EXPECT_NEAR(at.x, expected.x, 2) << c.name;
+      EXPECT_NEAR(at.y, expected.y, 2) << c.name;
+    } else {
+      EXPECT_TRUE(t.right == work.right || t.bottom == work.bottom) << c.name << ": pushed back inside";
+    }
+    ui::DestroyWindow(first->GetHWND());
+    ui::DestroyWindow(second->GetHWND());
+    if (owner) ui::DestroyWindow(owner_handle);
+  }
+}
+
 }  // namespace
