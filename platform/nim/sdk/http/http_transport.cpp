@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -146,8 +147,13 @@ void HttpTransport::Stop() {
   if (!pending_.empty() && !silent_stop_) StartLocked();
 }
 
+int HttpTransport::RequestId(uint32_t sequence) {
+  constexpr uint32_t kIds = static_cast<uint32_t>(std::numeric_limits<int>::max());
+  return static_cast<int>(sequence % kIds) + 1;
+}
+
 int HttpTransport::Post(std::unique_ptr<HttpRequest> request) {
-  const int id = next_id_++;
+  const int id = RequestId(posted_++);
   std::lock_guard<std::mutex> lock(mutex_);
   pending_.push_back(std::move(request));
   StartLocked();

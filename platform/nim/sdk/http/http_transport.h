@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -36,8 +37,12 @@ class NIM_SDK_SHARED HttpTransport {
   // called from a completion.
   void Stop();
 
-  // Takes the request over; returns its id.
+  // Takes the request over; returns its id (> 0).
   int Post(std::unique_ptr<HttpRequest> request);
+
+  // The id of the request posted as number `sequence` (counting from 0): always positive,
+  // also once the count has gone past the range of int, since callers read 0 as "not taken".
+  static int RequestId(uint32_t sequence);
 
  private:
   struct Transfer;
@@ -53,7 +58,7 @@ class NIM_SDK_SHARED HttpTransport {
   void* multi_ = nullptr;   // CURLM*, owned by the running thread
   bool stopping_ = false;   // a Stop() is under way; nothing starts until it is done
   bool silent_stop_ = false;  // at process exit: drop what is left without calling back
-  std::atomic<int> next_id_{1};
+  std::atomic<uint32_t> posted_{0};
   // Transfers under way; touched by the transport's thread only.
   std::map<void*, std::unique_ptr<Transfer>> active_;
 };

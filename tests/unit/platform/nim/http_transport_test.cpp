@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -235,6 +237,34 @@ TEST_F(HttpTransportTest, NullHandleIsIgnored) {
   nim_http::SetRequestMethodAsPost(nullptr);
   nim_http::SetTimeout(nullptr, 5);
   EXPECT_EQ(nim_http::PostRequest(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The program reads an id of 0 as "not taken" and then reports the failure itself, so a
+// request the transport did take must never get 0 or a negative id, however long it runs.
+TEST(HttpTransportIdTest, IdsStayPositiveWhenTheCountPassesTheRangeOfInt) {
+  using nim_sdk::http::HttpTransport;
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const struct {
+    uint32_t sequence;
+    int id;
+  } cases[] = {
+      {0, 1},
+      {1, 2},
+      {static_cast<uint32_t>(kMax) - 1, kMax},
+      {static_cast<uint32_t>(kMax), 1},            // wraps back to the first id
+      {std::numeric_limits<uint32_t>::max(), 2},   // the counter itself about to wrap
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sequence);
+    EXPECT_EQ(HttpTransport::RequestId(c.sequence), c.id);
+  }
+  EXPECT_GT(nim_http::PostRequest(nim_http::CreateRequest("https://127.0.0.1:1/", nullptr, 0,
+                                                          nullptr, nullptr)),
+            0);
 }
 
 }  // namespace
