@@ -10,7 +10,7 @@ packages=(
   libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fontconfig
-  xvfb xauth
+  xvfb xauth x11-utils
   lldb
   unicode-data python3
   openssl ca-certificates

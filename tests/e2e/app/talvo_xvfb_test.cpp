@@ -1,0 +1,109 @@
+// The real program on a real X server (a virtual one, as on a machine without a display): the
+// login window is mapped as an X11 window, and the program still ends in the shut-down order.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "e2e/app/talvo_launcher.h"
+#include "wait_until.h"
+
+namespace {
+
+using talvo_test::TalvoLauncher;
+
+// An Xvfb server on a display number it picks itself; it reports the number once it accepts
+// clients.
+class VirtualXServer {
+ public:
+  VirtualXServer() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      // -displayfd names a descriptor the server keeps open across exec.
+      if (fds[1] == 3) {
+        fcntl(3, F_SETFD, 0);
+      } else {
+        dup2(fds[1], 3);
+      }
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
+            "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    std::string number;
+    talvo_test::WaitUntil([&] {
+      char c;
+      while (read(fds[0], &c, 1) == 1) {
+        if (c == '\n') return !number.empty();
+        number += c;
+      }
+      return false;
+    }, std::chrono::seconds(20));
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~VirtualXServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    talvo_test::WaitUntil([&] { return waitpid(pid_, nullptr, WNOHANG) != 0; });
+  }
+
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(TalvoOnXServerTest, TheLoginWindowIsMappedAndClosingTheProgramTakesTheShutDownOrder) {
+  TalvoLauncher talvo;
+  VirtualXServer x;  // ends before the launcher, which ends whatever the test started
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (set-up installs it)";
+  talvo.SetEnv("DISPLAY", x.display());
+  talvo.SetEnv("QT_QPA_PLATFORM", "xcb");
+  const pid_t pid = talvo.Start();
+  ASSERT_TRUE(talvo.WaitReady("LoginForm")) << talvo.Output();
+
+  // The window system's own view: a viewable top-level window with the login caption.
+  const std::string query = "xwininfo -display " + x.display() + " -name '登录' 2>&1";
+  std::string info;
+  EXPECT_TRUE(talvo_test::WaitUntil([&] {
+    info = RunCommand(query);
+    return info.find("Map State: IsViewable") != std::string::npos;
+  })) << info;
+
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  const int status = talvo.WaitExit(pid);
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string out = talvo.Output();
+  const size_t misc = out.find("MiscThread Cleanup");
+  const size_t db = out.find("DBThread Cleanup");
+  const size_t exit_line = out.find("app exit");
+  EXPECT_TRUE(misc != std::string::npos && misc < db && db != std::string::npos && db < exit_line &&
+              exit_line != std::string::npos)
+      << out;
+  EXPECT_TRUE(talvo.Dumps().empty());
+}
+
+}  // namespace
