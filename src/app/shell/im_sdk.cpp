@@ -9,8 +9,6 @@
 #include "platform/nim/wrapper/nim_http.h"
 #include "platform/nim/wrapper/nim_ruzerazo.h"
 
-namespace {
-
 nim::SdkConfig MakeSdkConfig() {
   nim::SdkConfig config;
   config.database_encrypt_key_ = api_protocol::kImDatabaseKey;
@@ -18,6 +16,8 @@ nim::SdkConfig MakeSdkConfig() {
   config.login_max_retry_times_ = 5;
   return config;
 }
+
+namespace {
 
 // The process-wide SDK callbacks, in their registration order. Each subsystem adds its call
 // here as it lands:

@@ -1,6 +1,12 @@
 // Start and stop of the IM SDK around the UI thread's run.
 #pragma once
 
+#include "platform/nim/wrapper/nim_client.h"
+
+// The client configuration InitSdk hands to the SDK: its defaults, with the program's IM
+// database key, no session-read acks and 5 login retries.
+nim::SdkConfig MakeSdkConfig();
+
 // Starts the IM client, the chat-room SDK and the HTTP transport and registers the
 // process-wide SDK callbacks. No result: a missing SDK library shows up later as failing calls.
 void InitSdk();

@@ -9,10 +9,12 @@
 #include "app/run_time_args.h"
 #include "app/shell/app_icon.h"
 #include "app/shell/cef_manager.h"
+#include "app/shell/im_sdk.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/relaunch_on_exit.h"
 #include "app/shell/worker_threads.h"
 #include "app/threads.h"
+#include "json_test_util.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
 #include "source_dir.h"
@@ -47,6 +49,34 @@ TEST(RestartParamsTest, CarryTheAccountAndTheReasonThatHaveValues) {
   ParseCommandLine(params);
   EXPECT_EQ(GetRunTimeArg(L"Account"), L"a/b ");
   RunTimeArgs().clear();
+}
+
+// What start-up hands to the IM SDK's client initialisation, key by key; nothing else is sent.
+TEST(SdkConfigTest, StartUpPassesTheProgramsClientSettings) {
+  const Json::Value root = ParseFixture(nim::Client::BuildInitExtension("app-key", MakeSdkConfig()));
+  EXPECT_EQ(root["app_key"].asString(), "app-key");
+  const Json::Value& global = root["global_config"];
+  const Json::Value expected[][2] = {
+      {"preload_attach", true},
+      {"preload_image_quality", -1},
+      {"preload_image_resize", ""},
+      {"sdk_log_level", 5},
+      {"sync_session_ack", false},
+      {"login_retry_max_times", 5},
+      {"https_enabled", false},
+      {"team_notification_unread_count", false},
+      {"animated_image_thumbnail_enabled", false},
+      {"client_antispam", false},
+      {"team_msg_ack", false},
+      {"is_upload_statistics_data", true},
+  };
+  for (const auto& [key, value] : expected) {
+    EXPECT_EQ(global[key.asString()], value) << key.asString();
+  }
+  const std::string db_key = global["db_encrypt_key"].asString();
+  EXPECT_EQ(db_key.size(), 32u);
+  EXPECT_EQ(db_key.find_first_not_of("0123456789abcdefABCDEF"), std::string::npos) << db_key;
+  EXPECT_EQ(global.size(), std::size(expected) + 1) << "no other setting is sent";
 }
 
 TEST(CrashReportTextTest, NamesTheVersionAndTheDump) {
