@@ -15,6 +15,7 @@ bool FrameworkThread::Start() { return StartWithLoop(MessageLoop::Type::kDefault
 bool FrameworkThread::StartWithLoop(MessageLoop::Type type) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (running_ || thread_.joinable()) return false;
+  loop_started_ = false;
   try {
     thread_ = std::thread([this, type] {
       // Debuggers, crash dumps and `ps -L` show the name (cut to the system's 15 bytes).
@@ -24,7 +25,7 @@ bool FrameworkThread::StartWithLoop(MessageLoop::Type type) {
   } catch (const std::system_error&) {
     return false;
   }
-  started_.wait(lock, [this] { return running_; });
+  started_.wait(lock, [this] { return loop_started_; });
   return true;
 }
 
@@ -37,6 +38,7 @@ void FrameworkThread::RunLoop(MessageLoop::Type type) {
     std::lock_guard<std::mutex> lock(mutex_);
     loop_ = &loop;
     running_ = true;
+    loop_started_ = true;
   }
   started_.notify_all();
   loop.Run();

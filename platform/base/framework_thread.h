@@ -50,6 +50,9 @@ class FrameworkThread {
   std::condition_variable started_;
   MessageLoop* loop_ = nullptr;
   bool running_ = false;
+  // Set once the loop of the latest Start() is up, and left set when it ends: Start() waits on
+  // this, so a loop that ends at once (or a Stop() meanwhile) cannot leave it waiting.
+  bool loop_started_ = false;
 };
 
 // Threads register under an integer id; posting to an id that no running thread holds drops

@@ -59,6 +59,31 @@ TEST(FrameworkThreadTest, StartReturnsWithTheThreadRegisteredAndPostsRunThere) {
   EXPECT_FALSE(ThreadManager::IsThreadRegistered(7));
 }
 
+// A loop that ends at once (its thread quits it while starting up) must not leave Start()
+// waiting for a loop that is already gone.
+TEST(FrameworkThreadTest, StartReturnsWhenTheLoopEndsAtOnce) {
+  struct QuitsAtOnce : FrameworkThread {
+    QuitsAtOnce() : FrameworkThread("quits") {}
+    ~QuitsAtOnce() override { Stop(); }
+    void Init() override { MessageLoop::current()->Quit(); }
+  };
+  std::atomic<int> started{0};
+  std::thread starter([&] {
+    for (int i = 0; i < 300; ++i) {
+      QuitsAtOnce thread;
+      if (thread.Start()) ++started;
+      thread.Stop();
+      EXPECT_FALSE(thread.IsRunning());
+    }
+  });
+  const bool finished = WaitUntil([&] { return started == 300; }, std::chrono::seconds(30));
+  if (!finished) {
+    starter.detach();  // stuck in Start(): nothing can end it
+    FAIL() << "Start() did not return; " << started << " of 300 threads started";
+  }
+  starter.join();
+}
+
 TEST(FrameworkThreadTest, PostToUnregisteredIdDropsAndDestroysTheClosure) {
   auto witness = std::make_shared<int>(0);
   std::weak_ptr<int> alive = witness;
