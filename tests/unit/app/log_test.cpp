@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 #include "registered_test_thread.h"
+#include "run_unprivileged.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
 #include "wait_until.h"
@@ -258,6 +261,33 @@ TEST_F(InitAppLogTest, UncreatableFolderOrBadAccountLeavesFileUnset) {
     InitAppLog(account, 2);
     EXPECT_EQ(LogFile::GetInstance()->GetLogFile(), L"") << account;
   }
+}
+
+// Run as an ordinary user, since the superuser writes into any folder.
+TEST_F(InitAppLogTest, ReadOnlyFoldersLoseLinesButNeverStopTheProgram) {
+  const std::string app_dir = dir_.path() + "ZiDedaVevu/";
+  ASSERT_TRUE(nbase::CreateDirectories(app_dir + "TALVO/"));
+  talvo_test::RunUnprivileged(dir_.path(), [&] {
+    // The log folder is there but takes no file: lines are dropped.
+    ASSERT_EQ(::chmod((app_dir + "TALVO/").c_str(), 0500), 0);
+    InitAppLog("acc1", kLogApp);
+    EXPECT_EQ(nbase::WideToUTF8(LogFile::GetInstance()->GetLogFile()), app_dir + "TALVO/acc1");
+    testing::internal::CaptureStdout();
+    QLOG_APP(L"dropped line");
+    LogFile::GetInstance()->Trim();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("dropped line"), std::string::npos);
+    EXPECT_FALSE(nbase::FilePathIsExist(app_dir + "TALVO/acc1", false));
+
+    // The log folder cannot be made: the reason is logged and the file stays unset.
+    ASSERT_EQ(::chmod((app_dir + "TALVO/").c_str(), 0700), 0);
+    ASSERT_EQ(::rmdir((app_dir + "TALVO").c_str()), 0);
+    ASSERT_EQ(::chmod(app_dir.c_str(), 0500), 0);
+    testing::internal::CaptureStdout();
+    InitAppLog("acc1", kLogApp);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot create log folder"),
+              std::string::npos);
+    EXPECT_EQ(LogFile::GetInstance()->GetLogFile(), L"");
+  });
 }
 
 }  // namespace
