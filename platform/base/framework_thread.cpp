@@ -51,6 +51,11 @@ void FrameworkThread::RunLoop(MessageLoop::Type type) {
   running_ = false;
 }
 
+void FrameworkThread::Quit() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (loop_) loop_->Quit();
+}
+
 void FrameworkThread::Stop() {
   std::thread thread;
   {

@@ -29,6 +29,9 @@ class FrameworkThread {
   bool StartWithLoop(MessageLoop::Type type);
   void RunOnCurrentThreadWithLoop(MessageLoop::Type type);
 
+  // Asks the loop to end after the task that is running; does not wait. Nothing happens when
+  // the loop is not running.
+  void Quit();
   // Quits the loop and waits for a thread started with Start(); no time-out.
   void Stop();
   bool IsRunning() const;

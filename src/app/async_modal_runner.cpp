@@ -1,51 +1,32 @@
 #include "app/async_modal_runner.h"
 
+#include <utility>
+
 #include "app/threads.h"
 
-AsyncModalRunner::AsyncModalRunner(Delegate* delegate) : delegate_(delegate) {}
+AsyncModalRunner::AsyncModalRunner(Delegate* delegate)
+    : FrameworkThread("Async Modal Runner"), delegate_(delegate) {}
 
-AsyncModalRunner::~AsyncModalRunner() {
-  RequestQuit();
-  Join();
-}
+AsyncModalRunner::~AsyncModalRunner() { Stop(); }
 
-bool AsyncModalRunner::Start(ModalLoop loop) {
-  if (thread_.joinable()) return false;
-  running_ = true;
-  try {
-    thread_ = std::thread([this, loop = std::move(loop)] {
-      loop(*this);
-      running_ = false;
-      if (delegate_) delegate_->OnThreadWillExit(this);
-    });
-  } catch (const std::system_error&) {
-    running_ = false;
-    return false;
-  }
-  return true;
+bool AsyncModalRunner::DoModal(nbase::StdClosure modal) {
+  if (IsRunning() || !modal) return false;
+  modal_ = std::move(modal);
+  return Start();
 }
 
 void AsyncModalRunner::RequestQuit() {
-  {
-    std::lock_guard<std::mutex> guard(mutex_);
-    quit_requested_ = true;
-  }
-  quit_.notify_all();
+  if (quit_requested_.exchange(true)) return;
+  Quit();
 }
 
-void AsyncModalRunner::WaitForQuit() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  quit_.wait(lock, [this] { return quit_requested_.load(); });
+void AsyncModalRunner::Init() {
+  // The loop starts with the modal task; later posts queue behind it.
+  nbase::MessageLoop::current()->PostTask(std::exchange(modal_, nullptr));
 }
 
-void AsyncModalRunner::Join() {
-  if (!thread_.joinable()) return;
-  // The last reference can go on the runner's own thread; it cannot wait for itself.
-  if (thread_.get_id() == std::this_thread::get_id()) {
-    thread_.detach();
-    return;
-  }
-  thread_.join();
+void AsyncModalRunner::Cleanup() {
+  if (delegate_) delegate_->OnThreadWillExit(this);
 }
 
 AsyncModalRunnerManager* AsyncModalRunnerManager::GetInstance() {
@@ -58,13 +39,13 @@ AsyncModalRunnerManager::~AsyncModalRunnerManager() {
   CancelAll();
 }
 
-bool AsyncModalRunnerManager::DoModal(AsyncModalRunner::ModalLoop loop) {
+bool AsyncModalRunnerManager::DoModal(nbase::StdClosure modal) {
   auto runner = std::make_shared<AsyncModalRunner>(this);
   {
     std::lock_guard<std::mutex> guard(mutex_);
     runners_.push_back(runner);
   }
-  if (runner->Start(std::move(loop))) return true;
+  if (runner->DoModal(std::move(modal))) return true;
   RemoveRunner(runner.get());
   return false;
 }
@@ -75,6 +56,7 @@ void AsyncModalRunnerManager::CancelAll() {
     std::lock_guard<std::mutex> guard(mutex_);
     taken.swap(runners_);
   }
+  // Every runner is asked first, then each is waited for, so they wind down together.
   for (const auto& runner : taken) {
     if (runner->IsRunning() && !runner->IsQuitRequested()) runner->RequestQuit();
   }

@@ -4,16 +4,16 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "platform/base/callback.h"
+#include "platform/base/framework_thread.h"
 
-class AsyncModalRunner {
+// A thread whose loop is the modal loop: it runs the modal task first, then whatever is posted
+// to it, until quit is asked for (RequestQuit, or the modal task quitting its own loop).
+class AsyncModalRunner : public nbase::FrameworkThread {
  public:
   class Delegate {
    public:
@@ -22,31 +22,25 @@ class AsyncModalRunner {
     virtual void OnThreadWillExit(AsyncModalRunner* runner) = 0;
   };
 
-  // The modal loop runs until it returns; it should return soon after quit is requested
-  // (WaitForQuit blocks until then).
-  using ModalLoop = std::function<void(AsyncModalRunner& runner)>;
-
   explicit AsyncModalRunner(Delegate* delegate);
-  ~AsyncModalRunner();
-  AsyncModalRunner(const AsyncModalRunner&) = delete;
-  AsyncModalRunner& operator=(const AsyncModalRunner&) = delete;
+  ~AsyncModalRunner() override;
 
-  bool Start(ModalLoop loop);
+  // Starts the thread and its loop with `modal` as its first task; false when the thread
+  // cannot start or was started before.
+  bool DoModal(nbase::StdClosure modal);
+  // Asks the loop to end after the task that is running. Only the first request is passed on.
   void RequestQuit();
-  bool IsRunning() const { return running_; }
   bool IsQuitRequested() const { return quit_requested_; }
-  // Blocks the calling (runner) thread until quit is requested.
-  void WaitForQuit();
-  // Waits for the thread; harmless when there is none or it was joined.
-  void Join();
+  // Waits for the thread to end; harmless when there is none.
+  void Join() { Stop(); }
 
  private:
+  void Init() override;
+  void Cleanup() override;
+
   Delegate* const delegate_;
-  std::thread thread_;
-  std::atomic<bool> running_{false};
+  nbase::StdClosure modal_;
   std::atomic<bool> quit_requested_{false};
-  std::mutex mutex_;
-  std::condition_variable quit_;
 };
 
 class AsyncModalRunnerManager : public AsyncModalRunner::Delegate,
@@ -55,8 +49,8 @@ class AsyncModalRunnerManager : public AsyncModalRunner::Delegate,
   static AsyncModalRunnerManager* GetInstance();
   ~AsyncModalRunnerManager() override;
 
-  // Starts a runner with the loop and keeps it; false when its thread cannot start.
-  bool DoModal(AsyncModalRunner::ModalLoop loop);
+  // Starts a runner with the modal task and keeps it; false when its thread cannot start.
+  bool DoModal(nbase::StdClosure modal);
   // Asks every kept runner to quit and waits for each thread. Called on the UI thread after
   // its loop has ended.
   void CancelAll();
