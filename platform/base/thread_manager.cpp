@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "platform/base/framework_thread.h"
+#include "platform/base/no_destructor.h"
 
 namespace nbase {
 namespace {
@@ -15,7 +16,7 @@ struct Registry {
 
 Registry& GetRegistry() {
   // Never destroyed: threads may still post while static objects are torn down at exit.
-  static Registry* registry = new Registry;
+  static NoDestructor<Registry> registry;
   return *registry;
 }
 

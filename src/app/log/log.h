@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/base/lock.h"
+#include "platform/base/no_destructor.h"
 
 enum LogLevel {
   kLogError = 0,
@@ -48,6 +49,7 @@ class LogFile {
   void Trim();
 
  private:
+  friend class nbase::NoDestructor<LogFile>;
   LogFile() = default;
 
   nbase::NLock lock_;

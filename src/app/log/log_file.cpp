@@ -60,8 +60,10 @@ std::wstring AppLogPath(const std::string& account_id) {
 }  // namespace
 
 LogFile* LogFile::GetInstance() {
-  static LogFile instance;
-  return &instance;
+  // Never destroyed: threads the program does not own (the SDK's, the transport's) may still
+  // log while static objects are torn down at exit.
+  static nbase::NoDestructor<LogFile> instance;
+  return instance.get();
 }
 
 void LogFile::Configure(const std::wstring& path, int level) {
