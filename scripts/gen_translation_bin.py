@@ -5,6 +5,10 @@ ideograph from U+4E00 to U+9FA5, from the Unihan readings of Debian's
 
 Usage: gen_translation_bin.py [--unihan PATH] [--output PATH]
 
+Beside the output it writes OUTPUT.source, one line naming the Unicode version
+of the data it was made from, so a check on a machine with other data can tell
+"made from other data" from "the script changed".
+
 File layout (all integers 32-bit unsigned little-endian):
   entry count N, spelling-area size S, N offsets into the spelling area
   (entry i belongs to U+4E00 + i), then S bytes of zero-terminated spellings.
@@ -57,17 +61,21 @@ def open_readings(path):
 
 
 def load_readings(path):
-    """Returns {code point: {field: value}} for the range and fields we use."""
+    """Returns ({code point: {field: value}} for the range and fields we use,
+    the Unicode version the file names in its header)."""
     readings = {}
+    version = "unknown"
     with open_readings(path) as lines:
         for line in lines:
+            if line.startswith("# Unicode version:"):
+                version = line.split(":", 1)[1].strip()
             if not line.startswith("U+"):
                 continue
             code, field, value = line.rstrip("\n").split("\t", 2)
             cp = int(code[2:], 16)
             if FIRST <= cp <= LAST and field in SOURCES:
                 readings.setdefault(cp, {})[field] = value
-    return readings
+    return readings, version
 
 
 def first_reading(field, value):
@@ -118,11 +126,14 @@ def main():
     parser.add_argument("--output", default=os.path.join(repo, "resources", "translation.bin"))
     args = parser.parse_args()
 
-    data = build(load_readings(args.unihan))
+    readings, version = load_readings(args.unihan)
+    data = build(readings)
     os.makedirs(os.path.dirname(args.output), exist_ok=True)
     with open(args.output, "wb") as out:
         out.write(data)
-    print(f"{args.output}: {LAST - FIRST + 1} characters, {len(data)} bytes")
+    with open(args.output + ".source", "w", encoding="ascii") as out:
+        out.write(f"Unihan readings of Unicode {version}\n")
+    print(f"{args.output}: {LAST - FIRST + 1} characters, {len(data)} bytes, Unicode {version}")
     return 0
 
 
