@@ -2,6 +2,7 @@
 # installed Unihan data is not the data the committed file was made from (another Debian
 # release), the two cannot be compared: the check says so and is skipped; the committed file,
 # which is what the program ships, is checked on its own by pinyin_unittests.
+file(REMOVE ${OUTPUT} ${OUTPUT}.source)  # nothing stale from an earlier run
 execute_process(COMMAND ${PYTHON} ${SCRIPT} --output ${OUTPUT} RESULT_VARIABLE generated)
 file(READ ${COMMITTED}.source committed_source)
 if(EXISTS ${OUTPUT}.source)
