@@ -73,26 +73,42 @@ MessageLoop::MessageLoop(Type type)
 MessageLoop::~MessageLoop() {
   if (g_current_loop == this) g_current_loop = previous_;
   // Drop queued closures outside the lock: their destructors may post.
-  decltype(queue_) dropped;
+  std::deque<StdClosure> incoming;
+  decltype(delayed_) delayed;
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    std::swap(dropped, queue_);
+    std::swap(incoming, incoming_);
+    std::swap(delayed, delayed_);
   }
 }
 
 MessageLoop* MessageLoop::current() { return g_current_loop; }
 
 void MessageLoop::PostTask(StdClosure task) {
-  Enqueue(std::move(task), std::chrono::steady_clock::now());
+  if (!task) return;
+  bool wake;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    wake = incoming_.empty();
+    incoming_.push_back(std::move(task));
+  }
+  if (wake) pump_->ScheduleWork(std::chrono::steady_clock::now());
 }
 
 void MessageLoop::PostDelayedTask(StdClosure task, std::chrono::microseconds delay) {
-  if (delay.count() < 0) delay = std::chrono::microseconds(0);
+  // No delay is no delay: such a task keeps its place among the plain posts.
+  if (delay.count() <= 0) return PostTask(std::move(task));
+  if (!task) return;
   // A delay near the 64-bit limit would overflow the clock's nanoseconds: such a task is due
   // at the end of time, never before.
   const TimePoint now = std::chrono::steady_clock::now();
   const auto room = std::chrono::duration_cast<std::chrono::microseconds>(TimePoint::max() - now);
-  Enqueue(std::move(task), delay >= room ? TimePoint::max() : now + delay);
+  const TimePoint when = delay >= room ? TimePoint::max() : now + delay;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    delayed_.push(DelayedTask{std::move(task), when, next_sequence_++});
+  }
+  pump_->ScheduleWork(when);
 }
 
 void MessageLoop::PostRepeatedTask(StdClosure task, std::chrono::microseconds delay, int times,
@@ -109,28 +125,34 @@ void MessageLoop::PostRepeatedTask(StdClosure task, std::chrono::microseconds de
   PostDelayedTask(std::move(run), delay);
 }
 
-void MessageLoop::Enqueue(StdClosure task, TimePoint when) {
-  if (!task) return;
-  {
-    std::lock_guard<std::mutex> guard(mutex_);
-    queue_.push(PendingTask{std::move(task), when, next_sequence_++});
-  }
-  pump_->ScheduleWork(when);
-}
-
 TimePoint MessageLoop::DoWork() {
-  // Run what is due now, in order; work posted while running waits for the next turn
-  // unless it is already due, so a self-posting task cannot starve the pump.
+  // One turn: the tasks posted before it, in order, then the delayed tasks due when it began.
+  // Work posted meanwhile waits for the next turn, so a task that posts itself cannot starve
+  // the pump (the UI pump handles window events between turns).
+  if (!IsRunning()) return TimePoint::max();
+  if (work_.empty()) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    work_.swap(incoming_);
+  }
+  while (!work_.empty()) {
+    if (!IsRunning()) return TimePoint::max();
+    StdClosure task = std::move(work_.front());
+    work_.pop_front();
+    task();
+  }
   const TimePoint now = std::chrono::steady_clock::now();
   for (;;) {
     StdClosure task;
     {
       std::lock_guard<std::mutex> guard(mutex_);
-      if (state_ != State::kRunning || queue_.empty()) return TimePoint::max();
-      const PendingTask& top = queue_.top();
-      if (top.when > now) return top.when;
-      task = std::move(const_cast<PendingTask&>(top).task);
-      queue_.pop();
+      if (!IsRunning()) return TimePoint::max();
+      if (delayed_.empty() || delayed_.top().when > now) {
+        // Posts that came in meanwhile are due now.
+        if (!incoming_.empty()) return now;
+        return delayed_.empty() ? TimePoint::max() : delayed_.top().when;
+      }
+      task = std::move(const_cast<DelayedTask&>(delayed_.top()).task);
+      delayed_.pop();
     }
     task();
   }

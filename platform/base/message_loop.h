@@ -7,8 +7,10 @@
 #pragma once
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -89,25 +91,33 @@ class MessageLoop : private MessagePumpDelegate {
   void Quit();
 
  private:
-  struct PendingTask {
+  enum class State { kIdle, kRunning, kQuitting };
+  struct DelayedTask {
     StdClosure task;
     TimePoint when;
-    uint64_t sequence;
-    bool operator>(const PendingTask& other) const {
+    uint64_t sequence;  // keeps tasks due at the same moment in post order
+    bool operator>(const DelayedTask& other) const {
       return when != other.when ? when > other.when : sequence > other.sequence;
     }
   };
 
   TimePoint DoWork() override;
-  void Enqueue(StdClosure task, TimePoint when);
+  bool IsRunning() const { return state_.load(std::memory_order_acquire) == State::kRunning; }
 
   const Type type_;
   std::unique_ptr<MessagePump> pump_;
   MessageLoop* const previous_;
   std::mutex mutex_;
-  std::priority_queue<PendingTask, std::vector<PendingTask>, std::greater<>> queue_;
+  // Tasks to run as soon as possible, in post order; the pump is woken only when this turns
+  // from empty to non-empty, since a non-empty queue has already woken it.
+  std::deque<StdClosure> incoming_;
+  std::priority_queue<DelayedTask, std::vector<DelayedTask>, std::greater<>> delayed_;
   uint64_t next_sequence_ = 0;
-  enum class State { kIdle, kRunning, kQuitting } state_ = State::kIdle;
+  // Changed under mutex_, read without it.
+  std::atomic<State> state_{State::kIdle};
+  // The batch taken from incoming_ that the loop's thread is working through (that thread
+  // only): one lock per batch, not per task.
+  std::deque<StdClosure> work_;
 };
 
 }  // namespace nbase

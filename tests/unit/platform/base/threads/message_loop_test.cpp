@@ -1,5 +1,6 @@
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -25,6 +26,42 @@ TEST(MessageLoopTest, RunsTasksInPostOrderAndDelayedTasksByDueTime) {
   loop.PostDelayedTask([&] { order.push_back(3); }, milliseconds(5));
   loop.Run();
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(MessageLoopTest, ZeroDelayKeepsPostOrder) {
+  MessageLoop loop;
+  std::vector<int> order;
+  loop.PostTask([&] { order.push_back(1); });
+  loop.PostDelayedTask([&] { order.push_back(2); }, microseconds(0));
+  loop.PostDelayedTask([&] { order.push_back(3); }, microseconds(-5));
+  loop.PostTask([&] {
+    order.push_back(4);
+    loop.Quit();
+  });
+  loop.Run();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+}
+
+// A task that posts itself again and again keeps the loop busy, but a delayed task still runs
+// once it is due, and so does a task posted from another thread.
+TEST(MessageLoopTest, SelfPostingTaskStarvesNeitherDelayedNorOtherTasks) {
+  MessageLoop loop;
+  std::atomic<bool> delayed_ran{false}, other_ran{false};
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::function<void()> spin = [&] {
+    if ((delayed_ran && other_ran) || std::chrono::steady_clock::now() > give_up) {
+      loop.Quit();
+      return;
+    }
+    loop.PostTask(spin);
+  };
+  loop.PostTask(spin);
+  loop.PostDelayedTask([&] { delayed_ran = true; }, milliseconds(5));
+  std::thread other([&] { loop.PostTask([&] { other_ran = true; }); });
+  loop.Run();  // ends when both have run (or, starved, after the bound)
+  other.join();
+  EXPECT_TRUE(delayed_ran);
+  EXPECT_TRUE(other_ran);
 }
 
 TEST(MessageLoopTest, DelayedTaskWaitsAtLeastItsDelay) {
