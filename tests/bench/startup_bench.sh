@@ -6,7 +6,8 @@
 #     ready file right after showing its first window),
 #   - the peak memory of the idle program (its VmHWM a few seconds after the window showed,
 #     and the maximum resident set that /usr/bin/time reports once it has ended).
-# The program is then ended with SIGTERM, which takes the orderly shut-down.
+# The program is then ended with SIGTERM, which takes the orderly shut-down. The same is
+# measured first for startup_baseline, a bare Qt window, and the ratios are printed.
 # Headless by default (QT_QPA_PLATFORM=offscreen); set TALVO_BENCH_XVFB=1 to run the starts
 # as real X11 windows on one virtual X server, started before the first run so that its own
 # start-up is not counted.
@@ -19,57 +20,70 @@ fi
 bin_dir=$(realpath "${1:-build/bin}")
 runs=${2:-10}
 idle_seconds=${TALVO_BENCH_IDLE_SECONDS:-3}
-[ -x "$bin_dir/talvo" ] || { echo "no program at $bin_dir/talvo" >&2; exit 1; }
+for program in talvo startup_baseline; do
+  [ -x "$bin_dir/$program" ] || { echo "no program at $bin_dir/$program" >&2; exit 1; }
+done
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (Debian package: time)" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/talvo_startup_bench_XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-launch=(/usr/bin/time -v "$bin_dir/talvo")
 if [ "${TALVO_BENCH_XVFB:-0}" = inside ]; then
   export QT_QPA_PLATFORM=xcb
 else
   export QT_QPA_PLATFORM=offscreen
 fi
 
-startup_ms=()
-hwm_kb=()
-maxrss_kb=()
-for run in $(seq "$runs"); do
-  dir="$work/run$run"
-  mkdir -p "$dir/home" "$dir/data" "$dir/run"
-  chmod 700 "$dir/run"
-  start_ns=$(date +%s%N)
-  HOME="$dir/home" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/run" \
-    TALVO_TEST_READY_FILE="$dir/ready" "${launch[@]}" >"$dir/out.txt" 2>"$dir/time.txt" &
-  launcher=$!
-  # Poll the ready file (a benchmark script, not a test: a 1 ms poll costs nothing here).
-  for _ in $(seq 20000); do
-    [ -s "$dir/ready" ] && break
-    kill -0 "$launcher" 2>/dev/null || break
-    sleep 0.001
-  done
-  ready_ns=$(date +%s%N)
-  if [ ! -s "$dir/ready" ]; then
-    echo "run $run: the program showed no window" >&2
-    cat "$dir/out.txt" >&2
-    exit 1
-  fi
-  pid=$(head -n1 "$dir/ready")
-  startup_ms+=($(( (ready_ns - start_ns) / 1000000 )))
-  sleep "$idle_seconds"
-  hwm_kb+=($(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status"))
-  kill -TERM "$pid"
-  wait "$launcher" || true
-  maxrss_kb+=($(awk -F': ' '/Maximum resident set size/ {print $2}' "$dir/time.txt"))
-  grep -q "app exit" "$dir/out.txt" || echo "run $run: no orderly exit" >&2
-done
-
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2]+a[NR/2+1])/2)}'; }
 minimum() { printf '%s\n' "$@" | sort -n | head -n1; }
 maximum() { printf '%s\n' "$@" | sort -n | tail -n1; }
 
-echo "runs: $runs ($([ "${TALVO_BENCH_XVFB:-0}" = inside ] && echo "X11 on Xvfb" || echo offscreen))"
-echo "start to login window shown (ms): median $(median "${startup_ms[@]}"), min $(minimum "${startup_ms[@]}"), max $(maximum "${startup_ms[@]}")"
-echo "idle peak memory VmHWM after ${idle_seconds}s (KiB): median $(median "${hwm_kb[@]}"), max $(maximum "${hwm_kb[@]}")"
-echo "maximum resident set over the whole run (KiB, /usr/bin/time): median $(median "${maxrss_kb[@]}"), max $(maximum "${maxrss_kb[@]}")"
+# Runs one program $runs times; leaves its medians in startup_median and hwm_median.
+measure() {
+  local name=$1 program=$2
+  local startup_ms=() hwm_kb=() maxrss_kb=()
+  for run in $(seq "$runs"); do
+    local dir="$work/$name$run"
+    mkdir -p "$dir/home" "$dir/data" "$dir/run"
+    chmod 700 "$dir/run"
+    local start_ns ready_ns launcher pid
+    start_ns=$(date +%s%N)
+    HOME="$dir/home" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/run" \
+      TALVO_TEST_READY_FILE="$dir/ready" /usr/bin/time -v "$program" >"$dir/out.txt" 2>"$dir/time.txt" &
+    launcher=$!
+    # Poll the ready file (a benchmark script, not a test: a 1 ms poll costs nothing here).
+    for _ in $(seq 20000); do
+      [ -s "$dir/ready" ] && break
+      kill -0 "$launcher" 2>/dev/null || break
+      sleep 0.001
+    done
+    ready_ns=$(date +%s%N)
+    if [ ! -s "$dir/ready" ]; then
+      echo "$name run $run: no window was shown" >&2
+      cat "$dir/out.txt" >&2
+      exit 1
+    fi
+    pid=$(head -n1 "$dir/ready")
+    startup_ms+=($(( (ready_ns - start_ns) / 1000000 )))
+    sleep "$idle_seconds"
+    hwm_kb+=($(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status"))
+    kill -TERM "$pid"
+    wait "$launcher" || true
+    maxrss_kb+=($(awk -F': ' '/Maximum resident set size/ {print $2}' "$dir/time.txt"))
+    if [ "$name" = talvo ] && ! grep -q "app exit" "$dir/out.txt"; then
+      echo "run $run: no orderly exit" >&2
+    fi
+  done
+  echo "$name, $runs runs ($([ "${TALVO_BENCH_XVFB:-0}" = inside ] && echo "X11 on Xvfb" || echo offscreen)):"
+  echo "  start to window shown (ms): median $(median "${startup_ms[@]}"), min $(minimum "${startup_ms[@]}"), max $(maximum "${startup_ms[@]}")"
+  echo "  idle peak memory VmHWM after ${idle_seconds}s (KiB): median $(median "${hwm_kb[@]}"), max $(maximum "${hwm_kb[@]}")"
+  echo "  maximum resident set over the whole run (KiB, /usr/bin/time): median $(median "${maxrss_kb[@]}"), max $(maximum "${maxrss_kb[@]}")"
+  startup_median=$(median "${startup_ms[@]}")
+  hwm_median=$(median "${hwm_kb[@]}")
+}
+
+measure baseline "$bin_dir/startup_baseline"
+base_startup=$startup_median base_hwm=$hwm_median
+measure talvo "$bin_dir/talvo"
+awk -v a="$startup_median" -v b="$base_startup" -v c="$hwm_median" -v d="$base_hwm" \
+  'BEGIN {printf "talvo / bare Qt window: start-up %.2f, idle peak memory %.2f\n", a / b, c / d}'
