@@ -25,6 +25,26 @@ uint32_t ChecksumSum(const uint8_t* image, int size) {
   return sum;
 }
 
+// At the end of the journal of a transaction across several databases SQLite writes the
+// super-journal's name as a record numbered with the page that holds its lock bytes, a page
+// that never holds data. The name stays in clear, whatever its length, so it reads back as
+// SQLite wrote it; the page size that decides that number is in the journal's header.
+bool IsSuperJournalRecord(sqlite3_file* real, uint32_t page_number) {
+  constexpr uint32_t kLockByteOffset = 0x40000000;  // SQLite's PENDING_BYTE
+  constexpr sqlite3_int64 kHeaderPageSizeOffset = 24;
+  const uint32_t quotient = page_number - 1;
+  const bool possible = quotient >= kLockByteOffset / kMaxPageSize &&
+                        quotient <= kLockByteOffset / kMinPageSize &&
+                        (quotient & (quotient - 1)) == 0;
+  if (!possible) return false;  // the usual case: no header read
+  uint8_t field[kFieldSize];
+  if (real->pMethods->xRead(real, field, kFieldSize, kHeaderPageSizeOffset) != SQLITE_OK) {
+    return false;
+  }
+  const uint32_t page_size = GetBigEndian32(field);
+  return IsValidPageSize(page_size) && quotient == kLockByteOffset / page_size;
+}
+
 }  // namespace
 
 bool JournalCodec::IsImageRead(int size, sqlite3_int64 offset) {
@@ -53,7 +73,8 @@ int JournalCodec::Write(sqlite3_file* real, PageCipher& cipher, const DatabaseKe
     write_image_end_ = -1;
     return io->xWrite(real, data, size, offset);
   }
-  if (IsValidPageSize(size) && offset == page_number_end_) {
+  if (IsValidPageSize(size) && offset == page_number_end_ &&
+      !IsSuperJournalRecord(real, page_number_)) {
     page_number_end_ = -1;
     scratch_.resize(size);
     if (!cipher.EncryptPage(key, page_number_, data, scratch_.data(), size)) {
@@ -83,6 +104,7 @@ int JournalCodec::Read(sqlite3_file* real, PageCipher& cipher, const DatabaseKey
     uint8_t page_number[kFieldSize];
     rc = io->xRead(real, page_number, kFieldSize, offset - kFieldSize);
     if (rc != SQLITE_OK) return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_IOERR_READ : rc;
+    if (IsSuperJournalRecord(real, GetBigEndian32(page_number))) return SQLITE_OK;
     const uint32_t sum_stored = ChecksumSum(data, size);
     if (!cipher.DecryptPage(key, GetBigEndian32(page_number), data, data, size)) {
       return SQLITE_IOERR_READ;

@@ -31,12 +31,12 @@ bool LooksLikeHeader(const uint8_t* header) {
 }  // namespace
 
 bool IsValidPageSize(uint64_t size) {
-  return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+  return size >= kMinPageSize && size <= kMaxPageSize && (size & (size - 1)) == 0;
 }
 
 uint32_t PageSizeFromHeader(const uint8_t* header) {
   uint32_t size = (static_cast<uint32_t>(header[16]) << 8) | header[17];
-  if (size == 1) size = 65536;
+  if (size == 1) size = kMaxPageSize;
   return IsValidPageSize(size) ? size : 0;
 }
 

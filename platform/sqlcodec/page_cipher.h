@@ -16,7 +16,9 @@ namespace sqlcodec {
 // The smallest read that DetectPageSize needs from the start of the file.
 inline constexpr size_t kPageSizeProbeBytes = 32;
 
-// A power of two from 512 to 65536.
+inline constexpr uint32_t kMinPageSize = 512;
+inline constexpr uint32_t kMaxPageSize = 65536;
+// A power of two from kMinPageSize to kMaxPageSize.
 bool IsValidPageSize(uint64_t size);
 // The page size named by header bytes 16..17 (1 means 65536); 0 when it is not a valid one.
 uint32_t PageSizeFromHeader(const uint8_t* header);

@@ -1,7 +1,9 @@
 #include "unit/platform/sqlcodec/spy_vfs.h"
 
+#include <signal.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <mutex>
 #include <string_view>
 
@@ -16,6 +18,7 @@ std::string g_marker;
 int g_writes = 0;
 int g_marked_flags = 0;
 int g_main_writes_until_failure = 0;
+std::atomic<bool> g_kill_before_journal_delete{false};
 
 struct SpyFile {
   sqlite3_file base;
@@ -93,13 +96,22 @@ int SpyOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
   return SQLITE_OK;
 }
 
+int SpyDelete(sqlite3_vfs*, const char* name, int sync_dir) {
+  constexpr std::string_view kJournalSuffix = "-journal";
+  if (g_kill_before_journal_delete && std::string_view(name).ends_with(kJournalSuffix)) {
+    raise(SIGKILL);
+  }
+  return g_unix->xDelete(g_unix, name, sync_dir);
+}
+
 sqlite3_vfs MakeSpyVfs() {
   g_unix = sqlite3_vfs_find("unix");
-  sqlite3_vfs vfs = *g_unix;  // everything but opening files goes straight to "unix"
+  sqlite3_vfs vfs = *g_unix;  // all but opening and deleting files goes straight to "unix"
   vfs.pNext = nullptr;
   vfs.zName = kName;
   vfs.szOsFile = static_cast<int>(sizeof(SpyFile)) + g_unix->szOsFile;
   vfs.xOpen = SpyOpen;
+  vfs.xDelete = SpyDelete;
   vfs.iVersion = 1;
   return vfs;
 }
@@ -134,5 +146,7 @@ void FailMainDatabaseWrite(int count) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_main_writes_until_failure = count;
 }
+
+void KillBeforeJournalDelete() { g_kill_before_journal_delete = true; }
 
 }  // namespace spy_vfs

@@ -24,4 +24,8 @@ int MarkedFileKinds();
 // (and only that one); 0 lets every write through.
 void FailMainDatabaseWrite(int count);
 
+// From now on the process kills itself (SIGKILL) as SQLite is about to delete a rollback
+// journal: a crash just after a commit point, for tests that run it in a child process.
+void KillBeforeJournalDelete();
+
 }  // namespace spy_vfs
