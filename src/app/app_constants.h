@@ -14,4 +14,16 @@ inline constexpr wchar_t kArgRestart[] = L"Restart";
 inline constexpr wchar_t kArgAccount[] = L"Account";
 inline constexpr wchar_t kArgExitWhy[] = L"ExitWhy";
 
+inline constexpr wchar_t kAppVersion[] = L"v4.1.7.0";
+// The program's icon: its resource id and the theme image that stands for it.
+inline constexpr int kAppIconId = 101;
+inline constexpr wchar_t kAppIconImage[] = L"public/app_icon.png";
+
+// The browser-engine folder that must lie next to the program.
+inline constexpr wchar_t kCefFolder[] = L"cef";
+inline constexpr wchar_t kCefMissingText[] = L"请解压Cef.rar压缩包";
+
+// Title of the program's prompts.
+inline constexpr wchar_t kPromptTitle[] = L"提示";
+
 }  // namespace app_names

@@ -9,7 +9,7 @@
 #include "app/log/log.h"
 #include "app/process_util.h"
 #include "app/run_time_args.h"
-#include "app/shell/cef_manager.h"
+#include "app/cef/cef_manager.h"
 #include "app/shell/im_sdk.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/relaunch_on_exit.h"

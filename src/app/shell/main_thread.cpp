@@ -6,7 +6,7 @@
 #include "app/crash/crash_filter.h"
 #include "app/log/log.h"
 #include "app/run_time_args.h"
-#include "app/shell/app_icon.h"
+#include "app/app_icon.h"
 #include "app/shell/im_sdk.h"
 #include "app/shell/quit_app.h"
 #include "app/shell/shell_constants.h"
@@ -33,7 +33,7 @@ void DestroyRemainingWindows() {
 }  // namespace
 
 std::wstring BuildCrashReportText(const std::wstring& dump_path) {
-  return std::wstring(shell::kCrashTextHead) + shell::kAppVersion + shell::kCrashTextMid + dump_path;
+  return std::wstring(shell::kCrashTextHead) + app_names::kAppVersion + shell::kCrashTextMid + dump_path;
 }
 
 MainThread::MainThread() : nbase::FrameworkThread(shell::kMainThreadName) {}
@@ -52,7 +52,7 @@ void MainThread::Init() {
   StartWorkerThreads();
   ui::GlobalManager::Startup(GetModuleDir() + shell::kThemeFolder, CreateCustomControl, true,
                              shell::kLanguage);
-  GetAppIconId() = shell::kAppIconId;
+  GetAppIconId() = app_names::kAppIconId;
   // Toasts posted from any thread (server messages of the API client) show as toast windows.
   SetToastPresenter([](const std::wstring& text, int duration_ms) {
     nim_comp::Toast::ShowToast(text, duration_ms);
@@ -96,7 +96,7 @@ void MainThread::ShowLoginWindow() {
 
 void MainThread::ShowCrashReportBox(const std::wstring& dump_path) {
   const std::wstring text = BuildCrashReportText(dump_path);
-  ShowMsgBox(0, text, shell::kPromptTitle, shell::kCrashOpenButton, shell::kCrashCancelButton,
+  ShowMsgBox(0, text, app_names::kPromptTitle, shell::kCrashOpenButton, shell::kCrashCancelButton,
              ToWeakCallback([this](MsgBoxRet ret) { OnCrashBoxResult(ret); }));
   shell_test_hooks::NotifyWindowShown(MsgBox::kClassName, text);
 }

@@ -1,6 +1,6 @@
 #include "app/shell/quit_app.h"
 
-#include "app/shell/cef_manager.h"
+#include "app/cef/cef_manager.h"
 #include "ui/window/windows_manager.h"
 
 void QuitApp() {

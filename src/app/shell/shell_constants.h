@@ -8,16 +8,9 @@ inline constexpr char kMiscThreadName[] = "Global Misc Thread";
 inline constexpr char kDbThreadName[] = "Database Thread";
 
 // The browser-engine folder that must lie next to the program.
-inline constexpr wchar_t kCefFolder[] = L"cef";
-inline constexpr wchar_t kCefMissingText[] = L"请解压Cef.rar压缩包";
-inline constexpr wchar_t kPromptTitle[] = L"提示";
 
 inline constexpr wchar_t kThemeFolder[] = L"themes/default";
 inline constexpr wchar_t kLanguage[] = L"zh_CN";
-inline constexpr int kAppIconId = 101;
-inline constexpr wchar_t kAppIconImage[] = L"public/app_icon.png";
-
-inline constexpr wchar_t kAppVersion[] = L"v4.1.7.0";
 
 // The crash report box of the start after a crash.
 inline constexpr wchar_t kCrashTextHead[] = L"程序崩溃了，崩溃日志(";

@@ -1,17 +1,17 @@
 #include "ui/login/login_form.h"
 
+#include "app/app_constants.h"
+#include "app/app_icon.h"
 #include "app/log/log.h"
-#include "app/shell/app_icon.h"
 #include "app/shell/quit_app.h"
-#include "app/shell/shell_constants.h"
 #include "app/threads.h"
 #include "platform/ui/controls/label.h"
 
 void LoginForm::InitWindow() {
   QLOG_APP(L"LoginForm::InitWindow");
-  SetIcon(AppIconImage(shell::kAppIconId));
+  SetIcon(AppIconImage(app_names::kAppIconId));
   SetWindowText(kCaption);
-  if (auto* version = dynamic_cast<ui::Label*>(FindControl(L"version"))) version->SetText(shell::kAppVersion);
+  if (auto* version = dynamic_cast<ui::Label*>(FindControl(L"version"))) version->SetText(app_names::kAppVersion);
 }
 
 ui::LRESULT LoginForm::OnClose(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) {

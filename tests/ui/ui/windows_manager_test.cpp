@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "app/shell/app_icon.h"
+#include "app/app_icon.h"
 #include "platform/ui/controls/combo.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/controls/label.h"

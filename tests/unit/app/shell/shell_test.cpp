@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "app/run_time_args.h"
-#include "app/shell/app_icon.h"
-#include "app/shell/cef_manager.h"
+#include "app/app_icon.h"
+#include "app/cef/cef_manager.h"
 #include "app/shell/im_sdk.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/relaunch_on_exit.h"

@@ -1,9 +1,9 @@
-#include "app/shell/cef_manager.h"
+#include "app/cef/cef_manager.h"
 
 #include <cstdlib>
 
+#include "app/app_constants.h"
 #include "app/app_dirs.h"
-#include "app/shell/shell_constants.h"
 #include "app/shell/test_hooks.h"
 #include "app/threads.h"
 #include "platform/base/path_util.h"
@@ -18,7 +18,7 @@ CefManager* CefManager::GetInstance() {
 }
 
 bool CefManager::AddCefFolderToPath(const std::wstring& program_dir) {
-  const std::string folder = nbase::WideToUTF8(program_dir + shell::kCefFolder);
+  const std::string folder = nbase::WideToUTF8(program_dir + app_names::kCefFolder);
   if (!nbase::FilePathIsExist(folder, true)) return false;
   // The search path of this system separates its folders with ":".
   const char* old_path = std::getenv("PATH");
@@ -30,8 +30,8 @@ bool CefManager::AddCefFolderToPath(const std::wstring& program_dir) {
 
 void CefManager::AddCefDllToPath() {
   if (AddCefFolderToPath(GetModuleDir())) return;
-  shell_test_hooks::NotifyWindowShown(L"PlainMessageBox", shell::kCefMissingText);
-  ui::ShowPlainMessageBox(shell::kCefMissingText, shell::kPromptTitle);
+  shell_test_hooks::NotifyWindowShown(L"PlainMessageBox", app_names::kCefMissingText);
+  ui::ShowPlainMessageBox(app_names::kCefMissingText, app_names::kPromptTitle);
   std::exit(0);
 }
 
