@@ -1,7 +1,7 @@
 #include "api/api_request.h"
 
 #include "api/api_constants.h"
-#include "login/model/json_write.h"
+#include "common/json/json_write.h"
 
 void ApiRequest::AddParam(const std::string& key, const std::string& value) {
   params[key] = value;

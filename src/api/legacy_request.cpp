@@ -10,7 +10,7 @@
 #include "app/time_text.h"
 #include "login/model/app_context.h"
 #include "platform/base/digest.h"
-#include "login/model/json_write.h"
+#include "common/json/json_write.h"
 
 namespace ap = api_protocol;
 

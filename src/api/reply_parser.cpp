@@ -6,7 +6,7 @@
 
 #include "api/api_constants.h"
 #include "api/toast.h"
-#include "login/model/json_read.h"
+#include "common/json/json_read.h"
 #include "platform/base/string_util.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "login/model/account_info.h"
 
-#include "login/model/json_read.h"
+#include "common/json/json_read.h"
 
 AccountInfo::AccountInfo(const Json::Value& login_result) {
   uid = JsonInt64(login_result, "uid");

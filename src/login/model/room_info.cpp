@@ -1,6 +1,6 @@
 #include "login/model/room_info.h"
 
-#include "login/model/json_fields.h"
+#include "common/json/json_fields.h"
 
 UserModel::UserModel(const Json::Value& object) {
   static const JsonTextField<UserModel> kFields[] = {

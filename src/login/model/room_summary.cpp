@@ -1,6 +1,6 @@
 #include "login/model/room_summary.h"
 
-#include "login/model/json_fields.h"
+#include "common/json/json_fields.h"
 
 RoomSummary::RoomSummary(const Json::Value& object) {
   static const JsonTextField<RoomSummary> kFields[] = {

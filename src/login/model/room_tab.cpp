@@ -1,6 +1,6 @@
 #include "login/model/room_tab.h"
 
-#include "login/model/json_fields.h"
+#include "common/json/json_fields.h"
 
 RoomTab::RoomTab(const Json::Value& object) {
   static const JsonTextField<RoomTab> kFields[] = {

@@ -20,7 +20,7 @@
 #include "e2e/service_fixture.h"
 #include "login/model/account_info.h"
 #include "login/model/app_context.h"
-#include "login/model/json_read.h"
+#include "common/json/json_read.h"
 #include "login/model/room_info.h"
 #include "login/model/room_summary.h"
 #include "login/model/room_tab.h"

@@ -10,7 +10,7 @@
 
 #include "e2e/service/service_suite.h"
 #include "login/model/account_info.h"
-#include "login/model/json_read.h"
+#include "common/json/json_read.h"
 #include "login/model/room_info.h"
 #include "login/model/room_summary.h"
 #include "login/model/room_tab.h"

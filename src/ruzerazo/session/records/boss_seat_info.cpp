@@ -1,6 +1,6 @@
 #include "ruzerazo/session/records/boss_seat_info.h"
 
-#include "login/model/json_fields.h"
+#include "common/json/json_fields.h"
 
 BossSeatInfo::BossSeatInfo(const Json::Value& object) {
   using B = BossSeatInfo;

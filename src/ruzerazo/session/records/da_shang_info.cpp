@@ -1,6 +1,6 @@
 #include "ruzerazo/session/records/da_shang_info.h"
 
-#include "login/model/json_fields.h"
+#include "common/json/json_fields.h"
 
 DaShangInfo::DaShangInfo(const Json::Value& object) {
   using D = DaShangInfo;

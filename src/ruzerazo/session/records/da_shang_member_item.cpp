@@ -1,6 +1,6 @@
 #include "ruzerazo/session/records/da_shang_member_item.h"
 
-#include "login/model/json_fields.h"
+#include "common/json/json_fields.h"
 
 DaShangMemberItem::DaShangMemberItem(const Json::Value& object) {
   using D = DaShangMemberItem;

@@ -1,6 +1,6 @@
 #include "ruzerazo/session/records/gift_info.h"
 
-#include "login/model/json_fields.h"
+#include "common/json/json_fields.h"
 
 GiftInfo::GiftInfo(const Json::Value& object) {
   static const JsonTextField<GiftInfo> kFields[] = {

@@ -1,6 +1,6 @@
 #include "ruzerazo/session/records/guard_seat_record.h"
 
-#include "login/model/json_fields.h"
+#include "common/json/json_fields.h"
 
 GuardSeatRecord::GuardSeatRecord(const Json::Value& object) {
   using G = GuardSeatRecord;

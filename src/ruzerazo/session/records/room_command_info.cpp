@@ -1,6 +1,6 @@
 #include "ruzerazo/session/records/room_command_info.h"
 
-#include "login/model/json_fields.h"
+#include "common/json/json_fields.h"
 
 RoomCommandInfo::RoomCommandInfo(const Json::Value& object) {
   using R = RoomCommandInfo;

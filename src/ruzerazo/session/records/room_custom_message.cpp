@@ -1,6 +1,6 @@
 #include "ruzerazo/session/records/room_custom_message.h"
 
-#include "login/model/json_write.h"
+#include "common/json/json_write.h"
 
 std::string BuildRoomCustomMessage(int type, const Json::Value& data) {
   Json::Value envelope(Json::objectValue);

@@ -1,6 +1,6 @@
 #include "ruzerazo/session/records/room_emoji.h"
 
-#include "login/model/json_fields.h"
+#include "common/json/json_fields.h"
 
 RoomEmoji::RoomEmoji(const Json::Value& object) {
   static const JsonTextField<RoomEmoji> kFields[] = {

@@ -1,6 +1,6 @@
 #include "ruzerazo/session/records/room_member.h"
 
-#include "login/model/json_read.h"
+#include "common/json/json_read.h"
 #include "ruzerazo/session/records/da_shang_info.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "login/model/json_fields.h"
+#include "common/json/json_fields.h"
 #include "ruzerazo/session/records/room_state_clock.h"
 
 SeatInfo::SeatInfo(const Json::Value& object) {

@@ -1,7 +1,7 @@
 #include "ruzerazo/session/records/user_notice_data.h"
 
 #include "app/log/log.h"
-#include "login/model/json_fields.h"
+#include "common/json/json_fields.h"
 #include "ruzerazo/session/records/room_custom_message.h"
 #include "ruzerazo/session/records/room_member.h"
 

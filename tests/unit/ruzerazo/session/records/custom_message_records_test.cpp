@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "login/model/account_info.h"
-#include "login/model/json_read.h"
+#include "common/json/json_read.h"
 #include "ruzerazo/session/records/emotion_info.h"
 #include "ruzerazo/session/records/room_member.h"
 #include "ruzerazo/session/records/user_notice_data.h"

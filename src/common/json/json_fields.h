@@ -8,7 +8,7 @@
 
 #include <json/value.h>
 
-#include "login/model/json_read.h"
+#include "common/json/json_read.h"
 
 template <typename Record>
 struct JsonTextField {

@@ -1,4 +1,4 @@
-#include "login/model/json_read.h"
+#include "common/json/json_read.h"
 
 #include <algorithm>
 #include <charconv>

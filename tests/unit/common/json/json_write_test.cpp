@@ -1,4 +1,4 @@
-#include "login/model/json_write.h"
+#include "common/json/json_write.h"
 
 #include <gtest/gtest.h>
 
