@@ -8,7 +8,7 @@
 #include "app/os_version.h"
 #include "app/text_util.h"
 #include "app/time_text.h"
-#include "login/model/app_context.h"
+#include "login/context/app_context.h"
 #include "platform/base/digest.h"
 #include "common/json/json_write.h"
 

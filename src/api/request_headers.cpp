@@ -7,7 +7,7 @@
 #include "app/config/config_keys.h"
 #include "app/config/settings.h"
 #include "app/text_util.h"
-#include "login/model/app_context.h"
+#include "login/context/app_context.h"
 #include "platform/base/string_util.h"
 
 namespace ap = api_protocol;

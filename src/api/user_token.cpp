@@ -1,7 +1,7 @@
 #include "api/user_token.h"
 
 #include "api/api_constants.h"
-#include "login/model/app_context.h"
+#include "login/context/app_context.h"
 
 std::string GetUserToken() { return AppContext::GetInstance()->GetToken(); }
 

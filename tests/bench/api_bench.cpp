@@ -22,9 +22,9 @@
 #include "api/endpoints.h"
 #include "api/reply_parser.h"
 #include "e2e/service_fixture.h"
-#include "login/model/account_info.h"
-#include "login/model/app_context.h"
-#include "login/model/room_info.h"
+#include "login/records/account_info.h"
+#include "login/context/app_context.h"
+#include "login/records/room_info.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "service/protocol.h"
 

@@ -14,7 +14,7 @@
 #include "api/room_command.h"
 #include "app/log/log.h"
 #include "app/text_util.h"
-#include "login/model/app_context.h"
+#include "login/context/app_context.h"
 #include "platform/base/encoding_util.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"

@@ -6,7 +6,7 @@
 #include "api/legacy_request.h"
 #include "platform/base/digest.h"
 #include "app/text_util.h"
-#include "login/model/app_context.h"
+#include "login/context/app_context.h"
 #include "platform/base/encoding_util.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "api/user_token.h"
 #include "app/config/settings.h"
 #include "app/text_util.h"
-#include "login/model/app_context.h"
+#include "login/context/app_context.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include "ruzerazo/session/records/emotion_info.h"
 
-#include "login/model/account_info.h"
+#include "login/records/account_info.h"
 #include "common/json/json_fields.h"
 #include "ruzerazo/session/records/room_custom_message.h"
 

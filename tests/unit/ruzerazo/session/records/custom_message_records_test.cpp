@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "login/model/account_info.h"
+#include "login/records/account_info.h"
 #include "common/json/json_read.h"
 #include "ruzerazo/session/records/emotion_info.h"
 #include "ruzerazo/session/records/room_member.h"

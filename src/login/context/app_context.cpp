@@ -1,4 +1,4 @@
-#include "login/model/app_context.h"
+#include "login/context/app_context.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "login/model/account_info.h"
+#include "login/records/account_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "login/model/room_info.h"
+#include "login/records/room_info.h"
 
 #include "common/json/json_fields.h"
 

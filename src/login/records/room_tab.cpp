@@ -1,4 +1,4 @@
-#include "login/model/room_tab.h"
+#include "login/records/room_tab.h"
 
 #include "common/json/json_fields.h"
 

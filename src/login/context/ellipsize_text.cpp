@@ -1,4 +1,4 @@
-#include "login/model/ellipsize_text.h"
+#include "login/context/ellipsize_text.h"
 
 #include "platform/base/string_util.h"
 

@@ -1,13 +1,13 @@
-#include "login/model/app_context.h"
+#include "login/context/app_context.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "login/model/ellipsize_text.h"
+#include "login/context/ellipsize_text.h"
 #include "json_test_util.h"
-#include "unit/login/model/read_while_replacing.h"
+#include "unit/login/context/read_while_replacing.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "login/model/room_tab_store.h"
+#include "login/context/room_tab_store.h"
 
 #include <gtest/gtest.h>
 
-#include "unit/login/model/read_while_replacing.h"
+#include "unit/login/context/read_while_replacing.h"
 
 namespace {
 

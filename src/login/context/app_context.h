@@ -14,7 +14,7 @@
 
 #include <json/value.h>
 
-#include "login/model/account_info.h"
+#include "login/records/account_info.h"
 #include "ruzerazo/session/records/gift_info.h"
 #include "ruzerazo/session/records/room_emoji.h"
 

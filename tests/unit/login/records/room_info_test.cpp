@@ -1,6 +1,6 @@
-#include "login/model/room_info.h"
-#include "login/model/room_summary.h"
-#include "login/model/room_tab.h"
+#include "login/records/room_info.h"
+#include "login/records/room_summary.h"
+#include "login/records/room_tab.h"
 
 #include <gtest/gtest.h>
 

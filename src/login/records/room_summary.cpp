@@ -1,4 +1,4 @@
-#include "login/model/room_summary.h"
+#include "login/records/room_summary.h"
 
 #include "common/json/json_fields.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "login/model/room_tab.h"
+#include "login/records/room_tab.h"
 
 class RoomTabStore {
  public:

@@ -8,7 +8,7 @@
 
 #include <json/value.h>
 
-#include "login/model/user_model.h"
+#include "login/records/user_model.h"
 
 struct RoomInfo {
   RoomInfo() = default;

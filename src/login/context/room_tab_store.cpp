@@ -1,4 +1,4 @@
-#include "login/model/room_tab_store.h"
+#include "login/context/room_tab_store.h"
 
 #include <utility>
 
