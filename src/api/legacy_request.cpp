@@ -8,9 +8,9 @@
 #include "app/os_version.h"
 #include "app/text_util.h"
 #include "app/time_text.h"
+#include "common/json/json_write.h"
 #include "login/context/app_context.h"
 #include "platform/base/digest.h"
-#include "common/json/json_write.h"
 
 namespace ap = api_protocol;
 

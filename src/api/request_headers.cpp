@@ -4,7 +4,7 @@
 
 #include "api/api_constants.h"
 #include "api/user_token.h"
-#include "app/config/config_keys.h"
+#include "app/app_constants.h"
 #include "app/config/settings.h"
 #include "app/text_util.h"
 #include "login/context/app_context.h"
@@ -54,7 +54,7 @@ std::string CurrentClientTime() {
 
 std::string GetDeviceId() {
   return AppContext::GetInstance()->EnsureUdid([] {
-    const std::string stored = nbase::WideToUTF8(ReadGlobalConfig(config_keys::kUdid));
+    const std::string stored = nbase::WideToUTF8(ReadGlobalConfig(app_names::kUdid));
     return stored.empty() ? GetUuid() : stored;
   });
 }

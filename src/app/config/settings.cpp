@@ -2,8 +2,8 @@
 
 #include <mutex>
 
+#include "app/app_constants.h"
 #include "app/app_dirs.h"
-#include "app/config/config_keys.h"
 #include "app/log/log.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
@@ -23,13 +23,13 @@ std::wstring& UserDir() {
 
 std::string ConfigPath(const std::wstring& dir) {
   if (dir.empty()) return {};
-  return nbase::WideToUTF8(nbase::AppendSeparator(dir) + config_keys::kConfigFileName);
+  return nbase::WideToUTF8(nbase::AppendSeparator(dir) + app_names::kConfigFileName);
 }
 
 void WriteConfig(const std::wstring& dir, const std::wstring& key, const std::wstring& value) {
   std::string path = ConfigPath(dir);
   if (path.empty() || !nbase::FilePathIsExist(dir, true)) return;
-  if (!nos::WriteIniString(path, config_keys::kConfigSection, nbase::WideToUTF8(key),
+  if (!nos::WriteIniString(path, app_names::kConfigSection, nbase::WideToUTF8(key),
                            nbase::WideToUTF8(value))) {
     QLOG_ERR(L"write setting {0} to {1} failed") << key << path;
   }
@@ -39,7 +39,7 @@ std::wstring ReadConfig(const std::wstring& dir, const std::wstring& key) {
   std::string path = ConfigPath(dir);
   if (path.empty()) return {};
   return nbase::UTF8ToWide(
-      nos::ReadIniString(path, config_keys::kConfigSection, nbase::WideToUTF8(key)));
+      nos::ReadIniString(path, app_names::kConfigSection, nbase::WideToUTF8(key)));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "app/app_constants.h"
 #include "app/app_dirs.h"
-#include "app/config/config_keys.h"
 #include "app/log/log.h"
 #include "app/text_util.h"
 #include "platform/base/string_util.h"
@@ -34,10 +34,10 @@ std::optional<std::string> ReadXmlRootAttribute(const std::wstring& path, const 
 }
 
 int ReadServerConfLogLevel(const std::wstring& path) {
-  std::optional<std::string> value = ReadXmlRootAttribute(path, config_keys::kServerConfLogLevel);
+  std::optional<std::string> value = ReadXmlRootAttribute(path, app_names::kServerConfLogLevel);
   return value ? ParseLeadingInt(*value) : kDefaultLogLevel;
 }
 
 int ReadServerConfLogLevel() {
-  return ReadServerConfLogLevel(GetModuleDir() + config_keys::kServerConfFile);
+  return ReadServerConfLogLevel(GetModuleDir() + app_names::kServerConfFile);
 }

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/app_constants.h"
 #include "app/crash/dump_file_name.h"
 #include "app/crash/minidump_writer.h"
-#include "app/shell/relaunch_env.h"
 #include "platform/os/lock_file.h"
 
 extern char** environ;
@@ -109,7 +109,7 @@ void Relaunch() {
 
   size_t count = 0;
   for (char** e = environ; e && *e && count + 3 < kMaxEnv; ++e) {
-    if (NameIs(*e, nos::kRelaunchEnvVar) || NameIs(*e, shell_env::kCrashRelaunch)) continue;
+    if (NameIs(*e, nos::kRelaunchEnvVar) || NameIs(*e, app_names::kCrashRelaunchEnvVar)) continue;
     g_env[count++] = *e;
   }
   g_env[count++] = g_relaunch_mark_item;
@@ -198,11 +198,11 @@ bool InstallCrashFilter(const CrashFilterSettings& settings) {
   g_startup_window_seconds = settings.startup_window_seconds;
 
   // The crash marker is ours to read once; no later child inherits it by accident.
-  g_is_crash_relaunch = std::getenv(shell_env::kCrashRelaunch) != nullptr;
-  unsetenv(shell_env::kCrashRelaunch);
+  g_is_crash_relaunch = std::getenv(app_names::kCrashRelaunchEnvVar) != nullptr;
+  unsetenv(app_names::kCrashRelaunchEnvVar);
   // The relaunch mark makes the new copy wait for this process to let go of its lock.
   std::string mark = std::string(nos::kRelaunchEnvVar) + "=1";
-  std::string crash_mark = std::string(shell_env::kCrashRelaunch) + "=1";
+  std::string crash_mark = std::string(app_names::kCrashRelaunchEnvVar) + "=1";
   CopyText(g_relaunch_mark_item, sizeof(g_relaunch_mark_item), mark);
   CopyText(g_crash_relaunch_item, sizeof(g_crash_relaunch_item), crash_mark);
 

@@ -5,15 +5,14 @@
 
 #include "app/app_constants.h"
 #include "app/app_dirs.h"
+#include "app/cef/cef_manager.h"
 #include "app/crash/crash_filter.h"
 #include "app/log/log.h"
 #include "app/process_util.h"
 #include "app/run_time_args.h"
-#include "app/cef/cef_manager.h"
 #include "app/shell/im_sdk.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/relaunch_on_exit.h"
-#include "app/shell/shell_constants.h"
 #include "app/shell/test_hooks.h"
 #include "platform/base/string_util.h"
 #include "platform/os/folders.h"
@@ -54,7 +53,7 @@ int RunTalvo(int argc, char** argv) {
     main_thread.RunOnCurrentThreadWithLoop(nbase::MessageLoop::Type::kUI);
   }
   CleanupSdk();
-  QLOG_APP(shell::kLogAppExit);
+  QLOG_APP(app_names::kLogAppExit);
   std::atexit(RelaunchOnExit);
   return 0;
 }

@@ -3,13 +3,12 @@
 #include "api/toast.h"
 #include "app/app_constants.h"
 #include "app/app_dirs.h"
+#include "app/app_icon.h"
 #include "app/crash/crash_filter.h"
 #include "app/log/log.h"
 #include "app/run_time_args.h"
-#include "app/app_icon.h"
 #include "app/shell/im_sdk.h"
 #include "app/shell/quit_app.h"
-#include "app/shell/shell_constants.h"
 #include "app/shell/test_hooks.h"
 #include "app/threads.h"
 #include "platform/base/string_util.h"
@@ -33,10 +32,11 @@ void DestroyRemainingWindows() {
 }  // namespace
 
 std::wstring BuildCrashReportText(const std::wstring& dump_path) {
-  return std::wstring(shell::kCrashTextHead) + app_names::kAppVersion + shell::kCrashTextMid + dump_path;
+  return std::wstring(app_names::kCrashTextHead) + app_names::kAppVersion + app_names::kCrashTextMid +
+         dump_path;
 }
 
-MainThread::MainThread() : nbase::FrameworkThread(shell::kMainThreadName) {}
+MainThread::MainThread() : nbase::FrameworkThread(app_names::kMainThreadName) {}
 
 MainThread::~MainThread() = default;
 
@@ -50,8 +50,8 @@ void MainThread::StartWorkerThreads() {
 void MainThread::Init() {
   nbase::ThreadManager::RegisterThread(kThreadUI);
   StartWorkerThreads();
-  ui::GlobalManager::Startup(GetModuleDir() + shell::kThemeFolder, CreateCustomControl, true,
-                             shell::kLanguage);
+  ui::GlobalManager::Startup(GetModuleDir() + app_names::kThemeFolder, CreateCustomControl, true,
+                             app_names::kLanguage);
   GetAppIconId() = app_names::kAppIconId;
   // Toasts posted from any thread (server messages of the API client) show as toast windows.
   SetToastPresenter([](const std::wstring& text, int duration_ms) {
@@ -96,7 +96,7 @@ void MainThread::ShowLoginWindow() {
 
 void MainThread::ShowCrashReportBox(const std::wstring& dump_path) {
   const std::wstring text = BuildCrashReportText(dump_path);
-  ShowMsgBox(0, text, app_names::kPromptTitle, shell::kCrashOpenButton, shell::kCrashCancelButton,
+  ShowMsgBox(0, text, app_names::kPromptTitle, app_names::kCrashOpenButton, app_names::kCrashCancelButton,
              ToWeakCallback([this](MsgBoxRet ret) { OnCrashBoxResult(ret); }));
   shell_test_hooks::NotifyWindowShown(MsgBox::kClassName, text);
 }

@@ -7,13 +7,13 @@
 #include <fstream>
 #include <string>
 
-#include "app/shell/relaunch_env.h"
+#include "app/app_constants.h"
 #include "platform/base/string_util.h"
 
 namespace shell_test_hooks {
 
 void NotifyWindowShown(const std::wstring& what, const std::wstring& detail) {
-  const char* path = std::getenv(shell_env::kTestReadyFile);
+  const char* path = std::getenv(app_names::kTestReadyFile);
   if (!path || !*path) return;
   const std::string temp = std::string(path) + ".tmp";
   {
@@ -24,7 +24,7 @@ void NotifyWindowShown(const std::wstring& what, const std::wstring& detail) {
 }
 
 CrashPoint RequestedCrashPoint() {
-  const char* at = std::getenv(shell_env::kTestCrashAt);
+  const char* at = std::getenv(app_names::kTestCrashAt);
   if (!at) return CrashPoint::kNone;
   const std::string value = at;
   if (value == "startup") return CrashPoint::kStartup;

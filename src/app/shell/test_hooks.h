@@ -1,5 +1,5 @@
 // Hooks for the end-to-end tests of the program, active only when their environment variables
-// are set (see relaunch_env.h).
+// are set (see app/app_constants.h).
 #pragma once
 
 #include <string>

@@ -1,10 +1,10 @@
 #include "app/shell/worker_threads.h"
 
+#include "app/app_constants.h"
 #include "app/crash/crash_filter.h"
 #include "app/log/log.h"
-#include "app/shell/shell_constants.h"
 
-DBThread::DBThread() : DBThread(kThreadDatabase, shell::kDbThreadName, shell::kLogDbCleanup) {}
+DBThread::DBThread() : DBThread(kThreadDatabase, app_names::kDbThreadName, app_names::kLogDbCleanup) {}
 
 DBThread::DBThread(ThreadId id, const char* name, const wchar_t* cleanup_log)
     : nbase::FrameworkThread(name), thread_id_(id), cleanup_log_(cleanup_log) {}
@@ -21,4 +21,4 @@ void DBThread::Cleanup() {
 }
 
 MiscThread::MiscThread()
-    : DBThread(kThreadGlobalMisc, shell::kMiscThreadName, shell::kLogMiscCleanup) {}
+    : DBThread(kThreadGlobalMisc, app_names::kMiscThreadName, app_names::kLogMiscCleanup) {}

@@ -1,6 +1,6 @@
 #include "ui/quit_box/quit_box.h"
 
-#include "app/config/config_keys.h"
+#include "app/app_constants.h"
 #include "app/config/settings.h"
 #include "app/threads.h"
 #include "platform/ui/controls/option.h"
@@ -67,7 +67,7 @@ void QuitBox::ShowModal(ui::WindowHandle owner, QuitBoxCallback callback) {
 }
 
 void QuitBox::RestoreQuitType() {
-  const std::wstring stored = ReadGlobalConfig(config_keys::kQuitType);
+  const std::wstring stored = ReadGlobalConfig(app_names::kQuitType);
   ui::Option* selected = nullptr;
   if (stored == kMiniSize) {
     selected = minimize_;
@@ -78,7 +78,7 @@ void QuitBox::RestoreQuitType() {
   } else {
     selected = leave_;
     choice_ = kQuitLeave;
-    if (!show_exit_) WriteGlobalConfig(config_keys::kQuitType, kLeave);
+    if (!show_exit_) WriteGlobalConfig(app_names::kQuitType, kLeave);
   }
   if (selected) selected->Selected(true, false);
 }
@@ -94,7 +94,7 @@ bool QuitBox::OnSelected(ui::EventArgs* msg) {
 bool QuitBox::OnClicked(ui::EventArgs* msg) {
   const std::wstring& name = msg->pSender->GetName();
   if (name == L"btn_yes") {
-    WriteGlobalConfig(config_keys::kQuitType, QuitTypeText(choice_));
+    WriteGlobalConfig(app_names::kQuitType, QuitTypeText(choice_));
     EndQuitBox(kQuitBoxYes);
   } else if (name == L"btn_no" || name == L"closebtn") {
     EndQuitBox(kQuitBoxNo);

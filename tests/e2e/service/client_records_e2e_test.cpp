@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/service/service_suite.h"
-#include "login/records/account_info.h"
 #include "common/json/json_read.h"
+#include "e2e/service/service_suite.h"
+#include "login/context/room_tab_store.h"
+#include "login/records/account_info.h"
 #include "login/records/room_info.h"
 #include "login/records/room_summary.h"
 #include "login/records/room_tab.h"
-#include "login/context/room_tab_store.h"
 #include "platform/base/string_util.h"
 #include "ruzerazo/session/records/gift_info.h"
 #include "ruzerazo/session/records/room_emoji.h"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/config/config_keys.h"
+#include "app/app_constants.h"
 #include "app/config/settings.h"
 #include "platform/ui/testing/ui_test_input.h"
 #include "ui/ui/shell_ui_test_support.h"
@@ -32,7 +32,7 @@ bool IsSelected(QuitBox* box, const wchar_t* name) {
   return option && option->IsSelected();
 }
 
-std::wstring Stored() { return ReadGlobalConfig(config_keys::kQuitType); }
+std::wstring Stored() { return ReadGlobalConfig(app_names::kQuitType); }
 
 TEST(QuitBoxTest, PreselectsTheStoredChoiceAsTheOwnerMaySeeIt) {
   struct Case {
@@ -50,7 +50,7 @@ TEST(QuitBoxTest, PreselectsTheStoredChoiceAsTheOwnerMaySeeIt) {
       {L"leave", true, L"leave", L"leave"},
   };
   for (const Case& c : cases) {
-    WriteGlobalConfig(config_keys::kQuitType, c.stored ? c.stored : L"");
+    WriteGlobalConfig(app_names::kQuitType, c.stored ? c.stored : L"");
     Result result;
     QuitBox* box = Open(c.show_exit, &result);
     ASSERT_NE(box, nullptr);
@@ -63,7 +63,7 @@ TEST(QuitBoxTest, PreselectsTheStoredChoiceAsTheOwnerMaySeeIt) {
 }
 
 TEST(QuitBoxTest, ConfirmingStoresTheChoiceAndCancellingReportsItUnstored) {
-  WriteGlobalConfig(config_keys::kQuitType, L"leave");
+  WriteGlobalConfig(app_names::kQuitType, L"leave");
   Result result;
   QuitBox* box = Open(true, &result);
   ASSERT_NE(box, nullptr);

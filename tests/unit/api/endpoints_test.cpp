@@ -19,8 +19,8 @@
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 #include "platform/nim/wrapper/nim_http.h"
-#include "unit/api/api_test_support.h"
 #include "scoped_temp_dir.h"
+#include "unit/api/api_test_support.h"
 #include "unit/platform/nim/local_tls_server.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <regex>
 
 #include "api/legacy_request.h"
-#include "platform/base/digest.h"
 #include "app/text_util.h"
 #include "login/context/app_context.h"
+#include "platform/base/digest.h"
 #include "platform/base/encoding_util.h"
 
 namespace {

@@ -3,13 +3,13 @@
 
 #include <fstream>
 
-#include "app/config/config_keys.h"
+#include "app/app_constants.h"
 #include "app/config/settings.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 #include "run_unprivileged.h"
-#include "scoped_temp_dir.h"
 #include "scoped_env.h"
+#include "scoped_temp_dir.h"
 
 namespace {
 
@@ -25,13 +25,13 @@ class SettingsTest : public ::testing::Test {
 
 TEST_F(SettingsTest, GlobalFolderIsTheAppDataFolderAndMissingFolderWritesNothing) {
   EXPECT_EQ(nbase::WideToUTF8(GetGlobalConfigDir()), global_dir_);
-  EXPECT_EQ(WriteGlobalConfig(config_keys::kUdid, L"dev-1"), 0);
+  EXPECT_EQ(WriteGlobalConfig(app_names::kUdid, L"dev-1"), 0);
   EXPECT_FALSE(nbase::FilePathIsExist(global_dir_, true));
-  EXPECT_EQ(ReadGlobalConfig(config_keys::kUdid), L"");
+  EXPECT_EQ(ReadGlobalConfig(app_names::kUdid), L"");
 
   ASSERT_TRUE(nbase::CreateDirectories(global_dir_));
-  WriteGlobalConfig(config_keys::kUdid, L"dev-1");
-  EXPECT_EQ(ReadGlobalConfig(config_keys::kUdid), L"dev-1");
+  WriteGlobalConfig(app_names::kUdid, L"dev-1");
+  EXPECT_EQ(ReadGlobalConfig(app_names::kUdid), L"dev-1");
   EXPECT_TRUE(nbase::FilePathIsExist(global_dir_ + "config.ini", false));
 }
 
@@ -41,54 +41,54 @@ TEST_F(SettingsTest, UserAndGlobalFilesAreIndependent) {
   ASSERT_TRUE(nbase::CreateDirectories(user_dir));
 
   // Not logged in: the per-account file does not exist for the program.
-  WriteUserConfig(config_keys::kRoomTitle, L"ignored");
-  EXPECT_EQ(ReadUserConfig(config_keys::kRoomTitle), L"");
+  WriteUserConfig(app_names::kRoomTitle, L"ignored");
+  EXPECT_EQ(ReadUserConfig(app_names::kRoomTitle), L"");
 
   SetUserConfigDir(nbase::UTF8ToWide(user_dir));
-  WriteUserConfig(config_keys::kRoomTitle, L"我的房间");
-  WriteGlobalConfig(config_keys::kRoomTitle, L"global");
-  EXPECT_EQ(ReadUserConfig(config_keys::kRoomTitle), L"我的房间");
-  EXPECT_EQ(ReadGlobalConfig(config_keys::kRoomTitle), L"global");
-  EXPECT_EQ(ReadUserConfig(config_keys::kMusicPlayerPath), L"");
+  WriteUserConfig(app_names::kRoomTitle, L"我的房间");
+  WriteGlobalConfig(app_names::kRoomTitle, L"global");
+  EXPECT_EQ(ReadUserConfig(app_names::kRoomTitle), L"我的房间");
+  EXPECT_EQ(ReadGlobalConfig(app_names::kRoomTitle), L"global");
+  EXPECT_EQ(ReadUserConfig(app_names::kMusicPlayerPath), L"");
 
   std::wstring long_value(300, L'x');
-  WriteUserConfig(config_keys::kMusicPlayerPath, long_value);
-  EXPECT_EQ(ReadUserConfig(config_keys::kMusicPlayerPath), long_value.substr(0, 255));
+  WriteUserConfig(app_names::kMusicPlayerPath, long_value);
+  EXPECT_EQ(ReadUserConfig(app_names::kMusicPlayerPath), long_value.substr(0, 255));
 }
 
 TEST_F(SettingsTest, ReadOnlyOrDamagedFileGivesDefaultsAndLoggedError) {
   ASSERT_TRUE(nbase::CreateDirectories(global_dir_));
   std::string path = global_dir_ + "config.ini";
-  WriteGlobalConfig(config_keys::kQuitType, L"exit");
+  WriteGlobalConfig(app_names::kQuitType, L"exit");
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   testing::internal::CaptureStdout();
-  WriteGlobalConfig(config_keys::kQuitType, L"leave");
+  WriteGlobalConfig(app_names::kQuitType, L"leave");
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("write setting quit_type"), std::string::npos) << out;
-  EXPECT_EQ(ReadGlobalConfig(config_keys::kQuitType), L"exit");
+  EXPECT_EQ(ReadGlobalConfig(app_names::kQuitType), L"exit");
   ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
 
   std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string("\0\x01[General\n=\xFF", 12);
-  EXPECT_EQ(ReadGlobalConfig(config_keys::kQuitType), L"");
-  WriteGlobalConfig(config_keys::kQuitType, L"mini_size");
-  EXPECT_EQ(ReadGlobalConfig(config_keys::kQuitType), L"mini_size");
+  EXPECT_EQ(ReadGlobalConfig(app_names::kQuitType), L"");
+  WriteGlobalConfig(app_names::kQuitType, L"mini_size");
+  EXPECT_EQ(ReadGlobalConfig(app_names::kQuitType), L"mini_size");
 }
 
 // Run as an ordinary user, since the superuser reads any file.
 TEST_F(SettingsTest, UnreadableFileReadsEmptyAndIsNotReplaced) {
   ASSERT_TRUE(nbase::CreateDirectories(global_dir_));
   const std::string path = global_dir_ + "config.ini";
-  WriteGlobalConfig(config_keys::kMsgSwitch, L"1");
+  WriteGlobalConfig(app_names::kMsgSwitch, L"1");
   talvo_test::RunUnprivileged(dir_.path(), [&] {
     ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
-    EXPECT_EQ(ReadGlobalConfig(config_keys::kMsgSwitch), L"");
+    EXPECT_EQ(ReadGlobalConfig(app_names::kMsgSwitch), L"");
     testing::internal::CaptureStdout();
-    WriteGlobalConfig(config_keys::kQuitType, L"exit");
+    WriteGlobalConfig(app_names::kQuitType, L"exit");
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("write setting quit_type"), std::string::npos) << out;
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-    EXPECT_EQ(ReadGlobalConfig(config_keys::kMsgSwitch), L"1");
-    EXPECT_EQ(ReadGlobalConfig(config_keys::kQuitType), L"");
+    EXPECT_EQ(ReadGlobalConfig(app_names::kMsgSwitch), L"1");
+    EXPECT_EQ(ReadGlobalConfig(app_names::kQuitType), L"");
   });
 }
 

@@ -1,7 +1,7 @@
 #include "ruzerazo/session/records/emotion_info.h"
 
-#include "login/records/account_info.h"
 #include "common/json/json_fields.h"
+#include "login/records/account_info.h"
 #include "ruzerazo/session/records/room_custom_message.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "login/context/ellipsize_text.h"
 #include "json_test_util.h"
+#include "login/context/ellipsize_text.h"
 #include "unit/login/context/read_while_replacing.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "login/records/account_info.h"
 #include "common/json/json_read.h"
+#include "json_test_util.h"
+#include "login/records/account_info.h"
 #include "ruzerazo/session/records/emotion_info.h"
 #include "ruzerazo/session/records/room_member.h"
 #include "ruzerazo/session/records/user_notice_data.h"
-#include "json_test_util.h"
 
 namespace {
 
