@@ -10,14 +10,14 @@ function(talvo_add_child_dirs)
   endforeach()
 endfunction()
 
-# A library of the program's own code. Every such library is linked into the `talvo` program.
+# A library of the program's own code, with the libraries it uses. Its headers are included
+# by their path below src/.
 #   talvo_program_library(talvo_app SOURCES a.cpp b.cpp LIBS nbase ...)
 function(talvo_program_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  set_property(GLOBAL APPEND PROPERTY TALVO_PROGRAM_LIBS ${name})
 endfunction()
 
 # A GoogleTest binary registered with CTest under one label: unit, ui or e2e.

@@ -4,7 +4,7 @@
 
 #include "app/app_constants.h"
 #include "app/app_dirs.h"
-#include "app/shell/test_hooks.h"
+#include "app/test_hooks.h"
 #include "app/threads.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"

@@ -13,7 +13,7 @@
 #include "app/shell/im_sdk.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/relaunch_on_exit.h"
-#include "app/shell/test_hooks.h"
+#include "app/test_hooks.h"
 #include "platform/base/string_util.h"
 #include "platform/os/folders.h"
 #include "platform/ui/core/global_manager.h"

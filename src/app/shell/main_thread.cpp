@@ -8,8 +8,7 @@
 #include "app/log/log.h"
 #include "app/run_time_args.h"
 #include "app/shell/im_sdk.h"
-#include "app/shell/quit_app.h"
-#include "app/shell/test_hooks.h"
+#include "app/test_hooks.h"
 #include "app/threads.h"
 #include "platform/base/string_util.h"
 #include "platform/os/process.h"
@@ -19,6 +18,7 @@
 #include "ui/custom_control_factory.h"
 #include "ui/login/login_form.h"
 #include "ui/toast/toast.h"
+#include "ui/window/quit_app.h"
 #include "ui/window/windows_manager.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "app/app_constants.h"
 #include "app/app_icon.h"
 #include "app/log/log.h"
-#include "app/shell/quit_app.h"
 #include "app/threads.h"
 #include "platform/ui/controls/label.h"
+#include "ui/window/quit_app.h"
 
 void LoginForm::InitWindow() {
   QLOG_APP(L"LoginForm::InitWindow");

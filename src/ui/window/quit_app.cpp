@@ -1,4 +1,4 @@
-#include "app/shell/quit_app.h"
+#include "ui/window/quit_app.h"
 
 #include "app/cef/cef_manager.h"
 #include "ui/window/windows_manager.h"

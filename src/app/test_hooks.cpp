@@ -1,4 +1,4 @@
-#include "app/shell/test_hooks.h"
+#include "app/test_hooks.h"
 
 #include <unistd.h>
 
