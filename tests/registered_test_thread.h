@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "app/threads.h"
+#include "platform/base/framework_thread.h"
 
 class RegisteredTestThread : public nbase::FrameworkThread {
  public:
-  explicit RegisteredTestThread(ThreadId id) : nbase::FrameworkThread("Test" + std::to_string(id)), id_(id) {}
+  explicit RegisteredTestThread(int id) : nbase::FrameworkThread("Test" + std::to_string(id)), id_(id) {}
   ~RegisteredTestThread() override { Stop(); }
 
  protected:
@@ -15,5 +15,5 @@ class RegisteredTestThread : public nbase::FrameworkThread {
   void Cleanup() override { nbase::ThreadManager::UnregisterThread(); }
 
  private:
-  const ThreadId id_;
+  const int id_;
 };

@@ -3,17 +3,19 @@
 // the SDK's download completions) is delivered.
 #pragma once
 
-#include "app/threads.h"
 #include "registered_test_thread.h"
 
 namespace talvo_test {
 
+// Thread 0: the program's kThreadUI, and the thread the IM SDK wrapper posts completions to.
+inline constexpr int kUiThreadId = 0;
+
 class TestUiThread : public RegisteredTestThread {
  public:
-  TestUiThread() : RegisteredTestThread(kThreadUI) { Start(); }
+  TestUiThread() : RegisteredTestThread(kUiThreadId) { Start(); }
 
   // True when called on the (stand-in) UI thread.
-  static bool IsCurrent() { return nbase::ThreadManager::QueryThreadId() == kThreadUI; }
+  static bool IsCurrent() { return nbase::ThreadManager::QueryThreadId() == kUiThreadId; }
 };
 
 }  // namespace talvo_test

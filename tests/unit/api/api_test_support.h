@@ -14,6 +14,9 @@
 #include "app/threads.h"
 #include "ui_thread_fixture.h"
 
+// The stand-in UI thread is the one the program posts to.
+static_assert(kThreadUI == talvo_test::kUiThreadId);
+
 namespace talvo_test {
 
 // Collects the toasts shown (text, duration and whether on the UI thread) while it lives.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/async_modal_runner.h"
+#include "app/threads.h"
 #include "registered_test_thread.h"
 #include "wait_until.h"
 

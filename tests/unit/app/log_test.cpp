@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/log/log.h"
+#include "app/threads.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 #include "registered_test_thread.h"
