@@ -10,8 +10,10 @@
 #include "platform/ui/core/box.h"
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/core/global_manager.h"
+#include "platform/ui/core/introspection.h"
 #include "platform/ui/core/life_watch.h"
 #include "platform/ui/core/string_table.h"
+#include "platform/ui/internal/control_accessible.h"
 #include "platform/ui/internal/image_cache.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/skin/attributes.h"
@@ -25,8 +27,15 @@ ControlPrivate::~ControlPrivate() = default;
 
 Control::Control() : d_(std::make_unique<internal::ControlPrivate>()) {
   internal::EnsureApplication();
+  internal::InstallControlAccessibility();  // after the application's own factories
   d_->host = new internal::ControlHost(this);
   d_->host->hide();
+}
+
+void Control::NameWidget() {
+  if (!d_->host) return;
+  d_->host->setObjectName(internal::ToQString(name_));
+  d_->host->setProperty(introspection::kControlTypeProperty, internal::ToQString(GetType()));
 }
 
 Control::~Control() {
@@ -46,6 +55,7 @@ void Control::SetWindow(Window* window, Box* parent, bool init) {
   if (window_ && window_ != window) window_->OnControlRemoved(this);
   window_ = window;
   parent_ = parent;
+  NameWidget();  // the control's own type is known by now
   QWidget* parent_widget = nullptr;
   if (parent) {
     parent_widget = parent->host();
@@ -71,8 +81,11 @@ bool Control::IsDescendantOf(const Control* ancestor) const {
 }
 
 std::string Control::GetUTF8Name() const { return nbase::WideToUTF8(name_); }
-void Control::SetName(const std::wstring& name) { name_ = name; }
-void Control::SetUTF8Name(const std::string& name) { name_ = nbase::UTF8ToWide(name); }
+void Control::SetName(const std::wstring& name) {
+  name_ = name;
+  NameWidget();
+}
+void Control::SetUTF8Name(const std::string& name) { SetName(nbase::UTF8ToWide(name)); }
 std::string Control::GetUTF8DataID() const { return nbase::WideToUTF8(data_id_); }
 void Control::SetUTF8DataID(const std::string& id) { data_id_ = nbase::UTF8ToWide(id); }
 

@@ -243,6 +243,8 @@ class Control : public virtual nbase::SupportWeakCallback {
   virtual void OnVisibilityChanged() {}
   // Syncs the widget with the control's visibility, enabled state and position.
   void SyncWidget();
+  // Gives the widget the control's name and type (see core/introspection.h).
+  void NameWidget();
   // The state the look shows: disabled while the control or a parent is disabled.
   ControlStateType GetPaintState() const { return IsEnabled() ? state_ : kControlStateDisabled; }
   // The entry of `state` in a per-state table, else the normal state's; "" when neither.

@@ -15,6 +15,7 @@
 #include "platform/ui/core/box.h"
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/core/global_manager.h"
+#include "platform/ui/core/introspection.h"
 #include "platform/ui/core/life_watch.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/internal/window_widget.h"
@@ -92,6 +93,8 @@ WindowHandle Window::Create(WindowHandle parent, const std::wstring& window_name
   LiveWindows()[handle_] = this;
   destroying_ = false;
   widget->setWindowTitle(internal::ToQString(window_name));
+  widget->setObjectName(internal::ToQString(GetWindowClassName()));
+  widget->setProperty(introspection::kWindowHandleProperty, QVariant::fromValue<qulonglong>(handle_));
   if (!rc.IsEmpty()) widget->setGeometry(rc.left, rc.top, rc.GetWidth(), rc.GetHeight());
   ApplyEnabledState();  // not the owner's: a window over a disabled owner still takes input
   if (!OnCreate()) {
