@@ -1,0 +1,405 @@
+// The driver run inside this test process, over its socket, against the toolkit's windows and
+// the program's toast and message box: the same code the preloaded driver runs in `talvo`.
+// The test's client works on a thread of its own while this thread runs the UI loop, as the
+// test process and the program's UI thread do in the end-to-end tests.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QJsonObject>
+
+#include "client/talvo_driver.h"
+#include "platform/ui/ui.h"
+#include "scoped_temp_dir.h"
+#include "server/command_handler.h"
+#include "server/driver.h"
+#include "server/line_server.h"
+#include "server/ui_invoker.h"
+#include "source_dir.h"
+#include "ui/msgbox/msgbox.h"
+#include "ui/toast/toast.h"
+#include "ui/ui/shell_ui_test_support.h"
+
+namespace {
+
+using talvo_test::ControlInfo;
+using talvo_test::TalvoDriver;
+using shell_ui_test::RunUntil;
+
+const std::string& SocketPath() {
+  static const ScopedTempDir* dir = new ScopedTempDir;
+  static const std::string path = dir->path() + "driver.sock";
+  return path;
+}
+
+// Started once for the whole test program and never destroyed, as in the program.
+void EnsureDriver() {
+  static talvo_driver::Driver* driver = [] {
+    auto* d = new talvo_driver::Driver;
+    std::string error;
+    EXPECT_TRUE(d->Start(SocketPath(), &error)) << error;
+    return d;
+  }();
+  (void)driver;
+}
+
+struct Event {
+  int type;
+  std::string sender;
+  ui::WPARAM param;
+  bool operator==(const Event&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Event& e) {
+  return out << "{" << e.type << ", " << e.sender << ", " << e.param << "}";
+}
+
+// The window the driver works on; it records the events its controls raise and its closes.
+class DrivenWindow : public ui::WindowImplBase {
+ public:
+  static constexpr char kClass[] = "DrivenWindow";
+
+  DrivenWindow(std::vector<Event>* events, int* closes) : events_(events), closes_(closes) {}
+
+  std::wstring GetWindowClassName() const override { return L"DrivenWindow"; }
+  std::wstring GetSkinFolder() override {
+    return nbase::UTF8ToWide(talvo_test::SourceDir() + "/tests/e2e/driver/skins");
+  }
+  std::wstring GetSkinFile() override { return L"driven_window.xml"; }
+  void InitWindow() override {
+    GetRoot()->AttachBubbledEvent(ui::kEventAll, [this](ui::EventArgs* e) {
+      switch (e->Type) {
+        case ui::kEventClick:
+        case ui::kEventMouseDoubleClick:
+        case ui::kEventSelect:
+        case ui::kEventUnSelect:
+        case ui::kEventTextChange:
+        case ui::kEventReturn:
+        case ui::kEventTab:
+          events_->push_back({e->Type, e->pSender->GetUTF8Name(), e->wParam});
+          break;
+        default:
+          break;
+      }
+      return true;
+    });
+  }
+  ui::LRESULT OnClose(ui::UINT, ui::WPARAM, ui::LPARAM, bool& handled) override {
+    ++*closes_;
+    handled = false;
+    return 0;
+  }
+
+ private:
+  std::vector<Event>* events_;
+  int* closes_;
+};
+
+class DriverUiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureDriver();
+    auto* window = new DrivenWindow(&events_, &closes_);
+    handle_ = window->Create(0, L"", ui::UI_WNDSTYLE_DIALOG, 0);
+    ASSERT_NE(handle_, 0u);
+    window->CenterWindow();
+    window->ShowWindowCmd(ui::SW_SHOWNORMAL);
+    window->ArrangeNow();
+    window_ = window;
+  }
+  void TearDown() override {
+    for (ui::WindowHandle handle : ui::GetAllWindowHandles()) ui::DestroyWindow(handle);
+  }
+
+  // Runs `f` with the client on a thread of its own while this thread runs the UI loop.
+  template <typename F>
+  auto Drive(F f) {
+    auto future = std::async(std::launch::async, [this, &f] { return f(client_); });
+    EXPECT_TRUE(RunUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                         std::chrono::seconds(60)));
+    return future.get();
+  }
+  std::optional<ControlInfo> Control(const std::string& name) {
+    return Drive([&](TalvoDriver& d) { return d.Control({DrivenWindow::kClass, name}); });
+  }
+  std::vector<Event> TakeEvents() {
+    std::vector<Event> taken;
+    taken.swap(events_);
+    return taken;
+  }
+
+  TalvoDriver client_{SocketPath()};
+  ui::Window* window_ = nullptr;
+  ui::WindowHandle handle_ = 0;
+  std::vector<Event> events_;
+  int closes_ = 0;
+};
+
+TEST_F(DriverUiTest, ListsWindowsAndDescribesControls) {
+  const auto window = Drive([](TalvoDriver& d) { return d.Window(DrivenWindow::kClass); });
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->handle, handle_);
+  EXPECT_EQ(window->title, "驱动测试");  // the skin's
+  EXPECT_TRUE(window->visible);
+  EXPECT_TRUE(window->enabled);
+  EXPECT_GT(window->rect.width, 300);
+
+  const struct {
+    const char* name;
+    const char* type;
+    const char* text;
+    bool visible;
+    bool enabled;
+    bool checkable;
+    bool checked;
+  } cases[] = {
+      {"caption", "Label", "标题文字", true, true, false, false},
+      {"edit", "RichEdit", "", true, true, false, false},
+      {"btn", "Button", "按钮", true, true, false, false},
+      {"btn_disabled", "Button", "不可用", true, false, false, false},
+      {"btn_hidden", "Button", "隐藏", false, true, false, false},
+      {"op_a", "Option", "甲", true, true, true, true},
+      {"check", "CheckBox", "勾选", true, true, true, false},
+      {"combo", "Combo", "", true, true, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ControlInfo> info = Control(c.name);
+    ASSERT_TRUE(info) << c.name;
+    EXPECT_EQ(info->type, c.type) << c.name;
+    EXPECT_EQ(info->text, c.text) << c.name;
+    EXPECT_EQ(info->visible, c.visible) << c.name;
+    EXPECT_EQ(info->enabled, c.enabled) << c.name;
+    EXPECT_EQ(info->checkable, c.checkable) << c.name;
+    EXPECT_EQ(info->checked, c.checked) << c.name;
+    EXPECT_EQ(info->window, DrivenWindow::kClass) << c.name;
+    EXPECT_EQ(info->window_handle, handle_) << c.name;
+  }
+  // The order of the items is the toolkit's to keep; here only which they are.
+  EXPECT_THAT(Control("combo")->items, ::testing::UnorderedElementsAre("一", "二", "三"));
+
+  const talvo_test::Rect button = Control("btn")->rect;  // where the skin puts it in the window
+  EXPECT_EQ(button.width, 80);
+  EXPECT_EQ(button.height, 30);
+  EXPECT_EQ(button.x, 10);
+
+  // Without a window every window is searched; a missing control or window is no control.
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Control({"", "btn"}); }));
+  EXPECT_FALSE(Control("nothing_by_this_name"));
+  EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.Control({"NoSuchWindow", "btn"}); }));
+
+  // The state is read live.
+  window_->FindControl(L"btn_hidden")->SetVisible(true);
+  window_->FindControl(L"btn")->SetEnabled(false);
+  EXPECT_TRUE(Control("btn_hidden")->visible);
+  EXPECT_FALSE(Control("btn")->enabled);
+}
+
+TEST_F(DriverUiTest, ClicksAndDoubleClicksRaiseTheToolkitsEvents) {
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "btn"}); }));
+  EXPECT_EQ(TakeEvents(), (std::vector<Event>{{ui::kEventClick, "btn", 0}}));
+
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.DoubleClick({DrivenWindow::kClass, "btn"}); }));
+  const std::vector<Event> events = TakeEvents();
+  EXPECT_NE(std::find(events.begin(), events.end(), Event{ui::kEventMouseDoubleClick, "btn", 0}), events.end());
+
+  // A disabled button takes the click and does nothing; a hidden one cannot be clicked.
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "btn_disabled"}); }));
+  EXPECT_TRUE(TakeEvents().empty());
+  const ::testing::AssertionResult hidden = Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "btn_hidden"}); });
+  EXPECT_FALSE(hidden);
+  EXPECT_NE(std::string(hidden.message()).find("not shown"), std::string::npos) << hidden.message();
+  EXPECT_TRUE(TakeEvents().empty());
+
+  // Options of a group and a check box, as a user clicks them.
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "op_b"}); }));
+  EXPECT_TRUE(Control("op_b")->checked);
+  EXPECT_FALSE(Control("op_a")->checked);
+  for (bool checked : {true, false}) {
+    EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "check"}); }));
+    EXPECT_EQ(Control("check")->checked, checked);
+  }
+}
+
+TEST_F(DriverUiTest, TypingAndKeysGoThroughTheEdits) {
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Type({DrivenWindow::kClass, "edit"}, "ab1 中文😀"); }));
+  EXPECT_EQ(Control("edit")->text, "ab1 中文😀");
+  EXPECT_TRUE(Control("edit")->focused);
+  std::vector<Event> events = TakeEvents();
+  EXPECT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), (Event{ui::kEventTextChange, "edit", 0}));
+
+  // Into the password edit: the driver reads back what was typed, not the mask.
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Type({DrivenWindow::kClass, "secret"}, "talvo123"); }));
+  EXPECT_EQ(Control("secret")->text, "talvo123");
+  EXPECT_EQ(Control("edit")->text, "ab1 中文😀");
+
+  // Keys go to the control named (clicked into first), else to the window's focus.
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.PressKeys({DrivenWindow::kClass, "edit"}, {"Ctrl+A", "Backspace", "x", "Shift+y"}); }));
+  EXPECT_EQ(Control("edit")->text, "xY");
+  TakeEvents();
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.PressKeys({DrivenWindow::kClass, ""}, {"Return", "Tab"}); }));
+  EXPECT_EQ(TakeEvents(), (std::vector<Event>{{ui::kEventReturn, "edit", ui::VK_RETURN}, {ui::kEventTab, "edit", ui::VK_TAB}}));
+
+  const struct {
+    const char* control;
+    std::vector<std::string> keys;
+    const char* error;
+  } refused[] = {
+      {"edit", {"Return", "NoSuchKey"}, "unknown key \"NoSuchKey\""},
+      {"btn_hidden", {"Return"}, "not shown"},
+  };
+  for (const auto& r : refused) {
+    const ::testing::AssertionResult result = Drive([&](TalvoDriver& d) { return d.PressKeys({DrivenWindow::kClass, r.control}, r.keys); });
+    EXPECT_FALSE(result) << r.control;
+    EXPECT_NE(std::string(result.message()).find(r.error), std::string::npos) << result.message();
+  }
+  EXPECT_TRUE(TakeEvents().empty()) << "a refused list of keys presses none of them";
+  const ::testing::AssertionResult not_edit = Drive([](TalvoDriver& d) { return d.Type({DrivenWindow::kClass, "btn"}, "x"); });
+  EXPECT_FALSE(not_edit);
+  EXPECT_NE(std::string(not_edit.message()).find("not an edit"), std::string::npos) << not_edit.message();
+}
+
+TEST_F(DriverUiTest, ComboItemsAreChosenByTheirTextEvenWhenChosenAgain) {
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.SelectItem({DrivenWindow::kClass, "combo"}, "二"); }));
+    const std::optional<ControlInfo> combo = Control("combo");
+    EXPECT_EQ(combo->text, "二");
+    EXPECT_EQ(combo->current, 1);
+    EXPECT_EQ(TakeEvents(), (std::vector<Event>{{ui::kEventSelect, "combo", 1}})) << "round " << round;
+  }
+  const ::testing::AssertionResult missing = Drive([](TalvoDriver& d) { return d.SelectItem({DrivenWindow::kClass, "combo"}, "四"); });
+  EXPECT_FALSE(missing);
+  for (const char* item : {"has no item \"四\" (it has: ", "一", "二", "三"}) {
+    EXPECT_NE(std::string(missing.message()).find(item), std::string::npos) << missing.message();
+  }
+  EXPECT_TRUE(TakeEvents().empty());
+}
+
+TEST_F(DriverUiTest, ToastsAreRecordedAndStayRecordedAfterTheyClose) {
+  auto live_toasts = [] {
+    int n = 0;
+    for (ui::WindowHandle h : ui::GetAllWindowHandles()) n += dynamic_cast<nim_comp::Toast*>(ui::Window::FromHandle(h)) != nullptr;
+    return n;
+  };
+  nim_comp::Toast::ShowToast(L"短暂的提示", 30, 0);
+  nim_comp::Toast::ShowToast(L"常驻的提示", 0, handle_);
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.WaitForToast("短暂的提示"); }));
+  EXPECT_TRUE(RunUntil([&] { return live_toasts() == 1; }));
+  // The closed one is still on the record, in the order they showed.
+  const std::vector<std::string> toasts = Drive([](TalvoDriver& d) { return d.Toasts(); });
+  ASSERT_GE(toasts.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(toasts.end() - 2, toasts.end()),
+            (std::vector<std::string>{"短暂的提示", "常驻的提示"}));
+  EXPECT_EQ(Drive([](TalvoDriver& d) { return d.Control({"Toast", "content"}); })->text, "常驻的提示");
+  const auto shown = Drive([](TalvoDriver& d) { return d.ShownWindows(); });
+  EXPECT_GE(std::count_if(shown.begin(), shown.end(), [](const auto& w) { return w.class_name == "Toast"; }), 2);
+}
+
+TEST_F(DriverUiTest, MessageBoxesAreReadAndAnswered) {
+  std::optional<MsgBoxRet> answer;
+  ShowMsgBox(handle_, L"确定要离开房间吗？", L"提示", L"确定", L"取消", [&](MsgBoxRet ret) { answer = ret; });
+  ASSERT_TRUE(Drive([](TalvoDriver& d) { return d.WaitForMsgBox("确定要离开房间吗？"); }));
+  const auto box = Drive([](TalvoDriver& d) { return d.MsgBox(); });
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->title, "提示");
+  // The box's owner is disabled while it shows; a click there does nothing.
+  EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.Window(DrivenWindow::kClass); })->enabled);
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "btn"}); }));
+  EXPECT_TRUE(TakeEvents().empty());
+
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.AnswerMsgBox(TalvoDriver::kMsgBoxNo); }));
+  EXPECT_TRUE(RunUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(answer, MB_NO);
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.WaitForWindowGone(TalvoDriver::kMsgBoxClass); }));
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Window(DrivenWindow::kClass); })->enabled);
+}
+
+TEST_F(DriverUiTest, ClosingAWindowTakesItsOwnCloseRoad) {
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.CloseWindow(DrivenWindow::kClass); }));
+  EXPECT_TRUE(RunUntil([&] { return !ui::IsWindow(handle_); }));
+  EXPECT_EQ(closes_, 1);
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.WaitForWindowGone(DrivenWindow::kClass); }));
+  EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.CloseWindow(DrivenWindow::kClass); }));
+}
+
+TEST_F(DriverUiTest, BadRequestsAreAnsweredWithAnErrorAndTheirId) {
+  talvo_driver::UiInvoker invoker;
+  talvo_driver::CommandHandler handler(&invoker, nullptr);
+  // A line that is no JSON object never reaches the UI thread.
+  for (const char* line : {"", "not json", "[1,2]", "{\"cmd\": "}) {
+    const std::string answer = handler.HandleLine(line);
+    EXPECT_NE(answer.find("\"ok\":false"), std::string::npos) << line << " -> " << answer;
+    EXPECT_NE(answer.find("not a JSON object"), std::string::npos) << line << " -> " << answer;
+  }
+  const struct {
+    const char* cmd;
+    const char* window;
+    const char* control;
+    const char* error;
+  } cases[] = {
+      {"fly", "", "", "unknown command \"fly\""},
+      {"click", DrivenWindow::kClass, "", "names no control"},
+      {"click", "NoSuchWindow", "btn", "no window \"NoSuchWindow\""},
+      {"click", DrivenWindow::kClass, "nothing", "no control \"nothing\" in window \"DrivenWindow\""},
+      {"double_click", "", "nothing", "no control \"nothing\" in any window"},
+      {"close_window", "", "", "names no window"},
+  };
+  for (const auto& c : cases) {
+    Json::Value request(Json::objectValue);
+    request["cmd"] = c.cmd;
+    if (*c.window) request["window"] = c.window;
+    if (*c.control) request["control"] = c.control;
+    const bool ok = Drive([&](TalvoDriver& d) { return d.Call(request).has_value(); });
+    EXPECT_FALSE(ok) << c.cmd;
+    const std::string error = Drive([](TalvoDriver& d) { return d.last_error(); });
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.cmd << ": " << error;
+  }
+  // The connection stays usable after errors.
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Pid().has_value(); }));
+}
+
+TEST(DriverPartsTest, UiWaitsEndAtTheirBoundOrWhenTheDriverStops) {
+  // This thread does not run the loop while it waits, so the work cannot run in time.
+  talvo_driver::UiInvoker bounded(std::chrono::milliseconds(30));
+  QString error;
+  EXPECT_FALSE(bounded.Run([] { return QJsonObject(); }, &error));
+  EXPECT_EQ(error, "the UI thread did not answer in time");
+
+  talvo_driver::UiInvoker stopping;
+  auto waiting = std::async(std::launch::async, [&] {
+    QString e;
+    const bool answered = stopping.Run([] { return QJsonObject(); }, &e).has_value();
+    return std::make_pair(answered, e);
+  });
+  stopping.Stop();
+  const auto [answered, stop_error] = waiting.get();
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(stop_error, "the driver is stopping");
+  shell_ui_test::Flush();  // the queued work runs now, its waiter long gone
+}
+
+TEST(DriverPartsTest, ASecondServerTakesThePathOverAndTheFirstLeavesItAlone) {
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "s.sock";
+  auto echo = [](const char* who) { return [who](const std::string& line) { return who + line; }; };
+  talvo_driver::LineServer first, second;
+  std::string error;
+  ASSERT_TRUE(first.Start(path, echo("first:"), &error)) << error;
+  ASSERT_TRUE(second.Start(path, echo("second:"), &error)) << error;
+  first.Stop();
+  ASSERT_TRUE(std::filesystem::exists(path));
+  // The client speaks JSON, so the echo of its request comes back behind "second:".
+  TalvoDriver client(path);
+  EXPECT_FALSE(client.Call(Json::Value(Json::objectValue)));
+  EXPECT_NE(client.last_error().find("second:{"), std::string::npos) << client.last_error();
+  second.Stop();
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace

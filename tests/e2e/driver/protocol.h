@@ -1,0 +1,62 @@
+// The test driver's protocol vocabulary, shared by the driver library inside the program and
+// the test-side client. One JSON object a line each way; see README.md.
+#pragma once
+
+namespace talvo_driver {
+
+// The Unix socket the driver listens on; set by the test, read only by the driver library.
+inline constexpr char kSocketEnv[] = "TALVO_DRIVER_SOCKET";
+
+namespace cmd {
+inline constexpr char kHello[] = "hello";
+inline constexpr char kWindows[] = "windows";
+inline constexpr char kControl[] = "control";
+inline constexpr char kClick[] = "click";
+inline constexpr char kDoubleClick[] = "double_click";
+inline constexpr char kType[] = "type";
+inline constexpr char kKeys[] = "keys";
+inline constexpr char kSelectItem[] = "select_item";
+inline constexpr char kCloseWindow[] = "close_window";
+inline constexpr char kToasts[] = "toasts";
+inline constexpr char kShown[] = "shown";
+}  // namespace cmd
+
+namespace key {
+// Requests.
+inline constexpr char kId[] = "id";
+inline constexpr char kCmd[] = "cmd";
+inline constexpr char kWindow[] = "window";  // a window class name
+inline constexpr char kHandle[] = "handle";  // a window handle
+inline constexpr char kControl[] = "control";  // a control's skin name
+inline constexpr char kText[] = "text";
+inline constexpr char kKeys[] = "keys";
+inline constexpr char kItem[] = "item";
+// Answers.
+inline constexpr char kOk[] = "ok";
+inline constexpr char kError[] = "error";
+inline constexpr char kPid[] = "pid";
+inline constexpr char kWindows[] = "windows";
+inline constexpr char kFound[] = "found";
+inline constexpr char kToasts[] = "toasts";
+inline constexpr char kShown[] = "shown";
+// A window.
+inline constexpr char kClass[] = "class";
+inline constexpr char kTitle[] = "title";
+inline constexpr char kVisible[] = "visible";
+inline constexpr char kEnabled[] = "enabled";
+inline constexpr char kActive[] = "active";
+inline constexpr char kX[] = "x";
+inline constexpr char kY[] = "y";
+inline constexpr char kWidth[] = "width";
+inline constexpr char kHeight[] = "height";
+// A control (besides kWindow, kHandle, kText, kVisible, kEnabled and the geometry).
+inline constexpr char kName[] = "name";
+inline constexpr char kType[] = "type";
+inline constexpr char kFocused[] = "focused";
+inline constexpr char kCheckable[] = "checkable";
+inline constexpr char kChecked[] = "checked";
+inline constexpr char kItems[] = "items";
+inline constexpr char kCurrent[] = "current";
+}  // namespace key
+
+}  // namespace talvo_driver

@@ -1,0 +1,148 @@
+#include "server/command_handler.h"
+
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QWidget>
+
+#include "protocol.h"
+#include "server/shown_recorder.h"
+#include "server/ui_input.h"
+#include "server/ui_inspector.h"
+
+namespace talvo_driver {
+
+namespace {
+
+QJsonObject Error(const QString& text) { return QJsonObject{{key::kError, text}}; }
+
+// What a request says about its window.
+WindowQuery WindowOf(const QJsonObject& request) {
+  return WindowQuery{request.value(key::kWindow).toString(),
+                     static_cast<qulonglong>(request.value(key::kHandle).toInteger())};
+}
+
+QString Describe(const WindowQuery& query) {
+  return query.handle ? QStringLiteral("window %1").arg(query.handle)
+                      : QStringLiteral("window \"%1\"").arg(query.class_name);
+}
+
+// The window and control a request names. Without a window the control is looked for in
+// every window; without a control only the window is looked for.
+struct Target {
+  QWidget* window = nullptr;
+  QWidget* control = nullptr;
+  QString error;
+};
+
+Target Resolve(const QJsonObject& request, bool needs_control) {
+  Target t;
+  const WindowQuery query = WindowOf(request);
+  const QString name = request.value(key::kControl).toString();
+  if (!query.IsAny()) {
+    t.window = FindWindow(query);
+    if (!t.window) {
+      t.error = QStringLiteral("no %1").arg(Describe(query));
+      return t;
+    }
+  }
+  if (name.isEmpty()) {
+    if (needs_control) t.error = QStringLiteral("the request names no control");
+    else if (!t.window) t.error = QStringLiteral("the request names no window");
+    return t;
+  }
+  t.control = FindControl(t.window, name);
+  if (!t.control) {
+    t.error = t.window ? QStringLiteral("no control \"%1\" in %2").arg(name, Describe(query))
+                       : QStringLiteral("no control \"%1\" in any window").arg(name);
+    return t;
+  }
+  if (!t.window) t.window = t.control->window();
+  return t;
+}
+
+QJsonObject ControlAnswer(QWidget* control) {
+  return control ? QJsonObject{{key::kFound, true}, {key::kControl, DescribeControl(control)}}
+                 : QJsonObject{{key::kFound, false}};
+}
+
+// Runs an input action on the target's control and answers with its state afterwards.
+template <typename Action>
+QJsonObject Act(const QJsonObject& request, Action action) {
+  const Target t = Resolve(request, true);
+  if (!t.error.isEmpty()) return Error(t.error);
+  QPointer<QWidget> control = t.control;
+  const QString error = action(t.control);
+  if (!error.isEmpty()) return Error(error);
+  return ControlAnswer(control);
+}
+
+QStringList Strings(const QJsonValue& value) {
+  QStringList list;
+  for (const QJsonValue& v : value.toArray()) list << v.toString();
+  return list;
+}
+
+}  // namespace
+
+std::string CommandHandler::HandleLine(const std::string& line) {
+  QJsonParseError parse_error;
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &parse_error);
+  QJsonObject answer;
+  const QJsonObject request = document.object();
+  if (!document.isObject()) {
+    answer = Error(QStringLiteral("not a JSON object: %1").arg(parse_error.errorString()));
+  } else {
+    std::lock_guard lock(one_at_a_time_);
+    QString error;
+    std::optional<QJsonObject> result = invoker_->Run([this, request] { return Execute(request); }, &error);
+    answer = result ? *result : Error(error);
+  }
+  answer.insert(key::kOk, !answer.contains(key::kError));
+  if (request.contains(key::kId)) answer.insert(key::kId, request.value(key::kId));
+  return QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QJsonObject CommandHandler::Execute(const QJsonObject& request) const {
+  const QString command = request.value(key::kCmd).toString();
+  if (command == cmd::kHello) return QJsonObject{{key::kPid, static_cast<qint64>(::getpid())}};
+  if (command == cmd::kWindows) {
+    QJsonArray windows;
+    for (QWidget* w : ToolkitWindows()) windows.append(DescribeWindow(w));
+    return QJsonObject{{key::kWindows, windows}};
+  }
+  if (command == cmd::kToasts) return QJsonObject{{key::kToasts, recorder_->toasts()}};
+  if (command == cmd::kShown) return QJsonObject{{key::kShown, recorder_->shown()}};
+  if (command == cmd::kControl) {
+    // Absent (or in a window that is absent) is an answer, so a test can wait for it.
+    if (request.value(key::kControl).toString().isEmpty()) return Error(QStringLiteral("the request names no control"));
+    return ControlAnswer(Resolve(request, true).control);
+  }
+  if (command == cmd::kClick) return Act(request, Click);
+  if (command == cmd::kDoubleClick) return Act(request, DoubleClick);
+  if (command == cmd::kType) {
+    const QString text = request.value(key::kText).toString();
+    return Act(request, [&text](QWidget* c) { return TypeText(c, text); });
+  }
+  if (command == cmd::kSelectItem) {
+    const QString item = request.value(key::kItem).toString();
+    return Act(request, [&item](QWidget* c) { return SelectItem(c, item); });
+  }
+  if (command == cmd::kKeys) {
+    const Target t = Resolve(request, false);
+    if (!t.error.isEmpty()) return Error(t.error);
+    const QString error = PressKeys(t.window, t.control, Strings(request.value(key::kKeys)));
+    return error.isEmpty() ? QJsonObject{} : Error(error);
+  }
+  if (command == cmd::kCloseWindow) {
+    const Target t = Resolve(request, false);
+    if (!t.error.isEmpty()) return Error(t.error);
+    const QString error = CloseWindow(t.window);
+    return error.isEmpty() ? QJsonObject{} : Error(error);
+  }
+  return Error(QStringLiteral("unknown command \"%1\"").arg(command));
+}
+
+}  // namespace talvo_driver

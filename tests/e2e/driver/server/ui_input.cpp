@@ -1,0 +1,148 @@
+#include "server/ui_input.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include "server/key_names.h"
+#include "server/ui_inspector.h"
+
+namespace talvo_driver {
+
+namespace {
+
+// Where a click on the widget lands in its top-level window, or why there is no such place.
+struct Spot {
+  QWindow* window = nullptr;
+  QPoint pos;
+  QString error;
+};
+
+Spot SpotOf(QWidget* widget) {
+  Spot spot;
+  QWidget* top = widget->window();
+  if (!widget->isVisible()) {
+    spot.error = QStringLiteral("\"%1\" is not shown").arg(widget->objectName());
+  } else if (widget->width() < 2 || widget->height() < 2) {
+    spot.error = QStringLiteral("\"%1\" has no area to click").arg(widget->objectName());
+  } else if (!top->windowHandle()) {
+    spot.error = QStringLiteral("window \"%1\" has no native window").arg(top->objectName());
+  } else {
+    spot.window = top->windowHandle();
+    spot.pos = widget->mapTo(top, widget->rect().center());
+  }
+  return spot;
+}
+
+void SendKey(QWindow* window, const KeyStroke& stroke) {
+  QTest::sendKeyEvent(QTest::Click, window, static_cast<Qt::Key>(stroke.key), stroke.text, stroke.modifiers);
+}
+
+// The control's native input, when keys for it go to the window's focus already.
+bool HasWindowFocus(QWidget* control) {
+  QWidget* focus = control->window()->focusWidget();
+  return focus && (focus == control || control->isAncestorOf(focus));
+}
+
+}  // namespace
+
+QString Click(QWidget* control) {
+  const Spot spot = SpotOf(control);
+  if (!spot.window) return spot.error;
+  QPointer<QWindow> window = spot.window;
+  QTest::mouseMove(window, spot.pos);
+  if (!window) return QString();  // the hover closed it
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, spot.pos);
+  return QString();
+}
+
+QString DoubleClick(QWidget* control) {
+  const Spot spot = SpotOf(control);
+  if (!spot.window) return spot.error;
+  QPointer<QWindow> window = spot.window;
+  QTest::mouseMove(window, spot.pos);
+  if (!window) return QString();
+  QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, spot.pos);
+  return QString();
+}
+
+QString TypeText(QWidget* control, const QString& text) {
+  if (!EditInput(control)) return QStringLiteral("\"%1\" is not an edit").arg(control->objectName());
+  QPointer<QWidget> target = control;
+  if (!HasWindowFocus(control)) {
+    const QString error = Click(control);
+    if (!error.isEmpty()) return error;
+  }
+  if (!target) return QStringLiteral("the edit went away");
+  QPointer<QWindow> window = target->window()->windowHandle();
+  for (const uint code_point : text.toUcs4()) {
+    if (!window) return QStringLiteral("the window went away while typing");
+    SendKey(window, CharacterStroke(QString::fromUcs4(reinterpret_cast<const char32_t*>(&code_point), 1)));
+  }
+  return QString();
+}
+
+QString PressKeys(QWidget* window, QWidget* control, const QStringList& keys) {
+  std::vector<KeyStroke> strokes;
+  for (const QString& name : keys) {
+    std::optional<KeyStroke> stroke = ParseKey(name);
+    if (!stroke) return QStringLiteral("unknown key \"%1\"").arg(name);
+    strokes.push_back(*stroke);
+  }
+  if (control && !HasWindowFocus(control)) {
+    const QString error = Click(control);
+    if (!error.isEmpty()) return error;
+  }
+  QPointer<QWindow> native = window->windowHandle();
+  if (!native || !window->isVisible()) return QStringLiteral("window \"%1\" is not shown").arg(window->objectName());
+  for (const KeyStroke& stroke : strokes) {
+    if (!native) return QStringLiteral("the window went away before all keys were pressed");
+    SendKey(native, stroke);
+  }
+  return QString();
+}
+
+QString SelectItem(QWidget* control, const QString& item) {
+  QComboBox* combo = ComboInput(control);
+  if (!combo) return QStringLiteral("\"%1\" is not a combo").arg(control->objectName());
+  const int index = combo->findText(item, Qt::MatchExactly);
+  if (index < 0) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    return QStringLiteral("\"%1\" has no item \"%2\" (it has: %3)")
+        .arg(control->objectName(), item, items.join(QStringLiteral(", ")));
+  }
+  if (!control->isEnabled() || !combo->isEnabled()) return QStringLiteral("\"%1\" is disabled").arg(control->objectName());
+  // Press and release come without a turn of the event loop between them, so the release
+  // cannot land on the list the press opened (Qt ignores it only for a short while).
+  const Spot open = SpotOf(combo);
+  if (!open.window) return open.error;
+  QTest::mouseClick(open.window, Qt::LeftButton, Qt::NoModifier, open.pos);
+  QPointer<QAbstractItemView> view = combo->view();
+  if (!view || !view->isVisible()) return QStringLiteral("the drop-down of \"%1\" did not open").arg(control->objectName());
+  const QModelIndex model_index = view->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
+  view->scrollTo(model_index);
+  QWidget* popup = view->window();
+  const QPoint pos = view->viewport()->mapTo(popup, view->visualRect(model_index).center());
+  QPointer<QWindow> popup_window = popup->windowHandle();
+  if (!popup_window) return QStringLiteral("the drop-down has no native window");
+  QTest::mouseMove(popup_window, pos);
+  if (!view || view->currentIndex() != model_index) {
+    return QStringLiteral("the mouse over \"%1\" did not pick it").arg(item);
+  }
+  SendKey(popup_window, *ParseKey(QStringLiteral("Return")));
+  if (view && view->isVisible()) return QStringLiteral("the drop-down stayed open");
+  return QString();
+}
+
+QString CloseWindow(QWidget* window) {
+  if (!window->windowHandle()) return QStringLiteral("window \"%1\" has no native window").arg(window->objectName());
+  window->windowHandle()->close();
+  return QString();
+}
+
+}  // namespace talvo_driver

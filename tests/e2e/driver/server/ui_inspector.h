@@ -1,0 +1,43 @@
+// Finds the toolkit's windows and controls among the program's Qt widgets, by the names and
+// properties the toolkit gives them (platform/ui/core/introspection.h), and describes them.
+// UI thread only.
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <vector>
+
+class QComboBox;
+class QWidget;
+
+namespace talvo_driver {
+
+// Which window: the one with the handle, else the newest of the class (shown ones first).
+struct WindowQuery {
+  QString class_name;
+  qulonglong handle = 0;
+  bool IsAny() const { return class_name.isEmpty() && handle == 0; }
+};
+
+bool IsToolkitWindow(const QWidget* widget);
+qulonglong WindowHandleOf(const QWidget* window);
+// The toolkit's live top-level windows, oldest first.
+std::vector<QWidget*> ToolkitWindows();
+// Null when no window answers the query (or the query names none).
+QWidget* FindWindow(const WindowQuery& query);
+// The control with the skin name in the window; with a null window, in every window, shown
+// and newer ones first. Of several, a shown one. Null when none.
+QWidget* FindControl(QWidget* window, const QString& name);
+
+// The native widgets of a control: an edit's input (QLineEdit or QTextEdit), a combo's box.
+QWidget* EditInput(QWidget* control);
+QComboBox* ComboInput(QWidget* control);
+// What the control shows as its text: an edit's or combo's native text, else the name the
+// control tells through accessibility.
+QString ControlText(QWidget* control);
+
+QJsonObject DescribeWindow(QWidget* window);
+QJsonObject DescribeControl(QWidget* control);
+
+}  // namespace talvo_driver
