@@ -260,6 +260,12 @@ TEST_F(DriverUiTest, TypingAndKeysGoThroughTheEdits) {
     EXPECT_NE(std::string(result.message()).find(r.error), std::string::npos) << result.message();
   }
   EXPECT_TRUE(TakeEvents().empty()) << "a refused list of keys presses none of them";
+  // A disabled edit takes no focus, so nothing is typed (anywhere else either).
+  const ::testing::AssertionResult disabled = Drive([](TalvoDriver& d) { return d.Type({DrivenWindow::kClass, "edit_disabled"}, "zz"); });
+  EXPECT_FALSE(disabled);
+  EXPECT_NE(std::string(disabled.message()).find("did not take the focus"), std::string::npos) << disabled.message();
+  EXPECT_EQ(Control("edit_disabled")->text, "");
+  EXPECT_EQ(Control("edit")->text, "xY");
   const ::testing::AssertionResult not_edit = Drive([](TalvoDriver& d) { return d.Type({DrivenWindow::kClass, "btn"}, "x"); });
   EXPECT_FALSE(not_edit);
   EXPECT_NE(std::string(not_edit.message()).find("not an edit"), std::string::npos) << not_edit.message();

@@ -1,6 +1,7 @@
 #include "server/ui_input.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
@@ -42,10 +43,28 @@ void SendKey(QWindow* window, const KeyStroke& stroke) {
   QTest::sendKeyEvent(QTest::Click, window, static_cast<Qt::Key>(stroke.key), stroke.text, stroke.modifiers);
 }
 
-// The control's native input, when keys for it go to the window's focus already.
+// Whether keys for the window reach the control: Qt's focus is in it (an edit's native
+// input), or no native input has Qt's focus and the toolkit's focus is on the control (the
+// window hands its keys to the toolkit's focus).
 bool HasWindowFocus(QWidget* control) {
-  QWidget* focus = control->window()->focusWidget();
-  return focus && (focus == control || control->isAncestorOf(focus));
+  QWidget* top = control->window();
+  QWidget* focus = top->focusWidget();
+  if (focus && (focus == control || control->isAncestorOf(focus))) return true;
+  if (focus && focus != top) return false;
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+  return accessible && accessible->state().focused;
+}
+
+// Clicks into the control unless it has the focus; an error when it still has none after,
+// since the keys would go to whatever has it (as a user's would).
+QString FocusByClick(QWidget* control) {
+  if (HasWindowFocus(control)) return QString();
+  QPointer<QWidget> target = control;
+  const QString error = Click(control);
+  if (!error.isEmpty()) return error;
+  if (!target) return QStringLiteral("the control went away as it was clicked");
+  if (!HasWindowFocus(target)) return QStringLiteral("\"%1\" did not take the focus").arg(target->objectName());
+  return QString();
 }
 
 }  // namespace
@@ -72,13 +91,9 @@ QString DoubleClick(QWidget* control) {
 
 QString TypeText(QWidget* control, const QString& text) {
   if (!EditInput(control)) return QStringLiteral("\"%1\" is not an edit").arg(control->objectName());
-  QPointer<QWidget> target = control;
-  if (!HasWindowFocus(control)) {
-    const QString error = Click(control);
-    if (!error.isEmpty()) return error;
-  }
-  if (!target) return QStringLiteral("the edit went away");
-  QPointer<QWindow> window = target->window()->windowHandle();
+  const QString error = FocusByClick(control);
+  if (!error.isEmpty()) return error;
+  QPointer<QWindow> window = control->window()->windowHandle();
   for (const uint code_point : text.toUcs4()) {
     if (!window) return QStringLiteral("the window went away while typing");
     SendKey(window, CharacterStroke(QString::fromUcs4(reinterpret_cast<const char32_t*>(&code_point), 1)));
@@ -93,8 +108,8 @@ QString PressKeys(QWidget* window, QWidget* control, const QStringList& keys) {
     if (!stroke) return QStringLiteral("unknown key \"%1\"").arg(name);
     strokes.push_back(*stroke);
   }
-  if (control && !HasWindowFocus(control)) {
-    const QString error = Click(control);
+  if (control) {
+    const QString error = FocusByClick(control);
     if (!error.isEmpty()) return error;
   }
   QPointer<QWindow> native = window->windowHandle();
