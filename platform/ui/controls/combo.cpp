@@ -27,17 +27,21 @@ std::wstring Combo::GetType() const { return L"Combo"; }
 
 void Combo::SetAttribute(const std::wstring& name, const std::wstring& value) {
   if (name == L"selectedid") {
-    SelectItem(skin::ParseInt(value, -1), false);
+    initial_sel_ = skin::ParseInt(value, -1);
+    SelectItem(initial_sel_, false);
     return;
   }
   Box::SetAttribute(name, value);
 }
+
+bool Combo::Add(Control* control) { return AddAt(control, elements_.size()); }
 
 bool Combo::AddAt(Control* control, size_t index) {
   if (!control) return false;
   if (index > elements_.size()) index = elements_.size();
   elements_.insert(elements_.begin() + static_cast<long>(index), std::unique_ptr<Control>(control));
   if (cur_sel_ >= static_cast<int>(index)) ++cur_sel_;
+  if (cur_sel_ < 0 && static_cast<int>(index) == initial_sel_) cur_sel_ = initial_sel_;
   SyncNative();
   return true;
 }

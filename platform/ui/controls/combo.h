@@ -16,7 +16,8 @@ class Combo : public Box {
 
   std::wstring GetType() const override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
-  // Items go to the drop-down list, not into the box.
+  // Items go to the drop-down list, not into the box: Add appends after the last item.
+  bool Add(Control* control) override;
   bool AddAt(Control* control, size_t index) override;
   bool RemoveAt(size_t index) override;
   void RemoveAll() override;
@@ -42,6 +43,8 @@ class Combo : public Box {
 
   std::vector<std::unique_ptr<Control>> elements_;
   int cur_sel_ = -1;
+  // "selectedid" of the skin, read before the items exist: chosen when that item arrives.
+  int initial_sel_ = -1;
 };
 
 }  // namespace ui

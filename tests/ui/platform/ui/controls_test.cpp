@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QSlider>
 
@@ -207,6 +208,66 @@ TEST_F(ControlsTest, VisibilityAndEnabledFollowParents) {
   EXPECT_FALSE(row->IsVisible());
   row->SetFadeVisible(true);
   EXPECT_TRUE(row->IsVisible());
+}
+
+// What the user sees in the drop-down (the native list) and what the combo reports.
+std::vector<std::wstring> NativeItems(ui::Combo* combo) {
+  std::vector<std::wstring> texts;
+  auto* native = combo->host()->findChild<QComboBox*>();
+  if (!native) return texts;
+  for (int i = 0; i < native->count(); ++i) texts.push_back(native->itemText(i).toStdWString());
+  return texts;
+}
+std::vector<std::wstring> ElementTexts(ui::Combo* combo) {
+  std::vector<std::wstring> texts;
+  for (size_t i = 0; i < combo->GetItemCount(); ++i) texts.push_back(combo->GetElementAt(i)->GetText());
+  return texts;
+}
+
+TEST(ComboTest, SkinItemsKeepTheirOrderAndIndexes) {
+  ui_test::TestWindow::Record record;
+  ui_test::TestWindow* window = ui_test::OpenBasicWindow(L"combo.xml", &record);
+  ASSERT_NE(window, nullptr);
+  auto* hosts = dynamic_cast<ui::Combo*>(window->FindControl(L"hosts"));
+  auto* plain = dynamic_cast<ui::Combo*>(window->FindControl(L"plain"));
+  ASSERT_TRUE(hosts && plain);
+
+  const std::vector<std::wstring> order{L"测试", L"预发布", L"正式"};
+  EXPECT_EQ(ElementTexts(hosts), order);
+  EXPECT_EQ(NativeItems(hosts), order);
+  EXPECT_EQ(hosts->GetElementAt(0)->GetDataID(), L"test");
+  EXPECT_EQ(hosts->GetElementAt(2)->GetDataID(), L"prod");
+  // "selectedid" names an item that only exists once the children are read.
+  EXPECT_EQ(hosts->GetCurSel(), 2);
+  EXPECT_EQ(hosts->GetText(), L"正式");
+  EXPECT_EQ(hosts->host()->findChild<QComboBox*>()->currentIndex(), 2);
+  EXPECT_EQ(plain->GetCurSel(), -1);
+  EXPECT_EQ(ElementTexts(plain), (std::vector<std::wstring>{L"一", L"二"}));
+
+  // The user's choice reports the index of the item as the skin lists it.
+  std::vector<std::pair<ui::WPARAM, std::wstring>> chosen;
+  hosts->AttachSelect([&](ui::EventArgs* e) {
+    chosen.emplace_back(e->wParam, hosts->GetText());
+    return true;
+  });
+  for (int index : {0, 1, 2}) emit hosts->host()->findChild<QComboBox*>()->activated(index);
+  EXPECT_EQ(chosen, (std::vector<std::pair<ui::WPARAM, std::wstring>>{{0, L"测试"}, {1, L"预发布"}, {2, L"正式"}}));
+
+  // Items added later: Add appends, AddAt inserts and the selection follows its item.
+  hosts->SelectItem(1);
+  auto* last = new ui::ListContainerElement;
+  last->SetText(L"本地");
+  ASSERT_TRUE(hosts->Add(last));
+  auto* first = new ui::ListContainerElement;
+  first->SetText(L"开发");
+  ASSERT_TRUE(hosts->AddAt(first, 0));
+  const std::vector<std::wstring> grown{L"开发", L"测试", L"预发布", L"正式", L"本地"};
+  EXPECT_EQ(ElementTexts(hosts), grown);
+  EXPECT_EQ(NativeItems(hosts), grown);
+  EXPECT_EQ(hosts->GetCurSel(), 2);
+  EXPECT_EQ(hosts->GetText(), L"预发布");
+  EXPECT_EQ(hosts->GetCount(), 0u);  // the items live in the list, not among the box's children
+  window->DestroyWindow();
 }
 
 TEST(ComboSliderTest, ComboAndSliderValues) {
