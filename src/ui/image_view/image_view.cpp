@@ -27,7 +27,7 @@ void ImageView::SetImagePath(const std::wstring& path) {
   image_.Clear();
   image_.Load(full);
   width_ = height_ = std::max(image_.GetWidth(), image_.GetHeight());
-  if (image_.IsAnimated()) {
+  if (IsAnimatedImage(image_)) {
     // The toolkit animates the frames itself and clips them to the rounded shape.
     circle_ = false;
     image_.Clear();
@@ -36,6 +36,8 @@ void ImageView::SetImagePath(const std::wstring& path) {
   SetBkImage(full);
   Invalidate();
 }
+
+bool ImageView::IsAnimatedImage(const ui::Image& image) { return image.GetFrameCount() > 1; }
 
 void ImageView::PaintBkImage(ui::IRenderContext* ctx) {
   if (!circle_) {

@@ -17,6 +17,8 @@ class ImageView : public ui::ButtonTemplate<ui::Control> {
   // pixel size. A bare name: <theme folder>ruzerazo/<name>, square. Empty: cleared.
   void SetImagePath(const std::wstring& path);
   void PaintBkImage(ui::IRenderContext* ctx) override;
+  // True when the image has more than one frame (an animation the toolkit plays itself).
+  static bool IsAnimatedImage(const ui::Image& image);
 
   bool IsCircle() const { return circle_; }
   int image_width() const { return width_; }

@@ -37,9 +37,18 @@ class ImageViewTest : public ::testing::Test {
     image.save(QString::fromStdString(path), "PNG");
     return nbase::UTF8ToWide(path);
   }
-  std::wstring WriteGif() {
-    const std::string path = dir_.path() + "anim.gif";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(kTwoFrameGif), sizeof(kTwoFrameGif));
+  // The two-frame GIF, or only its first frame (the trailer byte follows it).
+  std::wstring WriteGif(bool animated = true, const std::string& name = "anim.gif") {
+    const std::string path = dir_.path() + name;
+    std::ofstream out(path, std::ios::binary);
+    const auto* bytes = reinterpret_cast<const char*>(kTwoFrameGif);
+    if (animated) {
+      out.write(bytes, sizeof(kTwoFrameGif));
+    } else {
+      constexpr size_t kFirstFrameEnd = 13 + 6 + 8 + 16;
+      out.write(bytes, kFirstFrameEnd);
+      out.put(0x3B);
+    }
     return nbase::UTF8ToWide(path);
   }
 
@@ -93,6 +102,26 @@ TEST_F(ImageViewTest, AnAnimatedImageIsLeftToTheToolkitWithRoundedCorners) {
   EXPECT_EQ(view.GetBorderRound().cx, view.image_width());
   EXPECT_EQ(view.image_width(), 2);
   EXPECT_EQ(view.GetBkImage(), path);
+}
+
+TEST_F(ImageViewTest, OnlyAnImageOfSeveralFramesIsAnimated) {
+  const struct {
+    std::wstring path;
+    bool animated;
+  } cases[] = {
+      {WriteGif(true), true},
+      {WriteGif(false, "still.gif"), false},
+      {WritePng("still.png", 4, 4), false},
+      {nbase::UTF8ToWide(dir_.path() + "missing.gif"), false},
+  };
+  for (const auto& c : cases) {
+    ui::Image image;
+    image.Load(c.path);
+    EXPECT_EQ(ImageView::IsAnimatedImage(image), c.animated) << nbase::WideToUTF8(c.path);
+    ImageView view;
+    view.SetImagePath(c.path);
+    EXPECT_EQ(view.IsCircle(), !c.animated) << nbase::WideToUTF8(c.path);
+  }
 }
 
 TEST_F(ImageViewTest, AnEmptyPathClearsThePictureAndAMissingFileDrawsNothing) {
