@@ -8,4 +8,8 @@ namespace ui {
 
 void ShowPlainMessageBox(const std::wstring& text, const std::wstring& caption);
 
+// False where nobody could see a window (Qt's offscreen or minimal platform): a modal box there
+// would wait for an answer for ever.
+bool CanShowPlainMessageBox();
+
 }  // namespace ui

@@ -68,6 +68,12 @@ inline constexpr wchar_t kCrashTextMid[] = L"):";
 inline constexpr wchar_t kCrashOpenButton[] = L"打开";
 inline constexpr wchar_t kCrashCancelButton[] = L"取消";
 
+// The exit code and prompt when the skins cannot be read: no window could ever show, and the
+// path of what is missing follows the prompt.
+inline constexpr int kExitSkinsUnreadable = 1;
+inline constexpr char kSkinsUnreadableLog[] = "talvo: cannot start: ";
+inline constexpr wchar_t kSkinsUnreadableText[] = L"程序的界面文件缺失或无法读取，请重新安装程序。\n";
+
 // Log lines of the start and stop.
 inline constexpr wchar_t kLogMiscCleanup[] = L"MiscThread Cleanup";
 inline constexpr wchar_t kLogDbCleanup[] = L"DBThread Cleanup";

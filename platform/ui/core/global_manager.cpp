@@ -99,10 +99,18 @@ bool GlobalManager::Startup(const std::wstring& resource_path, const CreateContr
   state.factory = callback;
   DpiManager::GetInstance()->SetAdaptDPI(adapt_dpi);
   DpiManager::GetInstance()->UpdateScaleFromScreen();
-  bool ok = skin::SkinBuilder::LoadGlobalSkin(state.resource_path + kGlobalSkinFile);
+  skin::SetLastReadError(L"");
+  // Without its folder every file would be reported missing on its own; name the folder.
+  std::wstring folder_error = skin::DescribeUnusableFolder(L"the skin folder", state.resource_path);
+  bool ok = folder_error.empty();
+  if (!ok) skin::SetLastReadError(std::move(folder_error));
+  if (ok) ok = skin::SkinBuilder::LoadGlobalSkin(state.resource_path + kGlobalSkinFile);
   if (state.fonts.empty()) AddFont(FallbackFont(), true);
   std::wstring strings = state.resource_path + L"lang/" + language + L"/" + kStringTableFile;
-  if (!MutiLanSupport::GetInstance()->LoadStringTable(strings)) ok = false;
+  if (ok && !MutiLanSupport::GetInstance()->LoadStringTable(strings)) {
+    skin::SetLastReadError(skin::DescribeUnreadableFile(L"the string table", strings));
+    ok = false;
+  }
   return ok;
 }
 
@@ -123,6 +131,8 @@ void GlobalManager::InstallMessagePump() {
   internal::EnsureApplication();
   nbase::SetUIMessagePumpFactory([] { return CreateQtMessagePump(); });
 }
+
+std::wstring GlobalManager::GetLastSkinError() { return skin::LastReadError(); }
 
 std::wstring GlobalManager::GetResourcePath() { return State().resource_path; }
 

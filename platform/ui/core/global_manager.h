@@ -38,8 +38,14 @@ class GlobalManager {
   // none exists, installs the UI message pump, sets the DPI scale, reads
   // `resource_path`/global.xml and `resource_path`/lang/`language`/gdstrings.ini.
   // `resource_path` is the theme folder (for the program: <program folder>/themes/default).
+  // False when the folder, the global skin file or the string table cannot be read;
+  // GetLastSkinError then says which.
   static bool Startup(const std::wstring& resource_path, const CreateControlCallback& callback,
                       bool adapt_dpi = true, const std::wstring& language = L"zh_CN");
+  // What the toolkit last failed to read, for a person: the path of the skin folder, the global
+  // skin file, the string table or a window's skin file, and whether it is missing, cannot be
+  // read or is not valid. Empty while nothing has failed since Startup.
+  static std::wstring GetLastSkinError();
   // Forgets the global skin, the string table and the caches. Windows must be gone.
   static void Shutdown();
   // Makes every UI message loop created from now on run inside Qt's event loop (and creates

@@ -1,7 +1,9 @@
 #include "platform/ui/skin/skin_builder.h"
 
 #include <tinyxml.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -84,9 +86,49 @@ const std::map<std::wstring, Factory>& BuiltinFactories() {
   return factories;
 }
 
+std::wstring& LastReadErrorText() {
+  static std::wstring error;
+  return error;
+}
+
+// The XML reader's complaint with its place in the file.
+std::string ParseError(const TiXmlDocument& doc) {
+  std::string error = doc.ErrorDesc() ? doc.ErrorDesc() : "unreadable";
+  if (doc.ErrorRow() > 0) error += " at line " + std::to_string(doc.ErrorRow());
+  return error;
+}
+
 }  // namespace
 
 void ClearSkinCache() { DocumentCache().clear(); }
+
+std::wstring LastReadError() { return LastReadErrorText(); }
+void SetLastReadError(std::wstring error) { LastReadErrorText() = std::move(error); }
+
+std::wstring DescribeUnreadableFile(const std::wstring& what, const std::wstring& path,
+                                    const std::string& parse_error) {
+  const std::string narrow = nbase::WideToUTF8(path);
+  std::error_code ec;
+  const std::wstring head = what + L" " + path;
+  if (!std::filesystem::exists(narrow, ec)) return head + L" is missing";
+  if (std::filesystem::is_directory(narrow, ec) || access(narrow.c_str(), R_OK) != 0) {
+    return head + L" cannot be read";
+  }
+  if (parse_error.empty()) return head + L" cannot be read";
+  return head + L" is not valid (" + nbase::UTF8ToWide(parse_error) + L")";
+}
+
+std::wstring DescribeUnusableFolder(const std::wstring& what, const std::wstring& path) {
+  std::string narrow = nbase::WideToUTF8(path);
+  // "x/" of a file is "not a directory", which would read as missing.
+  while (narrow.size() > 1 && narrow.back() == '/') narrow.pop_back();
+  std::error_code ec;
+  const std::wstring head = what + L" " + path;
+  if (!std::filesystem::exists(narrow, ec)) return head + L" is missing";
+  if (!std::filesystem::is_directory(narrow, ec)) return head + L" is not a folder";
+  if (access(narrow.c_str(), R_OK | X_OK) != 0) return head + L" cannot be read";
+  return L"";
+}
 
 void RegisterGlobalResources(const TiXmlElement* element) {
   for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
@@ -118,9 +160,12 @@ void RegisterGlobalResources(const TiXmlElement* element) {
 
 bool SkinBuilder::LoadGlobalSkin(const std::wstring& path) {
   TiXmlDocument doc;
-  if (!doc.LoadFile(nbase::WideToUTF8(path), TIXML_ENCODING_UTF8)) return false;
-  const TiXmlElement* root = doc.RootElement();
-  if (!root) return false;
+  const TiXmlElement* root =
+      doc.LoadFile(nbase::WideToUTF8(path), TIXML_ENCODING_UTF8) ? doc.RootElement() : nullptr;
+  if (!root) {
+    SetLastReadError(DescribeUnreadableFile(L"the global skin file", path, ParseError(doc)));
+    return false;
+  }
   RegisterGlobalResources(root);
   return true;
 }
@@ -133,7 +178,10 @@ const TiXmlElement* SkinBuilder::LoadRoot(const std::wstring& path) {
   auto it = cache.find(full);
   if (it == cache.end()) {
     auto doc = std::make_unique<TiXmlDocument>();
-    if (!doc->LoadFile(nbase::WideToUTF8(full), TIXML_ENCODING_UTF8)) return nullptr;
+    if (!doc->LoadFile(nbase::WideToUTF8(full), TIXML_ENCODING_UTF8) || !doc->RootElement()) {
+      SetLastReadError(DescribeUnreadableFile(L"the skin file", full, ParseError(*doc)));
+      return nullptr;
+    }
     it = cache.emplace(full, std::move(doc)).first;
   }
   folder_ = FolderOf(path);

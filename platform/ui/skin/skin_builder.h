@@ -48,6 +48,18 @@ class SkinBuilder {
 // Forgets the parsed skin files.
 void ClearSkinCache();
 
+// What the toolkit last failed to read (the skin folder, the global skin file, the string table
+// or a skin file), said for a person: which path, and whether it is missing, cannot be read or
+// is not valid. Empty while nothing has failed.
+std::wstring LastReadError();
+void SetLastReadError(std::wstring error);
+// Why the file at `path` could not be read, or why the folder at `path` cannot serve as the
+// skin folder (empty when it can). `what` names it ("the skin file"); `parse_error` is the XML
+// reader's complaint about a file that exists and can be read.
+std::wstring DescribeUnreadableFile(const std::wstring& what, const std::wstring& path,
+                                    const std::string& parse_error = "");
+std::wstring DescribeUnusableFolder(const std::wstring& what, const std::wstring& path);
+
 // Registers the <Font>, <TextColor> and <Class> children of `element`.
 void RegisterGlobalResources(const TiXmlElement* element);
 

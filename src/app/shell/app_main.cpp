@@ -47,13 +47,15 @@ int RunTalvo(int argc, char** argv) {
     shell_test_hooks::CrashNow();
   }
   InitSdk();
+  int exit_code = 0;
   {
     ui::GlobalManager::InstallMessagePump();
     MainThread main_thread;
     main_thread.RunOnCurrentThreadWithLoop(nbase::MessageLoop::Type::kUI);
+    exit_code = main_thread.exit_code();
   }
   CleanupSdk();
   QLOG_APP(app_names::kLogAppExit);
   std::atexit(RelaunchOnExit);
-  return 0;
+  return exit_code;
 }

@@ -1,5 +1,7 @@
 #include "app/shell/main_thread.h"
 
+#include <cstdio>
+
 #include "api/toast.h"
 #include "app/app_constants.h"
 #include "app/app_dirs.h"
@@ -13,6 +15,7 @@
 #include "platform/base/string_util.h"
 #include "platform/os/process.h"
 #include "platform/ui/core/global_manager.h"
+#include "platform/ui/plain_message_box.h"
 #include "platform/ui/termination_signal.h"
 #include "platform/ui/window/window.h"
 #include "ui/custom_control_factory.h"
@@ -50,8 +53,11 @@ void MainThread::StartWorkerThreads() {
 void MainThread::Init() {
   nbase::ThreadManager::RegisterThread(kThreadUI);
   StartWorkerThreads();
-  ui::GlobalManager::Startup(GetModuleDir() + app_names::kThemeFolder, CreateCustomControl, true,
-                             app_names::kLanguage);
+  if (!ui::GlobalManager::Startup(GetModuleDir() + app_names::kThemeFolder, CreateCustomControl, true,
+                                  app_names::kLanguage)) {
+    EndForUnreadableSkins();
+    return;
+  }
   GetAppIconId() = app_names::kAppIconId;
   // Toasts posted from any thread (server messages of the API client) show as toast windows.
   SetToastPresenter([](const std::wstring& text, int duration_ms) {
@@ -87,7 +93,10 @@ void MainThread::Cleanup() {
 }
 
 void MainThread::ShowLoginWindow() {
-  nim_comp::WindowsManager::ShowOrActivate<LoginForm>(LoginForm::kClassName);
+  if (!nim_comp::WindowsManager::ShowOrActivate<LoginForm>(LoginForm::kClassName)) {
+    EndForUnreadableSkins();
+    return;
+  }
   shell_test_hooks::NotifyWindowShown(LoginForm::kClassName);
   if (shell_test_hooks::RequestedCrashPoint() == shell_test_hooks::CrashPoint::kLoop) {
     PostTask(kThreadUI, [] { shell_test_hooks::CrashNow(); });
@@ -98,7 +107,25 @@ void MainThread::ShowCrashReportBox(const std::wstring& dump_path) {
   const std::wstring text = BuildCrashReportText(dump_path);
   ShowMsgBox(0, text, app_names::kPromptTitle, app_names::kCrashOpenButton, app_names::kCrashCancelButton,
              ToWeakCallback([this](MsgBoxRet ret) { OnCrashBoxResult(ret); }));
+  if (ui::GetAllWindowHandles().empty()) {  // the box's skin could not be read
+    EndForUnreadableSkins();
+    return;
+  }
   shell_test_hooks::NotifyWindowShown(MsgBox::kClassName, text);
+}
+
+// A process without a window would hold the single-instance lock unseen and turn every later
+// start away: say what cannot be read, where a person will see it, and end.
+void MainThread::EndForUnreadableSkins() {
+  const std::wstring what = ui::GlobalManager::GetLastSkinError();
+  std::fprintf(stderr, "%s%s\n", app_names::kSkinsUnreadableLog, nbase::WideToUTF8(what).c_str());
+  std::fflush(stderr);
+  QLOG_ERR(L"cannot start: {0}") << what;
+  if (ui::CanShowPlainMessageBox()) {
+    ui::ShowPlainMessageBox(app_names::kSkinsUnreadableText + what, app_names::kPromptTitle);
+  }
+  exit_code_ = app_names::kExitSkinsUnreadable;
+  QuitApp();
 }
 
 void MainThread::OnCrashBoxResult(MsgBoxRet ret) {

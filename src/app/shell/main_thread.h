@@ -23,6 +23,8 @@ class MainThread : public nbase::FrameworkThread, public nbase::SupportWeakCallb
   // The crash report box's answer: "打开" opens the dump folder; either way the login
   // window follows.
   void OnCrashBoxResult(MsgBoxRet ret);
+  // The process's exit code once the loop has ended: 0, or app_names::kExitSkinsUnreadable.
+  int exit_code() const { return exit_code_; }
 
  protected:
   void Init() override;
@@ -30,6 +32,10 @@ class MainThread : public nbase::FrameworkThread, public nbase::SupportWeakCallb
 
  private:
   void ShowLoginWindow();
+  // No window could be made from the skins: says what is missing and ends the loop.
+  void EndForUnreadableSkins();
+
+  int exit_code_ = 0;
 
   std::unique_ptr<MiscThread> misc_thread_;
   std::unique_ptr<DBThread> db_thread_;
