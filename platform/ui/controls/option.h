@@ -68,6 +68,7 @@ class OptionTemplate : public ButtonTemplate<InheritType> {
 
   void SetSelectedStateImage(ControlStateType state, const std::wstring& image) {
     selected_images_[state] = image;
+    this->ReleaseShownImages();
     this->Invalidate();
   }
   void SetSelectedStateColor(ControlStateType state, const std::wstring& color) {

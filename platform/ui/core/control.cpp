@@ -14,7 +14,6 @@
 #include "platform/ui/core/life_watch.h"
 #include "platform/ui/core/string_table.h"
 #include "platform/ui/internal/control_accessible.h"
-#include "platform/ui/internal/image_cache.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/skin/attributes.h"
 #include "platform/ui/window/window.h"
@@ -262,7 +261,7 @@ UiSize Control::EstimateContentSize(UiSize available) {
   (void)available;
   if (bk_image_.empty()) return {};
   skin::ImageDescription desc = skin::ParseImageDescription(bk_image_);
-  const Image* image = internal::ImageCache::Get(GlobalManager::GetResFullPath(skin_folder_, desc.file));
+  const Image* image = ShownImage(GlobalManager::GetResFullPath(skin_folder_, desc.file));
   if (!image) return {};
   return UiSize{image->GetWidth(), image->GetHeight()};
 }
@@ -283,6 +282,7 @@ void Control::SetBkColor(const std::wstring& color) {
 void Control::SetBkImage(const std::wstring& image) {
   if (bk_image_ == image) return;
   bk_image_ = image;
+  ReleaseShownImages();
   d_->movie.reset();
   d_->movie_path.clear();
   ArrangeIfAutoSized();
@@ -303,6 +303,7 @@ std::wstring Control::GetStateImage(ControlStateType state) const {
 }
 void Control::SetStateImage(ControlStateType state, const std::wstring& image) {
   state_images_[state] = image;
+  ReleaseShownImages();
   Invalidate();
 }
 

@@ -22,6 +22,7 @@ namespace ui {
 class Box;
 class Window;
 class IRenderContext;
+class Image;
 
 namespace internal {
 class ControlHost;
@@ -245,6 +246,11 @@ class Control : public virtual nbase::SupportWeakCallback {
   void SyncWidget();
   // Gives the widget the control's name and type (see core/introspection.h).
   void NameWidget();
+  // The picture of a file this control shows; the control holds it (shared with every other
+  // control showing the file) until its images change. Null when the file cannot be read.
+  const Image* ShownImage(const std::wstring& path);
+  // Lets go of the pictures held; call when an image value of the control changes.
+  void ReleaseShownImages();
   // The state the look shows: disabled while the control or a parent is disabled.
   ControlStateType GetPaintState() const { return IsEnabled() ? state_ : kControlStateDisabled; }
   // The entry of `state` in a per-state table, else the normal state's; "" when neither.

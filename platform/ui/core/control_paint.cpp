@@ -6,7 +6,6 @@
 
 #include "platform/ui/core/control.h"
 #include "platform/ui/core/global_manager.h"
-#include "platform/ui/internal/image_cache.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/internal/qt_render_context.h"
 #include "platform/ui/internal/window_widget.h"
@@ -140,7 +139,7 @@ bool Control::DrawImage(IRenderContext* ctx, const std::wstring& image_value, co
   skin::ImageDescription desc = skin::ParseImageDescription(image_value);
   if (desc.file.empty()) return false;
   const std::wstring path = GlobalManager::GetResFullPath(skin_folder_, desc.file);
-  const Image* image = internal::ImageCache::Get(path);
+  const Image* image = ShownImage(path);
   if (!image) return false;
   UiRect rc = dest ? *dest : pos_;
   if (desc.has_dest) {
@@ -169,6 +168,19 @@ bool Control::DrawImage(IRenderContext* ctx, const std::wstring& image_value, co
   if (rounded) ctx->PopClip();
   return true;
 }
+
+const Image* Control::ShownImage(const std::wstring& path) {
+  auto& shown = d_->shown_images;
+  auto it = shown.find(path);
+  if (it == shown.end()) {
+    Image image;
+    if (!image.Load(path)) return nullptr;
+    it = shown.emplace(path, std::move(image)).first;
+  }
+  return &it->second;
+}
+
+void Control::ReleaseShownImages() { d_->shown_images.clear(); }
 
 void Control::StartGifPlay() {
   d_->gif_stopped = false;

@@ -123,7 +123,7 @@ void GlobalManager::Shutdown() {
   state.factory = nullptr;
   state.resolved_paths.clear();
   MutiLanSupport::GetInstance()->Clear();
-  internal::ImageCache::Clear();
+  internal::ImageCache::Instance().Clear();
   skin::ClearSkinCache();
 }
 

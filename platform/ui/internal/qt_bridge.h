@@ -8,9 +8,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <string>
 
+#include "platform/ui/core/image.h"
 #include "platform/ui/core/types.h"
 
 class QMovie;
@@ -79,6 +81,8 @@ struct ControlPrivate {
   std::wstring movie_path;
   bool gif_stopped = false;
   std::wstring tooltip;
+  // The pictures the control shows, by full path (see Control::ShownImage).
+  std::map<std::wstring, Image> shown_images;
   ~ControlPrivate();
 };
 

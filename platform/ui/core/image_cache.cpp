@@ -1,0 +1,146 @@
+#include "platform/ui/internal/image_cache.h"
+
+#include <sys/stat.h>
+
+#include <QImageReader>
+
+#include "platform/base/no_destructor.h"
+#include "platform/base/string_util.h"
+#include "platform/ui/internal/qt_bridge.h"
+
+namespace ui::internal {
+
+namespace {
+
+// About what an entry costs besides its pixels (path, list node, index), so that remembered
+// failures are bounded too.
+constexpr size_t kEntryOverhead = 512;
+
+bool IsHeld(const std::shared_ptr<const ImageData>& data) { return data && data.use_count() > 1; }
+
+}  // namespace
+
+ImageCache& ImageCache::Instance() {
+  static nbase::NoDestructor<ImageCache> cache;
+  return *cache;
+}
+
+ImageCache::FileStamp ImageCache::StampOf(const std::wstring& path) {
+  FileStamp stamp;
+  struct stat st {};
+  if (::stat(nbase::WideToUTF8(path).c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.size = st.st_size;
+  stamp.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.inode = st.st_ino;
+  return stamp;
+}
+
+std::shared_ptr<const ImageData> ImageCache::Decode(const std::wstring& path) {
+  QImageReader reader(ToQString(path));
+  reader.setDecideFormatFromContent(true);
+  auto data = std::make_shared<ImageData>();
+  data->frame_count = reader.imageCount();
+  if (!reader.read(&data->image) || data->image.isNull()) return nullptr;
+  if (data->frame_count < 1) data->frame_count = 1;
+  return data;
+}
+
+std::shared_ptr<const ImageData> ImageCache::Acquire(const std::wstring& path) {
+  if (path.empty()) return nullptr;
+  const FileStamp stamp = StampOf(path);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = index_.find(path);
+    if (found != index_.end()) {
+      EntryList::iterator entry = found->second;
+      if (entry->stamp == stamp) {
+        entries_.splice(entries_.begin(), entries_, entry);
+        return entry->data;
+      }
+      // The file changed: its old picture stays with its holders only.
+      entries_.erase(entry);
+      index_.erase(found);
+    }
+  }
+  // Decoding takes long; other look-ups go on meanwhile. Two threads decoding the same new
+  // file both keep theirs, and the later one is cached.
+  std::shared_ptr<const ImageData> data = stamp.exists ? Decode(path) : nullptr;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = index_.find(path);
+  if (found != index_.end()) {
+    entries_.erase(found->second);
+    index_.erase(found);
+  }
+  Entry entry{path, stamp, data, kEntryOverhead};
+  if (data) entry.bytes += static_cast<size_t>(data->image.sizeInBytes());
+  entries_.push_front(std::move(entry));
+  index_.emplace(path, entries_.begin());
+  TrimLocked();
+  return data;
+}
+
+void ImageCache::Release(std::shared_ptr<const ImageData>& data) {
+  if (!data) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Only this holder and the cache: no one can copy it meanwhile, so it becomes unheld now.
+  const bool last_holder = data.use_count() == 2;
+  data.reset();
+  if (last_holder) TrimLocked();
+}
+
+size_t ImageCache::UnheldBytesLocked() const {
+  size_t bytes = 0;
+  for (const Entry& entry : entries_) {
+    if (!IsHeld(entry.data)) bytes += entry.bytes;
+  }
+  return bytes;
+}
+
+void ImageCache::TrimLocked() {
+  size_t unheld = UnheldBytesLocked();
+  for (auto it = entries_.end(); unheld > byte_limit_ && it != entries_.begin();) {
+    --it;
+    if (IsHeld(it->data)) continue;
+    unheld -= it->bytes;
+    index_.erase(it->path);
+    it = entries_.erase(it);
+  }
+}
+
+void ImageCache::SetByteLimit(size_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  byte_limit_ = bytes;
+  TrimLocked();
+}
+
+size_t ImageCache::GetByteLimit() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return byte_limit_;
+}
+
+size_t ImageCache::UnheldBytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return UnheldBytesLocked();
+}
+
+size_t ImageCache::CachedBytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t bytes = 0;
+  for (const Entry& entry : entries_) bytes += entry.bytes;
+  return bytes;
+}
+
+bool ImageCache::Contains(const std::wstring& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = index_.find(path);
+  return found != index_.end() && found->second->data != nullptr;
+}
+
+void ImageCache::Clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  index_.clear();
+  entries_.clear();
+}
+
+}  // namespace ui::internal
