@@ -50,6 +50,7 @@ void RichEdit::RebuildBackend() {
   backend_->setReadOnly(read_only_);
   backend_->enforceLimit(limit_);
   backend_->setWordWrap(word_wrap_ && multi_line_);
+  backend_->setSingleLine(!multi_line_);
   backend_->setPlaceholder(internal::ToQString(prompt_));
   WatchInputWidgets();
   ApplyLook();
@@ -82,6 +83,12 @@ void RichEdit::OnPosChanged() {
   UiRect rc = GetPos();
   rc.Deflate(text_padding_);
   rc.Offset(-GetPos().left, -GetPos().top);
+  // A single line sits in the middle of the edit, whichever widget shows it.
+  const int line = multi_line_ ? 0 : backend_->singleLineHeight();
+  if (line > 0 && rc.GetHeight() > line) {
+    rc.top += (rc.GetHeight() - line) / 2;
+    rc.bottom = rc.top + line;
+  }
   backend_->widget()->setGeometry(internal::ToQRect(rc));
 }
 
@@ -185,6 +192,8 @@ void RichEdit::SetPassword(bool password) {
 void RichEdit::SetMultiLine(bool multi_line) {
   multi_line_ = multi_line;
   backend_->setWordWrap(word_wrap_ && multi_line_);
+  backend_->setSingleLine(!multi_line_);
+  OnPosChanged();
 }
 
 void RichEdit::SetWordWrap(bool wrap) {
@@ -209,6 +218,7 @@ void RichEdit::SetTextColor(const std::wstring& color) {
 void RichEdit::SetFont(const std::wstring& font) {
   font_ = font;
   ApplyLook();
+  OnPosChanged();  // a single line's height follows the font
 }
 
 void RichEdit::SetTextPadding(const UiRect& padding, bool need_dpi_scale) {

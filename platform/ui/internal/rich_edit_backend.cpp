@@ -146,6 +146,21 @@ int TextEditBackend::naturalHeight(int width) {
   return static_cast<int>(std::ceil(doc->size().height()));
 }
 
+void TextEditBackend::setSingleLine(bool single) {
+  const Qt::ScrollBarPolicy policy = single ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+  edit_->setHorizontalScrollBarPolicy(policy);
+  edit_->setVerticalScrollBarPolicy(policy);
+}
+
+int TextEditBackend::singleLineHeight() {
+  // A line of the edit's font, Chinese and Latin, with the document's margins.
+  QTextDocument probe;
+  probe.setDefaultFont(edit_->font());
+  probe.setDocumentMargin(edit_->document()->documentMargin());
+  probe.setPlainText(QStringLiteral("Xg\u624B"));
+  return static_cast<int>(std::ceil(probe.size().height()));
+}
+
 int TextEditBackend::naturalWidth() {
   std::unique_ptr<QTextDocument> doc(edit_->document()->clone(edit_));
   doc->setTextWidth(-1);

@@ -33,8 +33,12 @@ class RichEditBackend {
   virtual std::vector<std::wstring> imagePaths() const = 0;
   virtual int naturalHeight(int width) = 0;
   virtual int naturalWidth() = 0;
+  // The height of one line of text in the widget; 0 when the widget centres its line itself.
+  virtual int singleLineHeight() = 0;
   virtual void setPlaceholder(const QString& text) = 0;
   virtual void setWordWrap(bool wrap) = 0;
+  // A single line shows no scroll bars: they would cover it (it still scrolls to the cursor).
+  virtual void setSingleLine(bool single) = 0;
   virtual void copy() = 0;
   virtual void cut() = 0;
   virtual void paste() = 0;
@@ -57,8 +61,10 @@ class TextEditBackend : public RichEditBackend {
   std::vector<std::wstring> imagePaths() const override;
   int naturalHeight(int width) override;
   int naturalWidth() override;
+  int singleLineHeight() override;
   void setPlaceholder(const QString& text) override { edit_->setPlaceholderText(text); }
   void setWordWrap(bool wrap) override;
+  void setSingleLine(bool single) override;
   void copy() override { edit_->copy(); }
   void cut() override { edit_->cut(); }
   void paste() override { edit_->paste(); }
@@ -84,8 +90,10 @@ class LineEditBackend : public RichEditBackend {
   std::vector<std::wstring> imagePaths() const override { return {}; }
   int naturalHeight(int width) override;
   int naturalWidth() override;
+  int singleLineHeight() override { return 0; }  // QLineEdit centres its text
   void setPlaceholder(const QString& text) override { edit_->setPlaceholderText(text); }
   void setWordWrap(bool) override {}
+  void setSingleLine(bool) override {}
   void copy() override { edit_->copy(); }
   void cut() override { edit_->cut(); }
   void paste() override { edit_->paste(); }

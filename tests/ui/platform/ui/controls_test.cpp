@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QSlider>
 
 #include <vector>
@@ -16,11 +18,29 @@
 
 namespace {
 
-class ControlsTest : public ::testing::Test {
+// A window of a test skin (skins/basic/), destroyed at the end of the test unless it is gone.
+class TestSkinWindow : public ::testing::Test {
+ protected:
+  void Open(const wchar_t* file) {
+    window_ = ui_test::OpenBasicWindow(file, &record_);
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    if (window_ && !record_.deleted) window_->DestroyWindow();
+  }
+  template <typename T>
+  T* Find(const wchar_t* name) {
+    return dynamic_cast<T*>(window_->FindControl(name));
+  }
+
+  ui_test::TestWindow::Record record_;
+  ui_test::TestWindow* window_ = nullptr;
+};
+
+class ControlsTest : public TestSkinWindow {
  protected:
   void SetUp() override {
-    window_ = ui_test::OpenBasicWindow(L"basic_window.xml", &record_);
-    ASSERT_NE(window_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Open(L"basic_window.xml"));
     window_->GetRoot()->AttachBubbledEvent(ui::kEventAll, [this](ui::EventArgs* e) {
       if (e->Type == ui::kEventSelect || e->Type == ui::kEventUnSelect || e->Type == ui::kEventTextChange ||
           e->Type == ui::kEventReturn || e->Type == ui::kEventTab || e->Type == ui::kEventClick ||
@@ -30,16 +50,7 @@ class ControlsTest : public ::testing::Test {
       return true;
     });
   }
-  void TearDown() override {
-    if (!record_.deleted) window_->DestroyWindow();
-  }
-  template <typename T>
-  T* Find(const wchar_t* name) {
-    return dynamic_cast<T*>(window_->FindControl(name));
-  }
 
-  ui_test::TestWindow::Record record_;
-  ui_test::TestWindow* window_ = nullptr;
   std::vector<std::pair<int, std::wstring>> events_;
 };
 
@@ -224,12 +235,10 @@ std::vector<std::wstring> ElementTexts(ui::Combo* combo) {
   return texts;
 }
 
-TEST(ComboTest, SkinItemsKeepTheirOrderAndIndexes) {
-  ui_test::TestWindow::Record record;
-  ui_test::TestWindow* window = ui_test::OpenBasicWindow(L"combo.xml", &record);
-  ASSERT_NE(window, nullptr);
-  auto* hosts = dynamic_cast<ui::Combo*>(window->FindControl(L"hosts"));
-  auto* plain = dynamic_cast<ui::Combo*>(window->FindControl(L"plain"));
+TEST_F(TestSkinWindow, ComboItemsKeepTheSkinsOrderAndIndexes) {
+  ASSERT_NO_FATAL_FAILURE(Open(L"combo.xml"));
+  auto* hosts = Find<ui::Combo>(L"hosts");
+  auto* plain = Find<ui::Combo>(L"plain");
   ASSERT_TRUE(hosts && plain);
 
   const std::vector<std::wstring> order{L"测试", L"预发布", L"正式"};
@@ -267,7 +276,60 @@ TEST(ComboTest, SkinItemsKeepTheirOrderAndIndexes) {
   EXPECT_EQ(hosts->GetCurSel(), 2);
   EXPECT_EQ(hosts->GetText(), L"预发布");
   EXPECT_EQ(hosts->GetCount(), 0u);  // the items live in the list, not among the box's children
-  window->DestroyWindow();
+}
+
+// The rows of a control's rectangle (inside its 1-pixel border) where something other than
+// its white background is drawn: first and last, or -1 and -1.
+std::pair<int, int> InkRows(const QImage& shot, const ui::UiRect& rc) {
+  int first = -1, last = -1;
+  for (int y = rc.top + 1; y < rc.bottom - 1; ++y) {
+    for (int x = rc.left + 1; x < rc.right - 1; ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      if (c.red() + c.green() + c.blue() < 3 * 255 - 120) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+TEST_F(TestSkinWindow, ASingleLineSitsInTheMiddleOfItsEditLikeAPasswordsLine) {
+  ASSERT_NO_FATAL_FAILURE(Open(L"edits.xml"));
+  auto* phone = Find<ui::RichEdit>(L"phone");
+  auto* pwd = Find<ui::RichEdit>(L"pwd");
+  auto* notes = Find<ui::RichEdit>(L"notes");
+  ASSERT_TRUE(phone && pwd && notes);
+  window_->KillFocus();  // no edit has the focus: every prompt shows
+  ui::testing::ProcessEvents();
+
+  auto middle_of_ink = [&](ui::RichEdit* edit) {
+    const QImage shot = ui::internal::WindowClientWidget(window_)->grab().toImage();
+    const auto [first, last] = InkRows(shot, edit->GetPos());
+    EXPECT_GE(first, 0) << nbase::WideToUTF8(edit->GetName()) << ": nothing drawn";
+    return (first + last) / 2.0;
+  };
+  auto middle_of = [](ui::RichEdit* edit) { return (edit->GetPos().top + edit->GetPos().bottom) / 2.0; };
+  // The prompts "手机号" and "密码", then typed text.
+  EXPECT_NEAR(middle_of_ink(phone), middle_of(phone), 2.0);
+  EXPECT_NEAR(middle_of_ink(pwd), middle_of(pwd), 2.0);
+  EXPECT_NEAR(middle_of_ink(phone) - middle_of(phone), middle_of_ink(pwd) - middle_of(pwd), 1.5);
+  phone->SetText(L"13800000000");
+  EXPECT_NEAR(middle_of_ink(phone), middle_of(phone), 2.0);
+
+  // A line longer than the edit scrolls without a scroll bar that would cover it.
+  phone->SetText(std::wstring(120, L'8'));
+  ui::testing::ProcessEvents();
+  auto* native = phone->host()->findChild<QTextEdit*>();
+  ASSERT_NE(native, nullptr);
+  EXPECT_FALSE(native->horizontalScrollBar()->isVisible());
+  EXPECT_NEAR(middle_of_ink(phone), middle_of(phone), 2.0);
+
+  // Several lines start at the top.
+  const double notes_top = notes->GetPos().top;
+  const QImage shot = ui::internal::WindowClientWidget(window_)->grab().toImage();
+  EXPECT_LE(InkRows(shot, notes->GetPos()).first - notes_top, 12);
 }
 
 TEST(ComboSliderTest, ComboAndSliderValues) {
