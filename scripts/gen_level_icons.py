@@ -7,9 +7,9 @@ Usage: gen_level_icons.py [output folder]
 """
 
 import os
-import struct
 import sys
-import zlib
+
+from png_image import write_png
 
 WIDTH, HEIGHT = 32, 16
 SUPERSAMPLE = 4  # per axis, for the pill's soft edge
@@ -102,18 +102,6 @@ def badge_pixels(level, colour):
     return rows
 
 
-def png_chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-
-def encode_png(rows):
-    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    raw = b"".join(b"\x00" + row for row in rows)  # filter type 0 on every line
-    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) +
-            png_chunk(b"IDAT", zlib.compress(raw, 9)) + png_chunk(b"IEND", b""))
-
-
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
@@ -123,8 +111,7 @@ def main():
     for first, last, stem, colour in GROUPS:
         for level in range(first, last + 1):
             path = os.path.join(out_dir, "%s-%d.png" % (stem, level))
-            with open(path, "wb") as f:
-                f.write(encode_png(badge_pixels(level, colour)))
+            write_png(path, WIDTH, HEIGHT, badge_pixels(level, colour))
             count += 1
     print("wrote %d badges to %s" % (count, os.path.normpath(out_dir)))
 

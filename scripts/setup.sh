@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fontconfig
   xvfb xauth x11-utils
+  imagemagick  # import -window root: a screenshot of the program under Xvfb
   lldb
   unicode-data python3
   openssl ca-certificates
