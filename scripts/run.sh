@@ -34,7 +34,7 @@ if [ -x "$bin/talvo-service" ]; then
   fi
   export TALVO_SERVICE_ADDR="127.0.0.1:$port"
   export TALVO_SERVICE_CA="$data_dir/cert.pem"
-  echo "talvo-service on $TALVO_SERVICE_ADDR; SMS codes in $service_log (demo code 123456)"
+  echo "talvo-service on $TALVO_SERVICE_ADDR; SMS codes in $service_log (demo accounts and code: service/README.md)"
 fi
 
 cd "$bin"
