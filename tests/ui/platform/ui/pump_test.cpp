@@ -37,6 +37,7 @@ TEST(QtMessagePumpTest, PostsFromAnotherThreadRunInOrderOnTheUiThreadAndDelayedO
   const auto start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::duration delayed_after{};
 
+  QObject guard;
   // Qt's own events run in the same loop.
   QTimer::singleShot(0, [&] { qt_event_ran = true; });
   std::thread poster([&] {
@@ -49,11 +50,12 @@ TEST(QtMessagePumpTest, PostsFromAnotherThreadRunInOrderOnTheUiThreadAndDelayedO
     loop.PostDelayedTask([&] {
       delayed_ran = true;
       delayed_after = std::chrono::steady_clock::now() - start;
-      loop.Quit();
+      // Through Qt's queue, behind the event above: on a slow machine the loop may find this
+      // task due before it first waits for Qt's events, and must still deliver them.
+      QMetaObject::invokeMethod(&guard, [&] { loop.Quit(); }, Qt::QueuedConnection);
     }, std::chrono::milliseconds(50));
   });
   // Bound the test: a pump that never wakes must not hang it.
-  QObject guard;
   QTimer::singleShot(10000, &guard, [&] { loop.Quit(); });
   loop.Run();
   poster.join();
