@@ -99,6 +99,21 @@ void CloseInheritedFiles() {
   for (int fd = 3; fd < 4096; ++fd) close(fd);
 }
 
+// The child of the handler still has the handler's signal state: the fatal signals blocked, and
+// whatever the crashed process ignored. exec keeps both, so without this the new copy could
+// never report a crash of its own (a blocked SIGSEGV kills it without the handler).
+void ResetSignalState() {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);  // libc's own: EINVAL
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // Starts the program with the dump's name; our own markers replace any inherited ones.
 void Relaunch() {
   const char* name = g_dump_path + g_dump_dir_len;
@@ -121,6 +136,7 @@ void Relaunch() {
   long pid = syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
   if (pid == 0) {
     CloseInheritedFiles();  // the single-instance lock among them
+    ResetSignalState();
     setsid();
     execve(g_executable, argv, g_env);
     _exit(127);

@@ -2,11 +2,13 @@
 // cef folder check, crash dump and crash relaunch, restart relaunch.
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,59 @@ TEST(TalvoProgramTest, CrashInTheLoopWritesADumpAndTheRelaunchShowsTheCrashBox) 
 
   // The crash box goes with the shut-down like any window.
   TerminateAndExpectOrderlyExit(talvo, box.pid);
+  EXPECT_EQ(talvo.ReapAll(), 0);
+}
+
+// How long the process has run, from its start time in /proc.
+double ProcessAgeSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  for (int i = 3; i < 22 && fields >> field; ++i) {}  // up to field 22, the start time
+  unsigned long long start_ticks = 0;
+  if (!(fields >> start_ticks)) return -1;
+  double uptime = 0;
+  std::ifstream("/proc/uptime") >> uptime;
+  return uptime - static_cast<double>(start_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A relaunched copy that crashes once it has run past its start-up seconds is dumped and
+// relaunched like the first: the handler's blocked signals do not reach the new copy.
+TEST(TalvoProgramTest, ACrashOfTheRelaunchedCopyIsDumpedAndRelaunchedToo) {
+  constexpr double kStartUpWindowSeconds = 10;  // the crash filter's default
+  TalvoLauncher talvo;
+  talvo.SetEnv("TALVO_TEST_CRASH_AT", "loop");
+  const pid_t first = talvo.Start();
+  EXPECT_TRUE(KilledBy(talvo.WaitExit(first), SIGSEGV));
+  ASSERT_TRUE(talvo.WaitReady("MsgBox", first)) << talvo.Output();
+  const pid_t second = talvo.ReadReady().pid;
+  ASSERT_EQ(talvo.Dumps().size(), 1u);
+  const std::string first_dump = talvo.Dumps()[0];
+
+  // Crashed from outside once its window shows and its start-up seconds have passed (so its
+  // dump also gets a name of its own).
+  ASSERT_TRUE(talvo_test::WaitUntil(
+      [&] { return ProcessAgeSeconds(second) > kStartUpWindowSeconds + 1.5; },
+      std::chrono::seconds(30)));
+  ASSERT_EQ(kill(second, SIGSEGV), 0);
+  EXPECT_TRUE(KilledBy(talvo.WaitExit(second), SIGSEGV)) << "the crash was not handled";
+
+  ASSERT_TRUE(talvo.WaitReady("MsgBox", second)) << talvo.Output();
+  const talvo_test::ReadyReport third = talvo.ReadReady();
+  const auto dumps = talvo.Dumps();
+  ASSERT_EQ(dumps.size(), 2u);
+  const std::string second_dump = dumps[0] == first_dump ? dumps[1] : dumps[0];
+  EXPECT_EQ(third.detail, "程序崩溃了，崩溃日志(v4.1.7.0):" + second_dump + " ");
+  auto dump = talvo_test::MiniDumpView::Load(second_dump);
+  ASSERT_TRUE(dump.valid());
+  EXPECT_EQ(dump.Problems(), "");
+  EXPECT_EQ(dump.U32(dump.StreamRva(talvo_test::md::kException) + 8), static_cast<uint32_t>(SIGSEGV));
+
+  TerminateAndExpectOrderlyExit(talvo, third.pid);
   EXPECT_EQ(talvo.ReapAll(), 0);
 }
 

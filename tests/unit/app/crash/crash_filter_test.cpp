@@ -159,12 +159,35 @@ TEST_F(CrashFilterTest, SegfaultWritesOneMiniDumpAndRelaunchesWithItsPath) {
   }
 
   auto probe = ProbeLines();
-  ASSERT_EQ(probe.size(), 5u);
+  ASSERT_EQ(probe.size(), 7u);
   EXPECT_EQ(probe[0], "0") << "the relaunched program inherited open files";
   EXPECT_EQ(probe[1], "2");
   EXPECT_EQ(probe[2], " /AppCrash:" + dump_dir_ + name + " ");
   EXPECT_EQ(probe[3], "1");  // marked as a relaunch: waits for the old lock
   EXPECT_EQ(probe[4], "1");
+}
+
+// The handler runs with the fatal signals blocked and the crashed process may have ignored
+// some; the relaunched program starts as a fresh one would, or its own crashes would be lost.
+TEST_F(CrashFilterTest, RelaunchedProgramStartsWithNoBlockedOrIgnoredSignals) {
+  ChildEnd end = RunCrash(
+      Settings(),
+      [] {
+        signal(SIGPIPE, SIG_IGN);
+        signal(SIGUSR1, SIG_IGN);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGUSR2);
+        sigaddset(&set, SIGTERM);
+        sigprocmask(SIG_BLOCK, &set, nullptr);
+      },
+      NullWrite);
+  EXPECT_EQ(end.signal, SIGSEGV);
+  ASSERT_EQ(end.relaunches, 1);
+  auto probe = ProbeLines();
+  ASSERT_EQ(probe.size(), 7u);
+  EXPECT_EQ(probe[5], "0000000000000000") << "blocked signals (SigBlk)";
+  EXPECT_EQ(probe[6], "0000000000000000") << "ignored signals (SigIgn)";
 }
 
 TEST_F(CrashFilterTest, EveryFatalSignalDumpsAndEndsWithThatSignal) {
