@@ -6,6 +6,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -20,14 +21,19 @@ LockStatus TryLock(int fd) {
   return (errno == EWOULDBLOCK || errno == EINTR) ? LockStatus::kBusy : LockStatus::kError;
 }
 
+// How often a waiter tries again when no event came. The kernel reports a holder's close
+// before it drops the lock, so the last event can come too early; the period covers that.
+constexpr std::chrono::milliseconds kRetryPeriod{50};
+
 // A holder lets go of a flock lock by closing its descriptor (or by exiting, which closes it),
-// and every close of the file is an inotify event: the wait sleeps until one arrives, then
-// tries again. The watch is set before the first try, so a release in between is not missed.
+// and every close of the file is an inotify event: the wait sleeps until one arrives or the
+// retry period has passed, then tries again. The watch is set before the first try, so a
+// release in between is not missed; without a watch the period alone paces the tries.
 LockStatus WaitForLock(int fd, const std::string& path, std::chrono::milliseconds wait) {
-  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (watch < 0 || ::inotify_add_watch(watch, path.c_str(), IN_CLOSE) < 0) {
-    if (watch >= 0) ::close(watch);
-    return TryLock(fd);
+  int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch >= 0 && ::inotify_add_watch(watch, path.c_str(), IN_CLOSE) < 0) {
+    ::close(watch);
+    watch = -1;
   }
   const auto deadline = std::chrono::steady_clock::now() + wait;
   LockStatus status;
@@ -36,13 +42,14 @@ LockStatus WaitForLock(int fd, const std::string& path, std::chrono::millisecond
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd event{watch, POLLIN, 0};
-    if (::poll(&event, 1, static_cast<int>(left.count())) > 0) {
+    const nfds_t watched = watch >= 0 ? 1 : 0;
+    if (::poll(&event, watched, static_cast<int>(std::min(left, kRetryPeriod).count())) > 0) {
       char drain[4096];
       while (::read(watch, drain, sizeof(drain)) > 0) {
       }
     }
   }
-  ::close(watch);
+  if (watch >= 0) ::close(watch);
   return status;
 }
 

@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/base/path_util.h"
@@ -105,6 +109,63 @@ TEST_F(LockFileTest, BoundedWaitSucceedsWhenHolderLetsGoAndFailsOtherwise) {
   EXPECT_TRUE(waiter.Acquire(path(), milliseconds(10'000)));
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(5'000));
   releaser.join();
+}
+
+// The kernel reports a holder's close before it drops the lock, so a waiter can wake, find the
+// lock still held and see no further event. Each hand-over must still be taken at once.
+TEST_F(LockFileTest, RepeatedHandOversAreAllTakenWellInsideTheBound) {
+  constexpr int kRounds = 400;
+  for (int round = 0; round < kRounds; ++round) {
+    nos::LockFile holder;
+    ASSERT_TRUE(holder.Acquire(path()));
+    std::atomic<bool> waiting{false};
+    std::thread releaser([&] {
+      talvo_test::WaitUntil([&] { return waiting.load(); });
+      holder.Release();
+    });
+    nos::LockFile waiter;
+    waiting = true;
+    const auto start = std::chrono::steady_clock::now();
+    const bool taken = waiter.Acquire(path(), milliseconds(10'000));
+    const auto took = std::chrono::steady_clock::now() - start;
+    releaser.join();
+    ASSERT_TRUE(taken) << "round " << round;
+    ASSERT_LT(took, milliseconds(5'000)) << "round " << round << ": the hand-over was missed";
+  }
+}
+
+// The thread's scheduling state from /proc ('S' while it sleeps in a wait).
+char ThreadState(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+// A lock dropped with no close event after it (here: unlocked while the file stays open) is
+// still noticed long before the waiter's bound.
+TEST_F(LockFileTest, LockDroppedWithoutACloseEventIsStillTaken) {
+  const int fd = ::open(path().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  std::atomic<pid_t> waiter_tid{0};
+  bool taken = false;
+  auto took = std::chrono::steady_clock::duration::zero();
+  std::thread waiter([&] {
+    waiter_tid = static_cast<pid_t>(::gettid());
+    nos::LockFile lock;
+    const auto start = std::chrono::steady_clock::now();
+    taken = lock.Acquire(path(), milliseconds(10'000));
+    took = std::chrono::steady_clock::now() - start;
+  });
+  // Unlock once the waiter sleeps in its wait, so it has already found the lock held.
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return waiter_tid != 0 && ThreadState(waiter_tid) == 'S'; }));
+  ASSERT_EQ(::flock(fd, LOCK_UN), 0);
+  waiter.join();
+  ::close(fd);
+  EXPECT_TRUE(taken);
+  EXPECT_LT(took, milliseconds(5'000));
 }
 
 TEST_F(LockFileTest, StartedProgramsDoNotInheritTheLock) {
