@@ -45,7 +45,14 @@ bool MatchKey(std::string_view line, std::string_view key, std::string* value) {
   return true;
 }
 
-std::vector<std::string> SplitLines(const std::string& contents) {
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// A UTF-8 byte-order mark at the start of the file belongs to no line; it is kept on writes.
+std::string_view ByteOrderMark(const std::string& contents) {
+  return contents.starts_with(kUtf8Bom) ? kUtf8Bom : std::string_view();
+}
+
+std::vector<std::string> SplitLines(std::string_view contents) {
   std::vector<std::string> lines = nbase::StringSplit(contents, "\n");
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
@@ -70,7 +77,8 @@ std::string ReadIniString(const std::string& path, std::string_view section, std
   std::optional<std::string> contents = nbase::ReadFileToString(path);
   if (!contents) return {};
   bool in_section = false;
-  for (const std::string& line : SplitLines(*contents)) {
+  const std::string_view body = std::string_view(*contents).substr(ByteOrderMark(*contents).size());
+  for (const std::string& line : SplitLines(body)) {
     if (std::optional<std::string> name = SectionName(line)) {
       in_section = nbase::EqualsIgnoreCaseASCII(*name, section);
       continue;
@@ -111,7 +119,8 @@ bool WriteIniString(const std::string& path, std::string_view section, std::stri
     mode = info.st_mode & 07777;
   }
 
-  std::vector<std::string> lines = SplitLines(contents);
+  const std::string_view bom = ByteOrderMark(contents);
+  std::vector<std::string> lines = SplitLines(std::string_view(contents).substr(bom.size()));
   const std::string entry = trimmed_key + "=" + clean_value;
   bool in_section = false;
   std::optional<size_t> section_end;  // index after the section's last non-blank line
@@ -139,7 +148,7 @@ bool WriteIniString(const std::string& path, std::string_view section, std::stri
       lines.push_back(entry);
     }
   }
-  std::string output;
+  std::string output(bom);
   for (const std::string& line : lines) output.append(line).push_back('\n');
   return ReplaceFileAtomically(path, output, mode);
 }

@@ -1,4 +1,5 @@
-// INI files: "[section]" headers and "key=value" lines, UTF-8. Section and key names compare
+// INI files: "[section]" headers and "key=value" lines, UTF-8 (a byte-order mark at the start
+// is read past and kept when the file is written). Section and key names compare
 // without regard to ASCII case; the first matching key wins. There is no cache: every call
 // reads the file, and every write replaces it atomically (temporary file, then rename), so a
 // crash never leaves a torn file.

@@ -53,6 +53,34 @@ TEST_F(IniFileTest, KeepsOtherSectionsCommentsAndLineEnds) {
   EXPECT_EQ(nos::ReadIniString(path_, "Tail", "B"), "2");
 }
 
+// Editors on the program's home system save "config.ini" with a UTF-8 byte-order mark, which
+// then stands before the first section's name.
+TEST_F(IniFileTest, FileWithAByteOrderMarkKeepsItsFirstSection) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::string after_write;  // the file once "A" is set to "x" and "N" to "new"
+  } cases[] = {
+      {"LF", bom + "[General]\nA=1\n", bom + "[General]\nA=x\nN=new\n"},
+      {"CRLF", bom + "[General]\r\nA=1\r\n", bom + "[General]\r\nA=x\r\nN=new\n"},
+      {"blank before the header", bom + " [General]\nA=1\n", bom + " [General]\nA=x\nN=new\n"},
+      {"other section first", bom + "[Other]\nA=0\n[General]\nA=1\n",
+       bom + "[Other]\nA=0\n[General]\nA=x\nN=new\n"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << c.contents;
+    EXPECT_EQ(Read("A"), "1") << c.name;
+    ASSERT_TRUE(Write("A", "x")) << c.name;
+    ASSERT_TRUE(Write("N", "new")) << c.name;
+    EXPECT_EQ(Contents(), c.after_write) << c.name;
+    EXPECT_EQ(Read("A"), "x") << c.name;
+  }
+  // A mark anywhere but at the start is part of the text.
+  std::ofstream(path_, std::ios::binary | std::ios::trunc) << "[Other]\n" + bom + "[General]\nA=1\n";
+  EXPECT_EQ(Read("A"), "");
+}
+
 TEST_F(IniFileTest, ReadsAreCappedAt255Utf16Units) {
   struct Case {
     std::wstring value;
