@@ -85,10 +85,4 @@ inline constexpr wchar_t kLogAppExit[] = L"app exit";
 // is not relaunched once more.
 inline constexpr char kCrashRelaunchEnvVar[] = "TALVO_CRASH_RELAUNCH";
 
-// Test hooks, read only when set.
-// Path of a file written ("<pid>\n<window class>\n") once the first window is shown.
-inline constexpr char kTestReadyFile[] = "TALVO_TEST_READY_FILE";
-// "startup": crash before the UI loop runs; "loop": crash once the login window is shown.
-inline constexpr char kTestCrashAt[] = "TALVO_TEST_CRASH_AT";
-
 }  // namespace app_names

@@ -2,8 +2,8 @@
 # Start-up benchmark of the program, run by hand:
 #   tests/bench/startup_bench.sh [program folder, default build/bin] [runs, default 10]
 # Each run starts `talvo` in a fresh home and data folder and measures
-#   - the time from the process start to the login window shown (the program writes its
-#     ready file right after showing its first window),
+#   - the time from the process start to the login window shown (the window probe of the
+#     end-to-end tests, preloaded into it, reports each window once it has shown),
 #   - the peak memory of the idle program (its VmHWM a few seconds after the window showed,
 #     and the maximum resident set that /usr/bin/time reports once it has ended).
 # The program is then ended with SIGTERM, which takes the orderly shut-down. The same is
@@ -23,6 +23,8 @@ idle_seconds=${TALVO_BENCH_IDLE_SECONDS:-3}
 for program in talvo startup_baseline; do
   [ -x "$bin_dir/$program" ] || { echo "no program at $bin_dir/$program" >&2; exit 1; }
 done
+probe=$bin_dir/libtalvo_window_probe.so
+[ -f "$probe" ] || { echo "no window probe at $probe" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (Debian package: time)" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/talvo_startup_bench_XXXXXX)
@@ -49,21 +51,22 @@ measure() {
     local start_ns ready_ns launcher pid
     start_ns=$(date +%s%N)
     HOME="$dir/home" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/run" \
-      TALVO_TEST_READY_FILE="$dir/ready" /usr/bin/time -v "$program" >"$dir/out.txt" 2>"$dir/time.txt" &
+      TALVO_PROBE_SHOWN_FILE="$dir/shown" /usr/bin/time -v env LD_PRELOAD="$probe" "$program" \
+      >"$dir/out.txt" 2>"$dir/time.txt" &
     launcher=$!
-    # Poll the ready file (a benchmark script, not a test: a 1 ms poll costs nothing here).
+    # Poll the probe's file (a benchmark script, not a test: a 1 ms poll costs nothing here).
     for _ in $(seq 20000); do
-      [ -s "$dir/ready" ] && break
+      [ -s "$dir/shown" ] && break
       kill -0 "$launcher" 2>/dev/null || break
       sleep 0.001
     done
     ready_ns=$(date +%s%N)
-    if [ ! -s "$dir/ready" ]; then
+    if [ ! -s "$dir/shown" ]; then
       echo "$name run $run: no window was shown" >&2
       cat "$dir/out.txt" >&2
       exit 1
     fi
-    pid=$(head -n1 "$dir/ready")
+    pid=$(head -n1 "$dir/shown" | cut -f1)
     startup_ms+=($(( (ready_ns - start_ns) / 1000000 )))
     sleep "$idle_seconds"
     hwm_kb+=($(awk '/^VmHWM:/ {print $2}' "/proc/$pid/status"))

@@ -4,7 +4,6 @@
 
 #include "app/app_constants.h"
 #include "app/app_dirs.h"
-#include "app/test_hooks.h"
 #include "app/threads.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
@@ -30,7 +29,6 @@ bool CefManager::AddCefFolderToPath(const std::wstring& program_dir) {
 
 void CefManager::AddCefDllToPath() {
   if (AddCefFolderToPath(GetModuleDir())) return;
-  shell_test_hooks::NotifyWindowShown(L"PlainMessageBox", app_names::kCefMissingText);
   ui::ShowPlainMessageBox(app_names::kCefMissingText, app_names::kPromptTitle);
   std::exit(0);
 }

@@ -13,7 +13,6 @@
 #include "app/shell/im_sdk.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/relaunch_on_exit.h"
-#include "app/test_hooks.h"
 #include "platform/base/string_util.h"
 #include "platform/os/folders.h"
 #include "platform/ui/core/global_manager.h"
@@ -43,9 +42,6 @@ int RunTalvo(int argc, char** argv) {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   ParseCommandLine(CommandLineFromArgv(argc, argv));
   // OLE has no counterpart here.
-  if (shell_test_hooks::RequestedCrashPoint() == shell_test_hooks::CrashPoint::kStartup) {
-    shell_test_hooks::CrashNow();
-  }
   InitSdk();
   int exit_code = 0;
   {

@@ -10,7 +10,6 @@
 #include "app/log/log.h"
 #include "app/run_time_args.h"
 #include "app/shell/im_sdk.h"
-#include "app/test_hooks.h"
 #include "app/threads.h"
 #include "platform/base/string_util.h"
 #include "platform/os/process.h"
@@ -97,10 +96,6 @@ void MainThread::ShowLoginWindow() {
     EndForUnreadableSkins();
     return;
   }
-  shell_test_hooks::NotifyWindowShown(LoginForm::kClassName);
-  if (shell_test_hooks::RequestedCrashPoint() == shell_test_hooks::CrashPoint::kLoop) {
-    PostTask(kThreadUI, [] { shell_test_hooks::CrashNow(); });
-  }
 }
 
 void MainThread::ShowCrashReportBox(const std::wstring& dump_path) {
@@ -111,7 +106,6 @@ void MainThread::ShowCrashReportBox(const std::wstring& dump_path) {
     EndForUnreadableSkins();
     return;
   }
-  shell_test_hooks::NotifyWindowShown(MsgBox::kClassName, text);
 }
 
 // A process without a window would hold the single-instance lock unseen and turn every later

@@ -1,5 +1,6 @@
 // Starts the real `talvo` program headless in a fresh home, data and runtime folder, and
-// watches what it reports through its ready file and its standard output.
+// watches the windows it shows (through the window probe preloaded into it, see
+// window_probe.cpp) and its standard output.
 #pragma once
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,10 +25,12 @@
 
 namespace talvo_test {
 
-struct ReadyReport {
+// One window that a process of the program showed, as the window probe reports it.
+struct ShownWindow {
   pid_t pid = 0;
-  std::string window;
-  std::string detail;
+  std::string window;  // the toolkit's window class, or the Qt class of a plain Qt window
+  std::string title;
+  std::string text;    // a message box's text
 };
 
 class TalvoLauncher {
@@ -40,9 +44,10 @@ class TalvoLauncher {
         {"XDG_DATA_HOME", root_ + "/data"},
         {"XDG_RUNTIME_DIR", root_ + "/run"},
         {"QT_QPA_PLATFORM", "offscreen"},
-        {"TALVO_TEST_READY_FILE", ReadyPath()},
+        {"TALVO_PROBE_SHOWN_FILE", ShownPath()},
         {"PATH", "/usr/bin:/bin"},
     };
+    Preload("libtalvo_window_probe.so");
   }
   ~TalvoLauncher() {
     for (pid_t pid : AllDescendants()) kill(pid, SIGKILL);
@@ -54,10 +59,15 @@ class TalvoLauncher {
   }
 
   const std::string& root() const { return root_; }
-  std::string ReadyPath() const { return root_ + "/ready"; }
+  std::string ShownPath() const { return root_ + "/shown"; }
   std::string OutputPath() const { return root_ + "/out.txt"; }
   std::string DumpDir() const { return root_ + "/data/ZiDedaVevu/"; }
   void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+  // Adds a test library of the program folder to those preloaded into the program.
+  void Preload(const std::string& library) {
+    std::string& list = env_["LD_PRELOAD"];
+    list += (list.empty() ? "" : ":") + ProgramDir() + "/" + library;
+  }
 
   // Starts the program (stdout and stderr appended to OutputPath()).
   pid_t Start(const std::vector<std::string>& args = {},
@@ -83,24 +93,51 @@ class TalvoLauncher {
     return pid;
   }
 
-  ReadyReport ReadReady() const {
-    ReadyReport r;
-    std::ifstream in(ReadyPath());
-    std::string pid;
-    if (!std::getline(in, pid)) return r;
-    r.pid = static_cast<pid_t>(std::atoi(pid.c_str()));
-    std::getline(in, r.window);
-    std::getline(in, r.detail);
-    return r;
+  // Every window shown so far, in the order shown.
+  std::vector<ShownWindow> Shown() const {
+    std::vector<ShownWindow> shown;
+    std::ifstream in(ShownPath());
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> fields(1);
+      for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\t') {
+          fields.emplace_back();
+        } else if (line[i] == '\\' && i + 1 < line.size()) {
+          const char c = line[++i];
+          fields.back() += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+        } else {
+          fields.back() += line[i];
+        }
+      }
+      if (fields.size() != 4) continue;
+      shown.push_back({static_cast<pid_t>(std::atoi(fields[0].c_str())), fields[1], fields[2], fields[3]});
+    }
+    return shown;
   }
 
-  // Waits until the ready file names `window` (and a pid other than `not_pid`).
-  bool WaitReady(const std::string& window, pid_t not_pid = 0,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
-    return WaitUntil([&] {
-      ReadyReport r = ReadReady();
-      return r.pid > 0 && r.pid != not_pid && r.window == window;
+  // The first `window` shown by a process other than `not_pid`, waiting for it up to the
+  // timeout.
+  std::optional<ShownWindow> WaitShown(const std::string& window, pid_t not_pid = 0,
+                                       std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+    std::optional<ShownWindow> found;
+    WaitUntil([&] {
+      for (const ShownWindow& w : Shown()) {
+        if (w.window == window && w.pid > 0 && w.pid != not_pid) {
+          found = w;
+          return true;
+        }
+      }
+      return false;
     }, timeout);
+    return found;
+  }
+
+  // True when the process showed any window.
+  bool ShowedAWindow(pid_t pid) const {
+    for (const ShownWindow& w : Shown()) {
+      if (w.pid == pid) return true;
+    }
+    return false;
   }
 
   // Reaps `pid` (a child or an adopted orphan) within the timeout; the wait status, or -1.

@@ -1,5 +1,7 @@
 // The real program, started headless: first window, shut-down order, single instance, the
-// cef folder check, crash dump and crash relaunch, restart relaunch.
+// cef folder check, crash dump and crash relaunch, restart relaunch. Crashes come from outside
+// (a signal) or from a test library preloaded into the program; the windows it shows are
+// reported by the window probe (see talvo_launcher.h).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,8 +60,10 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 TEST(TalvoProgramTest, ShowsTheLoginWindowAndStopsInTheShutDownOrder) {
   TalvoLauncher talvo;
   const pid_t pid = talvo.Start();
-  ASSERT_TRUE(talvo.WaitReady("LoginForm")) << talvo.Output();
-  EXPECT_EQ(talvo.ReadReady().pid, pid);
+  const auto login = talvo.WaitShown("LoginForm");
+  ASSERT_TRUE(login) << talvo.Output();
+  EXPECT_EQ(login->pid, pid);
+  EXPECT_EQ(login->title, "登录");
   TerminateAndExpectOrderlyExit(talvo, pid);
 
   ExpectLinesInOrder(talvo.Output(), Concat({"LoginForm::InitWindow"}, kShutDownLines));
@@ -71,7 +75,7 @@ TEST(TalvoProgramTest, ClosingTheLoginWindowEndsTheProgramInTheShutDownOrder) {
   TalvoLauncher talvo;
   // Closes the login window through the window system once it is shown, as the desktop does
   // when the user clicks the window's close box; no signal is sent.
-  talvo.SetEnv("LD_PRELOAD", TalvoLauncher::ProgramDir() + "/libtalvo_close_login_window.so");
+  talvo.Preload("libtalvo_close_login_window.so");
   const pid_t pid = talvo.Start();
   const int status = talvo.WaitExit(pid);
   EXPECT_TRUE(ExitedCleanly(status)) << status << "\n" << talvo.Output();
@@ -85,11 +89,11 @@ TEST(TalvoProgramTest, ClosingTheLoginWindowEndsTheProgramInTheShutDownOrder) {
 TEST(TalvoProgramTest, SecondCopyReturnsAtOnceAndLeavesTheFirstRunning) {
   TalvoLauncher talvo;
   const pid_t first = talvo.Start();
-  ASSERT_TRUE(talvo.WaitReady("LoginForm")) << talvo.Output();
+  ASSERT_TRUE(talvo.WaitShown("LoginForm")) << talvo.Output();
 
   const pid_t second = talvo.Start();
   EXPECT_TRUE(ExitedCleanly(talvo.WaitExit(second, std::chrono::seconds(5))));
-  EXPECT_EQ(talvo.ReadReady().pid, first) << "the second copy showed a window";
+  EXPECT_FALSE(talvo.ShowedAWindow(second)) << "the second copy showed a window";
   EXPECT_EQ(kill(first, 0), 0);
 
   TerminateAndExpectOrderlyExit(talvo, first);
@@ -105,12 +109,16 @@ TEST(TalvoProgramTest, WithoutACefFolderOnlyTheHintBoxShows) {
     if (file_named_cef) std::ofstream(dir + "/cef") << "not a folder";
 
     const pid_t pid = talvo.Start({}, dir + "/talvo");
-    ASSERT_TRUE(talvo.WaitReady("PlainMessageBox")) << talvo.Output();
-    EXPECT_EQ(talvo.ReadReady().detail, "请解压Cef.rar压缩包");
-    EXPECT_EQ(talvo.ReadReady().pid, pid);
+    // The toolkit's plain box, a bare Qt message box shown before the toolkit starts.
+    const auto box = talvo.WaitShown("QMessageBox");
+    ASSERT_TRUE(box) << talvo.Output();
+    EXPECT_EQ(box->pid, pid);
+    EXPECT_EQ(box->title, "提示");
+    EXPECT_EQ(box->text, "请解压Cef.rar压缩包");
     kill(pid, SIGKILL);
     talvo.WaitExit(pid);
     EXPECT_EQ(talvo.Output().find("LoginForm"), std::string::npos);
+    EXPECT_EQ(talvo.Shown().size(), 1u);
   }
 }
 
@@ -136,24 +144,30 @@ TEST(TalvoProgramTest, WithoutADisplayItSaysSoAndEndsWithoutACrash) {
   }
 }
 
+std::string CrashBoxText(const std::string& dump_path) {
+  // The item " /AppCrash:<path> " keeps the blank after the path, as every value does.
+  return "程序崩溃了，崩溃日志(v4.1.7.0):" + dump_path + " ";
+}
+
 TEST(TalvoProgramTest, CrashInTheLoopWritesADumpAndTheRelaunchShowsTheCrashBox) {
   TalvoLauncher talvo;
-  talvo.SetEnv("TALVO_TEST_CRASH_AT", "loop");
   const pid_t first = talvo.Start();
+  ASSERT_TRUE(talvo.WaitShown("LoginForm")) << talvo.Output();
+  ASSERT_EQ(kill(first, SIGSEGV), 0);  // a crash while the UI loop runs
   EXPECT_TRUE(KilledBy(talvo.WaitExit(first), SIGSEGV));
 
   // The fresh copy waited for the crashed one's lock instead of being turned away.
-  ASSERT_TRUE(talvo.WaitReady("MsgBox", first)) << talvo.Output();
-  const talvo_test::ReadyReport box = talvo.ReadReady();
+  const auto box = talvo.WaitShown("MsgBox", first);
+  ASSERT_TRUE(box) << talvo.Output();
 
   auto dumps = talvo.Dumps();
   ASSERT_EQ(dumps.size(), 1u);
   const std::string name = fs::path(dumps[0]).filename().string();
   EXPECT_EQ(name.size(), 19u);
   EXPECT_EQ(name.substr(15), ".dmp");
-  // The item " /AppCrash:<path> " keeps the blank after the path, as every value does.
-  EXPECT_EQ(box.detail, "程序崩溃了，崩溃日志(v4.1.7.0):" + dumps[0] + " ");
-  EXPECT_NE(CommandLineOf(box.pid).find("/AppCrash:"), std::string::npos);
+  EXPECT_EQ(box->title, "提示");
+  EXPECT_EQ(box->text, CrashBoxText(dumps[0]));
+  EXPECT_NE(CommandLineOf(box->pid).find("/AppCrash:"), std::string::npos);
 
   auto dump = talvo_test::MiniDumpView::Load(dumps[0]);
   ASSERT_TRUE(dump.valid());
@@ -162,16 +176,13 @@ TEST(TalvoProgramTest, CrashInTheLoopWritesADumpAndTheRelaunchShowsTheCrashBox) 
   bool has_program = false;
   for (const std::string& module : dump.ModuleNames()) has_program |= module.ends_with("/talvo");
   EXPECT_TRUE(has_program);
-  // An independent reader finds the UI thread stopped where the program crashed.
   const std::string lldb = talvo_test::LldbReport(dumps[0]);
   if (!lldb.empty()) {
-    EXPECT_NE(lldb.find("tid = " + std::to_string(first)), std::string::npos) << lldb;
     EXPECT_NE(lldb.find("stop reason = signal SIGSEGV"), std::string::npos) << lldb;
-    EXPECT_NE(lldb.find("CrashNow"), std::string::npos) << lldb;
   }
 
   // The crash box goes with the shut-down like any window.
-  TerminateAndExpectOrderlyExit(talvo, box.pid);
+  TerminateAndExpectOrderlyExit(talvo, box->pid);
   EXPECT_EQ(talvo.ReapAll(), 0);
 }
 
@@ -197,66 +208,84 @@ double ProcessAgeSeconds(pid_t pid) {
 TEST(TalvoProgramTest, ACrashOfTheRelaunchedCopyIsDumpedAndRelaunchedToo) {
   constexpr double kStartUpWindowSeconds = 10;  // the crash filter's default
   TalvoLauncher talvo;
-  talvo.SetEnv("TALVO_TEST_CRASH_AT", "loop");
   const pid_t first = talvo.Start();
+  ASSERT_TRUE(talvo.WaitShown("LoginForm")) << talvo.Output();
+  ASSERT_EQ(kill(first, SIGSEGV), 0);
   EXPECT_TRUE(KilledBy(talvo.WaitExit(first), SIGSEGV));
-  ASSERT_TRUE(talvo.WaitReady("MsgBox", first)) << talvo.Output();
-  const pid_t second = talvo.ReadReady().pid;
+  const auto second = talvo.WaitShown("MsgBox", first);
+  ASSERT_TRUE(second) << talvo.Output();
   ASSERT_EQ(talvo.Dumps().size(), 1u);
   const std::string first_dump = talvo.Dumps()[0];
 
   // Crashed from outside once its window shows and its start-up seconds have passed (so its
   // dump also gets a name of its own).
   ASSERT_TRUE(talvo_test::WaitUntil(
-      [&] { return ProcessAgeSeconds(second) > kStartUpWindowSeconds + 1.5; },
+      [&] { return ProcessAgeSeconds(second->pid) > kStartUpWindowSeconds + 1.5; },
       std::chrono::seconds(30)));
-  ASSERT_EQ(kill(second, SIGSEGV), 0);
-  EXPECT_TRUE(KilledBy(talvo.WaitExit(second), SIGSEGV)) << "the crash was not handled";
+  ASSERT_EQ(kill(second->pid, SIGSEGV), 0);
+  EXPECT_TRUE(KilledBy(talvo.WaitExit(second->pid), SIGSEGV)) << "the crash was not handled";
 
-  ASSERT_TRUE(talvo.WaitReady("MsgBox", second)) << talvo.Output();
-  const talvo_test::ReadyReport third = talvo.ReadReady();
+  const auto third = talvo.WaitShown("MsgBox", second->pid);
+  ASSERT_TRUE(third) << talvo.Output();
+  ASSERT_NE(third->pid, first);
   const auto dumps = talvo.Dumps();
   ASSERT_EQ(dumps.size(), 2u);
   const std::string second_dump = dumps[0] == first_dump ? dumps[1] : dumps[0];
-  EXPECT_EQ(third.detail, "程序崩溃了，崩溃日志(v4.1.7.0):" + second_dump + " ");
+  EXPECT_EQ(third->text, CrashBoxText(second_dump));
   auto dump = talvo_test::MiniDumpView::Load(second_dump);
   ASSERT_TRUE(dump.valid());
   EXPECT_EQ(dump.Problems(), "");
   EXPECT_EQ(dump.U32(dump.StreamRva(talvo_test::md::kException) + 8), static_cast<uint32_t>(SIGSEGV));
 
-  TerminateAndExpectOrderlyExit(talvo, third.pid);
+  TerminateAndExpectOrderlyExit(talvo, third->pid);
   EXPECT_EQ(talvo.ReapAll(), 0);
 }
 
+// A crash before the UI loop runs (a null write as the Qt application is made) is relaunched
+// once; the relaunched copy crashes the same way, is dumped too, and starts nothing more.
 TEST(TalvoProgramTest, CrashAtStartUpIsRelaunchedOnceAndNotAgain) {
   TalvoLauncher talvo;
-  talvo.SetEnv("TALVO_TEST_CRASH_AT", "startup");
+  talvo.Preload("libtalvo_crash_probe.so");
+  talvo.SetEnv("TALVO_PROBE_CRASH_AT", "app_start");
   const pid_t first = talvo.Start();
   EXPECT_TRUE(KilledBy(talvo.WaitExit(first), SIGSEGV));
-  // The relaunched copy crashes at start-up too and starts nothing more.
   EXPECT_EQ(talvo.ReapAll(), 1);
-  EXPECT_GE(talvo.Dumps().size(), 1u);
-  EXPECT_LE(talvo.Dumps().size(), 2u);
+  const auto dumps = talvo.Dumps();
+  EXPECT_EQ(dumps.size(), 2u);
   EXPECT_EQ(talvo.Output().find("LoginForm"), std::string::npos);
+  EXPECT_TRUE(talvo.Shown().empty());
+
+  // An independent reader finds the main thread stopped in the null write.
+  for (const std::string& path : dumps) {
+    const std::string lldb = talvo_test::LldbReport(path);
+    if (lldb.empty()) break;
+    EXPECT_NE(lldb.find("stop reason = signal SIGSEGV"), std::string::npos) << lldb;
+    EXPECT_NE(lldb.find("TalvoProbeCrashOnPurpose"), std::string::npos) << lldb;
+  }
+  if (!dumps.empty()) {
+    auto dump = talvo_test::MiniDumpView::Load(dumps[0]);
+    EXPECT_EQ(dump.Problems(), "");
+  }
 }
 
 TEST(TalvoProgramTest, RestartRelaunchesWithTheAccountAndIsNotTurnedAwayByTheLock) {
   TalvoLauncher talvo;
   // "Restart" and "Account" as the logout road leaves them, here from the command line.
   const pid_t first = talvo.Start({" /Restart:true /Account:13800000000 "});
-  ASSERT_TRUE(talvo.WaitReady("LoginForm")) << talvo.Output();
+  ASSERT_TRUE(talvo.WaitShown("LoginForm")) << talvo.Output();
   TerminateAndExpectOrderlyExit(talvo, first);
 
-  ASSERT_TRUE(talvo.WaitReady("LoginForm", first)) << talvo.Output();
-  const pid_t second = talvo.ReadReady().pid;
+  const auto relaunched = talvo.WaitShown("LoginForm", first);
+  ASSERT_TRUE(relaunched) << talvo.Output();
+  const pid_t second = relaunched->pid;
   const std::string cmdline = CommandLineOf(second);
   EXPECT_NE(cmdline.find(" /Account:13800000000 "), std::string::npos) << cmdline;
   EXPECT_EQ(cmdline.find("Restart"), std::string::npos) << cmdline;
 
   // The new copy holds the lock now: a third one is turned away.
-  talvo.SetEnv("TALVO_TEST_READY_FILE", talvo.root() + "/ready3");
   const pid_t third = talvo.Start();
   EXPECT_TRUE(ExitedCleanly(talvo.WaitExit(third, std::chrono::seconds(5))));
+  EXPECT_FALSE(talvo.ShowedAWindow(third));
 
   TerminateAndExpectOrderlyExit(talvo, second);
 }

@@ -45,7 +45,7 @@ bool ExitedWith(int status, int code) { return status != -1 && WIFEXITED(status)
 // closes as a user would) and ends cleanly: nothing holds the lock any more.
 void ExpectTheNextStartShowsTheLoginWindow(TalvoLauncher& talvo, const std::string& label) {
   const size_t before = talvo.Output().size();
-  talvo.SetEnv("LD_PRELOAD", TalvoLauncher::ProgramDir() + "/libtalvo_close_login_window.so");
+  talvo.Preload("libtalvo_close_login_window.so");
   const pid_t pid = talvo.Start();
   EXPECT_TRUE(ExitedWith(talvo.WaitExit(pid), 0)) << label;
   const std::string out = talvo.Output().substr(before);
@@ -114,7 +114,7 @@ TEST(TalvoSkinsTest, OnADisplayThePlainBoxSaysWhatIsMissing) {
   fs::remove(global);
   talvo.SetEnv("DISPLAY", x.display());
   talvo.SetEnv("QT_QPA_PLATFORM", "xcb");
-  talvo.SetEnv("LD_PRELOAD", TalvoLauncher::ProgramDir() + "/libtalvo_answer_plain_box.so");
+  talvo.Preload("libtalvo_answer_plain_box.so");
 
   const pid_t pid = talvo.Start({}, dir + "/talvo");
   EXPECT_TRUE(ExitedWith(talvo.WaitExit(pid), 1)) << talvo.Output();

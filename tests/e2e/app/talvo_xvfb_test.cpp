@@ -36,7 +36,7 @@ TEST(TalvoOnXServerTest, TheLoginWindowIsMappedAndClosingTheProgramTakesTheShutD
   talvo.SetEnv("DISPLAY", x.display());
   talvo.SetEnv("QT_QPA_PLATFORM", "xcb");
   const pid_t pid = talvo.Start();
-  ASSERT_TRUE(talvo.WaitReady("LoginForm")) << talvo.Output();
+  ASSERT_TRUE(talvo.WaitShown("LoginForm")) << talvo.Output();
 
   // The window system's own view: a viewable top-level window with the login caption.
   const std::string query = "xwininfo -display " + x.display() + " -name '登录' 2>&1";
