@@ -52,7 +52,7 @@ ServiceConfig ParseServiceConfig(const std::string& json_text) {
     return {};
   }
   return {StringMember(root, kServiceConfAddressKey), StringMember(root, kServiceConfCaKey),
-          PositiveMs(root[kServiceConfTimeoutKey])};
+          PositiveMs(root[kServiceConfDebugTimeoutCapKey])};
 }
 
 ServiceConfig LoadServiceConfig() { return LoadServiceConfig(nim_common::ProgramDir()); }
@@ -67,14 +67,14 @@ ServiceConfig LoadServiceConfig(const std::string& program_dir) {
       config = ParseServiceConfig(text.str());
     }
   }
-  const std::string timeout = EnvText(kServiceTimeoutEnv);
-  if (!timeout.empty()) config.timeout_cap_ms = PositiveMs(timeout);
+  const std::string timeout = EnvText(kDebugTimeoutCapEnv);
+  if (!timeout.empty()) config.debug_timeout_cap_ms = PositiveMs(timeout);
   return config;
 }
 
 long EffectiveTimeoutMs(long requested_ms, long default_ms, const ServiceConfig& config) {
   const long own = requested_ms > 0 ? requested_ms : default_ms;
-  return config.timeout_cap_ms > 0 ? std::min(own, config.timeout_cap_ms) : own;
+  return config.debug_timeout_cap_ms > 0 ? std::min(own, config.debug_timeout_cap_ms) : own;
 }
 
 }  // namespace nim_sdk

@@ -5,9 +5,10 @@
 // else from "service.conf" next to the program ({"address": "...", "ca": "..."}). Without
 // either, host names resolve normally and the system's trust store applies.
 //
-// An optional upper bound on every request's time-out (TALVO_SERVICE_TIMEOUT_MS, else
-// "timeout_ms" in "service.conf") lets a test see a time-out without waiting for the
-// program's own one; without it each request keeps the time-out it asked for.
+// A debug setting, off by default: an upper bound on every request's time-out
+// (TALVO_SERVICE_DEBUG_TIMEOUT_CAP_MS, else "debug_timeout_cap_ms" in "service.conf"), so a
+// test sees a time-out without waiting for the program's own one; without it each request
+// keeps the time-out it asked for. platform/nim/README.md lists every setting.
 #pragma once
 
 #include <string>
@@ -17,7 +18,7 @@ namespace nim_sdk {
 struct ServiceConfig {
   std::string address;  // "127.0.0.1:<port>", or empty
   std::string ca_file;  // PEM file, or empty
-  long timeout_cap_ms = 0;  // 0: no bound
+  long debug_timeout_cap_ms = 0;  // 0: no bound (the default)
 
   bool operator==(const ServiceConfig&) const = default;
 };
@@ -27,8 +28,8 @@ inline constexpr char kServiceCaEnv[] = "TALVO_SERVICE_CA";
 inline constexpr char kServiceConfFile[] = "service.conf";
 inline constexpr char kServiceConfAddressKey[] = "address";
 inline constexpr char kServiceConfCaKey[] = "ca";
-inline constexpr char kServiceTimeoutEnv[] = "TALVO_SERVICE_TIMEOUT_MS";
-inline constexpr char kServiceConfTimeoutKey[] = "timeout_ms";
+inline constexpr char kDebugTimeoutCapEnv[] = "TALVO_SERVICE_DEBUG_TIMEOUT_CAP_MS";
+inline constexpr char kServiceConfDebugTimeoutCapKey[] = "debug_timeout_cap_ms";
 
 // Read afresh on every call, so a service started later in the process is picked up.
 // `program_dir` (ending in "/") is where "service.conf" lies; the default is the program's.

@@ -184,7 +184,7 @@ TEST_F(HttpTransportTest, UnansweredRequestTimesOut) {
   } cases[] = {{300, nullptr}, {60000, "300"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.own_ms);
-    ScopedEnv cap(nim_sdk::kServiceTimeoutEnv, c.cap_ms);
+    ScopedEnv cap(nim_sdk::kDebugTimeoutCapEnv, c.cap_ms);
     HttpCompletionRecorder recorder;
     Send(recorder, "https://api.talvo.example/slow", nullptr, c.own_ms);
     ExpectFailure(recorder, NIM_HTTP_RES_TIMEOUT);  // waits 10 s at most

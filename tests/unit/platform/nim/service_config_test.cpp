@@ -17,12 +17,12 @@ using nim_sdk::ServiceConfig;
 TEST(ServiceConfigTest, FileTextGivesAddressCertificateAndTimeoutCap) {
   EXPECT_EQ(ParseServiceConfig(R"({"address": "127.0.0.1:4433", "ca": "/d/cert.pem"})"),
             (ServiceConfig{"127.0.0.1:4433", "/d/cert.pem"}));
-  EXPECT_EQ(ParseServiceConfig(R"({"address": "a:1", "ca": "c", "timeout_ms": 250})"),
+  EXPECT_EQ(ParseServiceConfig(R"({"address": "a:1", "ca": "c", "debug_timeout_cap_ms": 250})"),
             (ServiceConfig{"a:1", "c", 250}));
   // A cap that is not a positive whole number is no cap.
   for (const char* cap : {"0", "-5", "\"300\"", "1.5", "null"}) {
-    const std::string text = std::string(R"({"address": "a:1", "timeout_ms": )") + cap + "}";
-    EXPECT_EQ(ParseServiceConfig(text).timeout_cap_ms, 0) << cap;
+    const std::string text = std::string(R"({"address": "a:1", "debug_timeout_cap_ms": )") + cap + "}";
+    EXPECT_EQ(ParseServiceConfig(text).debug_timeout_cap_ms, 0) << cap;
   }
 }
 
@@ -41,31 +41,31 @@ class LoadServiceConfigTest : public testing::Test {
   ScopedTempDir dir_;
   ScopedEnv address_{nim_sdk::kServiceAddrEnv, nullptr};
   ScopedEnv ca_{nim_sdk::kServiceCaEnv, nullptr};
-  ScopedEnv timeout_{nim_sdk::kServiceTimeoutEnv, nullptr};
+  ScopedEnv timeout_{nim_sdk::kDebugTimeoutCapEnv, nullptr};
 };
 
 TEST_F(LoadServiceConfigTest, ServiceConfNextToTheProgramWhenTheEnvironmentIsSilent) {
   EXPECT_EQ(LoadServiceConfig(dir_.path()), ServiceConfig{});
-  WriteConf(R"({"address": "127.0.0.1:4433", "ca": "/d/cert.pem", "timeout_ms": 900})");
+  WriteConf(R"({"address": "127.0.0.1:4433", "ca": "/d/cert.pem", "debug_timeout_cap_ms": 900})");
   EXPECT_EQ(LoadServiceConfig(dir_.path()), (ServiceConfig{"127.0.0.1:4433", "/d/cert.pem", 900}));
 }
 
 TEST_F(LoadServiceConfigTest, EnvironmentComesFirst) {
-  WriteConf(R"({"address": "127.0.0.1:4433", "ca": "/d/cert.pem", "timeout_ms": 900})");
+  WriteConf(R"({"address": "127.0.0.1:4433", "ca": "/d/cert.pem", "debug_timeout_cap_ms": 900})");
   ScopedEnv address(nim_sdk::kServiceAddrEnv, "127.0.0.1:1");
   ScopedEnv ca(nim_sdk::kServiceCaEnv, "/c.pem");
   EXPECT_EQ(LoadServiceConfig(dir_.path()), (ServiceConfig{"127.0.0.1:1", "/c.pem"}));
 
-  ScopedEnv timeout(nim_sdk::kServiceTimeoutEnv, "300");
-  EXPECT_EQ(LoadServiceConfig(dir_.path()).timeout_cap_ms, 300);
+  ScopedEnv timeout(nim_sdk::kDebugTimeoutCapEnv, "300");
+  EXPECT_EQ(LoadServiceConfig(dir_.path()).debug_timeout_cap_ms, 300);
 }
 
 TEST_F(LoadServiceConfigTest, TimeoutVariableBoundsTheFilesServiceToo) {
   WriteConf(R"({"address": "127.0.0.1:4433", "ca": "/d/cert.pem"})");
-  ScopedEnv timeout(nim_sdk::kServiceTimeoutEnv, "300");
+  ScopedEnv timeout(nim_sdk::kDebugTimeoutCapEnv, "300");
   EXPECT_EQ(LoadServiceConfig(dir_.path()), (ServiceConfig{"127.0.0.1:4433", "/d/cert.pem", 300}));
-  ScopedEnv unusable(nim_sdk::kServiceTimeoutEnv, "soon");
-  EXPECT_EQ(LoadServiceConfig(dir_.path()).timeout_cap_ms, 0);
+  ScopedEnv unusable(nim_sdk::kDebugTimeoutCapEnv, "soon");
+  EXPECT_EQ(LoadServiceConfig(dir_.path()).debug_timeout_cap_ms, 0);
 }
 
 TEST(EffectiveTimeoutTest, CapOnlyShortens) {
@@ -80,7 +80,7 @@ TEST(EffectiveTimeoutTest, CapOnlyShortens) {
   };
   for (const auto& c : cases) {
     ServiceConfig config;
-    config.timeout_cap_ms = c.cap;
+    config.debug_timeout_cap_ms = c.cap;
     EXPECT_EQ(EffectiveTimeoutMs(c.requested, 30000, config), c.expected)
         << c.requested << " capped at " << c.cap;
   }
