@@ -41,8 +41,8 @@ class LogFile {
   std::wstring GetLogFile();
   int GetLogLevel();
 
-  // Echoes the line to standard output, then appends it to the file when the level passes and
-  // a file is set. A new file starts with a UTF-8 byte-order mark. A line that cannot be
+  // Echoes the line to standard output (whole and at once, also when that is a pipe or a
+  // file), then appends it to the file when the level passes and a file is set. A new file starts with a UTF-8 byte-order mark. A line that cannot be
   // written is dropped.
   void Write(int level, const std::wstring& line);
   // Cuts a log over kTrimThresholdBytes down to its last kTrimKeepBytes.

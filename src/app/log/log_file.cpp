@@ -37,6 +37,16 @@ void AppendLine(const std::string& path, const std::string& utf8_line) {
   ::close(fd);
 }
 
+// Each line goes out whole as it is logged: the C library would hold it back while standard
+// output is a pipe or a file, and a reader (a terminal's pager, a test, a service log) would
+// see nothing until a buffer filled or the program ended.
+void EchoToStandardOutput(const std::string& utf8_line) {
+  ::flockfile(stdout);
+  std::fwrite(utf8_line.data(), 1, utf8_line.size(), stdout);
+  std::fflush(stdout);
+  ::funlockfile(stdout);
+}
+
 // GetAppDataDir() + "TALVO/" + account, the folder made; "" (and the reason logged) when
 // there is no such file to write.
 std::wstring AppLogPath(const std::string& account_id) {
@@ -86,7 +96,7 @@ int LogFile::GetLogLevel() {
 
 void LogFile::Write(int level, const std::wstring& line) {
   std::string utf8 = nbase::WideToUTF8(line);
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  EchoToStandardOutput(utf8);
 
   nbase::NAutoLock guard(&lock_);
   if (level > level_ || utf8_path_.empty()) return;

@@ -64,6 +64,10 @@ TEST(TalvoProgramTest, ShowsTheLoginWindowAndStopsInTheShutDownOrder) {
   ASSERT_TRUE(login) << talvo.Output();
   EXPECT_EQ(login->pid, pid);
   EXPECT_EQ(login->title, "登录");
+  // Its log lines reach the output file while it runs, not only when it ends.
+  EXPECT_TRUE(talvo_test::WaitUntil(
+      [&] { return talvo.Output().find("LoginForm::InitWindow") != std::string::npos; }))
+      << talvo.Output();
   TerminateAndExpectOrderlyExit(talvo, pid);
 
   ExpectLinesInOrder(talvo.Output(), Concat({"LoginForm::InitWindow"}, kShutDownLines));

@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <string>
@@ -105,6 +108,44 @@ TEST_F(LogTest, WithoutFileLinesGoToStandardOutputOnly) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("before login 7\r\n"), std::string::npos);
   EXPECT_FALSE(nbase::FilePathIsExist(path_, false));
+}
+
+// Standard output that is a pipe (or a file) is fully buffered by the C library; each line
+// must still reach the reader as it is logged, whole, not when a buffer fills or at exit.
+TEST_F(LogTest, LinesReachAPipeOnStandardOutputAsTheyAreLogged) {
+  std::fflush(stdout);
+  const int saved_stdout = ::dup(STDOUT_FILENO);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  ASSERT_GE(::dup2(pipe_fds[1], STDOUT_FILENO), 0);
+  ::close(pipe_fds[1]);
+  std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);  // as for any pipe, even under a terminal
+
+  std::string received;
+  auto receive_line = [&](const std::string& text) {
+    return WaitUntil([&] {
+      pollfd ready{pipe_fds[0], POLLIN, 0};
+      char buffer[4096];
+      while (::poll(&ready, 1, 0) > 0) {
+        const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        received.append(buffer, static_cast<size_t>(n));
+      }
+      return received.find(text + "\r\n") != std::string::npos;
+    }, std::chrono::seconds(5));
+  };
+  QLOG_APP(L"first line through a pipe {0}") << 1;
+  const bool first = receive_line("first line through a pipe 1");
+  QLOG_ERR(L"second line through a pipe");
+  const bool second = receive_line("second line through a pipe");
+
+  std::fflush(stdout);
+  ::dup2(saved_stdout, STDOUT_FILENO);
+  ::close(saved_stdout);
+  ::close(pipe_fds[0]);
+  EXPECT_TRUE(first) << received;
+  EXPECT_TRUE(second) << received;
+  EXPECT_EQ(received.find("first line through a pipe 1"), kPrefixLength) << received;
 }
 
 TEST_F(LogTest, TrimKeepsLastPartOnlyAboveThreshold) {
