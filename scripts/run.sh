@@ -9,31 +9,14 @@ build_dir=${TALVO_BUILD_DIR:-build}
 bin=$build_dir/bin
 
 # The local service runs in the background for as long as the program does; the program finds
-# it through TALVO_SERVICE_ADDR and TALVO_SERVICE_CA. Its state stays in the data folder.
+# it through TALVO_SERVICE_ADDR and TALVO_SERVICE_CA. Its state stays in the data folder, where
+# only one service may run: a second scripts/run.sh says so and ends.
 if [ -x "$bin/talvo-service" ]; then
+  source scripts/local_service.sh
   data_dir=$(realpath -m "${TALVO_SERVICE_DATA:-$build_dir/service-data}")
-  mkdir -p "$data_dir"
-  service_log="$data_dir/service.log"
-  "$bin/talvo-service" --data-dir "$data_dir" >"$service_log" 2>&1 &
-  service_pid=$!
-  trap 'kill -TERM "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT
-  port=""
-  for _ in $(seq 300); do
-    port=$(sed -n 's/^talvo-service listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$service_log")
-    [ -n "$port" ] && break
-    if ! kill -0 "$service_pid" 2>/dev/null; then
-      cat "$service_log" >&2
-      echo "talvo-service did not start" >&2
-      exit 1
-    fi
-    sleep 0.1
-  done
-  if [ -z "$port" ]; then
-    echo "talvo-service did not start in time (log: $service_log)" >&2
-    exit 1
-  fi
-  export TALVO_SERVICE_ADDR="127.0.0.1:$port"
-  export TALVO_SERVICE_CA="$data_dir/cert.pem"
+  service_pid=""
+  trap '[ -z "$service_pid" ] || { kill -TERM "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null; } || true' EXIT
+  start_local_service "$bin" "$data_dir" || exit 1
   echo "talvo-service on $TALVO_SERVICE_ADDR; SMS codes in $service_log (demo accounts and code: service/README.md)"
 fi
 

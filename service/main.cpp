@@ -3,10 +3,12 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "service/certificate.h"
+#include "service/data_dir_lock.h"
 #include "service/endpoints/endpoints.h"
 #include "service/http_server.h"
 #include "service/options.h"
@@ -23,8 +25,24 @@ std::int64_t UnixSeconds() {
       .count();
 }
 
+// The exit code of a start refused because another service holds the data folder.
+constexpr int kExitDataDirInUse = 3;
+
 int Run(const ts::ServiceOptions& options) {
   std::filesystem::create_directories(options.data_dir);
+  // Before anything in the folder is touched: a second service must not disturb the first.
+  ts::DataDirLock lock;
+  std::string holder;
+  std::string lock_error;
+  if (!lock.Take(options.data_dir, &holder, &lock_error)) {
+    if (!lock_error.empty()) throw std::runtime_error(lock_error);
+    std::cerr << "talvo-service: another talvo-service"
+                     + (holder.empty() ? std::string() : " (pid " + holder + ")")
+                     + " is running on the data folder " + options.data_dir.string()
+                     + "; stop it first or give another --data-dir\n"
+              << std::flush;
+    return kExitDataDirInUse;
+  }
   const ts::CertificateFiles certificate = ts::EnsureCertificate(options.data_dir);
   const std::filesystem::path static_dir = options.data_dir / "static";
   ts::Store store(options.data_dir / "service.db", static_dir);

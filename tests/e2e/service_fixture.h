@@ -127,8 +127,14 @@ class ServiceFixture {
     }
     pid_ = -1;
     if (reader_.joinable()) reader_.join();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    last_exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return last_exit_;
   }
+
+  // The running service's process id, or -1.
+  pid_t pid() const { return pid_; }
+  // What the last Stop() returned (also after a Start() that failed), -1 before any.
+  int last_exit() const { return last_exit_; }
 
   std::uint16_t port() const { return port_; }
   // "127.0.0.1:<port>", as the SDK's service address takes it.
@@ -203,6 +209,7 @@ class ServiceFixture {
   std::optional<ScopedTempDir> own_data_dir_;
   std::uint16_t requested_port_ = 0;
   pid_t pid_ = -1;
+  int last_exit_ = -1;
   std::uint16_t port_ = 0;
   std::string error_;
   std::thread reader_;

@@ -293,6 +293,14 @@ TEST_F(ServiceE2e, BodiesSentAfterContinueAreAnsweredAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+// The demo account's password login on a service of the test's own.
+HttpResult DemoPasswordLogin(const ServiceFixture& service) {
+  SignedClient client(service, std::string(p::kAppSigningKey));
+  return client.Post(kPassport, std::string(p::kPathLogin),
+                     Params({{"mobile", ServiceFixture::kDemoMobile},
+                             {"password", HexDigest(EVP_md5(), ServiceFixture::kDemoPassword)}}));
+}
+
 TEST(ServiceRestart, KeepsItsCertificateAndStateOnAGivenPortAndStopsCleanly) {
   ScopedTempDir temp;
   ASSERT_FALSE(temp.path().empty());
@@ -309,15 +317,42 @@ TEST(ServiceRestart, KeepsItsCertificateAndStateOnAGivenPortAndStopsCleanly) {
     EXPECT_EQ(ReadFile(dir / "port"), std::to_string(service.port()) + "\n");
     if (run == 0) cert = ReadFile(service.cert_path());
     EXPECT_EQ(ReadFile(service.cert_path()), cert);
-    SignedClient client(service, std::string(p::kAppSigningKey));
-    auto login = client.Post(kPassport, std::string(p::kPathLogin),
-                             Params({{"mobile", ServiceFixture::kDemoMobile},
-                                     {"password", HexDigest(EVP_md5(), ServiceFixture::kDemoPassword)}}));
+    auto login = DemoPasswordLogin(service);
     ASSERT_EQ(Code(login), "8000");
     if (run == 0) token = login.json["result"]["token"].asString();
     EXPECT_EQ(login.json["result"]["token"].asString(), token) << "the session token is the IM account";
     EXPECT_EQ(service.Stop(), 0);
   }
+}
+
+// A second service on a folder that a running one holds is refused before it touches anything
+// there; the first one goes on serving, and the folder is free again once it stops.
+TEST(ServiceDataFolder, ASecondServiceOnAFolderInUseIsRefusedAndChangesNothing) {
+  ScopedTempDir temp;
+  ASSERT_FALSE(temp.path().empty());
+  const std::filesystem::path dir = temp.path();
+  ServiceFixture first(dir);
+  ASSERT_TRUE(first.Start()) << first.error();
+  const std::string port_file = ReadFile(dir / "port");
+  const std::string cert = ReadFile(first.cert_path());
+
+  ServiceFixture second(dir);
+  EXPECT_FALSE(second.Start());
+  EXPECT_EQ(second.last_exit(), 3);
+  EXPECT_NE(ReadFile(dir / "stderr.log")
+                .find("another talvo-service (pid " + std::to_string(first.pid()) +
+                      ") is running on the data folder " + dir.string()),
+            std::string::npos)
+      << ReadFile(dir / "stderr.log");
+  EXPECT_EQ(second.Output().find("listening"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "port"), port_file);
+  EXPECT_EQ(ReadFile(first.cert_path()), cert);
+
+  EXPECT_EQ(Code(DemoPasswordLogin(first)), "8000");
+
+  EXPECT_EQ(first.Stop(), 0);
+  ASSERT_TRUE(second.Start()) << second.error();
+  EXPECT_EQ(second.Stop(), 0);
 }
 
 }  // namespace
