@@ -3,25 +3,21 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/base/framework_thread.h"
 #include "platform/nim/c_api/nim_http_def.h"
+#include "platform/nim/wrapper/post_to_ui.h"
 #include "platform/nim/wrapper/sdk_loader.h"
 
 namespace nim {
 
 namespace {
 
-// The program's UI thread id in the thread manager.
-constexpr int kUiThreadId = 0;
-
 void OnDownloaded(int res_code, const char* file_path, const void* user_data) {
   std::unique_ptr<NOS::DownloadCallback> callback(
       static_cast<NOS::DownloadCallback*>(const_cast<void*>(user_data)));
   std::string path = file_path ? file_path : "";
-  const bool posted = nbase::ThreadManager::PostTask(
-      kUiThreadId, [callback = std::move(*callback), res_code, path] {
-        if (callback) callback(res_code, path);
-      });
+  const bool posted = PostToUi([callback = std::move(*callback), res_code, path] {
+    if (callback) callback(res_code, path);
+  });
   // Nobody will take the file over once the UI thread is gone.
   if (!posted && !path.empty()) std::remove(path.c_str());
 }

@@ -60,16 +60,19 @@ ServiceConfig LoadServiceConfig() { return LoadServiceConfig(nim_common::Program
 ServiceConfig LoadServiceConfig(const std::string& program_dir) {
   ServiceConfig config{EnvText(kServiceAddrEnv), EnvText(kServiceCaEnv)};
   if (config.address.empty() && config.ca_file.empty()) {
-    std::ifstream file(program_dir + kServiceConfFile, std::ios::binary);
-    if (file) {
-      std::ostringstream text;
-      text << file.rdbuf();
-      config = ParseServiceConfig(text.str());
-    }
+    config = ParseServiceConfig(ReadServiceConfText(program_dir));
   }
   const std::string timeout = EnvText(kDebugTimeoutCapEnv);
   if (!timeout.empty()) config.debug_timeout_cap_ms = PositiveMs(timeout);
   return config;
+}
+
+std::string ReadServiceConfText(const std::string& program_dir) {
+  std::ifstream file(program_dir + kServiceConfFile, std::ios::binary);
+  if (!file) return "";
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 long EffectiveTimeoutMs(long requested_ms, long default_ms, const ServiceConfig& config) {

@@ -43,4 +43,7 @@ long EffectiveTimeoutMs(long requested_ms, long default_ms, const ServiceConfig&
 // Parses the text of a "service.conf"; an unreadable text gives an empty config.
 ServiceConfig ParseServiceConfig(const std::string& json_text);
 
+// The text of "service.conf" in `program_dir`, or "" when there is none.
+std::string ReadServiceConfText(const std::string& program_dir);
+
 }  // namespace nim_sdk

@@ -1,0 +1,132 @@
+#include "platform/nim/sdk/client/client_core.h"
+
+#include <json/json.h>
+
+#include <memory>
+#include <utility>
+
+#include "platform/nim/common/json_text.h"
+#include "platform/nim/sdk/link/client_identity.h"
+#include "platform/nim/sdk/link/client_json.h"
+#include "platform/nim/sdk/client/client_settings.h"
+#include "platform/nim/sdk/link/link_target.h"
+
+namespace nim_sdk {
+
+namespace {
+
+constexpr char kLoginRetryMaxTimesKey[] = "login_retry_max_times";
+
+// "login_retry_max_times" of the client configuration; not a positive count: the SDK's own.
+int MaxReloginAttempts() {
+  const Json::Value config = nim_common::ParseJsonObject(GetClientSettings().global_config_json);
+  const Json::Value& value = config[kLoginRetryMaxTimesKey];
+  if (value.isIntegral() && value.asInt64() > 0 && value.asInt64() <= 1000) return value.asInt();
+  return ClientSession::kDefaultReloginAttempts;
+}
+
+SessionSettings CurrentSettings() {
+  SessionSettings settings;
+  settings.link = LoadLinkConfig();
+  settings.target = MakeLinkTarget(LoadServiceConfig());
+  settings.max_relogin_attempts = MaxReloginAttempts();
+  return settings;
+}
+
+}  // namespace
+
+// The thread and the session on it; the session is made and destroyed on the thread.
+struct ClientCore::Running {
+  LinkThread thread;
+  std::unique_ptr<ClientSession> session;
+};
+
+ClientCore& ClientCore::Instance() {
+  static ClientCore* core = new ClientCore();  // the SDK's thread may outlive static objects
+  return *core;
+}
+
+void ClientCore::Start() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  EnsureRunningLocked();
+}
+
+std::shared_ptr<ClientCore::Running> ClientCore::EnsureRunningLocked() {
+  if (running_) return running_;
+  auto running = std::make_shared<Running>();
+  running->thread.Post([this, raw = running.get()] {
+    ClientNotices notices;
+    notices.relogin = [this](const LoginResult& r) { Emit(ClientNotice::kRelogin, LoginResultJson(r)); };
+    notices.disconnect = [this] { Emit(ClientNotice::kDisconnect, kDisconnectJson); };
+    notices.multispot = [this](const MultispotNotice& n) { Emit(ClientNotice::kMultispot, MultispotJson(n)); };
+    notices.kick_other = [this](const KickOtherNotice& n) { Emit(ClientNotice::kKickOther, KickOtherJson(n)); };
+    notices.kickout = [this](const KickoutNotice& n) { Emit(ClientNotice::kKickout, KickoutJson(n)); };
+    raw->session = std::make_unique<ClientSession>(raw->thread, std::move(notices),
+                                                   MakeClientIdentity(), CurrentSettings);
+  });
+  running_ = running;
+  return running;
+}
+
+void ClientCore::Stop() {
+  std::shared_ptr<Running> running;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running = std::move(running_);
+    running_.reset();
+    notices_.fill({});
+  }
+  if (!running) return;
+  running->thread.Stop([raw = running.get()] { raw->session.reset(); });
+}
+
+void ClientCore::WithSession(std::function<void(ClientSession&)> task) {
+  std::shared_ptr<Running> running;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running = EnsureRunningLocked();
+  }
+  running->thread.Post([raw = running.get(), task = std::move(task)] {
+    if (raw->session) task(*raw->session);
+  });
+}
+
+void ClientCore::Login(const std::string& app_key, const std::string& account,
+                       const std::string& password, nim_json_transport_cb_func callback,
+                       const void* user_data) {
+  WithSession([=](ClientSession& session) {
+    session.Login(app_key, account, password, [callback, user_data](const LoginResult& result) {
+      if (callback) callback(LoginResultJson(result).c_str(), user_data);
+    });
+  });
+}
+
+void ClientCore::Relogin() {
+  WithSession([](ClientSession& session) { session.Relogin(); });
+}
+
+void ClientCore::Logout(int logout_type, nim_json_transport_cb_func callback,
+                        const void* user_data) {
+  WithSession([=](ClientSession& session) {
+    session.Logout(logout_type, [callback, user_data](int code) {
+      if (callback) callback(LogoutResultJson(code).c_str(), user_data);
+    });
+  });
+}
+
+void ClientCore::Register(ClientNotice notice, nim_json_transport_cb_func callback,
+                          const void* user_data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  notices_[static_cast<size_t>(notice)] = {callback, user_data};
+}
+
+void ClientCore::Emit(ClientNotice notice, const std::string& json) {
+  Slot slot;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slot = notices_[static_cast<size_t>(notice)];
+  }
+  if (slot.callback) slot.callback(json.c_str(), slot.user_data);
+}
+
+}  // namespace nim_sdk

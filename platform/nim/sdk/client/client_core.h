@@ -1,0 +1,53 @@
+// The client behind libnim's C calls: owns the SDK's link thread and the session on it, and the
+// notice callbacks the program registered. Calls from any thread are posted to the link thread;
+// callbacks run there.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/nim/c_api/nim_client_def.h"
+#include "platform/nim/sdk/link/client_session.h"
+#include "platform/nim/sdk/link/link_thread.h"
+
+namespace nim_sdk {
+
+enum class ClientNotice { kRelogin, kDisconnect, kMultispot, kKickOther, kKickout };
+
+class ClientCore {
+ public:
+  static ClientCore& Instance();
+
+  // Starts the link thread when it does not run.
+  void Start();
+  // Closes the link and ends the thread; no callback runs afterwards and the notices are
+  // forgotten. Must not be called from a callback.
+  void Stop();
+
+  void Login(const std::string& app_key, const std::string& account, const std::string& password,
+             nim_json_transport_cb_func callback, const void* user_data);
+  void Relogin();
+  void Logout(int logout_type, nim_json_transport_cb_func callback, const void* user_data);
+  void Register(ClientNotice notice, nim_json_transport_cb_func callback, const void* user_data);
+
+ private:
+  struct Slot {
+    nim_json_transport_cb_func callback = nullptr;
+    const void* user_data = nullptr;
+  };
+  struct Running;
+
+  ClientCore() = default;
+  // Runs `task` with the session on the link thread, starting the thread when needed.
+  void WithSession(std::function<void(ClientSession&)> task);
+  std::shared_ptr<Running> EnsureRunningLocked();
+  void Emit(ClientNotice notice, const std::string& json);
+
+  std::mutex mutex_;
+  std::shared_ptr<Running> running_;
+  std::array<Slot, 5> notices_{};
+};
+
+}  // namespace nim_sdk
