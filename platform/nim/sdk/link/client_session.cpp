@@ -170,7 +170,7 @@ void ClientSession::OnLinkOpen() {
   });
 }
 
-void ClientSession::OnLoginAnswer(const LinkFrame& frame) {
+void ClientSession::OnLoginAnswer(const im_link::Frame& frame) {
   std::vector<ClientInfo> others;
   if (*frame.code == im_link::kCodeOk) {
     auto parsed = ParseClients(frame.data[im_link::kKeyOtherClients]);
@@ -238,7 +238,7 @@ void ClientSession::ScheduleRetry() {
 
 void ClientSession::OnLinkMessage(const std::string& text) {
   std::string error;
-  std::optional<LinkFrame> frame = ParseFrame(text, &error);
+  std::optional<im_link::Frame> frame = im_link::ParseFrame(text, &error);
   if (!frame) {
     SdkLog("dropped a frame from the service: " + error);
     return;
@@ -259,7 +259,7 @@ void ClientSession::OnLinkMessage(const std::string& text) {
   }
 }
 
-void ClientSession::HandleNotice(const LinkFrame& frame) {
+void ClientSession::HandleNotice(const im_link::Frame& frame) {
   if (frame.type == im_link::kTypeKickout) {
     OnKickout(frame);
     return;
@@ -269,7 +269,7 @@ void ClientSession::HandleNotice(const LinkFrame& frame) {
     return;
   }
   if (frame.type == im_link::kTypeMultispot) {
-    const auto type = IntMember(frame.data, im_link::kKeyNotifyType, 0);
+    const auto type = im_link::IntMember(frame.data, im_link::kKeyNotifyType, 0);
     auto clients = ParseClients(frame.data[im_link::kKeyOtherClients]);
     if (!type || !clients) {
       SdkLog("dropped a malformed multi-device notice");
@@ -293,9 +293,9 @@ void ClientSession::HandleNotice(const LinkFrame& frame) {
   }
 }
 
-void ClientSession::OnKickout(const LinkFrame& frame) {
-  const auto client_type = IntMember(frame.data, im_link::kKeyClientType, 0);
-  const auto reason = IntMember(frame.data, im_link::kKeyKickReason, 0);
+void ClientSession::OnKickout(const im_link::Frame& frame) {
+  const auto client_type = im_link::IntMember(frame.data, im_link::kKeyClientType, 0);
+  const auto reason = im_link::IntMember(frame.data, im_link::kKeyKickReason, 0);
   if (!client_type || !reason) {
     SdkLog("dropped a malformed kick-out notice");
     return;
@@ -369,7 +369,7 @@ void ClientSession::RestartSilenceTimer() {
 }
 
 void ClientSession::Send(const std::string& type, std::int64_t rid, const Json::Value& data) {
-  if (link_) link_->Send(BuildFrame(type, rid, data));
+  if (link_) link_->Send(im_link::BuildFrame(type, rid, std::nullopt, data));
 }
 
 void ClientSession::EndLogin() {

@@ -103,15 +103,15 @@ class ClientSession : private LinkEvents {
   // A result of the attempt under way, for a step before its last.
   void Report(int code, int step, bool retrying);
   void Deliver(const Attempt& attempt, const LoginResult& result);
-  void OnLoginAnswer(const LinkFrame& frame);
+  void OnLoginAnswer(const im_link::Frame& frame);
   void FailAttempt(int code);
   void StartSeries(bool asked_for);
   void ScheduleRetry();
   void OnLoggedIn(std::vector<ClientInfo> others);
   void OnLinkLost();
-  void OnKickout(const LinkFrame& frame);
+  void OnKickout(const im_link::Frame& frame);
   void CompleteLogout(int code);
-  void HandleNotice(const LinkFrame& frame);
+  void HandleNotice(const im_link::Frame& frame);
 
   void Send(const std::string& type, std::int64_t rid, const Json::Value& data = {});
   void StartHeartbeat();
