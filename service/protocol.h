@@ -75,8 +75,10 @@ inline constexpr std::string_view kErrWrongCode = "US0035";
 inline constexpr std::string_view kErrCodeExpired = "US0045";
 
 // ---- SMS -------------------------------------------------------------------------------------
-// Accepted for every mobile number, beside the codes actually sent (which go to the log).
-inline constexpr std::string_view kDemoSmsCode = "123456";
+// Codes have four digits (the login window's code fields take four). The demo code is accepted
+// for every mobile number, beside the codes actually sent (which go to the log).
+inline constexpr std::size_t kSmsCodeDigits = 4;
+inline constexpr std::string_view kDemoSmsCode = "2580";
 inline constexpr int kSmsCodeLifetimeSeconds = 300;
 inline constexpr int kAuthTokenLifetimeSeconds = 300;
 // The SMS gateway delivers only to mainland mobile numbers: this many digits, the first "1".

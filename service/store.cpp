@@ -236,9 +236,9 @@ std::string RandomSmsCode() {
   unsigned char raw[4];
   if (RAND_bytes(raw, sizeof raw) != 1) throw std::runtime_error("no random bytes");
   const std::uint32_t value = (std::uint32_t{raw[0]} << 24 | std::uint32_t{raw[1]} << 16 |
-                               std::uint32_t{raw[2]} << 8 | raw[3]) % 1000000;
+                               std::uint32_t{raw[2]} << 8 | raw[3]) % 10000;
   std::string code = std::to_string(value);
-  return std::string(6 - code.size(), '0') + code;
+  return std::string(protocol::kSmsCodeDigits - code.size(), '0') + code;
 }
 
 Store::Store(const std::filesystem::path& db_path, const std::filesystem::path& static_dir)

@@ -70,7 +70,7 @@ class Store {
 
 // A random lower-case hex text of 2 * bytes digits.
 std::string RandomHex(int bytes);
-// A random code of six decimal digits.
+// A random code of four decimal digits.
 std::string RandomSmsCode();
 
 }  // namespace talvo::service

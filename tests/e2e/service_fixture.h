@@ -159,7 +159,7 @@ class ServiceFixture {
   // ones; "" when none comes within `timeout`.
   std::string WaitForSmsCode(const std::string& mobile, int skip = 0,
                              std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    const std::regex line("sms code (\\d{6}) sent to " + mobile + "\n");
+    const std::regex line("sms code (\\d{4}) sent to " + mobile + "\n");
     std::string code;
     std::unique_lock lock(mutex_);
     cv_.wait_for(lock, timeout, [&] {

@@ -195,7 +195,7 @@ TEST_F(ApiE2eTest, SmsLoginsParseIntoTheAccount) {
   const Json::Value sent = Accepted(
       Call([](const ReplyCallback& cb) { api::SendSimCode("13800000003", cb); }));
   EXPECT_TRUE(JsonBool(sent, "exist"));
-  EXPECT_EQ(service_->WaitForSmsCode("13800000003").size(), 6u);
+  EXPECT_EQ(service_->WaitForSmsCode("13800000003").size(), 4u);
   const std::string auth_token = JsonValueText(Accepted(Call([](const ReplyCallback& cb) {
     api::GetAuthCode("13800000003", std::string(svc::kDemoSmsCode), cb);
   })));
@@ -215,7 +215,7 @@ TEST_F(ApiE2eTest, SmsLoginsParseIntoTheAccount) {
   const std::string mobile = "13800000002";
   Accepted(Call([&](const ReplyCallback& cb) { api::SimCodeForLogin(mobile, cb); }));
   const std::string code = service_->WaitForSmsCode(mobile);
-  ASSERT_EQ(code.size(), 6u);
+  ASSERT_EQ(code.size(), 4u);
   const AccountInfo by_sms(
       Accepted(Call([&](const ReplyCallback& cb) { api::SimCodeLogin(mobile, code, cb); })));
   EXPECT_EQ(by_sms.mobile, mobile);

@@ -127,9 +127,9 @@ TEST_F(ServiceE2e, AccountThatNeedsSmsLogsInWithTheLoggedCode) {
                     Params({{"mobile", mobile}, {"typeid", "6"}, {"send_mode", "1"}}));
   ASSERT_EQ(Code(sent), "8000");
   const std::string code = service_->WaitForSmsCode(mobile);
-  ASSERT_EQ(code.size(), 6u) << service_->Output();
+  ASSERT_EQ(code.size(), 4u) << service_->Output();
 
-  const std::string wrong = code == "000000" ? "000001" : "000000";
+  const std::string wrong = code == "0000" ? "0001" : "0000";
   auto refused = Lobby(std::string(p::kPathSmsCodeLogin), Params({{"mobile", mobile}, {"code", wrong}}));
   EXPECT_EQ(Msg(refused), std::string(p::kErrWrongCode));
   auto accepted = Lobby(std::string(p::kPathSmsCodeLogin), Params({{"mobile", mobile}, {"code", code}}));
@@ -151,7 +151,7 @@ TEST_F(ServiceE2e, SmsCodeLoginWithTheDemoCode) {
   auto sent = client_->Post(kPassport, std::string(p::kPathSendSmsCode),
                             Params({{"mobile", mobile}, {"sendMode", "1"}, {"bizType", "3"}}));
   EXPECT_TRUE(sent.json["result"]["exist"].asBool());
-  EXPECT_EQ(service_->WaitForSmsCode(mobile).size(), 6u);
+  EXPECT_EQ(service_->WaitForSmsCode(mobile).size(), 4u);
 
   auto check = client_->Post(kPassport, std::string(p::kPathCheckSmsCode),
                              Params({{"mobile", mobile}, {"verifyCode", std::string(p::kDemoSmsCode)}, {"bizType", "3"}}));

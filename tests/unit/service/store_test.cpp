@@ -95,16 +95,27 @@ TEST_F(StoreTest, SearchMatchesNumberOrTitleLiterally) {
 
 TEST_F(StoreTest, SmsCodeIsUsedUpExpiresAndStaysWithItsPurpose) {
   const std::int64_t now = 1'700'000'000;
-  store_->SaveSmsCode("13800000003", "verify", "424242", now + 300);
-  EXPECT_EQ(store_->CheckSmsCode("13800000003", "login", "424242", now), SmsCheck::kWrong);
-  EXPECT_EQ(store_->CheckSmsCode("13800000003", "verify", "111111", now), SmsCheck::kWrong);
-  EXPECT_EQ(store_->CheckSmsCode("13800000003", "verify", "424242", now), SmsCheck::kAccepted);
-  EXPECT_EQ(store_->CheckSmsCode("13800000003", "verify", "424242", now), SmsCheck::kWrong);
+  store_->SaveSmsCode("13800000003", "verify", "4242", now + 300);
+  EXPECT_EQ(store_->CheckSmsCode("13800000003", "login", "4242", now), SmsCheck::kWrong);
+  EXPECT_EQ(store_->CheckSmsCode("13800000003", "verify", "1111", now), SmsCheck::kWrong);
+  EXPECT_EQ(store_->CheckSmsCode("13800000003", "verify", "4242", now), SmsCheck::kAccepted);
+  EXPECT_EQ(store_->CheckSmsCode("13800000003", "verify", "4242", now), SmsCheck::kWrong);
 
-  store_->SaveSmsCode("13800000003", "verify", "515151", now + 300);
-  EXPECT_EQ(store_->CheckSmsCode("13800000003", "verify", "515151", now + 301), SmsCheck::kExpired);
+  store_->SaveSmsCode("13800000003", "verify", "5151", now + 300);
+  EXPECT_EQ(store_->CheckSmsCode("13800000003", "verify", "5151", now + 301), SmsCheck::kExpired);
   EXPECT_EQ(store_->CheckSmsCode("13900000000", "verify", std::string(protocol::kDemoSmsCode), now),
             SmsCheck::kAccepted);
+}
+
+TEST(SmsCodeTest, FourRandomDecimalDigits) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 200; ++i) {
+    const std::string code = RandomSmsCode();
+    ASSERT_EQ(code.size(), 4u) << code;
+    EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos) << code;
+    seen.insert(code);
+  }
+  EXPECT_GT(seen.size(), 150u) << "codes are drawn at random";
 }
 
 TEST_F(StoreTest, AuthTokenServesOnceAndExpires) {
