@@ -1,17 +1,24 @@
 #include "service/http_server.h"
 
 #include <csignal>
+#include <deque>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include "service/websocket_session.h"
 
 namespace talvo::service {
 namespace {
@@ -25,6 +32,8 @@ using tcp = asio::ip::tcp;
 constexpr auto kHandshakeTimeout = std::chrono::seconds(30);
 constexpr auto kIdleTimeout = std::chrono::seconds(120);
 constexpr auto kShutdownTimeout = std::chrono::seconds(5);
+// How long stopping waits for the WebSocket links' closing handshakes.
+constexpr auto kLinksCloseTimeout = std::chrono::seconds(3);
 constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
 
 std::string HostWithoutPort(beast::string_view host) {
@@ -45,12 +54,26 @@ HttpRequest ToHttpRequest(const http::request<http::string_body>& req) {
   return out;
 }
 
+// The WebSocket routes and the links open on them.
+struct Upgrades {
+  std::deque<WebSocketRoute> routes;  // a deque: sessions keep references to their route
+  WebSocketRegistry registry;
+
+  const WebSocketRoute* Find(const HttpRequest& request) const {
+    for (const WebSocketRoute& route : routes) {
+      if (beast::iequals(route.host, request.host) && route.path == request.Path()) return &route;
+    }
+    return nullptr;
+  }
+};
+
 // One client connection: TLS handshake, then requests one after the other while the client
 // keeps the connection alive.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket&& socket, ssl::context& tls, const HttpsServer::RequestHandler& handler)
-      : stream_(std::move(socket), tls), handler_(handler) {}
+  Session(tcp::socket&& socket, ssl::context& tls, const HttpsServer::RequestHandler& handler,
+          Upgrades& upgrades)
+      : stream_(std::move(socket), tls), handler_(handler), upgrades_(upgrades) {}
 
   void Start() {
     beast::get_lowest_layer(stream_).expires_after(kHandshakeTimeout);
@@ -97,9 +120,17 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnRequest(beast::error_code ec) {
     if (ec) return Close(ec);
     http::request<http::string_body> req = parser_->release();
+    HttpRequest request = ToHttpRequest(req);
+    if (beast::websocket::is_upgrade(req)) {
+      if (const WebSocketRoute* route = upgrades_.Find(request)) {
+        std::cerr << "talvo-service: UPGRADE " << request.host << request.Path() << std::endl;
+        StartWebSocketSession(std::move(stream_), std::move(req), *route, upgrades_.registry);
+        return;
+      }
+    }
     HttpResponse answer;
     try {
-      answer = handler_(ToHttpRequest(req));
+      answer = handler_(request);
     } catch (const std::exception& e) {
       std::cerr << "talvo-service: request failed: " << e.what() << std::endl;
       answer = HttpResponse{500, "text/plain; charset=utf-8", "internal error"};
@@ -134,6 +165,7 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::ssl_stream<beast::tcp_stream> stream_;
   beast::flat_buffer buffer_;
   const HttpsServer::RequestHandler& handler_;
+  Upgrades& upgrades_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::string_body>> response_;
   std::shared_ptr<http::response<http::empty_body>> continue_;
@@ -164,25 +196,38 @@ struct HttpsServer::Impl {
   void Accept() {
     acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-      if (!ec) std::make_shared<Session>(std::move(socket), tls, handler)->Start();
+      if (!ec) std::make_shared<Session>(std::move(socket), tls, handler, upgrades)->Start();
       Accept();
     });
   }
 
+  // Stops accepting, runs the stop hooks, closes every WebSocket link and ends the loop once
+  // they are closed (or after a bound).
   void Shutdown() {
+    if (stopping) return;
+    stopping = true;
     beast::error_code ignored;
     acceptor.close(ignored);
     signals.cancel(ignored);
-    io.stop();
+    for (auto& hook : stop_hooks) hook();
+    links_deadline.expires_after(kLinksCloseTimeout);
+    links_deadline.async_wait([this](beast::error_code ec) {
+      if (!ec) io.stop();
+    });
+    upgrades.registry.CloseAll([this] { io.stop(); });
   }
 
-  // Declared so that the loop (and with it every session) goes before the TLS context and
-  // the handler that sessions refer to.
+  // Declared so that the loop (and with it every session) goes before the TLS context, the
+  // handler and the routes that sessions refer to.
   ssl::context tls;
   RequestHandler handler;
+  Upgrades upgrades;
+  std::vector<std::function<void()>> stop_hooks;
+  bool stopping = false;
   asio::io_context io;
   tcp::acceptor acceptor;
   asio::signal_set signals;
+  asio::steady_timer links_deadline{io};
 };
 
 HttpsServer::HttpsServer(const ListenerConfig& config, RequestHandler handler)
@@ -205,5 +250,24 @@ void HttpsServer::RunUntilStopped() {
 void HttpsServer::Stop() {
   asio::dispatch(impl_->io, [this] { impl_->Shutdown(); });
 }
+
+void HttpsServer::AddWebSocketRoute(WebSocketRoute route) {
+  impl_->upgrades.routes.push_back(std::move(route));
+}
+
+void HttpsServer::AddStopHook(std::function<void()> hook) {
+  impl_->stop_hooks.push_back(std::move(hook));
+}
+
+void HttpsServer::Post(std::function<void()> task) { asio::post(impl_->io, std::move(task)); }
+
+void HttpsServer::PostDelayed(std::chrono::milliseconds delay, std::function<void()> task) {
+  auto timer = std::make_shared<asio::steady_timer>(impl_->io, delay);
+  timer->async_wait([timer, task = std::move(task)](beast::error_code ec) {
+    if (!ec) task();
+  });
+}
+
+asio::io_context& HttpsServer::io_context() { return impl_->io; }
 
 }  // namespace talvo::service

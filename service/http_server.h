@@ -1,13 +1,21 @@
 // The service's TLS listener: HTTP/1.1 with keep-alive on one loopback address. Each complete
 // request is handed to the request handler on the listener's thread; its answer is written back.
+// A WebSocket upgrade on a registered host and path becomes a link of that route's handler,
+// on the same thread. Stopping closes every WebSocket link (bounded) before the loop ends.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "service/http_types.h"
+#include "service/websocket.h"
+
+namespace boost::asio {
+class io_context;
+}  // namespace boost::asio
 
 namespace talvo::service {
 
@@ -30,10 +38,21 @@ class HttpsServer {
 
   std::uint16_t port() const;
 
+  // Before RunUntilStopped.
+  void AddWebSocketRoute(WebSocketRoute route);
+  // Runs on the listener's thread when stopping begins, before the links are closed.
+  void AddStopHook(std::function<void()> hook);
+
   // Serves on the calling thread until SIGTERM or SIGINT arrives or Stop is called.
   void RunUntilStopped();
   // May be called from any thread.
   void Stop();
+
+  // Runs a task on the listener's thread, at once or after a delay.
+  void Post(std::function<void()> task);
+  void PostDelayed(std::chrono::milliseconds delay, std::function<void()> task);
+  // The listener's loop, for other sockets served on its thread.
+  boost::asio::io_context& io_context();
 
  private:
   struct Impl;

@@ -1,16 +1,24 @@
-// talvo-service: the local stand-in for the chat-room service's HTTPS APIs.
+// talvo-service: the local stand-in for the chat-room service's HTTPS APIs and IM link; with
+// "ctl" first, the operator's command to a running service.
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/nim/protocol/im_link_protocol.h"
 #include "service/certificate.h"
+#include "service/ctl/command_socket.h"
+#include "service/ctl/ctl_client.h"
+#include "service/ctl/ctl_protocol.h"
+#include "service/ctl/im_commands.h"
 #include "service/data_dir_lock.h"
 #include "service/endpoints/endpoints.h"
 #include "service/http_server.h"
+#include "service/im/im_gateway.h"
 #include "service/options.h"
 #include "service/router.h"
 #include "service/store.h"
@@ -62,6 +70,23 @@ int Run(const ts::ServiceOptions& options) {
                   << " -> " << response.status << '\n';
         return response;
       });
+  auto diagnostics = [](const std::string& line) {
+    std::cerr << "talvo-service: " << line << std::endl;
+  };
+  ts::ImGateway gateway(
+      context,
+      [&server](std::chrono::milliseconds delay, std::function<void()> task) {
+        server.PostDelayed(delay, std::move(task));
+      },
+      diagnostics);
+  server.AddWebSocketRoute({im_link::kLinkHost, im_link::kLinkPath, &gateway, im_link::kMaxFrameBytes});
+
+  ts::CommandTable commands;
+  ts::RegisterImCommands(commands, gateway);
+  ts::CommandSocket command_socket(server.io_context(), options.data_dir / ts::ctl::kSocketName,
+                                   commands);
+  server.AddStopHook([&command_socket] { command_socket.Close(); });
+
   {
     std::ofstream port_file(options.data_dir / "port", std::ios::trunc);
     port_file << server.port() << '\n';
@@ -77,8 +102,12 @@ int Run(const ts::ServiceOptions& options) {
 int main(int argc, char** argv) {
   // A client that goes away mid-answer is a write error, not the end of the service.
   std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "ctl") {
+    return ts::RunCtl(std::vector<std::string>(args.begin() + 1, args.end()));
+  }
   std::string error;
-  auto options = ts::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
+  auto options = ts::ParseOptions(args, &error);
   if (!options) {
     std::cerr << "talvo-service: " << error << '\n' << ts::kUsage << std::endl;
     return 2;

@@ -19,6 +19,7 @@ struct ServiceOptions {
 std::optional<ServiceOptions> ParseOptions(const std::vector<std::string>& args, std::string* error);
 
 inline constexpr const char* kUsage =
-    "usage: talvo-service --data-dir DIR [--port N] [--host 127.0.0.1]";
+    "usage: talvo-service --data-dir DIR [--port N] [--host 127.0.0.1]\n"
+    "       talvo-service ctl --data-dir DIR COMMAND [ARG...]";
 
 }  // namespace talvo::service

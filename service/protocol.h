@@ -14,6 +14,10 @@ namespace talvo::service::protocol {
 inline constexpr std::string_view kAppSigningKey = "Tv7kQ2xR";
 // Signing secret of the legacy form API; the client uses the same text as its IM database key.
 inline constexpr std::string_view kLegacySigningSecret = "5d9a3c7e1f2b8046a7e3c9d15b0f6284";
+// The IM login: the client's IM app key, and the fixed IM password every account logs in with
+// (its session token being the IM account).
+inline constexpr std::string_view kImAppKey = "c41f8e2b7d06a9e53f1b8c4d2e7a0f69";
+inline constexpr std::string_view kImPassword = "907381";
 
 // ---- Hosts ----------------------------------------------------------------------------------
 // One listener serves them all. Every route names its host, and a path belongs to the host of

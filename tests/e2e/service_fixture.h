@@ -6,6 +6,7 @@
 //   ASSERT_TRUE(service.Start()) << service.error();
 //   service.port(); service.cert_path(); service.ExportClientEnvironment();
 //   std::string code = service.WaitForSmsCode("13800000001");
+//   service.Ctl({"cut", "13800000001"});       // the operator's command (service/README.md)
 //   EXPECT_EQ(service.Stop(), 0);
 #pragma once
 
@@ -109,6 +110,7 @@ class ServiceFixture {
   // the signal that ended it, or -1 when it was not running.
   int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
     if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGCONT);  // a paused service could not act on the SIGTERM
     ::kill(pid_, SIGTERM);
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -155,6 +157,61 @@ class ServiceFixture {
     return output_;
   }
 
+  // Waits until the service's stdout holds `text` at least `times` times.
+  bool WaitForOutput(const std::string& text, int times = 1,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, timeout, [&] { return CountLocked(text) >= times || eof_; });
+    return CountLocked(text) >= times;
+  }
+
+  // Runs `talvo-service ctl --data-dir <this service's folder> <args...>`; returns its exit code
+  // and puts what it printed (stdout, then stderr) in *output.
+  int Ctl(const std::vector<std::string>& args, std::string* output = nullptr) const {
+    std::vector<std::string> words = {ServiceBinary().string(), "ctl", "--data-dir", data_dir_.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+      ::close(out[0]);
+      ::close(out[1]);
+      return -1;
+    }
+    if (pid == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::dup2(out[1], STDERR_FILENO);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (output) *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Freezes and thaws the service (SIGSTOP, SIGCONT): a service that answers nothing at all.
+  void Pause() const {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+  }
+  void Resume() const {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+  }
+
   // Waits for the next SMS code the service logs for the mobile number after `skip` earlier
   // ones; "" when none comes within `timeout`.
   std::string WaitForSmsCode(const std::string& mobile, int skip = 0,
@@ -180,6 +237,12 @@ class ServiceFixture {
   static std::filesystem::path ServiceBinary() {
     // Tests and the service are built into the same program folder.
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "talvo-service";
+  }
+
+  int CountLocked(const std::string& text) const {
+    int seen = 0;
+    for (auto at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1)) ++seen;
+    return seen;
   }
 
   bool Fail(std::string message) {

@@ -115,6 +115,16 @@ class SignedClient {
 
   HttpResult Get(const std::string& url) { return Perform(url, "", {}, false); }
 
+  // The session token a password login of a demo account is given ("" when it fails).
+  std::string SessionToken(const std::string& mobile) {
+    namespace p = talvo::service::protocol;
+    Json::Value params(Json::objectValue);
+    params["mobile"] = mobile;
+    params["password"] = HexDigest(EVP_md5(), ServiceFixture::kDemoPassword);
+    const HttpResult login = Post(std::string(p::kPassportHost), std::string(p::kPathLogin), params);
+    return login.json["result"]["token"].asString();
+  }
+
   // The legacy form body, signed with `secret`.
   static std::string LegacyBody(const std::string& method, const Json::Value& params,
                                 const std::string& secret) {

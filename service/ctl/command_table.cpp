@@ -1,0 +1,38 @@
+#include "service/ctl/command_table.h"
+
+#include <exception>
+#include <utility>
+
+namespace talvo::service {
+
+void CommandTable::Add(const std::string& name, const std::string& usage, std::size_t min_args,
+                       std::size_t max_args, const std::string& help, Handler handler) {
+  commands_[name] = Command{usage, min_args, max_args, help, std::move(handler)};
+}
+
+std::string CommandTable::Usage() const {
+  std::string text = "commands:\n";
+  for (const auto& [name, command] : commands_) {
+    text += "  " + name + (command.usage.empty() ? "" : " " + command.usage) + "\n      " +
+            command.help + "\n";
+  }
+  return text;
+}
+
+CommandResult CommandTable::Run(const std::vector<std::string>& words) const {
+  if (words.empty() || words[0] == "help") return {true, Usage()};
+  auto found = commands_.find(words[0]);
+  if (found == commands_.end()) return CommandResult::Fail("unknown command " + words[0] + "\n" + Usage());
+  const Command& command = found->second;
+  const std::vector<std::string> args(words.begin() + 1, words.end());
+  if (args.size() < command.min_args || args.size() > command.max_args) {
+    return CommandResult::Fail("usage: " + words[0] + " " + command.usage);
+  }
+  try {
+    return command.handler(args);
+  } catch (const std::exception& e) {
+    return CommandResult::Fail(words[0] + " failed: " + e.what());
+  }
+}
+
+}  // namespace talvo::service

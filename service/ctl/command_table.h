@@ -1,0 +1,45 @@
+// The operator's commands (`talvo-service ctl ...`): each has a name, its arguments and a handler
+// that runs on the listener's thread. Areas of the service register their own commands, so a
+// later one (rooms, paths) adds to the table without touching the socket or the client.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace talvo::service {
+
+struct CommandResult {
+  bool ok = true;
+  std::string output;  // printed by `ctl` (on stderr when not ok)
+
+  static CommandResult Fail(std::string why) { return {false, std::move(why)}; }
+};
+
+class CommandTable {
+ public:
+  using Handler = std::function<CommandResult(const std::vector<std::string>& args)>;
+
+  // usage: the arguments, as "ACCOUNT CODE [COUNT]"; min_args..max_args of them are accepted.
+  void Add(const std::string& name, const std::string& usage, std::size_t min_args,
+           std::size_t max_args, const std::string& help, Handler handler);
+
+  // words: the command's name, then its arguments. An unknown command or a wrong number of
+  // arguments is refused with the usage; "help" lists every command.
+  CommandResult Run(const std::vector<std::string>& words) const;
+
+ private:
+  struct Command {
+    std::string usage;
+    std::size_t min_args = 0;
+    std::size_t max_args = 0;
+    std::string help;
+    Handler handler;
+  };
+  std::string Usage() const;
+
+  std::map<std::string, Command> commands_;
+};
+
+}  // namespace talvo::service

@@ -1,0 +1,40 @@
+// The service's end of one WebSocket link (Boost.Beast), and the registry of open links that
+// lets the listener close them all before it stops. Included by the listener only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include "service/websocket.h"
+
+namespace talvo::service {
+
+class WebSocketSession;
+
+class WebSocketRegistry {
+ public:
+  void Add(std::uint64_t id, const std::weak_ptr<WebSocketSession>& session);
+  void Remove(std::uint64_t id);
+  bool empty() const { return sessions_.empty(); }
+  // Starts a closing handshake ("going away") on every open link; `drained` runs once the last
+  // one has ended (at once when there is none).
+  void CloseAll(std::function<void()> drained);
+
+ private:
+  std::map<std::uint64_t, std::weak_ptr<WebSocketSession>> sessions_;
+  std::function<void()> drained_;
+};
+
+// Takes the TLS stream over and answers the upgrade request; the route's handler hears of the
+// link from then on.
+void StartWebSocketSession(boost::beast::ssl_stream<boost::beast::tcp_stream> stream,
+                           boost::beast::http::request<boost::beast::http::string_body> request,
+                           const WebSocketRoute& route, WebSocketRegistry& registry);
+
+}  // namespace talvo::service
