@@ -204,6 +204,19 @@ class ServiceFixture {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // How many IM clients the service has online for the account (a mobile number or a session
+  // token), by `ctl clients`; -1 when the command fails.
+  int OnlineImClients(const std::string& account) const {
+    std::string output;
+    if (Ctl({"clients", account}, &output) != 0) return -1;
+    int clients = 0;
+    for (auto at = output.find("\"device_id\""); at != std::string::npos;
+         at = output.find("\"device_id\"", at + 1)) {
+      ++clients;
+    }
+    return clients;
+  }
+
   // Freezes and thaws the service (SIGSTOP, SIGCONT): a service that answers nothing at all.
   void Pause() const {
     if (pid_ > 0) ::kill(pid_, SIGSTOP);

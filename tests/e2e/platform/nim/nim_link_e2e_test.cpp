@@ -252,11 +252,7 @@ class NimLinkTest : public testing::Test {
   }
 
   int Online(const std::string& mobile, const ServiceFixture* service = nullptr) {
-    std::string output;
-    if ((service ? *service : *service_).Ctl({"clients", mobile}, &output) != 0) return -1;
-    Json::Value clients;
-    Json::Reader().parse(output, clients);
-    return clients.isArray() ? static_cast<int>(clients.size()) : -1;
+    return (service ? *service : *service_).OnlineImClients(mobile);
   }
 
   std::unique_ptr<ImLinkTestClient> OtherDevice(const ServiceFixture& service) {

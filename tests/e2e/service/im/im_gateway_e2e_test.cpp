@@ -37,15 +37,6 @@ std::unique_ptr<ImLinkTestClient> Connect(const ServiceFixture& service,
 
 int Code(const Json::Value& frame) { return frame[im::kKeyCode].asInt(); }
 
-// How many clients `ctl clients` lists for the account.
-int OnlineCount(const ServiceFixture& service, const std::string& account) {
-  std::string output;
-  if (service.Ctl({"clients", account}, &output) != 0) return -1;
-  Json::Value clients;
-  Json::Reader().parse(output, clients);
-  return clients.isArray() ? static_cast<int>(clients.size()) : -1;
-}
-
 class ImGatewayTest : public ServiceSuite {
  protected:
   std::string Token(const std::string& mobile) {
@@ -94,7 +85,7 @@ TEST_F(ImGatewayTest, LoginTakesTheSessionTokenInAnyCaseAndIsLogged) {
 
   client->Close();
   EXPECT_TRUE(service_->WaitForOutput("im link closed 13800000001 type 4 (closed by the client)"));
-  EXPECT_EQ(OnlineCount(*service_, "13800000001"), 0);
+  EXPECT_EQ(service_->OnlineImClients("13800000001"), 0);
 }
 
 TEST_F(ImGatewayTest, AWrongAccountPasswordOrAppKeyIs302AndTheLinkMayTryAgain) {
@@ -139,7 +130,7 @@ TEST_F(ImGatewayTest, ALoginOfTheSameTypeKicksTheEarlierClientOut) {
   ASSERT_EQ(kicked[im::kKeyData][im::kKeyDeviceIds].size(), 1u);
   EXPECT_EQ(kicked[im::kKeyData][im::kKeyDeviceIds][0].asString(), "pc-old");
   EXPECT_TRUE(service_->WaitForOutput("im kick-out 13800000012 type 4 device pc-old by device pc-new"));
-  EXPECT_EQ(OnlineCount(*service_, "13800000012"), 1);
+  EXPECT_EQ(service_->OnlineImClients("13800000012"), 1);
 }
 
 TEST_F(ImGatewayTest, ClientsOfOtherTypesHearOfEachOtherAndLogoutIsAnswered) {
@@ -159,7 +150,7 @@ TEST_F(ImGatewayTest, ClientsOfOtherTypesHearOfEachOtherAndLogoutIsAnswered) {
   const Json::Value online = pc->WaitForFrame(im::kTypeMultispot);
   EXPECT_EQ(online[im::kKeyData][im::kKeyNotifyType].asInt(), im::kNotifyOnline);
   EXPECT_EQ(online[im::kKeyData][im::kKeyOtherClients][0][im::kKeyDeviceId].asString(), "phone-1");
-  EXPECT_EQ(OnlineCount(*service_, "13800000006"), 2);
+  EXPECT_EQ(service_->OnlineImClients("13800000006"), 2);
 
   Json::Value logout(Json::objectValue);
   logout[im::kKeyLogoutType] = 3;
@@ -171,7 +162,7 @@ TEST_F(ImGatewayTest, ClientsOfOtherTypesHearOfEachOtherAndLogoutIsAnswered) {
   EXPECT_EQ(offline[im::kKeyData][im::kKeyNotifyType].asInt(), im::kNotifyOffline);
   EXPECT_EQ(offline[im::kKeyData][im::kKeyOtherClients][0][im::kKeyDeviceId].asString(), "phone-1");
   EXPECT_TRUE(service_->WaitForOutput("im logout 13800000006 type 1 logout type 3"));
-  EXPECT_EQ(OnlineCount(*service_, "13800000006"), 1);
+  EXPECT_EQ(service_->OnlineImClients("13800000006"), 1);
 }
 
 TEST_F(ImGatewayTest, HeartbeatIsAnsweredUntilTheOperatorSilencesIt) {
@@ -241,7 +232,7 @@ TEST_F(ImGatewayTest, TheOperatorCutsLinksAndSendsRawFrames) {
     EXPECT_EQ(end->rfind("error:", 0), 0u) << "no closing handshake: " << *end;
   }
   EXPECT_TRUE(service_->WaitForOutput("im link closed 13800000009 type 4 (cut)"));
-  EXPECT_TRUE(WaitUntil([&] { return OnlineCount(*service_, "13800000009") == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return service_->OnlineImClients("13800000009") == 0; }));
 }
 
 TEST_F(ImGatewayTest, FramesThatMakeNoSenseAreDroppedAndTheLinkServesOn) {
@@ -269,7 +260,7 @@ TEST_F(ImGatewayTest, FramesThatMakeNoSenseAreDroppedAndTheLinkServesOn) {
   client->SendText("{\"type\":\"ping\",\"rid\":9,\"pad\":\"" + std::string(im::kMaxFrameBytes, 'x') + "\"}");
   EXPECT_EQ(client->WaitForEnd(), std::optional<std::string>("1009"));
   EXPECT_TRUE(service_->WaitForOutput("im link closed 13800000010 type 4"));
-  EXPECT_EQ(OnlineCount(*service_, "13800000010"), 0);
+  EXPECT_EQ(service_->OnlineImClients("13800000010"), 0);
   auto other = Connect(*service_);
   ASSERT_TRUE(other);
   EXPECT_EQ(Code(other->WaitForAnswer(other->SendRequest(im::kTypePing))), 200);
