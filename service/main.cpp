@@ -79,7 +79,8 @@ int Run(const ts::ServiceOptions& options) {
         server.PostDelayed(delay, std::move(task));
       },
       diagnostics);
-  server.AddWebSocketRoute({im_link::kLinkHost, im_link::kLinkPath, &gateway, im_link::kMaxFrameBytes});
+  server.AddWebSocketRoute(
+      {im_link::kLinkHost, im_link::kLinkPath, &gateway, im_link::kMaxFrameBytes});
 
   ts::CommandTable commands;
   ts::RegisterImCommands(commands, gateway);

@@ -53,8 +53,9 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
     timeouts.idle_timeout = std::chrono::seconds(60);
     timeouts.keep_alive_pings = true;
     ws_.set_option(timeouts);
-    ws_.set_option(websocket::stream_base::decorator(
-        [](websocket::response_type& response) { response.set(http::field::server, "talvo-service"); }));
+    ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
+      response.set(http::field::server, "talvo-service");
+    }));
     ws_.read_message_max(route_.max_message_bytes);
     ws_.text(true);
     ws_.async_accept(request, [self = shared_from_this()](error_code ec) { self->OnAccepted(ec); });
@@ -94,9 +95,8 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
   }
 
   void ReadNext() {
-    ws_.async_read(inbox_, [self = shared_from_this()](error_code ec, std::size_t) {
-      self->OnRead(ec);
-    });
+    ws_.async_read(inbox_,
+                   [self = shared_from_this()](error_code ec, std::size_t) { self->OnRead(ec); });
   }
 
   void OnRead(const error_code& error) {
@@ -109,8 +109,9 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
 
   void WriteNext() {
     writing_ = true;
-    ws_.async_write(asio::buffer(outbox_.front()),
-                    [self = shared_from_this()](error_code ec, std::size_t) { self->OnWritten(ec); });
+    ws_.async_write(
+        asio::buffer(outbox_.front()),
+        [self = shared_from_this()](error_code ec, std::size_t) { self->OnWritten(ec); });
   }
 
   void OnWritten(const error_code& error) {
@@ -157,7 +158,6 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
   bool closing_ = false;
   bool cut_ = false;
   bool finished_ = false;
-
 };
 
 namespace {
@@ -205,7 +205,8 @@ void WebSocketRegistry::CloseAll(std::function<void()> drained) {
 void StartWebSocketSession(beast::ssl_stream<beast::tcp_stream> stream,
                            http::request<http::string_body> request, const WebSocketRoute& route,
                            WebSocketRegistry& registry) {
-  std::make_shared<WebSocketSession>(std::move(stream), route, registry)->Accept(std::move(request));
+  std::make_shared<WebSocketSession>(std::move(stream), route, registry)
+      ->Accept(std::move(request));
 }
 
 }  // namespace talvo::service

@@ -176,8 +176,9 @@ Json::Value ImLinkTestClient::WaitFor(const std::function<bool(const Json::Value
 
 Json::Value ImLinkTestClient::WaitForFrame(const std::string& type,
                                            std::chrono::milliseconds timeout) {
-  return WaitFor([&](const Json::Value& frame) { return frame[im_link::kKeyType].asString() == type; },
-                 timeout);
+  return WaitFor(
+      [&](const Json::Value& frame) { return frame[im_link::kKeyType].asString() == type; },
+      timeout);
 }
 
 Json::Value ImLinkTestClient::WaitForAnswer(std::int64_t rid, std::chrono::milliseconds timeout) {

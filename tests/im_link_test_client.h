@@ -37,7 +37,8 @@ class ImLinkTestClient {
   void Close();
 
   // The next message, or nullopt when none comes within `timeout` or the link has ended.
-  std::optional<std::string> NextMessage(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::optional<std::string> NextMessage(
+      std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // The next frame `wanted` accepts (others are passed over); null when none comes.
   Json::Value WaitFor(const std::function<bool(const Json::Value&)>& wanted,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -50,7 +51,8 @@ class ImLinkTestClient {
 
   // Waits until the link has ended; the reason (a close code's number as text when the peer
   // closed with a closing handshake, "error: ..." otherwise), or nullopt when it is still open.
-  std::optional<std::string> WaitForEnd(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::optional<std::string> WaitForEnd(
+      std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
   // Logs in as the IM SDK would; returns the answer frame (null when none came).
   Json::Value Login(const std::string& account, int client_type, const std::string& device_id,

@@ -58,10 +58,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
       : socket_(std::move(socket)), commands_(commands), input_(ctl::kMaxLineBytes) {}
 
   void Start() {
-    asio::async_read_until(socket_, input_, '\n',
-                           [self = shared_from_this()](error_code ec, std::size_t) {
-                             self->OnLine(ec);
-                           });
+    asio::async_read_until(
+        socket_, input_, '\n',
+        [self = shared_from_this()](error_code ec, std::size_t) { self->OnLine(ec); });
   }
 
  private:
@@ -116,7 +115,8 @@ CommandSocket::CommandSocket(asio::io_context& io, const std::filesystem::path& 
   impl_->acceptor.open(endpoint.protocol(), error);
   if (!error) impl_->acceptor.bind(endpoint, error);
   if (!error) impl_->acceptor.listen(asio::socket_base::max_listen_connections, error);
-  if (error) throw std::runtime_error("cannot serve commands on " + path.string() + ": " + error.message());
+  if (error)
+    throw std::runtime_error("cannot serve commands on " + path.string() + ": " + error.message());
   impl_->Accept();
 }
 

@@ -22,7 +22,8 @@ std::string CommandTable::Usage() const {
 CommandResult CommandTable::Run(const std::vector<std::string>& words) const {
   if (words.empty() || words[0] == "help") return {true, Usage()};
   auto found = commands_.find(words[0]);
-  if (found == commands_.end()) return CommandResult::Fail("unknown command " + words[0] + "\n" + Usage());
+  if (found == commands_.end())
+    return CommandResult::Fail("unknown command " + words[0] + "\n" + Usage());
   const Command& command = found->second;
   const std::vector<std::string> args(words.begin() + 1, words.end());
   if (args.size() < command.min_args || args.size() > command.max_args) {

@@ -37,7 +37,8 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
             [&gateway](const std::vector<std::string>& args) {
               const auto code = Number(args[1], 1, 99999);
               const auto count = args.size() > 2 ? Number(args[2], 1, 1000) : std::optional<int>(1);
-              if (!code || !count) return CommandResult::Fail("CODE and COUNT are positive numbers");
+              if (!code || !count)
+                return CommandResult::Fail("CODE and COUNT are positive numbers");
               return OnAccount(gateway, args, [&](std::int64_t uid) {
                 gateway.RefuseLogins(uid, *code, *count);
                 return CommandResult{true, "ok"};
@@ -55,20 +56,22 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
   table.Add("cut", "ACCOUNT", 1, 1,
             "drop the account's IM links as a failing network would; prints how many",
             [&gateway](const std::vector<std::string>& args) {
-              return OnAccount(gateway, args, [&](std::int64_t uid) { return Count(gateway.CutLinks(uid)); });
+              return OnAccount(gateway, args,
+                               [&](std::int64_t uid) { return Count(gateway.CutLinks(uid)); });
             });
   table.Add("silence", "ACCOUNT", 1, 1,
             "stop answering the heartbeats of the account's IM links; prints how many",
             [&gateway](const std::vector<std::string>& args) {
-              return OnAccount(gateway, args,
-                               [&](std::int64_t uid) { return Count(gateway.SilenceHeartbeats(uid)); });
+              return OnAccount(gateway, args, [&](std::int64_t uid) {
+                return Count(gateway.SilenceHeartbeats(uid));
+              });
             });
-  table.Add("send", "ACCOUNT TEXT", 2, 2,
-            "send TEXT as it is to the account's IM links; prints how many",
-            [&gateway](const std::vector<std::string>& args) {
-              return OnAccount(gateway, args,
-                               [&](std::int64_t uid) { return Count(gateway.SendRaw(uid, args[1])); });
-            });
+  table.Add(
+      "send", "ACCOUNT TEXT", 2, 2, "send TEXT as it is to the account's IM links; prints how many",
+      [&gateway](const std::vector<std::string>& args) {
+        return OnAccount(gateway, args,
+                         [&](std::int64_t uid) { return Count(gateway.SendRaw(uid, args[1])); });
+      });
   table.Add("clients", "ACCOUNT", 1, 1, "print the account's online IM clients (JSON)",
             [&gateway](const std::vector<std::string>& args) {
               return OnAccount(gateway, args, [&](std::int64_t uid) {

@@ -139,8 +139,8 @@ void ImGateway::AnswerLogin(std::uint64_t link_id, const im::Frame& frame, int o
     Answer(link, frame, code);
     return;
   }
-  Client client{user->uid,   user->mobile,     login.account,    login.client_type,
-                login.os,    login.device_id,  login.mac_address, context_.now()};
+  Client client{user->uid, user->mobile,    login.account,     login.client_type,
+                login.os,  login.device_id, login.mac_address, context_.now()};
   context_.log("im " + kind + " " + client.mobile + " type " + std::to_string(client.client_type) +
                " device " + client.device_id);
   Register(link, frame, std::move(client));
@@ -177,7 +177,8 @@ void ImGateway::Register(Link& link, const im::Frame& frame, Client client) {
   Json::Value online(Json::objectValue);
   online[im::kKeyNotifyType] = im::kNotifyOnline;
   online[im::kKeyOtherClients].append(ClientJson(*link.client));
-  for (Link* other : AccountLinks(uid, link.socket->id())) Notify(*other, im::kTypeMultispot, online);
+  for (Link* other : AccountLinks(uid, link.socket->id()))
+    Notify(*other, im::kTypeMultispot, online);
 
   if (!kicked_devices.empty()) {
     Json::Value kicked(Json::objectValue);
@@ -301,7 +302,8 @@ Json::Value ImGateway::OnlineClients(std::int64_t uid) const {
   if (account == online_.end()) return clients;
   for (const auto& [type, link_id] : account->second) {
     auto found = links_.find(link_id);
-    if (found != links_.end() && found->second.client) clients.append(ClientJson(*found->second.client));
+    if (found != links_.end() && found->second.client)
+      clients.append(ClientJson(*found->second.client));
   }
   return clients;
 }

@@ -168,7 +168,8 @@ class ServiceFixture {
   // Runs `talvo-service ctl --data-dir <this service's folder> <args...>`; returns its exit code
   // and puts what it printed (stdout, then stderr) in *output.
   int Ctl(const std::vector<std::string>& args, std::string* output = nullptr) const {
-    std::vector<std::string> words = {ServiceBinary().string(), "ctl", "--data-dir", data_dir_.string()};
+    std::vector<std::string> words = {ServiceBinary().string(), "ctl", "--data-dir",
+                                      data_dir_.string()};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -254,7 +255,9 @@ class ServiceFixture {
 
   int CountLocked(const std::string& text) const {
     int seen = 0;
-    for (auto at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1)) ++seen;
+    for (auto at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1)) {
+      ++seen;
+    }
     return seen;
   }
 

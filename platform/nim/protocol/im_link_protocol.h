@@ -34,15 +34,15 @@ inline constexpr char kKeyData[] = "data";
 
 // ---- Frame types -----------------------------------------------------------------------------
 // Client to service, answered with the same type and rid:
-inline constexpr char kTypeLogin[] = "login";    // data: kLogin* keys; answer data: kKeyOtherClients
+inline constexpr char kTypeLogin[] = "login";  // data: kLogin* keys; answer data: kKeyOtherClients
 inline constexpr char kTypeLogout[] = "logout";  // data: kKeyLogoutType; the service then closes
 inline constexpr char kTypePing[] = "ping";      // heartbeat, no data
 // Service to client, notices:
-inline constexpr char kTypeKickout[] = "kickout";      // data: kKeyClientType, kKeyKickReason;
-                                                       // the service then closes the link
-inline constexpr char kTypeMultispot[] = "multispot";  // data: kKeyNotifyType, kKeyOtherClients
-inline constexpr char kTypeKickOther[] = "kick_other"; // data: kKeyDeviceIds (the clients this
-                                                       // login pushed out)
+inline constexpr char kTypeKickout[] = "kickout";       // data: kKeyClientType, kKeyKickReason;
+                                                        // the service then closes the link
+inline constexpr char kTypeMultispot[] = "multispot";   // data: kKeyNotifyType, kKeyOtherClients
+inline constexpr char kTypeKickOther[] = "kick_other";  // data: kKeyDeviceIds (the clients this
+                                                        // login pushed out)
 
 // ---- Login data ------------------------------------------------------------------------------
 inline constexpr char kKeyAppKey[] = "app_key";
@@ -82,11 +82,11 @@ inline constexpr int kKickByService = 3;
 
 // ---- IM result codes (answers' "code", and what the SDK reports) ------------------------------
 inline constexpr int kCodeOk = 200;
-inline constexpr int kCodeWrongAccount = 302;   // unknown account, wrong IM password or app key
-inline constexpr int kCodeTimeout = 408;        // no answer in time
-inline constexpr int kCodeLinkFailed = 415;     // refused, reset, TLS or WebSocket failure
-inline constexpr int kCodeRefused = 417;        // refused by the service
-inline constexpr int kCodeUnavailable = 503;    // the service cannot serve now
-inline constexpr int kCodeNoRoute = 10010;      // the service's address cannot be reached
+inline constexpr int kCodeWrongAccount = 302;  // unknown account, wrong IM password or app key
+inline constexpr int kCodeTimeout = 408;       // no answer in time
+inline constexpr int kCodeLinkFailed = 415;    // refused, reset, TLS or WebSocket failure
+inline constexpr int kCodeRefused = 417;       // refused by the service
+inline constexpr int kCodeUnavailable = 503;   // the service cannot serve now
+inline constexpr int kCodeNoRoute = 10010;     // the service's address cannot be reached
 
 }  // namespace im_link

@@ -121,7 +121,8 @@ class SignedClient {
     Json::Value params(Json::objectValue);
     params["mobile"] = mobile;
     params["password"] = HexDigest(EVP_md5(), ServiceFixture::kDemoPassword);
-    const HttpResult login = Post(std::string(p::kPassportHost), std::string(p::kPathLogin), params);
+    const HttpResult login =
+        Post(std::string(p::kPassportHost), std::string(p::kPathLogin), params);
     return login.json["result"]["token"].asString();
   }
 

@@ -55,7 +55,8 @@ TEST_F(CommandTableTest, RefusesWhatItCannotRunWithoutCallingAnything) {
 }
 
 TEST_F(CommandTableTest, HelpAndNothingListEveryCommand) {
-  for (const std::vector<std::string>& words : {std::vector<std::string>{"help"}, std::vector<std::string>{}}) {
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"help"}, std::vector<std::string>{}}) {
     const CommandResult result = table_.Run(words);
     EXPECT_TRUE(result.ok);
     EXPECT_NE(result.output.find("echo TEXT [MORE]"), std::string::npos) << result.output;

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "platform/nim/common/json_text.h"
+#include "platform/nim/sdk/client/client_settings.h"
 #include "platform/nim/sdk/link/client_identity.h"
 #include "platform/nim/sdk/link/client_json.h"
-#include "platform/nim/sdk/client/client_settings.h"
 #include "platform/nim/sdk/link/link_target.h"
 
 namespace nim_sdk {
@@ -56,11 +56,19 @@ std::shared_ptr<ClientCore::Running> ClientCore::EnsureRunningLocked() {
   auto running = std::make_shared<Running>();
   running->thread.Post([this, raw = running.get()] {
     ClientNotices notices;
-    notices.relogin = [this](const LoginResult& r) { Emit(ClientNotice::kRelogin, LoginResultJson(r)); };
+    notices.relogin = [this](const LoginResult& r) {
+      Emit(ClientNotice::kRelogin, LoginResultJson(r));
+    };
     notices.disconnect = [this] { Emit(ClientNotice::kDisconnect, kDisconnectJson); };
-    notices.multispot = [this](const MultispotNotice& n) { Emit(ClientNotice::kMultispot, MultispotJson(n)); };
-    notices.kick_other = [this](const KickOtherNotice& n) { Emit(ClientNotice::kKickOther, KickOtherJson(n)); };
-    notices.kickout = [this](const KickoutNotice& n) { Emit(ClientNotice::kKickout, KickoutJson(n)); };
+    notices.multispot = [this](const MultispotNotice& n) {
+      Emit(ClientNotice::kMultispot, MultispotJson(n));
+    };
+    notices.kick_other = [this](const KickOtherNotice& n) {
+      Emit(ClientNotice::kKickOther, KickOtherJson(n));
+    };
+    notices.kickout = [this](const KickoutNotice& n) {
+      Emit(ClientNotice::kKickout, KickoutJson(n));
+    };
     raw->session = std::make_unique<ClientSession>(raw->thread, std::move(notices),
                                                    MakeClientIdentity(), CurrentSettings);
   });

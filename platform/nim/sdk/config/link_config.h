@@ -9,13 +9,13 @@
 namespace nim_sdk {
 
 struct LinkConfig {
-  int connect_timeout_ms = 10000;     // resolve, TCP, TLS and WebSocket handshakes together
-  int answer_timeout_ms = 10000;      // the login's answer after its frame went out
-  int logout_timeout_ms = 3000;       // the logout's answer; the callback comes after it anyway
-  int heartbeat_interval_ms = 5000;   // a ping this often while logged in
-  int heartbeat_timeout_ms = 15000;   // this long without any frame from the service: link lost
-  int relogin_backoff_ms = 1000;      // before the first automatic relogin; doubles each time
-  int client_type = 4;                // the client type this SDK logs in as (PC)
+  int connect_timeout_ms = 10000;    // resolve, TCP, TLS and WebSocket handshakes together
+  int answer_timeout_ms = 10000;     // the login's answer after its frame went out
+  int logout_timeout_ms = 3000;      // the logout's answer; the callback comes after it anyway
+  int heartbeat_interval_ms = 5000;  // a ping this often while logged in
+  int heartbeat_timeout_ms = 15000;  // this long without any frame from the service: link lost
+  int relogin_backoff_ms = 1000;     // before the first automatic relogin; doubles each time
+  int client_type = 4;               // the client type this SDK logs in as (PC)
 
   bool operator==(const LinkConfig&) const = default;
 };
@@ -32,8 +32,7 @@ inline constexpr LinkSetting kLinkSettings[] = {
     {"TALVO_IM_ANSWER_TIMEOUT_MS", "im_answer_timeout_ms", &LinkConfig::answer_timeout_ms},
     {"TALVO_IM_LOGOUT_TIMEOUT_MS", "im_logout_timeout_ms", &LinkConfig::logout_timeout_ms},
     {"TALVO_IM_HEARTBEAT_MS", "im_heartbeat_ms", &LinkConfig::heartbeat_interval_ms},
-    {"TALVO_IM_HEARTBEAT_TIMEOUT_MS", "im_heartbeat_timeout_ms",
-     &LinkConfig::heartbeat_timeout_ms},
+    {"TALVO_IM_HEARTBEAT_TIMEOUT_MS", "im_heartbeat_timeout_ms", &LinkConfig::heartbeat_timeout_ms},
     {"TALVO_IM_RELOGIN_BACKOFF_MS", "im_relogin_backoff_ms", &LinkConfig::relogin_backoff_ms},
     {"TALVO_IM_CLIENT_TYPE", "im_client_type", &LinkConfig::client_type},
 };

@@ -196,7 +196,8 @@ void ClientSession::OnLoggedIn(std::vector<ClientInfo> others) {
   series_ = {};
   other_clients_ = others;
   StartHeartbeat();
-  Deliver(attempt, {im_link::kCodeOk, attempt.relogin, keys::kStepLoggedIn, std::move(others), false});
+  Deliver(attempt,
+          {im_link::kCodeOk, attempt.relogin, keys::kStepLoggedIn, std::move(others), false});
 }
 
 void ClientSession::FailAttempt(int code) {
@@ -205,8 +206,8 @@ void ClientSession::FailAttempt(int code) {
   attempt_.reset();
   const int step = attempt.linked ? keys::kStepLoggedIn : keys::kStepLinked;
   DropLink();
-  const bool more = attempt.relogin && IsRetryable(code) &&
-                    series_.attempts < settings_.max_relogin_attempts;
+  const bool more =
+      attempt.relogin && IsRetryable(code) && series_.attempts < settings_.max_relogin_attempts;
   state_ = more ? State::kWaitingRetry : State::kIdle;
   Deliver(attempt, {code, attempt.relogin, step, {}, more});
   if (more) ScheduleRetry();
@@ -279,9 +280,8 @@ void ClientSession::HandleNotice(const im_link::Frame& frame) {
   } else if (frame.type == im_link::kTypeKickOther) {
     const Json::Value& ids = frame.data[im_link::kKeyDeviceIds];
     KickOtherNotice notice{im_link::kCodeOk, {}};
-    const bool well_formed = ids.isArray() && std::all_of(ids.begin(), ids.end(), [](auto& id) {
-                               return id.isString();
-                             });
+    const bool well_formed = ids.isArray() && std::all_of(ids.begin(), ids.end(),
+                                                          [](auto& id) { return id.isString(); });
     if (!well_formed) {
       SdkLog("dropped a malformed kick-other notice");
       return;

@@ -13,10 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/nim/sdk/config/link_config.h"
 #include "platform/nim/sdk/link/client_records.h"
 #include "platform/nim/sdk/link/link_env.h"
 #include "platform/nim/sdk/link/link_frames.h"
-#include "platform/nim/sdk/config/link_config.h"
 
 namespace nim_sdk {
 
@@ -90,7 +90,7 @@ class ClientSession : private LinkEvents {
   };
 
   struct Series {
-    int attempts = 0;    // started so far
+    int attempts = 0;  // started so far
     bool asked_for = false;
   };
 
@@ -140,7 +140,7 @@ class ClientSession : private LinkEvents {
   std::int64_t next_rid_ = 1;
   std::vector<ClientInfo> other_clients_;
 
-  LinkEnv::TimerId attempt_timer_ = 0;    // link set-up, then the login's answer
+  LinkEnv::TimerId attempt_timer_ = 0;  // link set-up, then the login's answer
   LinkEnv::TimerId retry_timer_ = 0;
   LinkEnv::TimerId heartbeat_timer_ = 0;
   LinkEnv::TimerId silence_timer_ = 0;

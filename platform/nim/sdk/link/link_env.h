@@ -15,9 +15,9 @@ namespace nim_sdk {
 struct LinkTarget {
   std::string connect_host;  // name or address to resolve
   std::string connect_port;
-  std::string server_name;   // TLS name, WebSocket Host
+  std::string server_name;  // TLS name, WebSocket Host
   std::string path;
-  std::string ca_file;       // empty: the system's trust store
+  std::string ca_file;  // empty: the system's trust store
 };
 
 // Events of one link, in order: OnLinkOpen at most once, messages, then OnLinkClosed once,

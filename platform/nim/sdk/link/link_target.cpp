@@ -12,8 +12,8 @@ namespace {
 bool IsPort(const std::string& text) {
   unsigned value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
-         value > 0 && value <= 65535;
+  return !text.empty() && error == std::errc() && end == text.data() + text.size() && value > 0 &&
+         value <= 65535;
 }
 
 }  // namespace

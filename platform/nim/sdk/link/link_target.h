@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "platform/nim/sdk/link/link_env.h"
 #include "platform/nim/sdk/config/service_config.h"
+#include "platform/nim/sdk/link/link_env.h"
 
 namespace nim_sdk {
 

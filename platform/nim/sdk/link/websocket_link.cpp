@@ -68,10 +68,11 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
       return;
     }
     ws_.emplace(io_, tls_);
-    resolver_.async_resolve(target_.connect_host, target_.connect_port,
-                            [self = shared_from_this()](error_code ec, tcp::resolver::results_type r) {
-                              self->OnResolved(ec, std::move(r));
-                            });
+    resolver_.async_resolve(
+        target_.connect_host, target_.connect_port,
+        [self = shared_from_this()](error_code ec, tcp::resolver::results_type r) {
+          self->OnResolved(ec, std::move(r));
+        });
   }
 
   void Send(const std::string& text) {
@@ -113,10 +114,9 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
       return Fail(im_link::kCodeLinkFailed);
     }
     tls_stream.set_verify_callback(ssl::host_name_verification(target_.server_name));
-    tls_stream.async_handshake(ssl::stream_base::client,
-                               [self = shared_from_this()](error_code ec) {
-                                 self->OnTlsHandshake(ec);
-                               });
+    tls_stream.async_handshake(
+        ssl::stream_base::client,
+        [self = shared_from_this()](error_code ec) { self->OnTlsHandshake(ec); });
   }
 
   void OnTlsHandshake(const error_code& error) {
@@ -143,9 +143,8 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
   }
 
   void ReadNext() {
-    ws_->async_read(inbox_, [self = shared_from_this()](error_code ec, std::size_t) {
-      self->OnRead(ec);
-    });
+    ws_->async_read(inbox_,
+                    [self = shared_from_this()](error_code ec, std::size_t) { self->OnRead(ec); });
   }
 
   void OnRead(const error_code& error) {
@@ -161,10 +160,9 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
 
   void WriteNext() {
     writing_ = true;
-    ws_->async_write(asio::buffer(outbox_.front()),
-                     [self = shared_from_this()](error_code ec, std::size_t) {
-                       self->OnWritten(ec);
-                     });
+    ws_->async_write(
+        asio::buffer(outbox_.front()),
+        [self = shared_from_this()](error_code ec, std::size_t) { self->OnWritten(ec); });
   }
 
   void OnWritten(const error_code& error) {

@@ -203,12 +203,14 @@ class NimLinkTest : public testing::Test {
   // The last login result once it has come (code other than 200, or step 3).
   nim::LoginRes WaitForLoginEnd() {
     nim::LoginRes last;
-    EXPECT_TRUE(WaitUntil([&] {
-      std::lock_guard lock(events_.mutex);
-      if (events_.logins.empty()) return false;
-      last = events_.logins.back();
-      return last.res_code_ != 200 || last.login_step_ == 3;
-    }, std::chrono::seconds(20)));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          std::lock_guard lock(events_.mutex);
+          if (events_.logins.empty()) return false;
+          last = events_.logins.back();
+          return last.res_code_ != 200 || last.login_step_ == 3;
+        },
+        std::chrono::seconds(20)));
     return last;
   }
 
@@ -220,7 +222,8 @@ class NimLinkTest : public testing::Test {
   }
 
   // Waits for the n-th relogin result (from 1) and returns it.
-  nim::LoginRes WaitForRelogin(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+  nim::LoginRes WaitForRelogin(std::size_t n,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
     EXPECT_TRUE(WaitUntil([&] { return events_.Count(events_.relogins) >= n; }, timeout)) << n;
     const auto relogins = events_.Copy(events_.relogins);
     return relogins.size() >= n ? relogins[n - 1] : nim::LoginRes{};
@@ -229,16 +232,18 @@ class NimLinkTest : public testing::Test {
   // Waits for the first relogin result that ends an attempt (200 at step 3, or a failure).
   nim::LoginRes WaitForReloginEnd(std::size_t from = 0) {
     nim::LoginRes found;
-    EXPECT_TRUE(WaitUntil([&] {
-      const auto relogins = events_.Copy(events_.relogins);
-      for (std::size_t i = from; i < relogins.size(); ++i) {
-        if (relogins[i].res_code_ != 200 || relogins[i].login_step_ == 3) {
-          found = relogins[i];
-          return true;
-        }
-      }
-      return false;
-    }, std::chrono::seconds(20)));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          const auto relogins = events_.Copy(events_.relogins);
+          for (std::size_t i = from; i < relogins.size(); ++i) {
+            if (relogins[i].res_code_ != 200 || relogins[i].login_step_ == 3) {
+              found = relogins[i];
+              return true;
+            }
+          }
+          return false;
+        },
+        std::chrono::seconds(20)));
     return found;
   }
 
@@ -258,7 +263,8 @@ class NimLinkTest : public testing::Test {
   std::unique_ptr<ImLinkTestClient> OtherDevice(const ServiceFixture& service) {
     auto client = std::make_unique<ImLinkTestClient>();
     std::string error;
-    EXPECT_TRUE(client->Connect({service.address(), service.cert_path().string()}, &error)) << error;
+    EXPECT_TRUE(client->Connect({service.address(), service.cert_path().string()}, &error))
+        << error;
     return client;
   }
 
@@ -319,7 +325,8 @@ TEST_F(NimLinkTest, ALinkThatCannotBeMadeGivesItsCode) {
     int code;
   };
   const Case cases[] = {
-      {"refused port", "127.0.0.1:" + std::to_string(ClosedPort()), service_->cert_path().string(), 415},
+      {"refused port", "127.0.0.1:" + std::to_string(ClosedPort()), service_->cert_path().string(),
+       415},
       {"certificate not trusted", service_->address(), foreign.cert_pem.string(), 415},
       {"unresolvable host", "no-such-host.invalid:443", service_->cert_path().string(), 10010},
       {"unusable address", "no port here", service_->cert_path().string(), 10010},
@@ -457,10 +464,12 @@ TEST_F(NimLinkTest, AServiceRestartedWithinTheSeriesIsFoundAgain) {
 
   ServiceFixture again(data.path(), port);
   ASSERT_TRUE(again.Start()) << again.error();
-  ASSERT_TRUE(WaitUntil([&] {
-    const auto ends = ReloginEnds();
-    return !ends.empty() && (ends.back().res_code_ == 200 || !ends.back().retrying_);
-  }, std::chrono::seconds(20)));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto ends = ReloginEnds();
+        return !ends.empty() && (ends.back().res_code_ == 200 || !ends.back().retrying_);
+      },
+      std::chrono::seconds(20)));
   EXPECT_EQ(ReloginEnds().back().res_code_, 200);
   EXPECT_TRUE(again.WaitForOutput("im relogin 13800000009 type 4"));
   nim::Client::Cleanup();
@@ -598,9 +607,11 @@ TEST_F(NimLinkTest, CleanupClosesTheLinkAndNothingIsCalledBackAfterIt) {
 TEST_F(NimLinkTest, FramesThatMakeNoSenseAreDroppedAndAnOversizedOneLosesTheLink) {
   LogIn(Token("13800000003"));
   for (const std::string text :
-       {"not json", "[1]", R"({"type":"mystery"})", R"({"type":"kickout","data":{"client_type":"4"}})",
+       {"not json", "[1]", R"({"type":"mystery"})",
+        R"({"type":"kickout","data":{"client_type":"4"}})",
         R"({"type":"multispot","data":{"notify_type":2,"other_clients":"all"}})",
-        R"({"type":"kick_other","data":{"device_ids":[7]}})", R"({"type":"login","rid":"x","code":200})"}) {
+        R"({"type":"kick_other","data":{"device_ids":[7]}})",
+        R"({"type":"login","rid":"x","code":200})"}) {
     ASSERT_EQ(service_->Ctl({"send", "13800000003", text}), 0) << text;
   }
   // A well-formed notice after them arrives: the link is still up and they were all read.
@@ -614,7 +625,8 @@ TEST_F(NimLinkTest, FramesThatMakeNoSenseAreDroppedAndAnOversizedOneLosesTheLink
   EXPECT_EQ(events_.Count(events_.disconnect_times), 0u);
 
   ASSERT_EQ(service_->Ctl({"send", "13800000003",
-                           "{\"type\":\"multispot\",\"pad\":\"" + std::string(im::kMaxFrameBytes, 'x') + "\"}"}),
+                           "{\"type\":\"multispot\",\"pad\":\"" +
+                               std::string(im::kMaxFrameBytes, 'x') + "\"}"}),
             0);
   ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.disconnect_times) == 1; }));
   EXPECT_EQ(WaitForReloginEnd().res_code_, 200);

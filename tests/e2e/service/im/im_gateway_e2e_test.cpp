@@ -80,7 +80,8 @@ TEST_F(ImGatewayTest, LoginTakesTheSessionTokenInAnyCaseAndIsLogged) {
   std::string output;
   ASSERT_EQ(service_->Ctl({"clients", "13800000001"}, &output), 0);
   EXPECT_NE(output.find("\"device_id\":\"pc-1\""), std::string::npos) << output;
-  ASSERT_EQ(service_->Ctl({"clients", token}, &output), 0) << "the operator names accounts by token too";
+  ASSERT_EQ(service_->Ctl({"clients", token}, &output), 0)
+      << "the operator names accounts by token too";
   EXPECT_NE(output.find("pc-1"), std::string::npos) << output;
 
   client->Close();
@@ -97,16 +98,19 @@ TEST_F(ImGatewayTest, AWrongAccountPasswordOrAppKeyIs302AndTheLinkMayTryAgain) {
     std::string app_key;
   };
   const Case cases[] = {
-      {"unknown token", "0123456789abcdef0123456789abcdef", "907381", std::string(talvo::service::protocol::kImAppKey)},
+      {"unknown token", "0123456789abcdef0123456789abcdef", "907381",
+       std::string(talvo::service::protocol::kImAppKey)},
       {"no account", "", "907381", std::string(talvo::service::protocol::kImAppKey)},
       {"wrong password", token, "907380", std::string(talvo::service::protocol::kImAppKey)},
       {"wrong app key", token, "907381", "c41f8e2b7d06a9e53f1b8c4d2e7a0f60"},
-      {"the mobile number is no IM account", "13800000003", "907381", std::string(talvo::service::protocol::kImAppKey)},
+      {"the mobile number is no IM account", "13800000003", "907381",
+       std::string(talvo::service::protocol::kImAppKey)},
   };
   auto client = Connect(*service_);
   ASSERT_TRUE(client);
   for (const Case& c : cases) {
-    EXPECT_EQ(Code(client->Login(c.account, im::kClientPc, "pc", c.password, c.app_key)), 302) << c.what;
+    EXPECT_EQ(Code(client->Login(c.account, im::kClientPc, "pc", c.password, c.app_key)), 302)
+        << c.what;
   }
   EXPECT_TRUE(service_->WaitForOutput("im login refused 302 for 13800000003 type 4", 2));
   EXPECT_EQ(Code(client->Login(token, im::kClientPc, "pc")), 200);
@@ -129,7 +133,8 @@ TEST_F(ImGatewayTest, ALoginOfTheSameTypeKicksTheEarlierClientOut) {
   const Json::Value kicked = second->WaitForFrame(im::kTypeKickOther);
   ASSERT_EQ(kicked[im::kKeyData][im::kKeyDeviceIds].size(), 1u);
   EXPECT_EQ(kicked[im::kKeyData][im::kKeyDeviceIds][0].asString(), "pc-old");
-  EXPECT_TRUE(service_->WaitForOutput("im kick-out 13800000012 type 4 device pc-old by device pc-new"));
+  EXPECT_TRUE(
+      service_->WaitForOutput("im kick-out 13800000012 type 4 device pc-old by device pc-new"));
   EXPECT_EQ(service_->OnlineImClients("13800000012"), 1);
 }
 
@@ -154,7 +159,8 @@ TEST_F(ImGatewayTest, ClientsOfOtherTypesHearOfEachOtherAndLogoutIsAnswered) {
 
   Json::Value logout(Json::objectValue);
   logout[im::kKeyLogoutType] = 3;
-  const Json::Value logout_answer = phone->WaitForAnswer(phone->SendRequest(im::kTypeLogout, logout));
+  const Json::Value logout_answer =
+      phone->WaitForAnswer(phone->SendRequest(im::kTypeLogout, logout));
   EXPECT_EQ(logout_answer[im::kKeyType].asString(), im::kTypeLogout);
   EXPECT_EQ(Code(logout_answer), 200);
   EXPECT_EQ(phone->WaitForEnd(), std::optional<std::string>("1000"));
@@ -239,11 +245,11 @@ TEST_F(ImGatewayTest, FramesThatMakeNoSenseAreDroppedAndTheLinkServesOn) {
   const std::string token = Token("13800000010");
   auto client = Connect(*service_);
   ASSERT_TRUE(client);
-  for (const char* text : {"not json", "[1,2,3]", "{}", R"({"type":7})", R"({"type":"mystery","rid":1})",
-                           R"({"type":"login","rid":2,"data":{"account":5}})",
-                           R"({"type":"login","rid":3,"data":"x"})", R"({"type":"login","data":{}})",
-                           R"({"type":"logout","rid":4,"data":{"logout_type":"3"}})",
-                           R"({"type":"ping","rid":-1})"}) {
+  for (const char* text :
+       {"not json", "[1,2,3]", "{}", R"({"type":7})", R"({"type":"mystery","rid":1})",
+        R"({"type":"login","rid":2,"data":{"account":5}})",
+        R"({"type":"login","rid":3,"data":"x"})", R"({"type":"login","data":{}})",
+        R"({"type":"logout","rid":4,"data":{"logout_type":"3"}})", R"({"type":"ping","rid":-1})"}) {
     client->SendText(text);
   }
   client->SendBinary(std::string("\x00\x01\x02", 3));
@@ -257,7 +263,8 @@ TEST_F(ImGatewayTest, FramesThatMakeNoSenseAreDroppedAndTheLinkServesOn) {
   EXPECT_NE(errors.find("im dropped a frame"), std::string::npos);
 
   // An oversized frame ends the link; the service serves others on.
-  client->SendText("{\"type\":\"ping\",\"rid\":9,\"pad\":\"" + std::string(im::kMaxFrameBytes, 'x') + "\"}");
+  client->SendText("{\"type\":\"ping\",\"rid\":9,\"pad\":\"" +
+                   std::string(im::kMaxFrameBytes, 'x') + "\"}");
   EXPECT_EQ(client->WaitForEnd(), std::optional<std::string>("1009"));
   EXPECT_TRUE(service_->WaitForOutput("im link closed 13800000010 type 4"));
   EXPECT_EQ(service_->OnlineImClients("13800000010"), 0);
@@ -297,7 +304,8 @@ TEST(ImGatewayLifeTest, SigtermClosesEveryLinkBeforeTheExitAndARestartTakesTheSa
   ASSERT_EQ(Code(phone->Login(token, im::kClientAndroid, "phone")), 200);
 
   EXPECT_EQ(first.Stop(), 0);
-  EXPECT_EQ(pc->WaitForEnd(), std::optional<std::string>("1001")) << "a closing handshake, going away";
+  EXPECT_EQ(pc->WaitForEnd(), std::optional<std::string>("1001"))
+      << "a closing handshake, going away";
   EXPECT_EQ(phone->WaitForEnd(), std::optional<std::string>("1001"));
   const std::string output = first.Output();
   const auto closed = output.find("im link closed 13800000011 type 4 (closed by the service)");

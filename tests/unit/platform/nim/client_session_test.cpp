@@ -62,11 +62,15 @@ class ClientSessionTest : public testing::Test {
     settings_.link.heartbeat_timeout_ms = kSilenceMs;
     settings_.link.relogin_backoff_ms = kBackoffMs;
     settings_.link.client_type = 4;
-    settings_.target = nim_sdk::LinkTarget{"127.0.0.1", "4433", "im.talvo.example", "/im/v1/link", ""};
+    settings_.target =
+        nim_sdk::LinkTarget{"127.0.0.1", "4433", "im.talvo.example", "/im/v1/link", ""};
     settings_.max_relogin_attempts = kMaxAttempts;
 
     nim_sdk::ClientNotices notices;
-    notices.relogin = [this](const LoginResult& r) { relogins_.push_back(r); relogin_times_.push_back(env_.now_ms()); };
+    notices.relogin = [this](const LoginResult& r) {
+      relogins_.push_back(r);
+      relogin_times_.push_back(env_.now_ms());
+    };
     notices.disconnect = [this] { ++disconnects_; };
     notices.multispot = [this](const nim_sdk::MultispotNotice& n) { multispots_.push_back(n); };
     notices.kick_other = [this](const nim_sdk::KickOtherNotice& n) { kick_others_.push_back(n); };
@@ -157,10 +161,30 @@ TEST_F(ClientSessionTest, EveryWayALoginFailsEndsItWithOneResult) {
       {"refused", [this] { FailNextLink(415); }, 415, 2},
       {"no route", [this] { FailNextLink(10010); }, 10010, 2},
       {"no link in time", [this] { env_.Advance(kConnectMs); }, 408, 2},
-      {"wrong password", [this] { env_.last_link().Open(); AnswerLogin(302); }, 302, 3},
-      {"refused by the service", [this] { env_.last_link().Open(); AnswerLogin(417); }, 417, 3},
-      {"no answer in time", [this] { env_.last_link().Open(); env_.Advance(kAnswerMs); }, 408, 3},
-      {"link lost before the answer", [this] { env_.last_link().Open(); FailNextLink(415); }, 415, 3},
+      {"wrong password",
+       [this] {
+         env_.last_link().Open();
+         AnswerLogin(302);
+       },
+       302, 3},
+      {"refused by the service",
+       [this] {
+         env_.last_link().Open();
+         AnswerLogin(417);
+       },
+       417, 3},
+      {"no answer in time",
+       [this] {
+         env_.last_link().Open();
+         env_.Advance(kAnswerMs);
+       },
+       408, 3},
+      {"link lost before the answer",
+       [this] {
+         env_.last_link().Open();
+         FailNextLink(415);
+       },
+       415, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -431,16 +455,16 @@ TEST_F(ClientSessionTest, MultiDeviceAndKickOtherNoticesArrive) {
 TEST_F(ClientSessionTest, FramesThatMakeNoSenseAreDroppedAndTheLinkStays) {
   LogIn();
   auto& link = env_.last_link();
-  for (const std::string& text : {
-           std::string("not json"), std::string("[1,2]"), std::string("{}"), std::string("\"x\""),
-           std::string(R"({"type": 5})"), std::string(R"({"type":"mystery","data":{}})"),
-           std::string(R"({"type":"kickout","data":{"client_type":"4","reason":1}})"),
-           std::string(R"({"type":"kickout","data":[1]})"),
-           std::string(R"({"type":"multispot","data":{"notify_type":2,"other_clients":{"a":1}}})"),
-           std::string(R"({"type":"kick_other","data":{"device_ids":[1,2]}})"),
-           std::string(R"({"type":"login","rid":"x","code":200})"),
-           std::string(R"({"type":"logout","rid":999,"code":200})"),
-           std::string(R"({"type":"multispot","data":{"notify_type":"2"}})")}) {
+  for (const std::string& text :
+       {std::string("not json"), std::string("[1,2]"), std::string("{}"), std::string("\"x\""),
+        std::string(R"({"type": 5})"), std::string(R"({"type":"mystery","data":{}})"),
+        std::string(R"({"type":"kickout","data":{"client_type":"4","reason":1}})"),
+        std::string(R"({"type":"kickout","data":[1]})"),
+        std::string(R"({"type":"multispot","data":{"notify_type":2,"other_clients":{"a":1}}})"),
+        std::string(R"({"type":"kick_other","data":{"device_ids":[1,2]}})"),
+        std::string(R"({"type":"login","rid":"x","code":200})"),
+        std::string(R"({"type":"logout","rid":999,"code":200})"),
+        std::string(R"({"type":"multispot","data":{"notify_type":"2"}})")}) {
     link.Receive(text);
   }
   EXPECT_TRUE(link.usable());

@@ -69,7 +69,8 @@ class FakeLinkEnv : public nim_sdk::LinkEnv {
     for (;;) {
       auto next = timers_.end();
       for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-        if (it->second.due <= target && (next == timers_.end() || it->second.due < next->second.due)) {
+        if (it->second.due <= target &&
+            (next == timers_.end() || it->second.due < next->second.due)) {
           next = it;
         }
       }

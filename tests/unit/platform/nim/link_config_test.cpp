@@ -97,7 +97,8 @@ TEST(LinkTargetTest, TheLinkHostGoesToTheConfiguredAddress) {
     ASSERT_TRUE(target) << c.address;
     EXPECT_EQ(target->connect_host, c.host);
     EXPECT_EQ(target->connect_port, c.port);
-    EXPECT_EQ(target->server_name, "im.talvo.example") << "the certificate is checked for the link host";
+    EXPECT_EQ(target->server_name, "im.talvo.example")
+        << "the certificate is checked for the link host";
     EXPECT_EQ(target->ca_file, "/ca.pem");
   }
 }

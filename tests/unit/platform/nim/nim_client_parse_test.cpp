@@ -36,7 +36,8 @@ TEST(NimClientParseTest, WhatIsMissingOrOfAnotherTypeKeepsItsDefault) {
     EXPECT_TRUE(res.retrying_) << text;
     EXPECT_TRUE(res.other_clients_.empty()) << text;
   }
-  const nim::LoginRes odd = nim::Client::ParseLoginRes(R"({"other_clients":[5,{"client_type":"4"}]})");
+  const nim::LoginRes odd =
+      nim::Client::ParseLoginRes(R"({"other_clients":[5,{"client_type":"4"}]})");
   ASSERT_EQ(odd.other_clients_.size(), 1u) << "a client that is no object is passed over";
   EXPECT_EQ(odd.other_clients_.front().client_type_, 0);
 }
