@@ -31,19 +31,6 @@ using error_code = boost::system::error_code;
 // How long a closing handshake may take before the socket is simply closed.
 constexpr auto kCloseTimeout = std::chrono::seconds(3);
 
-// The IM code of a failure at set-up: an address that cannot be reached at all is no route,
-// a time-out is a time-out, anything else (refused, reset, TLS, a refused upgrade) a failed link.
-int ConnectFailureCode(const error_code& error) {
-  if (error == asio::error::network_unreachable || error == asio::error::host_unreachable ||
-      error == asio::error::network_down) {
-    return im_link::kCodeNoRoute;
-  }
-  if (error == asio::error::timed_out || error == beast::error::timeout) {
-    return im_link::kCodeTimeout;
-  }
-  return im_link::kCodeLinkFailed;
-}
-
 class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
  public:
   WebSocketLink(asio::io_context& io, LinkTarget target, LinkEvents& events)
@@ -222,6 +209,17 @@ class WebSocketTransport : public LinkTransport {
 };
 
 }  // namespace
+
+int ConnectFailureCode(const error_code& error) {
+  if (error == asio::error::network_unreachable || error == asio::error::host_unreachable ||
+      error == asio::error::network_down) {
+    return im_link::kCodeNoRoute;
+  }
+  if (error == asio::error::timed_out || error == beast::error::timeout) {
+    return im_link::kCodeTimeout;
+  }
+  return im_link::kCodeLinkFailed;
+}
 
 std::unique_ptr<LinkTransport> ConnectWebSocket(asio::io_context& io, const LinkTarget& target,
                                                 LinkEvents& events) {

@@ -5,6 +5,11 @@
 
 #include "platform/nim/sdk/config/link_config.h"
 #include "platform/nim/sdk/link/link_target.h"
+#include "platform/nim/sdk/link/websocket_link.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <boost/beast/core/error.hpp>
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
 
@@ -100,6 +105,28 @@ TEST(LinkTargetTest, TheLinkHostGoesToTheConfiguredAddress) {
     EXPECT_EQ(target->server_name, "im.talvo.example")
         << "the certificate is checked for the link host";
     EXPECT_EQ(target->ca_file, "/ca.pem");
+  }
+}
+
+TEST(LinkFailureTest, EachWayAConnectFailsHasItsCode) {
+  namespace error = boost::asio::error;
+  struct Case {
+    boost::system::error_code error;
+    int code;
+  };
+  const Case cases[] = {
+      {error::network_unreachable, 10010},
+      {error::host_unreachable, 10010},
+      {error::network_down, 10010},
+      {error::connection_refused, 415},
+      {error::connection_reset, 415},
+      {error::eof, 415},
+      {boost::asio::ssl::error::stream_truncated, 415},
+      {error::timed_out, 408},
+      {boost::beast::error::timeout, 408},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nim_sdk::ConnectFailureCode(c.error), c.code) << c.error.message();
   }
 }
 
