@@ -20,10 +20,12 @@
 #include "e2e/service_fixture.h"
 #include "im_link_test_client.h"
 #include "platform/base/framework_thread.h"
+#include "platform/nim/c_api/nim_client_def.h"
 #include "platform/nim/protocol/im_link_protocol.h"
 #include "platform/nim/sdk/config/link_config.h"
 #include "platform/nim/wrapper/nim_client.h"
 #include "platform/nim/wrapper/post_to_ui.h"
+#include "platform/nim/wrapper/sdk_loader.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
 #include "service/certificate.h"
@@ -180,6 +182,33 @@ class NimLinkTest : public testing::Test {
       events->Note();
       events->kickouts.push_back(res);
     });
+  }
+
+  // Takes the relogin and disconnect notices from libnim's C entry points instead of the
+  // wrapper, so they are recorded (and timed) on the SDK's thread as it reports them.
+  void RecordOnTheSdkThread() {
+    auto relogin = nim::SdkLoader::GetFunction<nim_client_reg_auto_relogin_cb_func>(
+        nim::SdkLibrary::kNim, "nim_client_reg_auto_relogin_cb");
+    auto disconnect = nim::SdkLoader::GetFunction<nim_client_reg_disconnect_cb_func>(
+        nim::SdkLibrary::kNim, "nim_client_reg_disconnect_cb");
+    ASSERT_TRUE(relogin && disconnect);
+    relogin(
+        "",
+        [](const char* json, const void* user_data) {
+          auto* events = static_cast<Events*>(const_cast<void*>(user_data));
+          std::lock_guard lock(events->mutex);
+          events->relogins.push_back(nim::Client::ParseLoginRes(json));
+          events->relogin_times.push_back(Clock::now());
+        },
+        &events_);
+    disconnect(
+        "",
+        [](const char*, const void* user_data) {
+          auto* events = static_cast<Events*>(const_cast<void*>(user_data));
+          std::lock_guard lock(events->mutex);
+          events->disconnect_times.push_back(Clock::now());
+        },
+        &events_);
   }
 
   std::string Token(const std::string& mobile, const ServiceFixture* service = nullptr) {
@@ -385,23 +414,26 @@ TEST_F(NimLinkTest, ACutLinkGivesTheDisconnectNoticeAndTheSdkLogsInAgain) {
 
 TEST_F(NimLinkTest, TheHeartbeatNoticesASilentService) {
   Set("TALVO_IM_HEARTBEAT_MS", "50");
-  Set("TALVO_IM_HEARTBEAT_TIMEOUT_MS", "400");
+  Set("TALVO_IM_HEARTBEAT_TIMEOUT_MS", "1000");
   LogIn(Token("13800000007"));
   // Answered heartbeats keep the link past the silence limit.
   const auto logged_in = Clock::now();
-  ASSERT_TRUE(WaitUntil([&] { return Clock::now() - logged_in > milliseconds(800); }));
+  ASSERT_TRUE(WaitUntil([&] { return Clock::now() - logged_in > milliseconds(1500); }));
   EXPECT_EQ(events_.Count(events_.disconnect_times), 0u);
 
   const auto silenced = Clock::now();
   ASSERT_EQ(service_->Ctl({"silence", "13800000007"}), 0);
   ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.disconnect_times) == 1; }));
-  EXPECT_GE(events_.Copy(events_.disconnect_times)[0] - silenced, milliseconds(300));
+  EXPECT_GE(events_.Copy(events_.disconnect_times)[0] - silenced, milliseconds(900));
   EXPECT_EQ(WaitForReloginEnd().res_code_, 200) << "a new link is answered again";
 }
 
 TEST_F(NimLinkTest, ReloginsBackOffWhileTheServiceIsDownAndANewSeriesIsAskedFor) {
-  constexpr int kSeriesBackoffMs = 100;
+  constexpr int kSeriesBackoffMs = 50;
   Set("TALVO_IM_RELOGIN_BACKOFF_MS", std::to_string(kSeriesBackoffMs));
+  // The back-off is measured where the SDK reports, on its own thread (the UI thread may take
+  // the notices late under load): these two notices go straight to the C interface.
+  RecordOnTheSdkThread();
   ScopedTempDir data;
   auto own = std::make_unique<ServiceFixture>(data.path());
   ASSERT_TRUE(own->Start()) << own->error();
@@ -418,8 +450,7 @@ TEST_F(NimLinkTest, ReloginsBackOffWhileTheServiceIsDownAndANewSeriesIsAskedFor)
     EXPECT_TRUE(ends[i].relogin_);
     EXPECT_EQ(ends[i].retrying_, i + 1 < ends.size()) << "still retrying until the last, " << i;
   }
-  // Each attempt waited twice as long as the one before (measured where the notices arrive,
-  // so with some slack for the UI thread's own delays).
+  // Each attempt waited twice as long as the one before.
   std::vector<Clock::time_point> failures;
   {
     std::lock_guard lock(events_.mutex);
@@ -431,7 +462,7 @@ TEST_F(NimLinkTest, ReloginsBackOffWhileTheServiceIsDownAndANewSeriesIsAskedFor)
   }
   ASSERT_EQ(failures.size(), 6u);
   for (std::size_t i = 1; i < failures.size(); ++i) {
-    EXPECT_GE(failures[i] - failures[i - 1], milliseconds((kSeriesBackoffMs << (i - 1)) * 3 / 4))
+    EXPECT_GE(failures[i] - failures[i - 1], milliseconds(kSeriesBackoffMs << (i - 1)))
         << "attempt " << i;
   }
 
