@@ -1,7 +1,8 @@
-// The IM link's timing and identity, from the SDK's configuration. Every setting is off (its
-// default) normally; tests shorten the timers so that a time-out or a series of relogins takes
-// milliseconds. Each is read from its environment variable, else from the key of the same
-// meaning in "service.conf" next to the program (see platform/nim/README.md).
+// The IM link's timing and identity. The program runs with the defaults; these debug settings
+// of the SDK's configuration let tests shorten the timers, so that a time-out or a series of
+// relogins takes milliseconds, and log in as another client type. Each is read from its
+// environment variable, else from its key in "service.conf" next to the program (see
+// platform/nim/README.md).
 #pragma once
 
 #include <string>
@@ -28,13 +29,18 @@ struct LinkSetting {
 
 // Each setting: its environment variable and its key in "service.conf".
 inline constexpr LinkSetting kLinkSettings[] = {
-    {"TALVO_IM_CONNECT_TIMEOUT_MS", "im_connect_timeout_ms", &LinkConfig::connect_timeout_ms},
-    {"TALVO_IM_ANSWER_TIMEOUT_MS", "im_answer_timeout_ms", &LinkConfig::answer_timeout_ms},
-    {"TALVO_IM_LOGOUT_TIMEOUT_MS", "im_logout_timeout_ms", &LinkConfig::logout_timeout_ms},
-    {"TALVO_IM_HEARTBEAT_MS", "im_heartbeat_ms", &LinkConfig::heartbeat_interval_ms},
-    {"TALVO_IM_HEARTBEAT_TIMEOUT_MS", "im_heartbeat_timeout_ms", &LinkConfig::heartbeat_timeout_ms},
-    {"TALVO_IM_RELOGIN_BACKOFF_MS", "im_relogin_backoff_ms", &LinkConfig::relogin_backoff_ms},
-    {"TALVO_IM_CLIENT_TYPE", "im_client_type", &LinkConfig::client_type},
+    {"TALVO_IM_DEBUG_CONNECT_TIMEOUT_MS", "im_debug_connect_timeout_ms",
+     &LinkConfig::connect_timeout_ms},
+    {"TALVO_IM_DEBUG_ANSWER_TIMEOUT_MS", "im_debug_answer_timeout_ms",
+     &LinkConfig::answer_timeout_ms},
+    {"TALVO_IM_DEBUG_LOGOUT_TIMEOUT_MS", "im_debug_logout_timeout_ms",
+     &LinkConfig::logout_timeout_ms},
+    {"TALVO_IM_DEBUG_HEARTBEAT_MS", "im_debug_heartbeat_ms", &LinkConfig::heartbeat_interval_ms},
+    {"TALVO_IM_DEBUG_HEARTBEAT_TIMEOUT_MS", "im_debug_heartbeat_timeout_ms",
+     &LinkConfig::heartbeat_timeout_ms},
+    {"TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "im_debug_relogin_backoff_ms",
+     &LinkConfig::relogin_backoff_ms},
+    {"TALVO_IM_DEBUG_CLIENT_TYPE", "im_debug_client_type", &LinkConfig::client_type},
 };
 
 // Read afresh on every call; a value that is not a positive whole number keeps the default.

@@ -129,13 +129,13 @@ class NimLinkTest : public testing::Test {
   void SetUp() override {
     PointAt(*service_);
     // Tiny timers; each test may change them before it logs in.
-    Set("TALVO_IM_CONNECT_TIMEOUT_MS", "3000");
-    Set("TALVO_IM_ANSWER_TIMEOUT_MS", "3000");
-    Set("TALVO_IM_LOGOUT_TIMEOUT_MS", "3000");
-    Set("TALVO_IM_HEARTBEAT_MS", "1000");
-    Set("TALVO_IM_HEARTBEAT_TIMEOUT_MS", "15000");
-    Set("TALVO_IM_RELOGIN_BACKOFF_MS", std::to_string(kBackoffMs));
-    Set("TALVO_IM_CLIENT_TYPE", nullptr);
+    Set("TALVO_IM_DEBUG_CONNECT_TIMEOUT_MS", "3000");
+    Set("TALVO_IM_DEBUG_ANSWER_TIMEOUT_MS", "3000");
+    Set("TALVO_IM_DEBUG_LOGOUT_TIMEOUT_MS", "3000");
+    Set("TALVO_IM_DEBUG_HEARTBEAT_MS", "1000");
+    Set("TALVO_IM_DEBUG_HEARTBEAT_TIMEOUT_MS", "15000");
+    Set("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", std::to_string(kBackoffMs));
+    Set("TALVO_IM_DEBUG_CLIENT_TYPE", nullptr);
     nim::SdkConfig config;
     config.login_max_retry_times_ = 5;
     ASSERT_TRUE(nim::Client::Init(kAppKey, "ZiDedaVevu/", "", config));
@@ -374,7 +374,7 @@ TEST_F(NimLinkTest, ALinkThatCannotBeMadeGivesItsCode) {
 
 TEST_F(NimLinkTest, TheServiceAnswersTooLateOrRefuses) {
   const std::string token = Token("13800000004");
-  Set("TALVO_IM_ANSWER_TIMEOUT_MS", "200");
+  Set("TALVO_IM_DEBUG_ANSWER_TIMEOUT_MS", "200");
   ASSERT_EQ(service_->Ctl({"delay", "13800000004", "5000"}), 0);
   StartLogin(token);
   nim::LoginRes res = WaitForLoginEnd();
@@ -413,8 +413,8 @@ TEST_F(NimLinkTest, ACutLinkGivesTheDisconnectNoticeAndTheSdkLogsInAgain) {
 }
 
 TEST_F(NimLinkTest, TheHeartbeatNoticesASilentService) {
-  Set("TALVO_IM_HEARTBEAT_MS", "50");
-  Set("TALVO_IM_HEARTBEAT_TIMEOUT_MS", "1000");
+  Set("TALVO_IM_DEBUG_HEARTBEAT_MS", "50");
+  Set("TALVO_IM_DEBUG_HEARTBEAT_TIMEOUT_MS", "1000");
   LogIn(Token("13800000007"));
   // Answered heartbeats keep the link past the silence limit.
   const auto logged_in = Clock::now();
@@ -430,7 +430,7 @@ TEST_F(NimLinkTest, TheHeartbeatNoticesASilentService) {
 
 TEST_F(NimLinkTest, ReloginsBackOffWhileTheServiceIsDownAndANewSeriesIsAskedFor) {
   constexpr int kSeriesBackoffMs = 50;
-  Set("TALVO_IM_RELOGIN_BACKOFF_MS", std::to_string(kSeriesBackoffMs));
+  Set("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", std::to_string(kSeriesBackoffMs));
   // The back-off is measured where the SDK reports, on its own thread (the UI thread may take
   // the notices late under load): these two notices go straight to the C interface.
   RecordOnTheSdkThread();
@@ -481,7 +481,7 @@ TEST_F(NimLinkTest, ReloginsBackOffWhileTheServiceIsDownAndANewSeriesIsAskedFor)
 }
 
 TEST_F(NimLinkTest, AServiceRestartedWithinTheSeriesIsFoundAgain) {
-  Set("TALVO_IM_RELOGIN_BACKOFF_MS", "300");
+  Set("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "300");
   ScopedTempDir data;
   auto own = std::make_unique<ServiceFixture>(data.path());
   ASSERT_TRUE(own->Start()) << own->error();
@@ -592,7 +592,7 @@ TEST_F(NimLinkTest, LogoutCallsBackExactlyOnceInItsThreeCases) {
   EXPECT_EQ(Online("13800000012"), 0);
 
   // No answer: after the logout time-out, and the late answer changes nothing.
-  Set("TALVO_IM_LOGOUT_TIMEOUT_MS", "300");
+  Set("TALVO_IM_DEBUG_LOGOUT_TIMEOUT_MS", "300");
   {
     std::lock_guard lock(events_.mutex);
     events_.logins.clear();

@@ -44,23 +44,24 @@ TEST_F(LinkConfigTest, DefaultsWithoutConfiguration) {
 }
 
 TEST_F(LinkConfigTest, EachSettingComesFromItsVariableElseFromServiceConf) {
-  WriteConf(R"({"address": "127.0.0.1:1", "im_connect_timeout_ms": 11, "im_answer_timeout_ms": 12,
-                "im_logout_timeout_ms": 13, "im_heartbeat_ms": 14, "im_heartbeat_timeout_ms": 15,
-                "im_relogin_backoff_ms": 16, "im_client_type": 1})");
+  WriteConf(R"({"address": "127.0.0.1:1", "im_debug_connect_timeout_ms": 11,
+                "im_debug_answer_timeout_ms": 12, "im_debug_logout_timeout_ms": 13,
+                "im_debug_heartbeat_ms": 14, "im_debug_heartbeat_timeout_ms": 15,
+                "im_debug_relogin_backoff_ms": 16, "im_debug_client_type": 1})");
   EXPECT_EQ(LoadLinkConfig(dir_.path()), (LinkConfig{11, 12, 13, 14, 15, 16, 1}));
 
-  ScopedEnv backoff("TALVO_IM_RELOGIN_BACKOFF_MS", "77");
-  ScopedEnv heartbeat("TALVO_IM_HEARTBEAT_MS", "5");
+  ScopedEnv backoff("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "77");
+  ScopedEnv heartbeat("TALVO_IM_DEBUG_HEARTBEAT_MS", "5");
   EXPECT_EQ(LoadLinkConfig(dir_.path()), (LinkConfig{11, 12, 13, 5, 15, 77, 1}));
 }
 
 TEST_F(LinkConfigTest, ValuesThatAreNoPositiveWholeNumberKeepTheDefault) {
   for (const char* value : {"0", "-5", "1.5", "\"300\"", "null", "99999999999"}) {
-    WriteConf(std::string(R"({"im_answer_timeout_ms": )") + value + "}");
+    WriteConf(std::string(R"({"im_debug_answer_timeout_ms": )") + value + "}");
     EXPECT_EQ(LoadLinkConfig(dir_.path()).answer_timeout_ms, 10000) << value;
   }
   for (const char* value : {"0", "-5", "1.5", "abc", "", "99999999999"}) {
-    ScopedEnv env("TALVO_IM_ANSWER_TIMEOUT_MS", value);
+    ScopedEnv env("TALVO_IM_DEBUG_ANSWER_TIMEOUT_MS", value);
     EXPECT_EQ(LoadLinkConfig(dir_.path()).answer_timeout_ms, 10000) << value;
   }
   WriteConf("not json");
