@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   libjsoncpp-dev libtinyxml-dev libssl-dev libsqlite3-dev sqlite3
   libcurl4-openssl-dev libboost-dev
+  libopus-dev libpulse-dev libspeexdsp-dev pulseaudio pulseaudio-utils
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins
   libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,0 +1,129 @@
+#include "platform/media/end_config.h"
+
+#include <json/json.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/media/media_constants.h"
+
+namespace media {
+
+namespace {
+
+template <typename T>
+bool ParseNumber(std::string_view text, T* value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+  return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// "HZ" or "HZ:ON_MS/PERIOD_MS".
+std::optional<InputSpec> ParseTone(std::string_view text, std::string* error) {
+  InputSpec spec;
+  spec.kind = InputSpec::Kind::kTone;
+  const std::size_t colon = text.find(':');
+  const std::string_view hz = text.substr(0, colon);
+  if (!ParseNumber(hz, &spec.tone_hz) || spec.tone_hz <= 0 || spec.tone_hz >= kSampleRate / 2.0) {
+    *error = "tone frequency must be above 0 and below 24000 Hz";
+    return std::nullopt;
+  }
+  if (colon == std::string_view::npos) return spec;
+  const std::string_view gate = text.substr(colon + 1);
+  const std::size_t slash = gate.find('/');
+  if (slash == std::string_view::npos || !ParseNumber(gate.substr(0, slash), &spec.tone_on_ms) ||
+      !ParseNumber(gate.substr(slash + 1), &spec.tone_period_ms) || spec.tone_on_ms <= 0 ||
+      spec.tone_period_ms < spec.tone_on_ms) {
+    *error = "tone gating must be ON_MS/PERIOD_MS with 0 < ON_MS <= PERIOD_MS";
+    return std::nullopt;
+  }
+  return spec;
+}
+
+std::string EnvText(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+Json::Value ReadConf(const std::string& program_dir) {
+  std::ifstream file(program_dir + kConfFile, std::ios::binary);
+  if (!file) return Json::Value();
+  std::ostringstream text;
+  text << file.rdbuf();
+  const std::string json = text.str();
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value root;
+  std::string errors;
+  if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) {
+    return Json::Value();
+  }
+  return root;
+}
+
+std::string Setting(const char* env, const Json::Value& conf, const char* key) {
+  std::string value = EnvText(env);
+  if (value.empty() && conf.isObject() && conf[key].isString()) value = conf[key].asString();
+  return value;
+}
+
+}  // namespace
+
+std::optional<InputSpec> ParseInputSpec(std::string_view text, std::string* error) {
+  InputSpec spec;
+  if (text.empty() || text == kEndDevice) return spec;
+  if (text == kEndSilence) {
+    spec.kind = InputSpec::Kind::kSilence;
+    return spec;
+  }
+  if (StartsWith(text, kEndTonePrefix)) {
+    return ParseTone(text.substr(std::string_view(kEndTonePrefix).size()), error);
+  }
+  if (StartsWith(text, kEndFilePrefix) && text.size() > std::string_view(kEndFilePrefix).size()) {
+    spec.kind = InputSpec::Kind::kFile;
+    spec.path = std::string(text.substr(std::string_view(kEndFilePrefix).size()));
+    return spec;
+  }
+  *error = "unknown input \"" + std::string(text) + "\"";
+  return std::nullopt;
+}
+
+std::optional<OutputSpec> ParseOutputSpec(std::string_view text, std::string* error) {
+  OutputSpec spec;
+  if (text.empty() || text == kEndDevice) return spec;
+  if (text == kEndNull) {
+    spec.kind = OutputSpec::Kind::kNull;
+    return spec;
+  }
+  if (StartsWith(text, kEndFilePrefix) && text.size() > std::string_view(kEndFilePrefix).size()) {
+    spec.kind = OutputSpec::Kind::kFile;
+    spec.path = std::string(text.substr(std::string_view(kEndFilePrefix).size()));
+    return spec;
+  }
+  *error = "unknown output \"" + std::string(text) + "\"";
+  return std::nullopt;
+}
+
+EndConfig LoadEndConfig(const std::string& program_dir,
+                        const std::function<void(const std::string&)>& log) {
+  const Json::Value conf = ReadConf(program_dir);
+  EndConfig config;
+  std::string error;
+  const std::string input = Setting(kInputEnv, conf, kInputConfKey);
+  if (auto spec = ParseInputSpec(input, &error)) config.input = *spec;
+  else log(std::string(kInputEnv) + ": " + error + "; using the device");
+  const std::string output = Setting(kOutputEnv, conf, kOutputConfKey);
+  if (auto spec = ParseOutputSpec(output, &error)) config.output = *spec;
+  else log(std::string(kOutputEnv) + ": " + error + "; using the device");
+  config.trace_path = Setting(kTraceEnv, conf, kTraceConfKey);
+  return config;
+}
+
+}  // namespace media
