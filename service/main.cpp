@@ -22,6 +22,8 @@
 #include "service/options.h"
 #include "service/router.h"
 #include "service/store.h"
+#include "service/voice/relay_core.h"
+#include "service/voice/relay_socket.h"
 
 namespace ts = talvo::service;
 
@@ -88,10 +90,17 @@ int Run(const ts::ServiceOptions& options) {
                                    commands);
   server.AddStopHook([&command_socket] { command_socket.Close(); });
 
+  // The voice relay's UDP socket, on the listener's address and thread.
+  ts::voice::RelayCore relay(context.log);
+  ts::voice::RelaySocket relay_socket(server.io_context(), options.host, 0, relay);
+  server.AddStopHook([&relay_socket] { relay_socket.Close(); });
   {
     std::ofstream port_file(options.data_dir / "port", std::ios::trunc);
     port_file << server.port() << '\n';
+    std::ofstream voice_port_file(options.data_dir / "voice_port", std::ios::trunc);
+    voice_port_file << relay_socket.port() << '\n';
   }
+  std::cout << "talvo-service voice relay on " << options.host << ':' << relay_socket.port() << std::endl;
   std::cout << "talvo-service listening on " << options.host << ':' << server.port() << std::endl;
   server.RunUntilStopped();
   std::cout << "talvo-service: stopped" << std::endl;

@@ -3,8 +3,11 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+
+#include "platform/base/encoding_util.h"
 
 namespace media_protocol {
 
@@ -41,13 +44,6 @@ void WriteHeader(const PacketHeader& header, std::uint8_t* out) {
   PutBigEndian(out + 13, header.stream, 4);
   PutBigEndian(out + 17, header.sequence, 4);
   PutBigEndian(out + 21, header.timestamp, 4);
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -112,25 +108,15 @@ std::optional<std::vector<std::uint8_t>> OpenPacket(std::span<const std::uint8_t
 }
 
 std::optional<SessionKey> ParseSessionKey(std::string_view hex) {
-  if (hex.size() != kKeySize * 2) return std::nullopt;
+  const std::optional<std::string> bytes = nbase::HexStringToBinary(hex);
+  if (!bytes || bytes->size() != kKeySize) return std::nullopt;
   SessionKey key;
-  for (std::size_t i = 0; i < kKeySize; ++i) {
-    const int high = HexDigit(hex[2 * i]);
-    const int low = HexDigit(hex[2 * i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    key[i] = static_cast<std::uint8_t>(high * 16 + low);
-  }
+  std::copy(bytes->begin(), bytes->end(), key.begin());
   return key;
 }
 
 std::string SessionKeyToHex(const SessionKey& key) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (std::uint8_t byte : key) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0xf];
-  }
-  return hex;
+  return nbase::BinaryToHexString(std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
 }
 
 SessionKey NewSessionKey() {

@@ -1,0 +1,501 @@
+#include "platform/media/media_engine.h"
+
+#include <pulse/mainloop-api.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <iostream>
+#include <map>
+
+#include "platform/media/device_streams.h"
+#include "platform/media/frame_source.h"
+#include "platform/media/level_meter.h"
+#include "platform/media/opus_codec.h"
+#include "platform/media/pcm.h"
+#include "platform/media/pulse_loop.h"
+#include "platform/media/remote_stream.h"
+#include "platform/media/trace_writer.h"
+#include "platform/media/wav_file.h"
+#include "platform/os/folders.h"
+
+namespace media {
+
+namespace {
+
+constexpr int kMaxVolumePercent = 400;
+constexpr std::uint64_t kTicksPerKeepAlive = kKeepAliveInterval / kFrameDuration;
+// A loop that fell behind catches up this many frames at once and skips the rest.
+constexpr std::uint64_t kMaxCatchUpTicks = 5;
+
+using CaptureFrame = std::array<std::int16_t, kFrameSamples * kCaptureChannels>;
+using PlayFrame = std::array<std::int16_t, kFrameSamples>;
+
+}  // namespace
+
+struct MediaEngine::Impl {
+  explicit Impl(EngineOptions engine_options) : options(std::move(engine_options)) {
+    if (!options.log) options.log = [](const std::string& line) { std::cerr << "talvo-media: " << line << '\n'; };
+  }
+
+  // --- set-up and tear-down (Start before any other call; Stop last) ---
+
+  bool Start() {
+    loop = PulseLoop::Start();
+    if (!loop) return false;
+    PulseLoop::Locked lock(*loop);
+    const bool device_in = options.ends.input.kind == InputSpec::Kind::kDevice;
+    const bool device_out = options.ends.output.kind == OutputSpec::Kind::kDevice;
+    std::string error;
+    server = SoundServer::Connect(*loop, [this] { OnServerLost(); }, &error);
+    if (!server && (device_in || device_out)) {
+      options.log(error + "; input silence, output null");
+    }
+    input_from_device = device_in && server;
+    output_to_device = device_out && server;
+    if (!input_from_device) source = MakeFrameSource(options.ends.input, options.log);
+    if (options.ends.output.kind == OutputSpec::Kind::kFile) {
+      output_file = WavWriter::Create(options.ends.output.path, 1, &error);
+      if (!output_file) options.log(error + "; the output is null");
+    }
+    if (!options.ends.trace_path.empty()) {
+      trace = TraceWriter::Create(options.ends.trace_path, &error);
+      if (!trace) options.log(error);
+    }
+    return StartTimer();
+  }
+
+  void Stop() {
+    if (!loop) return;
+    {
+      PulseLoop::Locked lock(*loop);
+      CloseSession();
+      if (timer_event) loop->api()->io_free(timer_event);
+      timer_event = nullptr;
+      server.reset();
+    }
+    loop.reset();  // no callback runs after this
+    if (timer_fd >= 0) close(timer_fd);
+  }
+
+  bool StartTimer() {
+    timer_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (timer_fd < 0) return false;
+    // A kernel interval timer: ticks stay 20 ms apart on average however late one runs.
+    const itimerspec every{{0, kFrameMs * 1000000L}, {0, kFrameMs * 1000000L}};
+    if (timerfd_settime(timer_fd, 0, &every, nullptr) < 0) return false;
+    timer_event = loop->api()->io_new(
+        loop->api(), timer_fd, PA_IO_EVENT_INPUT,
+        [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* userdata) {
+          std::uint64_t expirations = 0;
+          if (read(fd, &expirations, sizeof expirations) != sizeof expirations) return;
+          auto* self = static_cast<Impl*>(userdata);
+          for (std::uint64_t i = 0; i < std::min(expirations, kMaxCatchUpTicks); ++i) self->Tick();
+        },
+        this);
+    return timer_event != nullptr;
+  }
+
+  void OnServerLost() {
+    if (!input_from_device && !output_to_device) return;
+    options.log("sound server lost; input silence, output null");
+    capture_stream.reset();
+    playback_stream.reset();
+    input_from_device = output_to_device = false;
+    source = std::make_unique<SilenceSource>();
+  }
+
+  // --- the 20 ms tick: paced ends and keep-alives ---
+
+  void Tick() {
+    if (!input_from_device) {
+      CaptureFrame frame;
+      source->Read(frame);
+      OnCaptureFrame(frame);
+    }
+    if (!output_to_device) {
+      PlayFrame frame;
+      FillPlayFrame(frame, MonotonicMicros());
+    }
+    if (link && ++ticks % kTicksPerKeepAlive == 0) SendKeepAlive();
+  }
+
+  void SendKeepAlive() {
+    if (link->SendKeepAlive()) ++stats.keep_alives_sent;
+  }
+
+  // --- capture and sending ---
+
+  bool MicLive() const { return mic_enabled && !mic_muted; }
+  bool Sending() const { return publishing && link && encoder && (MicLive() || aux_source); }
+
+  void OnCaptureFrame(std::span<std::int16_t> frame) {
+    ++stats.frames_captured;
+    const auto timestamp = static_cast<std::uint32_t>(++capture_clock * kFrameSamples);
+    if (!MicLive()) std::fill(frame.begin(), frame.end(), 0);
+    bool aux_sound = false;
+    if (aux_source) {
+      CaptureFrame aux_frame;
+      aux_sound = aux.Pull(aux_source, aux_frame);
+      MixInto(frame, aux_frame);
+      if (aux_local_playout) {
+        DownmixStereo(aux_frame, aux_local_frame);
+        aux_local_ready = true;
+      }
+    }
+    if (!Sending() || (!MicLive() && !aux_sound)) {
+      capture_level.AddSilence(frame.size());
+      return;
+    }
+    capture_level.AddFrame(frame);
+    std::vector<std::uint8_t> payload;
+    if (encoder->channels() == 2) {
+      payload = encoder->Encode(frame);
+    } else {
+      PlayFrame mono;
+      DownmixStereo(frame, mono);
+      payload = encoder->Encode(mono);
+    }
+    if (payload.empty() || !link->SendFrame(publish_stream, sequence++, timestamp, payload)) return;
+    ++stats.frames_sent;
+    if (trace) trace->Write(TraceWriter::Event::kCapture, MonotonicMicros(), publish_stream, timestamp);
+  }
+
+  // --- receiving and play-out ---
+
+  void OnReadable() {
+    stats.packets_dropped += static_cast<std::uint64_t>(link->Receive([this](ReceivedFrame frame) {
+      auto stream = streams.find(frame.stream);
+      if (stream == streams.end()) {
+        ++stats.packets_dropped;
+        return;
+      }
+      ++stats.frames_received;
+      stream->second->OnFrame(frame.timestamp, std::move(frame.payload), JitterBuffer::Clock::now());
+    }));
+  }
+
+  void FillPlayFrame(std::span<std::int16_t> out, std::int64_t play_at_us) {
+    std::fill(out.begin(), out.end(), 0);
+    const auto now = JitterBuffer::Clock::now();
+    PlayFrame decoded;
+    for (auto& [number, stream] : streams) {
+      const RemoteStream::PlayedFrame played = stream->Next(now, decoded);
+      if (!played.from_stream) continue;
+      MixInto(out, decoded, stream->volume() / 100.0 * master_volume / 100.0);
+      if (trace) trace->Write(TraceWriter::Event::kPlay, play_at_us, number, played.timestamp);
+    }
+    if (aux_local_ready) {
+      MixInto(out, aux_local_frame);
+      aux_local_ready = false;
+    }
+    ++stats.frames_played;
+    if (output_file && !output_file->Write(out)) {
+      options.log("WAV output " + options.ends.output.path + " cannot be written; the output is null");
+      output_file.reset();
+    }
+  }
+
+  // --- device streams ---
+
+  void UpdateCaptureStream() {
+    const bool wanted = input_from_device && publishing && link;
+    if (!wanted) {
+      capture_stream.reset();
+      return;
+    }
+    if (capture_stream) return;
+    std::string error;
+    capture_stream = CaptureStream::Open(
+        *server, selected_input, [this](std::span<std::int16_t> frame) { OnCaptureFrame(frame); }, &error);
+    if (!capture_stream) options.log(error);
+  }
+
+  void UpdatePlaybackStream() {
+    const bool wanted = output_to_device && link;
+    if (!wanted) {
+      playback_stream.reset();
+      return;
+    }
+    if (playback_stream) return;
+    std::string error;
+    playback_stream = PlaybackStream::Open(
+        *server, selected_output,
+        [this](std::span<std::int16_t> frame, std::int64_t play_at) { FillPlayFrame(frame, play_at); }, &error);
+    if (!playback_stream) options.log(error);
+  }
+
+  // --- session, publishing, playing ---
+
+  bool OpenSession(const SessionParams& params) {
+    CloseSession();
+    std::string error;
+    link = RelayLink::Open(params, &error);
+    if (!link) {
+      options.log(error);
+      return false;
+    }
+    link_event = loop->api()->io_new(
+        loop->api(), link->fd(), PA_IO_EVENT_INPUT,
+        [](pa_mainloop_api*, pa_io_event*, int, pa_io_event_flags_t, void* userdata) {
+          static_cast<Impl*>(userdata)->OnReadable();
+        },
+        this);
+    SendKeepAlive();
+    ticks = 0;
+    UpdatePlaybackStream();
+    return true;
+  }
+
+  void CloseSession() {
+    StopPublishing();
+    streams.clear();
+    if (link_event) loop->api()->io_free(link_event);
+    link_event = nullptr;
+    link.reset();
+    UpdatePlaybackStream();
+  }
+
+  void StartPublishing(std::uint32_t stream, bool stereo) {
+    if (stream == media_protocol::kKeepAliveStream) return;
+    encoder = OpusFrameEncoder::Create(stereo ? 2 : 1);
+    if (!encoder) {
+      options.log("no Opus encoder");
+      return;
+    }
+    publishing = true;
+    publish_stream = stream;
+    sequence = 0;
+    capture_level.Reset();
+    UpdateCaptureStream();
+  }
+
+  void StopPublishing() {
+    publishing = false;
+    encoder.reset();
+    capture_level.Reset();
+    aux.Reset();
+    UpdateCaptureStream();
+  }
+
+  EngineOptions options;
+  std::unique_ptr<PulseLoop> loop;
+  std::unique_ptr<SoundServer> server;
+  bool input_from_device = false;
+  bool output_to_device = false;
+  std::unique_ptr<FrameSource> source;
+  std::unique_ptr<WavWriter> output_file;
+  std::unique_ptr<TraceWriter> trace;
+  int timer_fd = -1;
+  pa_io_event* timer_event = nullptr;
+  std::uint64_t ticks = 0;
+
+  std::string selected_input;
+  std::string selected_output;
+  std::unique_ptr<CaptureStream> capture_stream;
+  std::unique_ptr<PlaybackStream> playback_stream;
+
+  std::unique_ptr<RelayLink> link;
+  pa_io_event* link_event = nullptr;
+
+  bool publishing = false;
+  std::uint32_t publish_stream = 0;
+  std::unique_ptr<OpusFrameEncoder> encoder;
+  std::uint32_t sequence = 0;
+  bool mic_enabled = true;
+  bool mic_muted = false;
+  std::uint64_t capture_clock = 0;
+  LevelMeter capture_level;
+
+  AuxSource aux_source;
+  AuxInput aux;
+  bool aux_local_playout = false;
+  PlayFrame aux_local_frame{};
+  bool aux_local_ready = false;
+
+  std::map<std::uint32_t, std::unique_ptr<RemoteStream>> streams;
+  int master_volume = 100;
+  EngineStats stats;
+};
+
+std::unique_ptr<MediaEngine> MediaEngine::Create(EngineOptions options) {
+  auto impl = std::make_unique<Impl>(std::move(options));
+  if (!impl->Start()) {
+    impl->Stop();
+    return nullptr;
+  }
+  return std::unique_ptr<MediaEngine>(new MediaEngine(std::move(impl)));
+}
+
+EndConfig MediaEngine::ConfiguredEnds(const std::function<void(const std::string&)>& log) {
+  return LoadEndConfig(nos::GetProgramDir(), log);
+}
+
+MediaEngine::MediaEngine(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+MediaEngine::~MediaEngine() { impl_->Stop(); }
+
+#define MEDIA_LOCKED PulseLoop::Locked lock(*impl_->loop)
+
+bool MediaEngine::OpenSession(const SessionParams& params) {
+  MEDIA_LOCKED;
+  return impl_->OpenSession(params);
+}
+
+void MediaEngine::CloseSession() {
+  MEDIA_LOCKED;
+  impl_->CloseSession();
+}
+
+bool MediaEngine::HasSession() const {
+  MEDIA_LOCKED;
+  return impl_->link != nullptr;
+}
+
+void MediaEngine::StartPublishing(std::uint32_t stream, bool stereo) {
+  MEDIA_LOCKED;
+  impl_->StartPublishing(stream, stereo);
+}
+
+void MediaEngine::StopPublishing() {
+  MEDIA_LOCKED;
+  impl_->StopPublishing();
+}
+
+bool MediaEngine::IsPublishing() const {
+  MEDIA_LOCKED;
+  return impl_->publishing;
+}
+
+void MediaEngine::SetMicEnabled(bool enabled) {
+  MEDIA_LOCKED;
+  impl_->mic_enabled = enabled;
+}
+
+void MediaEngine::SetMicMuted(bool muted) {
+  MEDIA_LOCKED;
+  impl_->mic_muted = muted;
+}
+
+bool MediaEngine::StartPlaying(std::uint32_t stream) {
+  MEDIA_LOCKED;
+  if (stream == media_protocol::kKeepAliveStream) return false;
+  if (impl_->streams.count(stream)) return true;
+  auto remote = RemoteStream::Create(stream);
+  if (!remote) return false;
+  impl_->streams[stream] = std::move(remote);
+  return true;
+}
+
+void MediaEngine::StopPlaying(std::uint32_t stream) {
+  MEDIA_LOCKED;
+  impl_->streams.erase(stream);
+}
+
+bool MediaEngine::SetPlayVolume(std::uint32_t stream, int percent) {
+  MEDIA_LOCKED;
+  auto found = impl_->streams.find(stream);
+  if (found == impl_->streams.end()) return false;
+  found->second->set_volume(std::clamp(percent, 0, kMaxVolumePercent));
+  return true;
+}
+
+void MediaEngine::SetMasterPlayVolume(int percent) {
+  MEDIA_LOCKED;
+  impl_->master_volume = std::clamp(percent, 0, kMaxVolumePercent);
+}
+
+std::vector<std::uint32_t> MediaEngine::PlayingStreams() const {
+  MEDIA_LOCKED;
+  std::vector<std::uint32_t> numbers;
+  for (const auto& [number, stream] : impl_->streams) numbers.push_back(number);
+  return numbers;
+}
+
+void MediaEngine::SetAuxSource(AuxSource source) {
+  MEDIA_LOCKED;
+  impl_->aux_source = std::move(source);
+  impl_->aux.Reset();
+  impl_->aux_local_ready = false;
+}
+
+void MediaEngine::SetAuxLocalPlayout(bool on) {
+  MEDIA_LOCKED;
+  impl_->aux_local_playout = on;
+  impl_->aux_local_ready = false;
+}
+
+int MediaEngine::CaptureLevel(LevelScale scale) const {
+  MEDIA_LOCKED;
+  return impl_->Sending() ? impl_->capture_level.Level(scale) : 0;
+}
+
+std::vector<StreamLevel> MediaEngine::PlayLevels(LevelScale scale) const {
+  MEDIA_LOCKED;
+  std::vector<StreamLevel> levels;
+  for (const auto& [number, stream] : impl_->streams) levels.push_back({number, stream->Level(scale)});
+  return levels;
+}
+
+bool MediaEngine::HasSoundServer() const {
+  MEDIA_LOCKED;
+  return impl_->server && impl_->server->ready();
+}
+
+std::vector<AudioDevice> MediaEngine::Devices(DeviceKind kind) const {
+  MEDIA_LOCKED;
+  return impl_->server ? impl_->server->Devices(kind) : std::vector<AudioDevice>{};
+}
+
+std::string MediaEngine::DefaultDevice(DeviceKind kind) const {
+  MEDIA_LOCKED;
+  return impl_->server ? impl_->server->DefaultDevice(kind) : "";
+}
+
+bool MediaEngine::SelectDevice(DeviceKind kind, const std::string& id) {
+  MEDIA_LOCKED;
+  if (!impl_->server) return false;
+  if (!id.empty()) {
+    const auto devices = impl_->server->Devices(kind);
+    if (std::none_of(devices.begin(), devices.end(), [&id](const AudioDevice& d) { return d.id == id; })) {
+      return false;
+    }
+  }
+  // A stream in use moves by being opened again on the new device.
+  if (kind == DeviceKind::kInput) {
+    impl_->selected_input = id;
+    impl_->capture_stream.reset();
+    impl_->UpdateCaptureStream();
+  } else {
+    impl_->selected_output = id;
+    impl_->playback_stream.reset();
+    impl_->UpdatePlaybackStream();
+  }
+  return true;
+}
+
+std::string MediaEngine::SelectedDevice(DeviceKind kind) const {
+  MEDIA_LOCKED;
+  return kind == DeviceKind::kInput ? impl_->selected_input : impl_->selected_output;
+}
+
+std::optional<int> MediaEngine::DeviceVolume(DeviceKind kind, const std::string& id) const {
+  MEDIA_LOCKED;
+  return impl_->server ? impl_->server->Volume(kind, id) : std::nullopt;
+}
+
+bool MediaEngine::SetDeviceVolume(DeviceKind kind, const std::string& id, int percent) {
+  MEDIA_LOCKED;
+  return impl_->server && impl_->server->SetVolume(kind, id, percent);
+}
+
+EngineStats MediaEngine::Stats() const {
+  MEDIA_LOCKED;
+  return impl_->stats;
+}
+
+#undef MEDIA_LOCKED
+
+}  // namespace media
