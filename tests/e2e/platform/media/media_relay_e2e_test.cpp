@@ -1,0 +1,321 @@
+// Media engines talking through the service's real relay over loopback UDP: a tone sent by one
+// is found at the other, muting silences it, two publishers hear each other only, forged
+// packets reach nobody, and the paced ends keep real time.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "goertzel.h"
+#include "platform/media/media_engine.h"
+#include "platform/media/wav_file.h"
+#include "relay_harness.h"
+#include "scoped_env.h"
+#include "scoped_temp_dir.h"
+#include "wait_until.h"
+
+namespace {
+
+namespace mp = media_protocol;
+using media::MediaEngine;
+using talvo::service::voice::DropReason;
+using talvo_test::WaitUntil;
+using namespace std::chrono_literals;
+
+constexpr double kHeard = 2000;  // amplitude of a tone that is there (-24 dBFS; sent at -6)
+constexpr double kAbsent = 300;  // and of one that is not
+
+media::InputSpec Tone(double hz) {
+  media::InputSpec spec;
+  spec.kind = media::InputSpec::Kind::kTone;
+  spec.tone_hz = hz;
+  return spec;
+}
+
+media::OutputSpec FileOutput(const std::string& path) {
+  return {media::OutputSpec::Kind::kFile, path};
+}
+
+// An engine whose log lines the test can read.
+struct TestEngine {
+  TestEngine(media::InputSpec input, media::OutputSpec output, std::string trace = "") {
+    media::EngineOptions options;
+    options.ends.input = std::move(input);
+    options.ends.output = std::move(output);
+    options.ends.trace_path = std::move(trace);
+    options.log = [this](const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex);
+      log.push_back(line);
+    };
+    engine = MediaEngine::Create(std::move(options));
+  }
+  std::vector<std::string> Log() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return log;
+  }
+  MediaEngine* operator->() { return engine.get(); }
+
+  std::mutex mutex;
+  std::vector<std::string> log;
+  std::unique_ptr<MediaEngine> engine;
+};
+
+// The amplitude of `hz` in the last 100 ms written to a WAV output (0 while it is too short).
+double RecentTone(const std::string& wav_path, double hz) {
+  std::string error;
+  const auto wav = media::ReadWav(wav_path, &error);
+  constexpr std::size_t kWindow = 4800;
+  if (!wav || wav->samples.size() < kWindow) return 0;
+  return talvo_test::ToneAmplitude(
+      std::span<const std::int16_t>(wav->samples.data() + wav->samples.size() - kWindow, kWindow), hz);
+}
+
+std::vector<Json::Value> TraceLines(const std::string& path) {
+  std::ifstream file(path);
+  std::vector<Json::Value> lines;
+  std::string line;
+  Json::CharReaderBuilder builder;
+  while (std::getline(file, line)) {
+    Json::Value value;
+    std::string errors;
+    std::istringstream in(line);
+    if (Json::parseFromStream(builder, in, &value, &errors)) lines.push_back(value);
+  }
+  return lines;
+}
+
+TEST(MediaRelayTest, AToneSentByOneSessionIsHeardAtTheOtherAndStopsWhenMuted) {
+  ScopedTempDir dir;
+  talvo_test::RelayHarness relay;
+  const auto a_session = relay.NewSession("zego:100001");
+  const auto b_session = relay.NewSession("zego:100001");
+  const std::uint32_t stream = relay.AddStream(a_session.session_id);
+  ASSERT_TRUE(relay.Play(b_session.session_id, stream));
+
+  const std::string heard = dir.path() + "b.wav";
+  TestEngine a(Tone(1000), {media::OutputSpec::Kind::kNull}, dir.path() + "a.trace");
+  TestEngine b({media::InputSpec::Kind::kSilence}, FileOutput(heard), dir.path() + "b.trace");
+  ASSERT_TRUE(a.engine && b.engine);
+  ASSERT_TRUE(b->OpenSession(b_session));
+  ASSERT_TRUE(b->StartPlaying(stream));
+  ASSERT_TRUE(a->OpenSession(a_session));
+  EXPECT_EQ(a->CaptureLevel(media::LevelScale::kZego), 0);  // not publishing: nothing sent
+  const auto start = std::chrono::steady_clock::now();
+  a->StartPublishing(stream, false);
+
+  ASSERT_TRUE(WaitUntil([&] { return RecentTone(heard, 1000) > kHeard; }, 2s))
+      << "1 kHz at B: " << RecentTone(heard, 1000);
+  const auto heard_after = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(heard_after, 1s);
+  EXPECT_LT(RecentTone(heard, 700), kAbsent);
+  // A half-scale sine is -9 dBFS: 82 on the Zego scale, 209 on Agora's.
+  EXPECT_TRUE(WaitUntil([&] { return a->CaptureLevel(media::LevelScale::kZego) >= 75; }, 1s))
+      << a->CaptureLevel(media::LevelScale::kZego);
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto levels = b->PlayLevels(media::LevelScale::kAgora);
+    return levels.size() == 1 && levels[0].stream == stream && levels[0].level > 150;
+  }, 1s));
+  EXPECT_TRUE(WaitUntil([&] { return a->Stats().keep_alives_sent >= 2; }, 2s));
+
+  // Every frame B played was captured by A: one way under 150 ms on loopback.
+  std::map<std::int64_t, std::int64_t> captured;
+  for (const auto& line : TraceLines(dir.path() + "a.trace")) {
+    EXPECT_EQ(line["event"].asString(), "capture");
+    EXPECT_EQ(line["stream"].asUInt(), stream);
+    captured[line["ts"].asInt64()] = line["t_us"].asInt64();
+  }
+  int matched = 0;
+  for (const auto& line : TraceLines(dir.path() + "b.trace")) {
+    EXPECT_EQ(line["event"].asString(), "play");
+    auto found = captured.find(line["ts"].asInt64());
+    if (found == captured.end()) continue;
+    ++matched;
+    const std::int64_t latency_us = line["t_us"].asInt64() - found->second;
+    EXPECT_GT(latency_us, 0);
+    EXPECT_LT(latency_us, 150000) << "frame " << line["ts"].asInt64();
+  }
+  EXPECT_GT(matched, 10);
+
+  // Muted: B hears silence soon, and A's level is 0.
+  const auto muted_at = std::chrono::steady_clock::now();
+  a->SetMicMuted(true);
+  ASSERT_TRUE(WaitUntil([&] { return RecentTone(heard, 1000) < kAbsent; }, 2s));
+  EXPECT_LT(std::chrono::steady_clock::now() - muted_at, 1s);
+  EXPECT_EQ(a->CaptureLevel(media::LevelScale::kZego), 0);
+  const auto sent_while_muted = a->Stats().frames_sent;
+  a->SetMicMuted(false);
+  ASSERT_TRUE(WaitUntil([&] { return RecentTone(heard, 1000) > kHeard; }, 2s));
+  EXPECT_GT(a->Stats().frames_sent, sent_while_muted);
+
+  // Off the seat: not publishing, so B goes quiet and A's level is 0 again.
+  a->StopPublishing();
+  ASSERT_TRUE(WaitUntil([&] { return RecentTone(heard, 1000) < kAbsent; }, 2s));
+  EXPECT_EQ(a->CaptureLevel(media::LevelScale::kAgora), 0);
+  EXPECT_EQ(relay.Dropped(DropReason::kBadTag), 0u);
+  EXPECT_EQ(relay.Dropped(DropReason::kReplayed), 0u);
+}
+
+TEST(MediaRelayTest, TwoPublishersEachHearTheOtherOnly) {
+  ScopedTempDir dir;
+  talvo_test::RelayHarness relay;
+  const auto a_session = relay.NewSession("agora:100002");
+  const auto b_session = relay.NewSession("agora:100002");
+  const std::uint32_t a_stream = relay.AddStream(a_session.session_id);
+  const std::uint32_t b_stream = relay.AddStream(b_session.session_id);
+  ASSERT_TRUE(relay.Play(a_session.session_id, b_stream));
+  ASSERT_TRUE(relay.Play(b_session.session_id, a_stream));
+  TestEngine a(Tone(700), FileOutput(dir.path() + "a.wav"));
+  TestEngine b(Tone(1100), FileOutput(dir.path() + "b.wav"));
+  for (auto [engine, session, own, other] :
+       {std::tuple{&a, &a_session, a_stream, b_stream}, std::tuple{&b, &b_session, b_stream, a_stream}}) {
+    ASSERT_TRUE((*engine)->OpenSession(*session));
+    ASSERT_TRUE((*engine)->StartPlaying(other));
+    (*engine)->StartPublishing(own, false);
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    return RecentTone(dir.path() + "a.wav", 1100) > kHeard && RecentTone(dir.path() + "b.wav", 700) > kHeard;
+  }, 3s));
+  EXPECT_LT(RecentTone(dir.path() + "a.wav", 700), kAbsent);
+  EXPECT_LT(RecentTone(dir.path() + "b.wav", 1100), kAbsent);
+  // A stereo publication is heard as well.
+  a->StartPublishing(a_stream, true);
+  ASSERT_TRUE(WaitUntil([&] { return RecentTone(dir.path() + "b.wav", 700) > kHeard; }, 2s));
+}
+
+class RawSender {
+ public:
+  explicit RawSender(std::uint16_t port) : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {
+    to_.sin_family = AF_INET;
+    to_.sin_port = htons(port);
+    to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  }
+  ~RawSender() { close(fd_); }
+  void Send(const std::vector<std::uint8_t>& packet) {
+    sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
+  }
+
+ private:
+  int fd_;
+  sockaddr_in to_{};
+};
+
+TEST(MediaRelayTest, ForgedAndBrokenPacketsReachNobody) {
+  ScopedTempDir dir;
+  talvo_test::RelayHarness relay;
+  const auto a_session = relay.NewSession("zego:100001");  // the publisher, played by B
+  const auto b_session = relay.NewSession("zego:100001");
+  const auto c_session = relay.NewSession("zego:100001");  // another member
+  const auto d_session = relay.NewSession("zego:100009");  // another room
+  const std::uint32_t a_stream = relay.AddStream(a_session.session_id);
+  const std::uint32_t d_stream = relay.AddStream(d_session.session_id);
+  ASSERT_TRUE(relay.Play(b_session.session_id, a_stream));
+  EXPECT_FALSE(relay.Play(b_session.session_id, d_stream));
+
+  TestEngine b({media::InputSpec::Kind::kSilence}, FileOutput(dir.path() + "b.wav"));
+  ASSERT_TRUE(b->OpenSession(b_session));
+  ASSERT_TRUE(b->StartPlaying(a_stream));
+  ASSERT_TRUE(b->StartPlaying(d_stream));  // B would play it, but the relay never sends it
+
+  RawSender raw(relay.port());
+  auto seal = [](const media::SessionParams& from, std::uint64_t counter, std::uint32_t stream,
+                 std::vector<std::uint8_t> payload, const mp::SessionKey& key) {
+    return mp::SealPacket({from.session_id, counter, stream, 1, 960}, payload, key, mp::Direction::kToRelay);
+  };
+  const std::vector<std::uint8_t> rubbish(40, 0x55);
+  // Another member sends on A's stream; someone without A's key sends as A; the other room's
+  // publisher sends its own stream; short, long and unknown datagrams.
+  raw.Send(seal(c_session, 1, a_stream, rubbish, c_session.key));
+  raw.Send(seal(a_session, 1, a_stream, rubbish, mp::NewSessionKey()));
+  raw.Send(seal(d_session, 1, d_stream, rubbish, d_session.key));
+  raw.Send(std::vector<std::uint8_t>(10, 1));
+  raw.Send(std::vector<std::uint8_t>(mp::kMaxPacketSize + 10, 1));
+  auto unknown = seal(a_session, 2, a_stream, rubbish, a_session.key);
+  unknown[0] = 7;
+  raw.Send(unknown);
+  // A's genuine packet (with an undecodable payload) passes once; its replay does not.
+  const auto genuine = seal(a_session, 3, a_stream, rubbish, a_session.key);
+  raw.Send(genuine);
+  raw.Send(genuine);
+  ASSERT_TRUE(WaitUntil([&] {
+    return relay.Dropped(DropReason::kReplayed) == 1 && relay.Dropped(DropReason::kShort) == 1 &&
+           relay.Dropped(DropReason::kLong) == 1 && relay.Dropped(DropReason::kUnknownVersion) == 1;
+  }, 2s));
+  EXPECT_EQ(relay.Dropped(DropReason::kForeignStream), 1u);
+  EXPECT_EQ(relay.Dropped(DropReason::kBadTag), 1u);
+  EXPECT_EQ(relay.Forwarded(), 1u);
+  // B got exactly the one genuine frame, and played it as concealment, without harm.
+  ASSERT_TRUE(WaitUntil([&] { return b->Stats().frames_received == 1; }, 2s));
+  EXPECT_TRUE(WaitUntil([&] { return b->Stats().frames_played > 50; }, 3s));
+  EXPECT_EQ(b->Stats().frames_received, 1u);
+  // The relay logs the counts at its next sweep.
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const auto& line : relay.log()) {
+      if (line.find("bad tag") != std::string::npos) return true;
+    }
+    return false;
+  }, 3s));
+}
+
+TEST(MediaEngineTest, PacedEndsKeepRealTime) {
+  ScopedTempDir dir;
+  TestEngine engine(Tone(440), FileOutput(dir.path() + "out.wav"));
+  ASSERT_TRUE(engine.engine);
+  const auto start = std::chrono::steady_clock::now();
+  const auto base = engine->Stats();
+  ASSERT_TRUE(WaitUntil([&] { return engine->Stats().frames_captured >= base.frames_captured + 25; }, 3s));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  // 25 frames of 20 ms: half a second, never faster.
+  EXPECT_GE(elapsed, 480ms);
+  EXPECT_LT(elapsed, 2s);
+  const auto stats = engine->Stats();
+  EXPECT_NEAR(static_cast<double>(stats.frames_played), static_cast<double>(stats.frames_captured), 2);
+  // The output file grows by a frame each tick.
+  std::string error;
+  const auto wav = media::ReadWav(dir.path() + "out.wav", &error);
+  ASSERT_TRUE(wav) << error;
+  EXPECT_NEAR(static_cast<double>(wav->samples.size()), stats.frames_played * 960.0, 2 * 960.0);
+}
+
+TEST(MediaEngineTest, WithoutASoundServerDeviceEndsFallBackWithOneLogLine) {
+  ScopedTempDir dir;
+  ScopedEnv server("PULSE_SERVER", ("unix:" + dir.path() + "no-such-server").c_str());
+  TestEngine engine(media::InputSpec{}, media::OutputSpec{});
+  ASSERT_TRUE(engine.engine);
+  const auto log = engine.Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("no sound server"), std::string::npos) << log[0];
+  EXPECT_NE(log[0].find("input silence, output null"), std::string::npos) << log[0];
+  EXPECT_FALSE(engine->HasSoundServer());
+  EXPECT_TRUE(engine->Devices(media::DeviceKind::kInput).empty());
+  EXPECT_FALSE(engine->SelectDevice(media::DeviceKind::kOutput, "anything"));
+  EXPECT_EQ(engine->DeviceVolume(media::DeviceKind::kInput, ""), std::nullopt);
+  // Silence and no output, still paced.
+  ASSERT_TRUE(WaitUntil([&] { return engine->Stats().frames_captured >= 5 && engine->Stats().frames_played >= 5; }, 2s));
+  EXPECT_EQ(engine->CaptureLevel(media::LevelScale::kZego), 0);
+  EXPECT_EQ(engine.Log().size(), 1u);
+}
+
+TEST(MediaEngineTest, AMissingWavInputIsSilenceWithOneLogLine) {
+  ScopedTempDir dir;
+  media::InputSpec input{media::InputSpec::Kind::kFile};
+  input.path = dir.path() + "missing.wav";
+  TestEngine engine(input, {media::OutputSpec::Kind::kNull});
+  ASSERT_TRUE(engine.engine);
+  const auto log = engine.Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("missing.wav"), std::string::npos);
+  EXPECT_NE(log[0].find("silence"), std::string::npos);
+}
+
+}  // namespace
