@@ -185,7 +185,7 @@ struct MediaEngine::Impl {
       const RemoteStream::PlayedFrame played = stream->Next(now, decoded);
       if (!played.from_stream) continue;
       MixInto(out, decoded, stream->volume() / 100.0 * master_volume / 100.0);
-      if (trace) trace->Write(TraceWriter::Event::kPlay, play_at_us, number, played.timestamp);
+      if (trace && played.original) trace->Write(TraceWriter::Event::kPlay, play_at_us, number, played.timestamp);
     }
     if (aux_local_ready) {
       MixInto(out, aux_local_frame);

@@ -17,7 +17,7 @@ void RemoteStream::OnFrame(std::uint32_t timestamp, std::vector<std::uint8_t> pa
 
 RemoteStream::PlayedFrame RemoteStream::Next(JitterBuffer::Clock::time_point now, std::span<std::int16_t> out) {
   const JitterBuffer::Slot slot = jitter_.Next(now);
-  PlayedFrame played{slot.kind != JitterBuffer::Slot::Kind::kIdle, slot.timestamp};
+  PlayedFrame played{slot.kind != JitterBuffer::Slot::Kind::kIdle, false, slot.timestamp};
   switch (slot.kind) {
     case JitterBuffer::Slot::Kind::kIdle:
       std::fill(out.begin(), out.end(), 0);
@@ -26,11 +26,12 @@ RemoteStream::PlayedFrame RemoteStream::Next(JitterBuffer::Clock::time_point now
       level_.AddSilence();
       return played;
     case JitterBuffer::Slot::Kind::kFrame:
-      decoder_->Decode(slot.payload, out);  // an undecodable frame comes back concealed
+      // An undecodable frame comes back concealed.
+      played.original = decoder_->Decode(slot.payload, out);
       break;
     case JitterBuffer::Slot::Kind::kLost:
       if (slot.payload.empty()) decoder_->Conceal(out);
-      else decoder_->DecodeFromNext(slot.payload, out);
+      else played.original = decoder_->DecodeFromNext(slot.payload, out);
       break;
   }
   decoding_ = true;

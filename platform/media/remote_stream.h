@@ -18,7 +18,8 @@ namespace media {
 class RemoteStream {
  public:
   struct PlayedFrame {
-    bool from_stream = false;   // decoded or rebuilt from what the stream sent
+    bool from_stream = false;   // sound of the stream: decoded, rebuilt or concealed
+    bool original = false;      // the frame `timestamp` itself (decoded, or rebuilt by FEC)
     std::uint32_t timestamp = 0;
   };
 

@@ -1,0 +1,186 @@
+// A private PulseAudio server for a test: its own runtime folder and socket, a null sink
+// "talvo_out" (the speaker) and a pipe source "talvo_mic" (the microphone, fed through a
+// FIFO), no default configuration, no autospawn, stopped with the fixture. Clients reach it
+// through PULSE_SERVER, which the fixture sets for its lifetime.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scoped_env.h"
+#include "scoped_temp_dir.h"
+#include "wait_until.h"
+
+extern char** environ;
+
+namespace talvo_test {
+
+// The full path of a program on PATH, or "".
+inline std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+// A child process started directly (no shell) with its output in a file; killed and reaped
+// when the object goes.
+class ChildProcess {
+ public:
+  ChildProcess(const std::vector<std::string>& argv, const std::string& output_path) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~ChildProcess() { Stop(); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  bool Running() {
+    if (pid_ <= 0) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
+    return pid_ > 0;
+  }
+  // SIGTERM, then SIGKILL when it has not ended within 5 s.
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (!WaitUntil([this] { return !Running(); }, std::chrono::seconds(5))) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+      pid_ = -1;
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 0;
+};
+
+class PulseDaemon {
+ public:
+  static constexpr char kSink[] = "talvo_out";
+  static constexpr char kSource[] = "talvo_mic";
+
+  PulseDaemon() : binary_(FindProgram("pulseaudio")) {}
+  ~PulseDaemon() { Stop(); }
+
+  bool available() const { return !binary_.empty(); }
+  const std::string& error() const { return error_; }
+  std::string server() const { return "unix:" + dir_.path() + "native"; }
+  std::string log_path() const { return dir_.path() + "pulseaudio.log"; }
+
+  // Starts the server and waits (bounded) until clients can connect.
+  bool Start() {
+    const std::string runtime = dir_.path();
+    home_.emplace("HOME", runtime.c_str());
+    runtime_dir_.emplace("XDG_RUNTIME_DIR", runtime.c_str());
+    config_dir_.emplace("XDG_CONFIG_HOME", runtime.c_str());
+    pulse_server_.emplace("PULSE_SERVER", server().c_str());
+    // The devices come before the socket, so a client that can connect finds them.
+    process_.emplace(
+        std::vector<std::string>{
+            binary_, "--daemonize=no", "-n", "--exit-idle-time=-1", "--disable-shm=yes", "--use-pid-file=no",
+            "--log-target=stderr", "--load=module-null-sink sink_name=" + std::string(kSink) +
+                                       " sink_properties=device.description=Talvo-Speaker",
+            "--load=module-pipe-source source_name=" + std::string(kSource) + " file=" + fifo_path() +
+                " format=s16le rate=48000 channels=1 source_properties=device.description=Talvo-Mic",
+            "--load=module-native-protocol-unix auth-anonymous=1 socket=" + runtime + "native"},
+        log_path());
+    if (!process_->started()) return Fail("pulseaudio did not start");
+    if (!WaitUntil([&] { return Accepting(runtime + "native") || !process_->Running(); },
+                   std::chrono::seconds(10)) ||
+        !process_->Running()) {
+      return Fail("pulseaudio did not come up; see " + log_path());
+    }
+    return true;
+  }
+
+  void Stop() {
+    StopMicrophone();
+    if (process_) process_->Stop();
+  }
+
+  // Feeds the pipe source a sine at half scale, 20 ms at a time in real time, until stopped.
+  void StartMicrophone(double hz) {
+    StopMicrophone();
+    running_ = true;
+    mic_ = std::thread([this, hz] {
+      const int fd = open(fifo_path().c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) return;
+      std::vector<std::int16_t> chunk(960);
+      std::uint64_t position = 0;
+      auto next = std::chrono::steady_clock::now();
+      while (running_) {
+        for (auto& sample : chunk) {
+          sample = static_cast<std::int16_t>(16384 * std::sin(2 * std::numbers::pi * hz * position++ / 48000.0));
+        }
+        // A full pipe (the source not reading yet) loses the chunk, as a microphone would.
+        [[maybe_unused]] const auto written = write(fd, chunk.data(), chunk.size() * 2);
+        next += std::chrono::milliseconds(20);
+        std::this_thread::sleep_until(next);  // the microphone's own clock
+      }
+      close(fd);
+    });
+  }
+  void StopMicrophone() {
+    running_ = false;
+    if (mic_.joinable()) mic_.join();
+  }
+
+ private:
+  std::string fifo_path() const { return dir_.path() + "mic.fifo"; }
+  // True once the server listens on its socket.
+  static bool Accepting(const std::string& socket_path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket_path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const bool ok = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) close(fd);
+    return ok;
+  }
+  bool Fail(const std::string& why) {
+    error_ = why;
+    return false;
+  }
+
+  std::string binary_;
+  ScopedTempDir dir_;
+  std::optional<ScopedEnv> home_, runtime_dir_, config_dir_, pulse_server_;
+  std::optional<ChildProcess> process_;
+  std::string error_;
+  std::atomic<bool> running_{false};
+  std::thread mic_;
+};
+
+}  // namespace talvo_test

@@ -1,0 +1,188 @@
+// The media engine on real sound devices: a private PulseAudio server with a null sink as the
+// speaker and a pipe source as the microphone, started and stopped by the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "goertzel.h"
+#include "platform/media/media_engine.h"
+#include "platform/media/wav_file.h"
+#include "pulse_daemon.h"
+#include "relay_harness.h"
+#include "scoped_temp_dir.h"
+#include "wait_until.h"
+
+namespace {
+
+using media::DeviceKind;
+using media::MediaEngine;
+using talvo_test::PulseDaemon;
+using talvo_test::WaitUntil;
+using namespace std::chrono_literals;
+
+constexpr double kHeard = 2000;
+constexpr double kAbsent = 300;
+
+std::unique_ptr<MediaEngine> NewEngine(media::InputSpec input, media::OutputSpec output,
+                                       std::vector<std::string>* log, std::mutex* mutex) {
+  media::EngineOptions options;
+  options.ends.input = std::move(input);
+  options.ends.output = std::move(output);
+  options.log = [log, mutex](const std::string& line) {
+    std::lock_guard<std::mutex> lock(*mutex);
+    log->push_back(line);
+  };
+  return MediaEngine::Create(std::move(options));
+}
+
+// Raw 48 kHz mono samples from a file that another program is still writing.
+std::vector<std::int16_t> RawSamples(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+  return samples;
+}
+
+double RecentTone(const std::vector<std::int16_t>& samples, double hz) {
+  constexpr std::size_t kWindow = 4800;
+  if (samples.size() < kWindow) return 0;
+  return talvo_test::ToneAmplitude(std::span<const std::int16_t>(samples.data() + samples.size() - kWindow, kWindow), hz);
+}
+
+double RecentWavTone(const std::string& path, double hz) {
+  std::string error;
+  const auto wav = media::ReadWav(path, &error);
+  return wav ? RecentTone(wav->samples, hz) : 0;
+}
+
+// What `pactl list` says about the server's streams, to see the engine's device streams.
+std::string PactlList(const std::string& what, const std::string& dir) {
+  talvo_test::ChildProcess pactl({talvo_test::FindProgram("pactl"), "list", what}, dir + "pactl.out");
+  WaitUntil([&] { return !pactl.Running(); }, 5s);
+  std::ifstream file(dir + "pactl.out");
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+class PulseDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!daemon_.available()) GTEST_SKIP() << "the pulseaudio program is not installed; device tests skipped";
+    ASSERT_TRUE(daemon_.Start()) << daemon_.error();
+  }
+
+  std::vector<std::string> Log() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_;
+  }
+
+  PulseDaemon daemon_;
+  ScopedTempDir dir_;
+  std::mutex mutex_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(PulseDeviceTest, ListsDevicesAndSetsTheirVolumes) {
+  auto engine = NewEngine({}, {}, &log_, &mutex_);
+  ASSERT_TRUE(engine);
+  EXPECT_TRUE(engine->HasSoundServer());
+  EXPECT_TRUE(Log().empty());
+  const auto inputs = engine->Devices(DeviceKind::kInput);
+  const auto outputs = engine->Devices(DeviceKind::kOutput);
+  // The sink's monitor is not an input; ids are names, names are descriptions.
+  EXPECT_EQ(inputs, (std::vector<media::AudioDevice>{{PulseDaemon::kSource, "Talvo-Mic"}}));
+  EXPECT_EQ(outputs, (std::vector<media::AudioDevice>{{PulseDaemon::kSink, "Talvo-Speaker"}}));
+  EXPECT_EQ(engine->DefaultDevice(DeviceKind::kOutput), PulseDaemon::kSink);
+  EXPECT_FALSE(engine->DefaultDevice(DeviceKind::kInput).empty());
+
+  for (DeviceKind kind : {DeviceKind::kInput, DeviceKind::kOutput}) {
+    const std::string id = kind == DeviceKind::kInput ? PulseDaemon::kSource : PulseDaemon::kSink;
+    EXPECT_EQ(engine->DeviceVolume(kind, id), 100);
+    EXPECT_TRUE(engine->SetDeviceVolume(kind, id, 40));
+    EXPECT_EQ(engine->DeviceVolume(kind, id), 40);
+    EXPECT_FALSE(engine->SetDeviceVolume(kind, "no_such_device", 40));
+    EXPECT_EQ(engine->DeviceVolume(kind, "no_such_device"), std::nullopt);
+    EXPECT_FALSE(engine->SelectDevice(kind, "no_such_device"));
+    EXPECT_TRUE(engine->SelectDevice(kind, id));
+    EXPECT_EQ(engine->SelectedDevice(kind), id);
+  }
+  EXPECT_EQ(engine->DeviceVolume(DeviceKind::kOutput, ""), 40);  // the default device
+  EXPECT_FALSE(engine->SelectDevice(DeviceKind::kInput, std::string(PulseDaemon::kSink) + ".monitor"));
+}
+
+TEST_F(PulseDeviceTest, MicrophoneAndSpeakerCarryTheVoiceThroughTheRelay) {
+  talvo_test::RelayHarness relay;
+  const auto p_session = relay.NewSession("zego:100001");  // on the devices
+  const auto t_session = relay.NewSession("zego:100001");  // a tone and a file
+  const std::uint32_t p_stream = relay.AddStream(p_session.session_id);
+  const std::uint32_t t_stream = relay.AddStream(t_session.session_id);
+  ASSERT_TRUE(relay.Play(p_session.session_id, t_stream));
+  ASSERT_TRUE(relay.Play(t_session.session_id, p_stream));
+
+  auto devices = NewEngine({}, {}, &log_, &mutex_);
+  media::InputSpec tone{media::InputSpec::Kind::kTone, 1000};
+  const std::string heard = dir_.path() + "t.wav";
+  auto tone_engine = NewEngine(tone, {media::OutputSpec::Kind::kFile, heard}, &log_, &mutex_);
+  ASSERT_TRUE(devices && tone_engine);
+  ASSERT_TRUE(devices->SelectDevice(DeviceKind::kInput, PulseDaemon::kSource));
+  ASSERT_TRUE(devices->SelectDevice(DeviceKind::kOutput, PulseDaemon::kSink));
+
+  // What the speaker plays, recorded from its monitor.
+  const std::string monitor = dir_.path() + "monitor.raw";
+  talvo_test::ChildProcess parec({talvo_test::FindProgram("parec"), "-d", std::string(PulseDaemon::kSink) + ".monitor",
+                                  "--raw", "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=20"},
+                                 monitor);
+  ASSERT_TRUE(parec.started());
+
+  daemon_.StartMicrophone(700);
+  ASSERT_TRUE(devices->OpenSession(p_session));
+  ASSERT_TRUE(devices->StartPlaying(t_stream));
+  devices->StartPublishing(p_stream, false);
+  ASSERT_TRUE(tone_engine->OpenSession(t_session));
+  ASSERT_TRUE(tone_engine->StartPlaying(p_stream));
+  tone_engine->StartPublishing(t_stream, false);
+
+  // The microphone's 700 Hz reaches the other client; the other client's 1 kHz reaches the speaker.
+  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 700) > kHeard; }, 3s))
+      << "700 Hz at the far end: " << RecentWavTone(heard, 700);
+  EXPECT_TRUE(WaitUntil([&] { return RecentTone(RawSamples(monitor), 1000) > kHeard; }, 3s))
+      << "1 kHz at the speaker: " << RecentTone(RawSamples(monitor), 1000);
+  EXPECT_LT(RecentTone(RawSamples(monitor), 700), kAbsent);  // no echo of one's own voice
+  EXPECT_GT(devices->CaptureLevel(media::LevelScale::kZego), 50);
+  EXPECT_TRUE(Log().empty()) << Log().front();
+
+  const std::string streams = PactlList("source-outputs", dir_.path()) + PactlList("sink-inputs", dir_.path());
+  EXPECT_NE(streams.find("Talvo capture"), std::string::npos);
+  EXPECT_NE(streams.find("Talvo playback"), std::string::npos);
+
+  // Leaving closes both devices.
+  devices->CloseSession();
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::string now = PactlList("source-outputs", dir_.path()) + PactlList("sink-inputs", dir_.path());
+    return now.find("Talvo capture") == std::string::npos && now.find("Talvo playback") == std::string::npos;
+  }, 3s));
+  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 700) < kAbsent; }, 2s));
+}
+
+TEST_F(PulseDeviceTest, LosingTheServerFallsBackToSilenceAndNull) {
+  auto engine = NewEngine({}, {}, &log_, &mutex_);
+  ASSERT_TRUE(engine);
+  ASSERT_TRUE(engine->HasSoundServer()) << Log().front();
+  const auto before = engine->Stats().frames_captured;
+  daemon_.Stop();
+  ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }, 5s));
+  EXPECT_NE(Log().front().find("sound server lost"), std::string::npos) << Log().front();
+  // The paced ends take over.
+  EXPECT_TRUE(WaitUntil([&] { return engine->Stats().frames_captured > before + 5; }, 2s));
+  EXPECT_FALSE(engine->HasSoundServer());
+  EXPECT_TRUE(engine->Devices(DeviceKind::kInput).empty());
+  EXPECT_EQ(Log().size(), 1u);
+}
+
+}  // namespace
