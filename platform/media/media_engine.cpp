@@ -132,6 +132,7 @@ struct MediaEngine::Impl {
   bool Sending() const { return publishing && link && encoder && (MicLive() || aux_source); }
 
   void OnCaptureFrame(std::span<std::int16_t> frame) {
+    const std::int64_t captured_at = MonotonicMicros();
     ++stats.frames_captured;
     const auto timestamp = static_cast<std::uint32_t>(++capture_clock * kFrameSamples);
     if (!MicLive()) std::fill(frame.begin(), frame.end(), 0);
@@ -160,7 +161,7 @@ struct MediaEngine::Impl {
     }
     if (payload.empty() || !link->SendFrame(publish_stream, sequence++, timestamp, payload)) return;
     ++stats.frames_sent;
-    if (trace) trace->Write(TraceWriter::Event::kCapture, MonotonicMicros(), publish_stream, timestamp);
+    if (trace) trace->Write(TraceWriter::Event::kCapture, captured_at, publish_stream, timestamp);
   }
 
   // --- receiving and play-out ---

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <cmath>
 #include <map>
+#include <numbers>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -129,8 +131,9 @@ TEST(MediaRelayTest, AToneSentByOneSessionIsHeardAtTheOtherAndStopsWhenMuted) {
   }, 1s));
   EXPECT_TRUE(WaitUntil([&] { return a->Stats().keep_alives_sent >= 2; }, 2s));
 
-  // Every frame B played was captured by A before; one way takes under 150 ms on loopback
-  // (the median: a loaded machine may hold a frame up now and then).
+  // Every frame B played was captured by A before it. One way, the median stays within the
+  // jitter buffer's 200 ms bound and 100 ms besides, even on a loaded machine, where late
+  // frames make the buffer grow (on a quiet one it is under 100 ms).
   std::map<std::int64_t, std::int64_t> captured;
   for (const auto& line : TraceLines(dir.path() + "a.trace")) {
     EXPECT_EQ(line["event"].asString(), "capture");
@@ -147,7 +150,7 @@ TEST(MediaRelayTest, AToneSentByOneSessionIsHeardAtTheOtherAndStopsWhenMuted) {
   }
   ASSERT_GT(latencies_us.size(), 10u);
   std::nth_element(latencies_us.begin(), latencies_us.begin() + latencies_us.size() / 2, latencies_us.end());
-  EXPECT_LT(latencies_us[latencies_us.size() / 2], 150000);
+  EXPECT_LT(latencies_us[latencies_us.size() / 2], (media::kJitterMaxMs + 100) * 1000);
 
   // Muted: B hears silence soon, and A's level is 0.
   const auto muted_at = std::chrono::steady_clock::now();
@@ -193,6 +196,57 @@ TEST(MediaRelayTest, TwoPublishersEachHearTheOtherOnly) {
   // A stereo publication is heard as well.
   a->StartPublishing(a_stream, true);
   ASSERT_TRUE(WaitUntil([&] { return RecentTone(dir.path() + "b.wav", 700) > kHeard; }, 2s));
+}
+
+TEST(MediaRelayTest, AuxIsSentWithTheMicrophoneOffAndPlayedLocallyOnlyWhenAsked) {
+  ScopedTempDir dir;
+  talvo_test::RelayHarness relay;
+  const auto a_session = relay.NewSession("zego:100001");
+  const auto b_session = relay.NewSession("zego:100001");
+  const std::uint32_t stream = relay.AddStream(a_session.session_id);
+  ASSERT_TRUE(relay.Play(b_session.session_id, stream));
+  const std::string a_heard = dir.path() + "a.wav", b_heard = dir.path() + "b.wav";
+  TestEngine a({media::InputSpec::Kind::kSilence}, FileOutput(a_heard));
+  TestEngine b({media::InputSpec::Kind::kSilence}, FileOutput(b_heard));
+  ASSERT_TRUE(b->OpenSession(b_session));
+  ASSERT_TRUE(b->StartPlaying(stream));
+  ASSERT_TRUE(a->OpenSession(a_session));
+  a->SetMicEnabled(false);
+  // Music at 44.1 kHz stereo, -10 dBFS.
+  a->SetAuxSource([position = std::uint64_t{0}](media::AuxRequest& request) mutable {
+    auto* samples = reinterpret_cast<std::int16_t*>(request.data);
+    for (int i = 0; i < 882; ++i, ++position) {  // 20 ms
+      samples[2 * i] = samples[2 * i + 1] =
+          static_cast<std::int16_t>(10000 * std::sin(2 * std::numbers::pi * 500 * position / 44100.0));
+    }
+    request.length = 882 * 4;
+    request.sample_rate = 44100;
+    request.channels = 2;
+  });
+  a->StartPublishing(stream, false);
+  ASSERT_TRUE(WaitUntil([&] { return RecentTone(b_heard, 500) > kHeard; }, 2s));
+  EXPECT_GT(a->CaptureLevel(media::LevelScale::kZego), 0);
+  EXPECT_LT(RecentTone(a_heard, 500), kAbsent);  // not heard locally unless asked
+  a->SetAuxLocalPlayout(true);
+  ASSERT_TRUE(WaitUntil([&] { return RecentTone(a_heard, 500) > kHeard; }, 2s));
+
+  // B's volume for the stream: half, then nothing.
+  ASSERT_TRUE(WaitUntil([&] { return RecentTone(b_heard, 500) > 8000; }, 2s)) << RecentTone(b_heard, 500);
+  ASSERT_TRUE(b->SetPlayVolume(stream, 50));
+  ASSERT_TRUE(WaitUntil([&] { return std::abs(RecentTone(b_heard, 500) - 5000) < 1000; }, 2s))
+      << RecentTone(b_heard, 500);
+  ASSERT_TRUE(b->SetPlayVolume(stream, 0));
+  ASSERT_TRUE(WaitUntil([&] { return RecentTone(b_heard, 500) < kAbsent; }, 2s));
+  EXPECT_FALSE(b->SetPlayVolume(stream + 1, 50));
+
+  // Without the aux and with the microphone off nothing is sent.
+  a->SetAuxSource(nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return RecentTone(a_heard, 500) < kAbsent; }, 2s));
+  const auto sent = a->Stats().frames_sent;
+  const auto captured = a->Stats().frames_captured;
+  ASSERT_TRUE(WaitUntil([&] { return a->Stats().frames_captured >= captured + 10; }, 2s));
+  EXPECT_EQ(a->CaptureLevel(media::LevelScale::kZego), 0);
+  EXPECT_LE(a->Stats().frames_sent, sent + 1);
 }
 
 class RawSender {
