@@ -40,6 +40,9 @@ struct MediaEngine::Impl {
     if (!options.log) options.log = [](const std::string& line) { std::cerr << "talvo-media: " << line << '\n'; };
   }
 
+  // Every public call holds the loop's lock while it works on the engine.
+  PulseLoop::Locked Lock() const { return PulseLoop::Locked(*loop); }
+
   // --- set-up and tear-down (Start before any other call; Stop last) ---
 
   bool Start() {
@@ -338,50 +341,48 @@ MediaEngine::MediaEngine(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 MediaEngine::~MediaEngine() { impl_->Stop(); }
 
-#define MEDIA_LOCKED PulseLoop::Locked lock(*impl_->loop)
-
 bool MediaEngine::OpenSession(const SessionParams& params) {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   return impl_->OpenSession(params);
 }
 
 void MediaEngine::CloseSession() {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   impl_->CloseSession();
 }
 
 bool MediaEngine::HasSession() const {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   return impl_->link != nullptr;
 }
 
 void MediaEngine::StartPublishing(std::uint32_t stream, bool stereo) {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   impl_->StartPublishing(stream, stereo);
 }
 
 void MediaEngine::StopPublishing() {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   impl_->StopPublishing();
 }
 
 bool MediaEngine::IsPublishing() const {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   return impl_->publishing;
 }
 
 void MediaEngine::SetMicEnabled(bool enabled) {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   impl_->mic_enabled = enabled;
 }
 
 void MediaEngine::SetMicMuted(bool muted) {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   impl_->mic_muted = muted;
 }
 
 bool MediaEngine::StartPlaying(std::uint32_t stream) {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   if (stream == media_protocol::kKeepAliveStream) return false;
   if (impl_->streams.count(stream)) return true;
   auto remote = RemoteStream::Create(stream);
@@ -391,12 +392,12 @@ bool MediaEngine::StartPlaying(std::uint32_t stream) {
 }
 
 void MediaEngine::StopPlaying(std::uint32_t stream) {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   impl_->streams.erase(stream);
 }
 
 bool MediaEngine::SetPlayVolume(std::uint32_t stream, int percent) {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   auto found = impl_->streams.find(stream);
   if (found == impl_->streams.end()) return false;
   found->second->set_volume(std::clamp(percent, 0, kMaxVolumePercent));
@@ -404,59 +405,59 @@ bool MediaEngine::SetPlayVolume(std::uint32_t stream, int percent) {
 }
 
 void MediaEngine::SetMasterPlayVolume(int percent) {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   impl_->master_volume = std::clamp(percent, 0, kMaxVolumePercent);
 }
 
 std::vector<std::uint32_t> MediaEngine::PlayingStreams() const {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   std::vector<std::uint32_t> numbers;
   for (const auto& [number, stream] : impl_->streams) numbers.push_back(number);
   return numbers;
 }
 
 void MediaEngine::SetAuxSource(AuxSource source) {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   impl_->aux_source = std::move(source);
   impl_->aux.Reset();
   impl_->aux_local_ready = false;
 }
 
 void MediaEngine::SetAuxLocalPlayout(bool on) {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   impl_->aux_local_playout = on;
   impl_->aux_local_ready = false;
 }
 
 int MediaEngine::CaptureLevel(LevelScale scale) const {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   return impl_->Sending() ? impl_->capture_level.Level(scale) : 0;
 }
 
 std::vector<StreamLevel> MediaEngine::PlayLevels(LevelScale scale) const {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   std::vector<StreamLevel> levels;
   for (const auto& [number, stream] : impl_->streams) levels.push_back({number, stream->Level(scale)});
   return levels;
 }
 
 bool MediaEngine::HasSoundServer() const {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   return impl_->server && impl_->server->ready();
 }
 
 std::vector<AudioDevice> MediaEngine::Devices(DeviceKind kind) const {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   return impl_->server ? impl_->server->Devices(kind) : std::vector<AudioDevice>{};
 }
 
 std::string MediaEngine::DefaultDevice(DeviceKind kind) const {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   return impl_->server ? impl_->server->DefaultDevice(kind) : "";
 }
 
 bool MediaEngine::SelectDevice(DeviceKind kind, const std::string& id) {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   if (!impl_->server) return false;
   if (!id.empty()) {
     const auto devices = impl_->server->Devices(kind);
@@ -478,25 +479,23 @@ bool MediaEngine::SelectDevice(DeviceKind kind, const std::string& id) {
 }
 
 std::string MediaEngine::SelectedDevice(DeviceKind kind) const {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   return kind == DeviceKind::kInput ? impl_->selected_input : impl_->selected_output;
 }
 
 std::optional<int> MediaEngine::DeviceVolume(DeviceKind kind, const std::string& id) const {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   return impl_->server ? impl_->server->Volume(kind, id) : std::nullopt;
 }
 
 bool MediaEngine::SetDeviceVolume(DeviceKind kind, const std::string& id, int percent) {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   return impl_->server && impl_->server->SetVolume(kind, id, percent);
 }
 
 EngineStats MediaEngine::Stats() const {
-  MEDIA_LOCKED;
+  const auto lock = impl_->Lock();
   return impl_->stats;
 }
-
-#undef MEDIA_LOCKED
 
 }  // namespace media
