@@ -51,7 +51,9 @@ class JitterScript {
       const JitterBuffer::Slot slot = buffer.Next(At(tick));
       Played p{slot.kind, -1, -1, tick};
       if (slot.kind != Kind::kIdle) p.frame = static_cast<int>((slot.timestamp - base) / kStep);
-      if (slot.kind == Kind::kFrame) EXPECT_EQ(FrameOf(slot.payload), p.frame);
+      if (slot.kind == Kind::kFrame) {
+        EXPECT_EQ(FrameOf(slot.payload), p.frame);
+      }
       if (slot.kind == Kind::kLost && !slot.payload.empty()) p.fec_frame = FrameOf(slot.payload);
       played.push_back(p);
       if (buffer.playing()) max_buffered_ms = std::max(max_buffered_ms, buffer.BufferedMs());

@@ -144,7 +144,9 @@ TEST(EndConfigTest, ParsesInputs) {
   for (const Case& c : cases) {
     std::string error;
     EXPECT_EQ(media::ParseInputSpec(c.text, &error), c.expected) << c.text;
-    if (!c.expected) EXPECT_FALSE(error.empty()) << c.text;
+    if (!c.expected) {
+      EXPECT_FALSE(error.empty()) << c.text;
+    }
   }
 }
 
