@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <deque>
 #include <iostream>
 #include <map>
 
@@ -29,6 +30,8 @@ constexpr int kMaxVolumePercent = 400;
 constexpr std::uint64_t kTicksPerKeepAlive = kKeepAliveInterval / kFrameDuration;
 // A loop that fell behind catches up this many frames at once and skips the rest.
 constexpr std::uint64_t kMaxCatchUpTicks = 5;
+// Loopback frames wait at most this many for the capture that takes them; older ones go.
+constexpr std::size_t kMaxLoopbackFrames = 5;
 
 using CaptureFrame = std::array<std::int16_t, kFrameSamples * kCaptureChannels>;
 using PlayFrame = std::array<std::int16_t, kFrameSamples>;
@@ -106,6 +109,7 @@ struct MediaEngine::Impl {
     options.log("sound server lost; input silence, output null");
     capture_stream.reset();
     playback_stream.reset();
+    loopback_stream.reset();
     input_from_device = output_to_device = false;
     source = std::make_unique<SilenceSource>();
   }
@@ -132,24 +136,38 @@ struct MediaEngine::Impl {
   // --- capture and sending ---
 
   bool MicLive() const { return mic_enabled && !mic_muted; }
-  bool Sending() const { return publishing && link && encoder && (MicLive() || aux_source); }
+  bool Sending() const {
+    return publishing && link && encoder && (MicLive() || aux_source || loopback_capture);
+  }
+
+  void QueueLoopback(std::span<const std::int16_t> stereo) {
+    CaptureFrame frame{};
+    std::copy_n(stereo.begin(), std::min(stereo.size(), frame.size()), frame.begin());
+    loopback_frames.push_back(frame);
+    while (loopback_frames.size() > kMaxLoopbackFrames) loopback_frames.pop_front();
+  }
 
   void OnCaptureFrame(std::span<std::int16_t> frame) {
     const std::int64_t captured_at = MonotonicMicros();
     ++stats.frames_captured;
     const auto timestamp = static_cast<std::uint32_t>(++capture_clock * kFrameSamples);
     if (!MicLive()) std::fill(frame.begin(), frame.end(), 0);
-    bool aux_sound = false;
+    bool mixed_sound = false;
+    if (loopback_capture && !loopback_frames.empty()) {
+      MixInto(frame, loopback_frames.front());
+      loopback_frames.pop_front();
+      mixed_sound = true;
+    }
     if (aux_source) {
       CaptureFrame aux_frame;
-      aux_sound = aux.Pull(aux_source, aux_frame);
+      mixed_sound = aux.Pull(aux_source, aux_frame) || mixed_sound;
       MixInto(frame, aux_frame);
       if (aux_local_playout) {
         DownmixStereo(aux_frame, aux_local_frame);
         aux_local_ready = true;
       }
     }
-    if (!Sending() || (!MicLive() && !aux_sound)) {
+    if (!Sending() || (!MicLive() && !mixed_sound)) {
       capture_level.AddSilence(frame.size());
       return;
     }
@@ -196,6 +214,12 @@ struct MediaEngine::Impl {
       aux_local_ready = false;
     }
     ++stats.frames_played;
+    // Without a device, what the engine plays is all the computer plays.
+    if (loopback_capture && !output_to_device) {
+      CaptureFrame stereo;
+      UpmixMono(out, stereo);
+      QueueLoopback(stereo);
+    }
     if (output_file && !output_file->Write(out)) {
       options.log("WAV output " + options.ends.output.path + " cannot be written; the output is null");
       output_file.reset();
@@ -215,6 +239,22 @@ struct MediaEngine::Impl {
     capture_stream = CaptureStream::Open(
         *server, selected_input, [this](std::span<std::int16_t> frame) { OnCaptureFrame(frame); }, &error);
     if (!capture_stream) options.log(error);
+  }
+
+  void UpdateLoopbackStream() {
+    const bool wanted = loopback_capture && output_to_device && publishing && link;
+    if (!wanted) {
+      loopback_stream.reset();
+      return;
+    }
+    if (loopback_stream) return;
+    const std::string monitor = server->MonitorOf(selected_output);
+    std::string error = "the output has no monitor";
+    if (!monitor.empty()) {
+      loopback_stream = CaptureStream::Open(
+          *server, monitor, [this](std::span<std::int16_t> frame) { QueueLoopback(frame); }, &error);
+    }
+    if (!loopback_stream) options.log("loopback capture: " + error);
   }
 
   void UpdatePlaybackStream() {
@@ -274,6 +314,7 @@ struct MediaEngine::Impl {
     sequence = 0;
     capture_level.Reset();
     UpdateCaptureStream();
+    UpdateLoopbackStream();
   }
 
   void StopPublishing() {
@@ -281,7 +322,9 @@ struct MediaEngine::Impl {
     encoder.reset();
     capture_level.Reset();
     aux.Reset();
+    loopback_frames.clear();
     UpdateCaptureStream();
+    UpdateLoopbackStream();
   }
 
   EngineOptions options;
@@ -299,6 +342,7 @@ struct MediaEngine::Impl {
   std::string selected_input;
   std::string selected_output;
   std::unique_ptr<CaptureStream> capture_stream;
+  std::unique_ptr<CaptureStream> loopback_stream;  // the output's monitor
   std::unique_ptr<PlaybackStream> playback_stream;
 
   std::unique_ptr<RelayLink> link;
@@ -318,6 +362,9 @@ struct MediaEngine::Impl {
   bool aux_local_playout = false;
   PlayFrame aux_local_frame{};
   bool aux_local_ready = false;
+
+  bool loopback_capture = false;
+  std::deque<CaptureFrame> loopback_frames;
 
   std::map<std::uint32_t, std::unique_ptr<RemoteStream>> streams;
   int master_volume = 100;
@@ -429,6 +476,13 @@ void MediaEngine::SetAuxLocalPlayout(bool on) {
   impl_->aux_local_ready = false;
 }
 
+void MediaEngine::SetLoopbackCapture(bool on) {
+  const auto lock = impl_->Lock();
+  impl_->loopback_capture = on;
+  impl_->loopback_frames.clear();
+  impl_->UpdateLoopbackStream();
+}
+
 int MediaEngine::CaptureLevel(LevelScale scale) const {
   const auto lock = impl_->Lock();
   return impl_->Sending() ? impl_->capture_level.Level(scale) : 0;
@@ -474,6 +528,8 @@ bool MediaEngine::SelectDevice(DeviceKind kind, const std::string& id) {
     impl_->selected_output = id;
     impl_->playback_stream.reset();
     impl_->UpdatePlaybackStream();
+    impl_->loopback_stream.reset();
+    impl_->UpdateLoopbackStream();
   }
   return true;
 }

@@ -84,6 +84,10 @@ class MediaEngine {
   void SetAuxSource(AuxSource source);
   void SetAuxLocalPlayout(bool on);
 
+  // Loopback capture: what the computer plays (the monitor of the output device; with a file
+  // or null output, the engine's own play-out) is mixed into what is sent.
+  void SetLoopbackCapture(bool on);
+
   // Level of what is sent (0 when nothing is), and of each stream played.
   int CaptureLevel(LevelScale scale) const;
   std::vector<StreamLevel> PlayLevels(LevelScale scale) const;

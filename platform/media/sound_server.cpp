@@ -214,4 +214,23 @@ bool SoundServer::SetVolume(DeviceKind kind, const std::string& id, int percent)
   return Await(change) && ctx.ok;
 }
 
+std::string SoundServer::MonitorOf(const std::string& output_id) {
+  if (!ready()) return "";
+  const std::string name = output_id.empty() ? DefaultDevice(DeviceKind::kOutput) : output_id;
+  struct Context {
+    SoundServer* server;
+    std::string monitor;
+  } ctx{this, ""};
+  pa_operation* operation = pa_context_get_sink_info_by_name(
+      context_, name.c_str(),
+      [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+        auto* x = static_cast<Context*>(userdata);
+        if (eol == 0 && info && info->monitor_source_name) x->monitor = info->monitor_source_name;
+        x->server->loop_.Signal();
+      },
+      &ctx);
+  if (!Await(operation)) return "";
+  return ctx.monitor;
+}
+
 }  // namespace media

@@ -47,6 +47,8 @@ class SoundServer {
   // Volume of a device in percent of its nominal level (an empty id: the default device).
   std::optional<int> Volume(DeviceKind kind, const std::string& id);
   bool SetVolume(DeviceKind kind, const std::string& id, int percent);
+  // The monitor of an output (what it plays, as an input); an empty id: the default output.
+  std::string MonitorOf(const std::string& output_id);
 
  private:
   SoundServer(PulseLoop& loop, pa_context* context) : loop_(loop), context_(context) {}

@@ -249,6 +249,34 @@ TEST(MediaRelayTest, AuxIsSentWithTheMicrophoneOffAndPlayedLocallyOnlyWhenAsked)
   EXPECT_LE(a->Stats().frames_sent, sent + 1);
 }
 
+TEST(MediaRelayTest, LoopbackCaptureSendsWhatIsPlayed) {
+  ScopedTempDir dir;
+  talvo_test::RelayHarness relay;
+  const auto a_session = relay.NewSession("agora:100002");  // plays B, is played by C
+  const auto b_session = relay.NewSession("agora:100002");
+  const auto c_session = relay.NewSession("agora:100002");
+  const std::uint32_t a_stream = relay.AddStream(a_session.session_id);
+  const std::uint32_t b_stream = relay.AddStream(b_session.session_id);
+  ASSERT_TRUE(relay.Play(a_session.session_id, b_stream));
+  ASSERT_TRUE(relay.Play(c_session.session_id, a_stream));
+  const std::string c_heard = dir.path() + "c.wav";
+  TestEngine a({media::InputSpec::Kind::kSilence}, {media::OutputSpec::Kind::kNull});
+  TestEngine b(Tone(700), {media::OutputSpec::Kind::kNull});
+  TestEngine c({media::InputSpec::Kind::kSilence}, FileOutput(c_heard));
+  ASSERT_TRUE(c->OpenSession(c_session) && c->StartPlaying(a_stream));
+  ASSERT_TRUE(b->OpenSession(b_session));
+  b->StartPublishing(b_stream, false);
+  ASSERT_TRUE(a->OpenSession(a_session) && a->StartPlaying(b_stream));
+  a->StartPublishing(a_stream, false);
+  // A's silent microphone reaches C, without what A hears.
+  ASSERT_TRUE(WaitUntil([&] { return c->Stats().frames_received > 25; }, 3s));
+  EXPECT_LT(RecentTone(c_heard, 700), kAbsent);
+  a->SetLoopbackCapture(true);
+  ASSERT_TRUE(WaitUntil([&] { return RecentTone(c_heard, 700) > kHeard; }, 2s)) << RecentTone(c_heard, 700);
+  a->SetLoopbackCapture(false);
+  ASSERT_TRUE(WaitUntil([&] { return RecentTone(c_heard, 700) < kAbsent; }, 2s));
+}
+
 class RawSender {
  public:
   explicit RawSender(std::uint16_t port) : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {

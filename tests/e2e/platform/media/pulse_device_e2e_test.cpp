@@ -161,6 +161,13 @@ TEST_F(PulseDeviceTest, MicrophoneAndSpeakerCarryTheVoiceThroughTheRelay) {
   EXPECT_NE(streams.find("Talvo capture"), std::string::npos);
   EXPECT_NE(streams.find("Talvo playback"), std::string::npos);
 
+  // Loopback capture: the speaker's monitor goes out too, so the far end hears its own tone.
+  EXPECT_LT(RecentWavTone(heard, 1000), kAbsent);
+  devices->SetLoopbackCapture(true);
+  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 1000) > kHeard; }, 3s)) << RecentWavTone(heard, 1000);
+  devices->SetLoopbackCapture(false);
+  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 1000) < kAbsent; }, 3s));
+
   // Leaving closes both devices.
   devices->CloseSession();
   EXPECT_TRUE(WaitUntil([&] {
