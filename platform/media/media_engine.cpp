@@ -61,7 +61,8 @@ struct MediaEngine::Impl {
     }
     input_from_device = device_in && server;
     output_to_device = device_out && server;
-    if (!input_from_device) source = MakeFrameSource(options.ends.input, options.log);
+    // A device input that is closed (not publishing, microphone off) gives silence.
+    source = input_from_device ? std::make_unique<SilenceSource>() : MakeFrameSource(options.ends.input, options.log);
     if (options.ends.output.kind == OutputSpec::Kind::kFile) {
       output_file = WavWriter::Create(options.ends.output.path, 1, &error);
       if (!output_file) options.log(error + "; the output is null");
@@ -111,13 +112,12 @@ struct MediaEngine::Impl {
     playback_stream.reset();
     loopback_stream.reset();
     input_from_device = output_to_device = false;
-    source = std::make_unique<SilenceSource>();
   }
 
   // --- the 20 ms tick: paced ends and keep-alives ---
 
   void Tick() {
-    if (!input_from_device) {
+    if (!capture_stream) {
       CaptureFrame frame;
       source->Read(frame);
       OnCaptureFrame(frame);
@@ -228,8 +228,9 @@ struct MediaEngine::Impl {
 
   // --- device streams ---
 
+  // The microphone is open only while its sound may be sent.
   void UpdateCaptureStream() {
-    const bool wanted = input_from_device && publishing && link;
+    const bool wanted = input_from_device && publishing && link && MicLive();
     if (!wanted) {
       capture_stream.reset();
       return;
@@ -421,11 +422,13 @@ bool MediaEngine::IsPublishing() const {
 void MediaEngine::SetMicEnabled(bool enabled) {
   const auto lock = impl_->Lock();
   impl_->mic_enabled = enabled;
+  impl_->UpdateCaptureStream();
 }
 
 void MediaEngine::SetMicMuted(bool muted) {
   const auto lock = impl_->Lock();
   impl_->mic_muted = muted;
+  impl_->UpdateCaptureStream();
 }
 
 bool MediaEngine::StartPlaying(std::uint32_t stream) {

@@ -168,6 +168,13 @@ TEST_F(PulseDeviceTest, MicrophoneAndSpeakerCarryTheVoiceThroughTheRelay) {
   devices->SetLoopbackCapture(false);
   EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 1000) < kAbsent; }, 3s));
 
+  // Muting the microphone closes it; unmuting opens it again.
+  devices->SetMicMuted(true);
+  EXPECT_TRUE(WaitUntil([&] { return PactlList("source-outputs", dir_.path()).find("Talvo capture") == std::string::npos; }, 3s));
+  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 700) < kAbsent; }, 2s));
+  devices->SetMicMuted(false);
+  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 700) > kHeard; }, 3s));
+
   // Leaving closes both devices.
   devices->CloseSession();
   EXPECT_TRUE(WaitUntil([&] {
@@ -178,15 +185,25 @@ TEST_F(PulseDeviceTest, MicrophoneAndSpeakerCarryTheVoiceThroughTheRelay) {
 }
 
 TEST_F(PulseDeviceTest, LosingTheServerFallsBackToSilenceAndNull) {
+  talvo_test::RelayHarness relay;
+  const auto session = relay.NewSession("zego:100001");
+  const std::uint32_t stream = relay.AddStream(session.session_id);
   auto engine = NewEngine({}, {}, &log_, &mutex_);
   ASSERT_TRUE(engine);
   ASSERT_TRUE(engine->HasSoundServer()) << Log().front();
-  const auto before = engine->Stats().frames_captured;
+  ASSERT_TRUE(engine->OpenSession(session));
+  engine->StartPublishing(stream, false);
+  // The speaker asks for frames.
+  ASSERT_TRUE(WaitUntil([&] { return engine->Stats().frames_played > 10; }, 3s));
   daemon_.Stop();
   ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }, 5s));
   EXPECT_NE(Log().front().find("sound server lost"), std::string::npos) << Log().front();
-  // The paced ends take over.
-  EXPECT_TRUE(WaitUntil([&] { return engine->Stats().frames_captured > before + 5; }, 2s));
+  // The paced ends take over: play-out goes on without a speaker, and frames still go out.
+  const auto after = engine->Stats();
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto now = engine->Stats();
+    return now.frames_played > after.frames_played + 10 && now.frames_sent > after.frames_sent + 10;
+  }, 3s));
   EXPECT_FALSE(engine->HasSoundServer());
   EXPECT_TRUE(engine->Devices(DeviceKind::kInput).empty());
   EXPECT_EQ(Log().size(), 1u);
