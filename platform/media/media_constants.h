@@ -16,6 +16,8 @@ inline constexpr std::chrono::microseconds kFrameDuration{kFrameMs * 1000};
 inline constexpr int kCaptureChannels = 2;
 
 inline constexpr int kOpusBitrate = 32000;
+// libopus's effort from 0 to 10: 5 takes about half the time of its default 10 per frame.
+inline constexpr int kOpusComplexity = 5;
 // What the encoder assumes of the network when it adds in-band FEC.
 inline constexpr int kOpusExpectedLossPercent = 10;
 

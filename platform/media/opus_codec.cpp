@@ -15,6 +15,7 @@ std::unique_ptr<OpusFrameEncoder> OpusFrameEncoder::Create(int channels) {
   if (error != OPUS_OK || !encoder) return nullptr;
   std::unique_ptr<OpusFrameEncoder> wrapper(new OpusFrameEncoder(encoder, channels));
   if (opus_encoder_ctl(encoder, OPUS_SET_BITRATE(kOpusBitrate)) != OPUS_OK ||
+      opus_encoder_ctl(encoder, OPUS_SET_COMPLEXITY(kOpusComplexity)) != OPUS_OK ||
       opus_encoder_ctl(encoder, OPUS_SET_INBAND_FEC(1)) != OPUS_OK ||
       opus_encoder_ctl(encoder, OPUS_SET_PACKET_LOSS_PERC(kOpusExpectedLossPercent)) != OPUS_OK) {
     return nullptr;
