@@ -390,6 +390,26 @@ TEST(MediaEngineTest, WithoutASoundServerDeviceEndsFallBackWithOneLogLine) {
   EXPECT_EQ(engine.Log().size(), 1u);
 }
 
+TEST(MediaEngineTest, ASessionNeedsAUsableRelayAddress) {
+  TestEngine engine({media::InputSpec::Kind::kSilence}, {media::OutputSpec::Kind::kNull});
+  ASSERT_TRUE(engine.engine);
+  for (const auto& [host, port] : {std::pair<std::string, std::uint16_t>{"127.0.0.1", 0}, {"not-an-address", 5000}}) {
+    media::SessionParams params;
+    params.session_id = 1;
+    params.relay_host = host;
+    params.relay_port = port;
+    EXPECT_FALSE(engine->OpenSession(params)) << host;
+    EXPECT_FALSE(engine->HasSession());
+  }
+  ASSERT_EQ(engine.Log().size(), 2u);
+  EXPECT_NE(engine.Log()[1].find("not-an-address:5000"), std::string::npos) << engine.Log()[1];
+  // Without a session nothing is sent, whatever is asked.
+  engine->StartPublishing(3, false);
+  EXPECT_TRUE(engine->IsPublishing());
+  EXPECT_EQ(engine->CaptureLevel(media::LevelScale::kZego), 0);
+  EXPECT_EQ(engine->Stats().frames_sent, 0u);
+}
+
 TEST(MediaEngineTest, AMissingWavInputIsSilenceWithOneLogLine) {
   ScopedTempDir dir;
   media::InputSpec input{media::InputSpec::Kind::kFile};
