@@ -98,10 +98,7 @@ void BM_TwoEnginesThroughRelay(benchmark::State& state) {
   for (auto _ : state) {
     ScopedTempDir dir;
     talvo_test::RelayHarness relay;
-    const auto a_session = relay.NewSession("zego:1");
-    const auto b_session = relay.NewSession("zego:1");
-    const std::uint32_t stream = relay.AddStream(a_session.session_id);
-    relay.Play(b_session.session_id, stream);
+    const auto [a_session, b_session, stream] = relay.SpeakerAndListener("zego:1");
     media::EngineOptions a_options, b_options;
     a_options.ends.input = {media::InputSpec::Kind::kTone, 1000};
     a_options.ends.output = {media::OutputSpec::Kind::kNull};

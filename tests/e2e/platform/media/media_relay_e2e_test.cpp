@@ -101,10 +101,7 @@ std::vector<Json::Value> TraceLines(const std::string& path) {
 TEST(MediaRelayTest, AToneSentByOneSessionIsHeardAtTheOtherAndStopsWhenMuted) {
   ScopedTempDir dir;
   talvo_test::RelayHarness relay;
-  const auto a_session = relay.NewSession("zego:100001");
-  const auto b_session = relay.NewSession("zego:100001");
-  const std::uint32_t stream = relay.AddStream(a_session.session_id);
-  ASSERT_TRUE(relay.Play(b_session.session_id, stream));
+  const auto [a_session, b_session, stream] = relay.SpeakerAndListener("zego:100001");
 
   const std::string heard = dir.path() + "b.wav";
   TestEngine a(Tone(1000), {media::OutputSpec::Kind::kNull}, dir.path() + "a.trace");
@@ -201,10 +198,7 @@ TEST(MediaRelayTest, TwoPublishersEachHearTheOtherOnly) {
 TEST(MediaRelayTest, AuxIsSentWithTheMicrophoneOffAndPlayedLocallyOnlyWhenAsked) {
   ScopedTempDir dir;
   talvo_test::RelayHarness relay;
-  const auto a_session = relay.NewSession("zego:100001");
-  const auto b_session = relay.NewSession("zego:100001");
-  const std::uint32_t stream = relay.AddStream(a_session.session_id);
-  ASSERT_TRUE(relay.Play(b_session.session_id, stream));
+  const auto [a_session, b_session, stream] = relay.SpeakerAndListener("zego:100001");
   const std::string a_heard = dir.path() + "a.wav", b_heard = dir.path() + "b.wav";
   TestEngine a({media::InputSpec::Kind::kSilence}, FileOutput(a_heard));
   TestEngine b({media::InputSpec::Kind::kSilence}, FileOutput(b_heard));

@@ -54,6 +54,18 @@ class RelayHarness {
     params.session_id = Run([&] { return core_.AddSession(params.key, room, Clock::now()); });
     return params;
   }
+  // Two sessions of one room: the listener plays the speaker's new stream.
+  struct Pair {
+    media::SessionParams speaker, listener;
+    std::uint32_t stream = 0;
+  };
+  Pair SpeakerAndListener(const std::string& room) {
+    Pair pair{NewSession(room), NewSession(room)};
+    pair.stream = AddStream(pair.speaker.session_id);
+    Play(pair.listener.session_id, pair.stream);
+    return pair;
+  }
+
   std::uint32_t AddStream(std::uint32_t session) { return Run([&] { return *core_.AddStream(session); }); }
   bool Play(std::uint32_t session, std::uint32_t stream) { return Run([&] { return core_.Play(session, stream); }); }
   std::uint64_t Dropped(talvo::service::voice::DropReason reason) {
