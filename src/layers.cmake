@@ -14,6 +14,7 @@ set(TALVO_LAYERS
   login/context             # application context and room tabs
   login/db                  # the login-records database
   api                       # the HTTP API client
+  im                        # the IM services the login starts and stops
   login                     # login window and flow
   app/shell                 # start and stop: wires the rest together
 )
