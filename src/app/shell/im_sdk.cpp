@@ -4,6 +4,7 @@
 #include "api/api_hosts.h"
 #include "app/app_constants.h"
 #include "app/async_modal_runner.h"
+#include "login/login_callback.h"
 #include "platform/base/string_util.h"
 #include "platform/nim/wrapper/nim_client.h"
 #include "platform/nim/wrapper/nim_http.h"
@@ -26,7 +27,7 @@ namespace {
 //   TalkCallback::RegisterCallbacks (one-to-one messages);
 //   RuzeRazoSdkCallback::RegisterCallbacks (chat rooms);
 //   nim_comp::LoadEmojiTable (the emoji list "res/emoji.xml").
-void RegisterSdkCallbacks() {}
+void RegisterSdkCallbacks() { LoginCallback::RegisterClientCallbacks(); }
 
 }  // namespace
 

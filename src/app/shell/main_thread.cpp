@@ -11,6 +11,8 @@
 #include "app/run_time_args.h"
 #include "app/shell/im_sdk.h"
 #include "app/threads.h"
+#include "login/login_callback.h"
+#include "login/login_constants.h"
 #include "platform/base/string_util.h"
 #include "platform/os/process.h"
 #include "platform/ui/core/global_manager.h"
@@ -18,7 +20,7 @@
 #include "platform/ui/termination_signal.h"
 #include "platform/ui/window/window.h"
 #include "ui/custom_control_factory.h"
-#include "ui/login/login_form.h"
+#include "login/login_form.h"
 #include "ui/toast/toast.h"
 #include "ui/window/quit_app.h"
 #include "ui/window/windows_manager.h"
@@ -62,8 +64,8 @@ void MainThread::Init() {
   SetToastPresenter([](const std::wstring& text, int duration_ms) {
     nim_comp::Toast::ShowToast(text, duration_ms);
   });
-  // A termination request takes the same way out as closing the last window.
-  ui::WatchTerminationSignals([](int) { QuitApp(); });
+  // A termination request leaves the way closing the program does: the logout road.
+  ui::WatchTerminationSignals([](int) { LoginCallback::DoLogout(false, login::kLogoutQuit); });
   PostTask(kThreadUI, [] { crash::MarkUiLoopRunning(); });
 
   const std::wstring dump_path = GetRunTimeArg(app_names::kArgAppCrash);

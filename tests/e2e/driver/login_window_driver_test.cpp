@@ -96,11 +96,15 @@ TEST_F(LoginWindowDriverTest, ChoosesTheApiHostByItsText) {
   ASSERT_TRUE(combo);
   EXPECT_THAT(combo->items, ::testing::UnorderedElementsAre("测试服务器", "预发布服务器", "正式服务器"));
 
-  // Chosen by text, whatever the order of the items.
-  for (const char* host : {"预发布服务器", "正式服务器"}) {
-    ASSERT_TRUE(driver().SelectItem({kLogin, "combo_api"}, host));
-    EXPECT_EQ(Control("combo_api")->text, host);
-  }
+  // Chosen by text, whatever the order of the items. A choice restarts the program, and the
+  // driver follows it.
+  ASSERT_TRUE(driver().SelectItem({kLogin, "combo_api"}, "预发布服务器"));
+  EXPECT_TRUE(talvo_.WaitForExitCode(pid_, 0));
+  const std::optional<pid_t> second = driver().WaitForProgram(pid_);
+  ASSERT_TRUE(second) << driver().last_error() << "\n" << talvo_.launcher().Output();
+  ASSERT_TRUE(driver().WaitForWindow(kLogin));
+  ASSERT_TRUE(driver().CloseWindow(kLogin));
+  EXPECT_TRUE(talvo_.WaitForExitCode(*second, 0));
 }
 
 TEST_F(LoginWindowDriverTest, LoginWithEmptyFieldsKeepsTheWindow) {

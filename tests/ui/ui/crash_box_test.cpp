@@ -20,7 +20,7 @@
 #include "platform/ui/testing/ui_test_input.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
-#include "ui/login/login_form.h"
+#include "login/login_form.h"
 #include "ui/ui/shell_ui_test_support.h"
 #include "ui/window/windows_manager.h"
 

@@ -11,7 +11,7 @@
 #include "platform/ui/controls/option.h"
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/testing/ui_test_input.h"
-#include "ui/login/login_form.h"
+#include "login/login_form.h"
 #include "ui/ui/shell_ui_test_support.h"
 
 namespace {
