@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,8 @@ class TalvoLauncher {
  public:
   TalvoLauncher() {
     for (const char* sub : {"/home", "/data", "/run"}) mkdir((root_ + sub).c_str(), 0700);
+    // Processes the test started before (a service shared by a suite) are not ours to end.
+    spared_ = AllDescendants();
     // Relaunched copies are orphans of the program; they become ours so we can reap them.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     env_ = {
@@ -50,8 +53,11 @@ class TalvoLauncher {
     Preload("libtalvo_window_probe.so");
   }
   ~TalvoLauncher() {
-    for (pid_t pid : AllDescendants()) kill(pid, SIGKILL);
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {}
+    for (pid_t pid : AllDescendants()) {
+      if (std::find(spared_.begin(), spared_.end(), pid) != spared_.end()) continue;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
   }
 
   static std::string ProgramDir() {
@@ -199,6 +205,7 @@ class TalvoLauncher {
   std::string root_ = std::filesystem::path(temp_.path()).parent_path().string();
   std::map<std::string, std::string> env_;
   std::vector<pid_t> started_;
+  std::vector<pid_t> spared_;
 };
 
 }  // namespace talvo_test
