@@ -1,0 +1,66 @@
+// What the login's end-to-end tests share: one service for the suite, a driven program per
+// test, and the program's own files as a user's folders hold them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "client/driven_talvo.h"
+#include "e2e/service_fixture.h"
+#include "file_util.h"
+#include "platform/base/path_util.h"
+
+namespace login_e2e {
+
+inline constexpr char kLogin[] = "LoginForm";
+
+class LoginE2eTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    service_ = new talvo_test::ServiceFixture;
+    ASSERT_TRUE(service_->Start()) << service_->error();
+  }
+  static void TearDownTestSuite() {
+    delete service_;
+    service_ = nullptr;
+  }
+
+  // Starts the program and waits for its login window.
+  void StartAtLoginWindow(const std::vector<std::string>& args = {}) {
+    pid_ = talvo_.Start(args);
+    ASSERT_TRUE(driver().WaitForWindow(kLogin)) << talvo_.launcher().Output();
+  }
+  talvo_test::TalvoDriver& driver() { return talvo_.driver(); }
+  std::optional<talvo_test::ControlInfo> Control(const std::string& name) {
+    return driver().Control({kLogin, name});
+  }
+  ::testing::AssertionResult Type(const std::string& name, const std::string& text) {
+    return driver().Type({kLogin, name}, text);
+  }
+  ::testing::AssertionResult Click(const std::string& name) { return driver().Click({kLogin, name}); }
+  ::testing::AssertionResult TipShows(const std::string& text) {
+    return driver().WaitForControl(
+        {kLogin, "login_error_tip"}, [&](const auto& c) { return c.visible && c.text == text; },
+        "the error tip \"" + text + "\"");
+  }
+  // Back to idle: the login button shown again, the mobile number editable.
+  ::testing::AssertionResult Idle() {
+    return driver().WaitForControl(
+        {kLogin, "btn_login"}, [](const auto& c) { return c.visible && c.enabled; }, "idle");
+  }
+  // The program's data folder and its global settings file.
+  std::string DataDir() { return talvo_.launcher().root() + "/data/ZiDedaVevu/"; }
+  std::string GlobalConfig() {
+    return nbase::ReadFileToString(DataDir() + "config.ini").value_or("");
+  }
+
+  static talvo_test::ServiceFixture* service_;
+  talvo_test::DrivenTalvo talvo_{service_};
+  pid_t pid_ = 0;
+};
+
+inline talvo_test::ServiceFixture* LoginE2eTest::service_ = nullptr;
+
+}  // namespace login_e2e
