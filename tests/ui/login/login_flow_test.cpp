@@ -105,6 +105,7 @@ TEST_F(LoginFlowTest, PasswordLoginStoresTheLoginStartsTheImLoginAndOpensTheLobb
   EXPECT_EQ(Sent(service, kProfile)["toToken"].asString(), "Tok1");
   EXPECT_EQ(im.logins[0].account, "tok1");
   EXPECT_EQ(im.logins[0].password, "907381");
+  EXPECT_TRUE(im.logins[0].on_ui_thread) << "the login state and the log file change on the UI thread";
   EXPECT_EQ(Manager()->GetAccount(), "tok1");
   EXPECT_EQ(Manager()->GetLoginStatus(), login::kLoginStatusLoggingIn);
   // What the verified login stored.
@@ -221,6 +222,7 @@ TEST_F(LoginFlowTest, SmsCodeLoginLeavesTheLoginStateAndTheRecordsAlone) {
   EXPECT_TRUE(GetRunTimeArg(L"Account").empty());
   EXPECT_EQ(ReadGlobalConfig(app_names::kUserId), L"13800000003");
   EXPECT_EQ(im.logins[0].account, "tok3");
+  EXPECT_TRUE(im.logins[0].on_ui_thread);
 }
 
 TEST_F(LoginFlowTest, AnUnknownNumberGetsNoCode) {

@@ -119,7 +119,8 @@ FakeImClient::FakeImClient() {
   calls.login = [this](const std::string& app_key, const std::string& account,
                        const std::string& password, const nim::Client::LoginCallback& callback) {
     if (!login_starts) return false;
-    logins.push_back({app_key, account, password});
+    logins.push_back({app_key, account, password,
+                      nbase::ThreadManager::QueryThreadId() == kThreadUI});
     login_callback_ = callback;
     return true;
   };

@@ -57,6 +57,7 @@ class FakeImClient {
  public:
   struct Login {
     std::string app_key, account, password;
+    bool on_ui_thread = false;  // where the login layer started it
   };
 
   FakeImClient();
