@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/driven_talvo.h"
@@ -15,6 +18,8 @@
 namespace login_e2e {
 
 inline constexpr char kLogin[] = "LoginForm";
+inline constexpr char kLobby[] = "MainForm";
+inline constexpr char kLinkForm[] = "LinkForm";
 
 class LoginE2eTest : public ::testing::Test {
  protected:
@@ -49,6 +54,42 @@ class LoginE2eTest : public ::testing::Test {
   ::testing::AssertionResult Idle() {
     return driver().WaitForControl(
         {kLogin, "btn_login"}, [](const auto& c) { return c.visible && c.enabled; }, "idle");
+  }
+  // A password login as the user types it; `remember` ticks the box first.
+  ::testing::AssertionResult PasswordLogin(const std::string& mobile,
+                                           const std::string& password = talvo_test::ServiceFixture::kDemoPassword,
+                                           bool remember = false) {
+    if (auto typed = Type("pwdLogin_username", mobile); !typed) return typed;
+    if (auto typed = Type("password", password); !typed) return typed;
+    if (remember) {
+      if (auto ticked = Click("remember"); !ticked) return ticked;
+    }
+    return Click("btn_login");
+  }
+  // The lobby shows and the login window is gone.
+  ::testing::AssertionResult InLobby() {
+    if (auto shown = driver().WaitForWindow(kLobby); !shown) return shown;
+    return driver().WaitForWindowGone(kLogin);
+  }
+  // Until the service has `count` IM clients of the account online.
+  ::testing::AssertionResult OnlineAtService(const std::string& account, int count) {
+    int last = -1;
+    for (int i = 0; i < 500; ++i) {
+      last = service_->OnlineImClients(account);
+      if (last == count) return ::testing::AssertionSuccess();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ::testing::AssertionFailure() << account << " has " << last << " IM clients online, not " << count;
+  }
+  // The accounts' log files (written from the IM login on) hold the text.
+  bool AccountLogged(const std::string& text) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(DataDir() + "TALVO", error)) {
+      if (nbase::ReadFileToString(entry.path().string()).value_or("").find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
   }
   // The program's data folder and its global settings file.
   std::string DataDir() { return talvo_.launcher().root() + "/data/ZiDedaVevu/"; }
