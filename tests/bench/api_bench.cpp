@@ -21,6 +21,7 @@
 
 #include "api/endpoints.h"
 #include "api/reply_parser.h"
+#include "bench/bench_api_call.h"
 #include "e2e/service_fixture.h"
 #include "login/context/app_context.h"
 #include "login/records/account_info.h"
@@ -30,25 +31,7 @@
 
 namespace {
 
-// Runs one endpoint and parses its reply; false when it was not accepted.
-bool CallAndParse(const std::function<void(const ReplyCallback&)>& endpoint, Json::Value& result) {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  bool ok = false;
-  std::string reply;
-  endpoint([&](bool success, int, const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex);
-    ok = success;
-    reply = text;
-    finished = true;
-    done.notify_all();
-  });
-  std::unique_lock<std::mutex> lock(mutex);
-  done.wait(lock, [&] { return finished; });
-  std::string code, msg;
-  return ParseReply(ok, reply, result, false, code, msg);
-}
+using talvo_bench::CallAndParse;
 
 void RunCalls(benchmark::State& state, const std::function<void(const ReplyCallback&)>& endpoint,
               const std::function<void(const Json::Value&)>& read) {
