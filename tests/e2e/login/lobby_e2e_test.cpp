@@ -6,6 +6,7 @@
 
 #include <regex>
 
+#include "e2e/app/virtual_x_server.h"
 #include "e2e/login/login_e2e_support.h"
 #include "login/db/login_db.h"
 #include "wait_until.h"
@@ -35,6 +36,26 @@ TEST_F(LobbyE2eTest, APasswordLoginReachesTheLobbyAndClosingItLogsOut) {
   ASSERT_TRUE(driver().CloseWindow(kLobby));
   EXPECT_TRUE(talvo_.WaitForExitCode(pid_, 0));
   EXPECT_TRUE(OnlineAtService(ServiceFixture::kDemoMobile, 0)) << "logged out at the service";
+}
+
+// As the README's run command runs the program on a machine without a display.
+TEST_F(LobbyE2eTest, OnAVirtualXServerTheLoginReachesTheLobbyToo) {
+  talvo_test::DrivenTalvo talvo(service_);
+  talvo_test::VirtualXServer x;  // ends before the program's launcher
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (set-up installs it)";
+  talvo.launcher().SetEnv("DISPLAY", x.display());
+  talvo.launcher().SetEnv("QT_QPA_PLATFORM", "xcb");
+  const pid_t pid = talvo.Start();
+  talvo_test::TalvoDriver& d = talvo.driver();
+  ASSERT_TRUE(d.WaitForWindow(kLogin)) << talvo.launcher().Output();
+  ASSERT_TRUE(d.Type({kLogin, "pwdLogin_username"}, "13800000012"));
+  ASSERT_TRUE(d.Type({kLogin, "password"}, ServiceFixture::kDemoPassword));
+  ASSERT_TRUE(d.Click({kLogin, "btn_login"}));
+  ASSERT_TRUE(d.WaitForWindow(kLobby)) << talvo.launcher().Output();
+  EXPECT_TRUE(d.WaitForWindowGone(kLogin));
+  EXPECT_TRUE(OnlineAtService("13800000012", 1));
+  ASSERT_TRUE(d.CloseWindow(kLobby));
+  EXPECT_TRUE(talvo.WaitForExitCode(pid, 0));
 }
 
 TEST_F(LobbyE2eTest, TheCodeTheServerAsksForLogsInAndTheTimeIsKept) {
