@@ -16,15 +16,7 @@ namespace {
 
 using talvo_test::ServiceFixture;
 
-class LobbyE2eTest : public LoginE2eTest {
- protected:
-  std::vector<LoginData> Remembered() {
-    nim_comp::LoginDB db;
-    std::vector<LoginData> all;
-    if (db.LoadFromFolder(DataDir())) db.QueryAll(all);
-    return all;
-  }
-};
+using LobbyE2eTest = LoginE2eTest;
 
 TEST_F(LobbyE2eTest, APasswordLoginReachesTheLobbyAndClosingItLogsOut) {
   StartAtLoginWindow();

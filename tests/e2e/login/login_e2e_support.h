@@ -13,6 +13,7 @@
 #include "client/driven_talvo.h"
 #include "e2e/service_fixture.h"
 #include "file_util.h"
+#include "login/db/login_db.h"
 #include "platform/base/path_util.h"
 
 namespace login_e2e {
@@ -90,6 +91,13 @@ class LoginE2eTest : public ::testing::Test {
       }
     }
     return false;
+  }
+  // The logins the program's records database remembers.
+  std::vector<LoginData> Remembered() {
+    nim_comp::LoginDB db;
+    std::vector<LoginData> all;
+    if (db.LoadFromFolder(DataDir())) db.QueryAll(all);
+    return all;
   }
   // The program's data folder and its global settings file.
   std::string DataDir() { return talvo_.launcher().root() + "/data/ZiDedaVevu/"; }

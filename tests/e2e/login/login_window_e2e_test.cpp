@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "e2e/login/login_e2e_support.h"
-#include "login/db/login_db.h"
 
 namespace login_e2e {
 namespace {
@@ -22,12 +21,6 @@ class LoginWindowE2eTest : public LoginE2eTest {
     auto cleared = driver().PressKeys({kLogin, name}, {"Ctrl+A", "Backspace"});
     if (!cleared || text.empty()) return cleared;
     return Type(name, text);
-  }
-  std::vector<LoginData> Remembered() {
-    nim_comp::LoginDB db;
-    std::vector<LoginData> all;
-    if (db.LoadFromFolder(DataDir())) db.QueryAll(all);
-    return all;
   }
 };
 

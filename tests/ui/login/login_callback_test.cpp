@@ -61,14 +61,6 @@ void LoggedIn(FakeImClient& im) {
   ASSERT_TRUE(RunUntil([] { return Manager()->GetLoginStatus() == kLoginStatusLoggedIn; }));
 }
 
-MsgBox* NewestBox() {
-  auto handles = ui::GetAllWindowHandles();
-  for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
-    if (auto* box = dynamic_cast<MsgBox*>(ui::Window::FromHandle(*it))) return box;
-  }
-  return nullptr;
-}
-
 void AnswerBox(MsgBox* box) {
   box->ArrangeNow();
   ui::testing::ClickControl(box->FindControl(L"btn_yes"));

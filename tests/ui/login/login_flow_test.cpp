@@ -57,14 +57,6 @@ nim_comp::WindowEx* Lobby() {
   return nim_comp::WindowsManager::GetInstance()->GetWindow(MainForm::kClassName, MainForm::kClassName);
 }
 
-MsgBox* NewestBox() {
-  auto handles = ui::GetAllWindowHandles();
-  for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
-    if (auto* box = dynamic_cast<MsgBox*>(ui::Window::FromHandle(*it))) return box;
-  }
-  return nullptr;
-}
-
 class LoginFlowTest : public testing::Test {
  protected:
   // The window, with the service ready to verify a login that yields `token`.

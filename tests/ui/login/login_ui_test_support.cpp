@@ -19,6 +19,7 @@
 #include "scoped_temp_dir.h"
 #include "source_dir.h"
 #include "ui/custom_control_factory.h"
+#include "ui/msgbox/msgbox.h"
 
 namespace login_ui_test {
 namespace {
@@ -220,6 +221,14 @@ std::string LoginResult(const std::string& token, bool info_absent) {
             R"(","userId":"u77","mobile":"13800000001","nationCode":"86","accessToken":"at-)" +
             token + R"(","userInfoAbsence":)" + (info_absent ? "true" : "false") +
             R"(,"passwordAbsence":false})");
+}
+
+MsgBox* NewestBox() {
+  auto handles = ui::GetAllWindowHandles();
+  for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
+    if (auto* box = dynamic_cast<MsgBox*>(ui::Window::FromHandle(*it))) return box;
+  }
+  return nullptr;
 }
 
 std::wstring TextOf(ui::Window* window, const wchar_t* name) {

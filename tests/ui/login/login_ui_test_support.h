@@ -22,6 +22,7 @@
 #include "scoped_service_env.h"
 #include "unit/platform/nim/local_tls_server.h"
 
+class MsgBox;
 namespace ui {
 class Control;
 class Window;
@@ -124,6 +125,9 @@ std::string Ok(const std::string& result_json = "null");
 std::string Refused(const std::string& code, const std::string& msg);
 // A login result for a session token.
 std::string LoginResult(const std::string& token, bool info_absent = false);
+
+// The newest message box on screen, or null.
+MsgBox* NewestBox();
 
 // The text of a label, button or edit; "(none)" when there is no such control.
 std::wstring TextOf(ui::Window* window, const wchar_t* name);
