@@ -10,9 +10,9 @@ class ApiClient {
  public:
   static ApiClient* GetInstance();
 
-  // Sends `request` to `base_url` + its path: logs "{tag}: url=... body=..." (secret
-  // parameters masked), signs the headers, sets the 60 s time-out and returns. A POST carries
-  // the JSON body; a GET carries nothing. The base URL travels with the call, so calls from
+  // Sends `request` to `base_url` + its path: logs "{tag}: url=... body=..." (secret values
+  // masked in the URL and the body), signs the headers, sets the 60 s time-out and returns. A
+  // POST carries the JSON body; a GET carries nothing. The base URL travels with the call, so calls from
   // different threads never see each other's host.
   void Send(const std::string& base_url, bool is_post, const ApiRequest& request,
             const ReplyCallback& callback, const char* tag);

@@ -54,9 +54,6 @@ inline constexpr char kNoAccessToken[] = "null";
 inline constexpr int kRequestTimeoutMs = 60000;
 // Log line of every main-API and room-command request.
 inline constexpr wchar_t kRequestLogFormat[] = L"{0}: url={1} body={2}";
-// Parameters whose values never reach the log in clear.
-inline constexpr const char* kSecretParams[] = {"password"};
-inline constexpr char kMaskedValue[] = "******";
 
 // ---- Reply envelopes -------------------------------------------------------------------------
 inline constexpr char kKeyCode[] = "code";

@@ -1,6 +1,10 @@
 #include "api/api_request.h"
 
-#include "api/api_constants.h"
+#include <json/reader.h>
+
+#include <memory>
+
+#include "app/log/log_secrets.h"
 #include "common/json/json_write.h"
 
 void ApiRequest::AddParam(const std::string& key, const std::string& value) {
@@ -20,10 +24,18 @@ std::string ApiRequest::GetBody() const {
 }
 
 std::string ApiRequest::GetLogBody() const {
-  if (!body.empty() || !params.isObject()) return GetBody();
-  Json::Value masked = params;
-  for (const char* secret : api_protocol::kSecretParams) {
-    if (masked.isMember(secret)) masked[secret] = api_protocol::kMaskedValue;
+  Json::Value masked;
+  if (body.empty()) {
+    masked = params;
+  } else {
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    // A body that is not JSON is read as a form.
+    if (!reader->parse(body.data(), body.data() + body.size(), &masked, &errors)) {
+      return MaskSecretsInForm(body);
+    }
   }
+  MaskSecretMembers(masked);
   return WriteCompactJson(masked);
 }

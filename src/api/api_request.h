@@ -20,7 +20,8 @@ class ApiRequest {
   // `body` when set, else the compact JSON of the parameters (members in ascending key order,
   // no white space); "null" without parameters.
   std::string GetBody() const;
-  // The same text with secret parameters (the password) masked, for the log.
+  // The same text with the values of secret parameters (tokens, passwords, SMS codes)
+  // masked, for the log.
   std::string GetLogBody() const;
 
   std::string path;     // begins with "/"

@@ -5,6 +5,7 @@
 
 #include "app/app_dirs.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "platform/base/path_util.h"
 #include "platform/nim/wrapper/nim_nos.h"
 #include "ui/http/http_cache_constants.h"
@@ -91,7 +92,7 @@ void HttpService::DownloadResource(HttpResourceType type, const std::string& id,
     on_complete(code, file_path);
   });
   if (!sent) {
-    QLOG_WAR(L"HttpService cannot start the download of {0}") << url;
+    QLOG_WAR(L"HttpService cannot start the download of {0}") << MaskSecretsInUrl(url);
     std::lock_guard lock(mutex_);
     downloads_.erase(path);
   }

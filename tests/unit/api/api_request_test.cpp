@@ -34,14 +34,29 @@ TEST(ApiRequestTest, ExplicitBodyWins) {
   EXPECT_EQ(request.GetBody(), "raw");
 }
 
-TEST(ApiRequestTest, LogBodyMasksThePasswordOnly) {
+TEST(ApiRequestTest, LogBodyMasksSecretValuesAndKeepsTheirNames) {
   ApiRequest request;
   request.AddParam("mobile", "13800000000");
   request.AddParam("password", "e10adc3949ba59abbe56e057f20f883e");
-  EXPECT_EQ(request.GetLogBody(), R"({"mobile":"13800000000","password":"******"})");
+  request.AddParam("token", "session-token");
+  request.AppendParam("to_token_array", "a");
+  request.AddIntParam("pageNo", 2);
+  EXPECT_EQ(request.GetLogBody(),
+            R"({"mobile":"13800000000","pageNo":2,"password":"******","to_token_array":["******"],)"
+            R"("token":"******"})");
   EXPECT_EQ(request.GetBody(),
-            R"({"mobile":"13800000000","password":"e10adc3949ba59abbe56e057f20f883e"})");
+            R"({"mobile":"13800000000","pageNo":2,"password":"e10adc3949ba59abbe56e057f20f883e",)"
+            R"("to_token_array":["a"],"token":"session-token"})");
   EXPECT_EQ(ApiRequest().GetLogBody(), "null");
+}
+
+TEST(ApiRequestTest, ExplicitBodyIsMaskedAsJsonOrElseAsAForm) {
+  ApiRequest json;
+  json.body = R"({"code":"1234","mobile":"138"})";
+  EXPECT_EQ(json.GetLogBody(), R"({"code":"******","mobile":"138"})");
+  ApiRequest form;
+  form.body = "mobile=138&verifyCode=99";
+  EXPECT_EQ(form.GetLogBody(), "mobile=138&verifyCode=******");
 }
 
 }  // namespace

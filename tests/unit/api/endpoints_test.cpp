@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/api_client.h"
 #include "api/endpoints.h"
 #include "api/request_headers.h"
 #include "api/room_command.h"
@@ -35,13 +36,24 @@ struct EndpointCase {
   const char* host;
   std::string path;
   std::string body;      // "" for a GET
-  std::string log_body;  // what the log shows when it differs from the body
+  // What the log shows, when it is not the body with every "SECRET-..." text masked.
+  std::string log_body;
 };
 
 constexpr char kContent[] = "api.talvo.example";
 constexpr char kPassport[] = "passport.talvo.example";
 constexpr char kTrade[] = "trade.talvo.example";
 constexpr char kRoom[] = "room.talvo.example";
+
+// Every value that grants access (the own session token, other users' tokens, passwords, SMS
+// codes) is written "SECRET-..." in the cases below: the log must show its field with the value
+// masked, and nothing of the value.
+constexpr char kSecretMark[] = "SECRET-";
+
+std::string MaskedForLog(const std::string& body) {
+  static const std::regex secret(std::string("\"") + kSecretMark + "[^\"]*\"");
+  return std::regex_replace(body, secret, "\"******\"");
+}
 
 RoomEmoji Emoji(const std::string& id) {
   RoomEmoji emoji;
@@ -57,156 +69,156 @@ std::vector<EndpointCase> MainApiCases() {
        "/passport/login/v1/mobile",
        R"({"mobile":"138","password":"e10adc3949ba59abbe56e057f20f883e"})",
        R"({"mobile":"138","password":"******"})"},
-      {"SimCodeLogin", [](auto cb) { api::SimCodeLogin("138", "1234", cb); }, kContent,
-       "/v1/user/code/login", R"({"code":"1234","mobile":"138"})"},
+      {"SimCodeLogin", [](auto cb) { api::SimCodeLogin("138", "SECRET-1234", cb); }, kContent,
+       "/v1/user/code/login", R"({"code":"SECRET-1234","mobile":"138"})"},
       {"SendSimCode", [](auto cb) { api::SendSimCode("138", cb); }, kPassport,
        "/passport/verification/v1/send", R"({"bizType":"3","mobile":"138","sendMode":"1"})"},
-      {"GetAuthCode", [](auto cb) { api::GetAuthCode("138", "99", cb); }, kPassport,
-       "/passport/verification/v1/check", R"({"bizType":"3","mobile":"138","verifyCode":"99"})"},
-      {"AuthCodeLogin", [](auto cb) { api::AuthCodeLogin("138", "at", cb); }, kPassport,
-       "/passport/login/v1/code", R"({"authToken":"at","mobile":"138","nationCode":"86"})"},
+      {"GetAuthCode", [](auto cb) { api::GetAuthCode("138", "SECRET-99", cb); }, kPassport,
+       "/passport/verification/v1/check", R"({"bizType":"3","mobile":"138","verifyCode":"SECRET-99"})"},
+      {"AuthCodeLogin", [](auto cb) { api::AuthCodeLogin("138", "SECRET-at", cb); }, kPassport,
+       "/passport/login/v1/code", R"({"authToken":"SECRET-at","mobile":"138","nationCode":"86"})"},
       {"SimCodeForLogin", [](auto cb) { api::SimCodeForLogin("138", cb); }, kContent,
        "/v1/user/send/code", R"({"mobile":"138","send_mode":"1","typeid":"6"})"},
-      {"GetUserSimpleProfile", [](auto cb) { api::GetUserSimpleProfile("u", cb); }, kContent,
-       "/v1/user/simple/info/and/catlist", R"({"fromToken":"own","toToken":"u"})"},
-      {"GetUserBaseInfo", [](auto cb) { api::GetUserBaseInfo("u", cb); }, kContent,
-       "/v1/user/base/info", R"({"token":"own","user_token":"u"})"},
+      {"GetUserSimpleProfile", [](auto cb) { api::GetUserSimpleProfile("SECRET-u", cb); }, kContent,
+       "/v1/user/simple/info/and/catlist", R"({"fromToken":"SECRET-own","toToken":"SECRET-u"})"},
+      {"GetUserBaseInfo", [](auto cb) { api::GetUserBaseInfo("SECRET-u", cb); }, kContent,
+       "/v1/user/base/info", R"({"token":"SECRET-own","user_token":"SECRET-u"})"},
       {"GetAccount", [](auto cb) { api::GetAccount(cb); }, kTrade, "/v1/account/findAccount",
-       R"({"token":"own"})"},
-      {"FollowUser", [](auto cb) { api::FollowUser("u", cb); }, kContent,
-       "/v1/user/relation/follow", R"({"fromUser":"own","isCancelBlack":1,"toUser":"u"})"},
-      {"UnFollowUser", [](auto cb) { api::UnFollowUser("u", cb); }, kContent,
-       "/v1/user/relation/unFollow", R"({"fromUser":"own","toUser":"u"})"},
+       R"({"token":"SECRET-own"})"},
+      {"FollowUser", [](auto cb) { api::FollowUser("SECRET-u", cb); }, kContent,
+       "/v1/user/relation/follow", R"({"fromUser":"SECRET-own","isCancelBlack":1,"toUser":"SECRET-u"})"},
+      {"UnFollowUser", [](auto cb) { api::UnFollowUser("SECRET-u", cb); }, kContent,
+       "/v1/user/relation/unFollow", R"({"fromUser":"SECRET-own","toUser":"SECRET-u"})"},
       {"GetFollowList", [](auto cb) { api::GetFollowList(cb); }, kContent,
-       "/v1/user/relation/userFollowList", R"({"token":"own"})"},
+       "/v1/user/relation/userFollowList", R"({"token":"SECRET-own"})"},
       {"GetFansList", [](auto cb) { api::GetFansList("2", cb); }, kContent, "/v1/user/fans/list",
-       R"({"pageNo":"2","pageSize":"10","token":"own"})"},
+       R"({"pageNo":"2","pageSize":"10","token":"SECRET-own"})"},
       {"SearchByKey", [](auto cb) { api::SearchByKey("k", cb); }, kContent, "/v1/search/get/",
-       R"({"keys":"k","pageno":"0","pagesize":"100","token":"own"})"},
+       R"({"keys":"k","pageno":"0","pagesize":"100","token":"SECRET-own"})"},
       {"GetRuzeRazoList", [](auto cb) { api::GetRuzeRazoList("hot", "", 1, 20, cb); }, kContent,
        "/v2/ruzerazo/home/list",
-       R"({"pageNo":1,"pageSize":20,"templet":"","token":"own","type":"hot"})"},
+       R"({"pageNo":1,"pageSize":20,"templet":"","token":"SECRET-own","type":"hot"})"},
       {"GetRuzeRazoTab", [](auto cb) { api::GetRuzeRazoTab(cb); }, kContent,
-       "/v1/ruzerazo/tab/list", R"({"token":"own"})"},
+       "/v1/ruzerazo/tab/list", R"({"token":"SECRET-own"})"},
       {"GetMyTemplateList", [](auto cb) { api::GetMyTemplateList(cb); }, kContent,
-       "/v1/ruzerazo/config", R"({"token":"own"})"},
+       "/v1/ruzerazo/config", R"({"token":"SECRET-own"})"},
       {"GetMySelfRoomStatus", [](auto cb) { api::GetMySelfRoomStatus(cb); }, kContent,
-       "/v1/ruzerazo/user/status", R"({"token":"own"})"},
+       "/v1/ruzerazo/user/status", R"({"token":"SECRET-own"})"},
       {"EnterRuzeRazo", [](auto cb) { api::EnterRuzeRazo("r1", cb); }, kContent,
-       "/v1/ruzerazo/enterRuzeRazo", R"({"room_id":"r1","token":"own"})"},
+       "/v1/ruzerazo/enterRuzeRazo", R"({"room_id":"r1","token":"SECRET-own"})"},
       {"LeaveRuzeRazo", [](auto cb) { api::LeaveRuzeRazo("r1", cb); }, kContent,
-       "/v1/ruzerazo/leave", R"({"room_id":"r1","token":"own"})"},
+       "/v1/ruzerazo/leave", R"({"room_id":"r1","token":"SECRET-own"})"},
       {"CreateRuzeRazo", [](auto cb) { api::CreateRuzeRazo("title", "3", cb); }, kContent,
        "/v1/ruzerazo/create",
-       R"({"city_name":"全国","room_title":"title","templet":"3","token":"own"})"},
+       R"({"city_name":"全国","room_title":"title","templet":"3","token":"SECRET-own"})"},
       {"CloseRuzeRazo", [](auto cb) { api::CloseRuzeRazo("r1", "2", cb); }, kContent,
-       "/v1/ruzerazo/close", R"({"room_id":"r1","templet":"2","token":"own"})"},
+       "/v1/ruzerazo/close", R"({"room_id":"r1","templet":"2","token":"SECRET-own"})"},
       {"CollectRoom", [](auto cb) { api::CollectRoom("r1", cb); }, kContent,
-       "/v1/ruzerazo/user/collect", R"({"room_id":"r1","token":"own"})"},
+       "/v1/ruzerazo/user/collect", R"({"room_id":"r1","token":"SECRET-own"})"},
       {"UnCollectRoom", [](auto cb) { api::UnCollectRoom("r1", cb); }, kContent,
-       "/v1/ruzerazo/user/uncollect", R"({"room_id":"r1","token":"own"})"},
+       "/v1/ruzerazo/user/uncollect", R"({"room_id":"r1","token":"SECRET-own"})"},
       {"GetRoomNoticeInfo", [](auto cb) { api::GetRoomNoticeInfo("r1", cb); }, kContent,
-       "/v1/ruzerazo/notice", R"({"ruzeRazoId":"r1","token":"own"})"},
+       "/v1/ruzerazo/notice", R"({"ruzeRazoId":"r1","token":"SECRET-own"})"},
       {"UpdateRoomNoticeInfo",
        [](auto cb) { api::UpdateRoomNoticeInfo("r1", "t", "c", "w", cb); }, kContent,
        "/v1/ruzerazo/update/notice",
-       R"({"content":"c","roomId":"r1","roomTitle":"t","token":"own","welcomeMessage":"w"})"},
-      {"UpdateRuzerazoPassword", [](auto cb) { api::UpdateRuzerazoPassword("r1", "pw", cb); },
+       R"({"content":"c","roomId":"r1","roomTitle":"t","token":"SECRET-own","welcomeMessage":"w"})"},
+      {"UpdateRuzerazoPassword", [](auto cb) { api::UpdateRuzerazoPassword("r1", "SECRET-pw", cb); },
        kContent, "/v1/ruzerazo/setting/password",
-       R"({"password":"pw","roomId":"r1","token":"own"})",
-       R"({"password":"******","roomId":"r1","token":"own"})"},
+       R"({"password":"SECRET-pw","roomId":"r1","token":"SECRET-own"})"},
       {"GetRoomRicherRank", [](auto cb) { api::GetRoomRicherRank("r1", cb); }, kContent,
        "/v1/ruzerazo/give/topList",
-       R"({"data_type":"2","pageno":0,"pagesize":20,"room_id":"r1","token":"own"})"},
+       R"({"data_type":"2","pageno":0,"pagesize":20,"room_id":"r1","token":"SECRET-own"})"},
       {"GetRoomCharmRank", [](auto cb) { api::GetRoomCharmRank("r1", cb); }, kContent,
        "/v1/ruzerazo/week/topList",
-       R"({"data_type":"2","pageno":0,"pagesize":20,"room_id":"r1","token":"own"})"},
+       R"({"data_type":"2","pageno":0,"pagesize":20,"room_id":"r1","token":"SECRET-own"})"},
       {"GetRoomGifts", [](auto cb) { api::GetRoomGifts(cb); }, kTrade, "/v2/room/gift",
-       R"({"giftType":"1","token":"own"})"},
+       R"({"giftType":"1","token":"SECRET-own"})"},
       {"GetFreeRoomGifts", [](auto cb) { api::GetFreeRoomGifts(cb); }, kTrade,
-       "/v2/room/free/gift", R"({"giftType":"1","token":"own"})"},
-      {"Reward to one", [](auto cb) { api::Reward("r1", "to", "h", "5", "1", "g", {"x"}, cb, false); },
+       "/v2/room/free/gift", R"({"giftType":"1","token":"SECRET-own"})"},
+      {"Reward to one", [](auto cb) { api::Reward("r1", "SECRET-to", "SECRET-h", "5", "1", "g", {"SECRET-x"}, cb, false); },
        kContent, "/v1/chat/reward/money",
-       R"({"amount":"1","diamond":"5","gift_id":"g","host_token":"h","room_id":"r1","to_token":"to","token":"own"})"},
+       R"({"amount":"1","diamond":"5","gift_id":"g","host_token":"SECRET-h","room_id":"r1","to_token":"SECRET-to","token":"SECRET-own"})"},
       {"Reward to many",
-       [](auto cb) { api::Reward("r1", "", "h", "5", "1", "g", {"c", "a", "b"}, cb, true); },
+       [](auto cb) { api::Reward("r1", "", "SECRET-h", "5", "1", "g", {"SECRET-c", "SECRET-a", "SECRET-b"}, cb, true); },
        kContent, "/v1/chat/reward/charm",
-       R"({"amount":"1","diamond":"5","gift_id":"g","host_token":"h","room_id":"r1","to_token_array":["c","a","b"],"token":"own"})"},
-      {"Reward to none", [](auto cb) { api::Reward("r1", "", "h", "5", "1", "g", {}, cb, false); },
+       R"({"amount":"1","diamond":"5","gift_id":"g","host_token":"SECRET-h","room_id":"r1","to_token_array":["SECRET-c","SECRET-a","SECRET-b"],"token":"SECRET-own"})"},
+      {"Reward to none", [](auto cb) { api::Reward("r1", "", "SECRET-h", "5", "1", "g", {}, cb, false); },
        kContent, "/v1/chat/reward/money",
-       R"({"amount":"1","diamond":"5","gift_id":"g","host_token":"h","room_id":"r1","token":"own"})"},
-      {"RewardFree", [](auto cb) { api::RewardFree("r1", "to", "g", cb); }, kContent,
+       R"({"amount":"1","diamond":"5","gift_id":"g","host_token":"SECRET-h","room_id":"r1","token":"SECRET-own"})"},
+      {"RewardFree", [](auto cb) { api::RewardFree("r1", "SECRET-to", "g", cb); }, kContent,
        "/v1/ruzerazo/free/gift",
-       R"({"giftId":"g","room_id":"r1","to_user_token":"to","token":"own"})"},
+       R"({"giftId":"g","room_id":"r1","to_user_token":"SECRET-to","token":"SECRET-own"})"},
       {"GetRoomEmojis", [](auto cb) { api::GetRoomEmojis(cb); }, kContent,
        "/v1/ruzerazo/gif/emoji", "null"},
       {"GetRoomEmojiCount", [](auto cb) { api::GetRoomEmojiCount(cb); }, kContent,
-       "/v1/ruzerazo/user/emoji/list", R"({"token":"own"})"},
+       "/v1/ruzerazo/user/emoji/list", R"({"token":"SECRET-own"})"},
       {"sendSpecialEmoji", [](auto cb) { api::sendSpecialEmoji("r1", Emoji("e"), "1", cb); },
        kContent, "/v1/ruzerazo/emoji/use",
-       R"({"emojiId":"e","isHost":"1","roomId":"r1","token":"own"})"},
+       R"({"emojiId":"e","isHost":"1","roomId":"r1","token":"SECRET-own"})"},
       {"BuyEmoji", [](auto cb) { api::BuyEmoji(Emoji("e"), cb); }, kContent,
-       "/v1/ruzerazo/emoji/buy", R"({"emojiId":"e","token":"own"})"},
+       "/v1/ruzerazo/emoji/buy", R"({"emojiId":"e","token":"SECRET-own"})"},
       {"GetRadioSeatConfig", [](auto cb) { api::GetRadioSeatConfig(cb); }, kContent,
        "/v1/ruzerazo/seat/config", "null"},
-      {"GetMyRadioGuardInfo", [](auto cb) { api::GetMyRadioGuardInfo("h", cb); }, kContent,
-       "/v1/chat/room/user/seat/info", R"({"host_token":"h","token":"own"})"},
-      {"BuyRadioSeat", [](auto cb) { api::BuyRadioSeat("r1", "1", "h", cb); }, kContent,
+      {"GetMyRadioGuardInfo", [](auto cb) { api::GetMyRadioGuardInfo("SECRET-h", cb); }, kContent,
+       "/v1/chat/room/user/seat/info", R"({"host_token":"SECRET-h","token":"SECRET-own"})"},
+      {"BuyRadioSeat", [](auto cb) { api::BuyRadioSeat("r1", "1", "SECRET-h", cb); }, kContent,
        "/v1/chat/room/seat/order",
-       R"({"host_token":"h","platform":"Windows","room_id":"r1","seat_type":"1","token":"own"})"},
-      {"GetRadioGuardRank", [](auto cb) { api::GetRadioGuardRank("h", cb); }, kContent,
-       "/v1/chat/room/seat/list", R"({"host_token":"h"})"},
+       R"({"host_token":"SECRET-h","platform":"Windows","room_id":"r1","seat_type":"1","token":"SECRET-own"})"},
+      {"GetRadioGuardRank", [](auto cb) { api::GetRadioGuardRank("SECRET-h", cb); }, kContent,
+       "/v1/chat/room/seat/list", R"({"host_token":"SECRET-h"})"},
       {"GetRoundCharm", [](auto cb) { api::GetRoundCharm("r1", cb); }, kContent,
-       "/v1/ruzerazo/round/charm/list", R"({"roomId":"r1","token":"own"})"},
+       "/v1/ruzerazo/round/charm/list", R"({"roomId":"r1","token":"SECRET-own"})"},
       {"ResetRoundCharm", [](auto cb) { api::ResetRoundCharm("r1", cb); }, kContent,
-       "/v1/ruzerazo/reset/round/charm", R"({"roomId":"r1","token":"own"})"},
+       "/v1/ruzerazo/reset/round/charm", R"({"roomId":"r1","token":"SECRET-own"})"},
       {"GetHostList", [](auto cb) { api::GetHostList("r1", cb); }, kContent,
-       "/v1/ruzerazo/preside/apply/query", R"({"roomId":"r1","token":"own"})"},
-      {"AddHost", [](auto cb) { api::AddHost("r1", "u", cb); }, kContent,
-       "/v1/ruzerazo/preside/apply/add", R"({"presideToken":"u","roomId":"r1"})"},
-      {"RemoveHost", [](auto cb) { api::RemoveHost("r1", "u", cb); }, kContent,
+       "/v1/ruzerazo/preside/apply/query", R"({"roomId":"r1","token":"SECRET-own"})"},
+      {"AddHost", [](auto cb) { api::AddHost("r1", "SECRET-u", cb); }, kContent,
+       "/v1/ruzerazo/preside/apply/add", R"({"presideToken":"SECRET-u","roomId":"r1"})"},
+      {"RemoveHost", [](auto cb) { api::RemoveHost("r1", "SECRET-u", cb); }, kContent,
        "/v1/ruzerazo/preside/apply/delete",
-       R"({"isExistRoom":"false","presideToken":"u","roomId":"r1"})"},
+       R"({"isExistRoom":"false","presideToken":"SECRET-u","roomId":"r1"})"},
       {"ChangeHost", [](auto cb) { api::ChangeHost("r1", "", cb); }, kContent,
-       "/v1/ruzerazo/host/change", R"({"host_token":"","room_id":"r1","token":"own"})"},
+       "/v1/ruzerazo/host/change", R"({"host_token":"","room_id":"r1","token":"SECRET-own"})",
+       R"({"host_token":"******","room_id":"r1","token":"******"})"},
       {"GetAdminList", [](auto cb) { api::GetAdminList("r1", cb); }, kContent,
-       "/v1/ruzerazo/admin/get", R"({"room_id":"r1","token":"own"})"},
-      {"SetAdmin", [](auto cb) { api::SetAdmin("r1", "m", cb); }, kContent,
-       "/v1/ruzerazo/admin/set", R"({"room_id":"r1","token":"own","type":"1","user_token":"m"})"},
-      {"RemoveAdmin", [](auto cb) { api::RemoveAdmin("r1", "m", cb); }, kContent,
-       "/v1/ruzerazo/admin/set", R"({"room_id":"r1","token":"own","type":"2","user_token":"m"})"},
+       "/v1/ruzerazo/admin/get", R"({"room_id":"r1","token":"SECRET-own"})"},
+      {"SetAdmin", [](auto cb) { api::SetAdmin("r1", "SECRET-m", cb); }, kContent,
+       "/v1/ruzerazo/admin/set", R"({"room_id":"r1","token":"SECRET-own","type":"1","user_token":"SECRET-m"})"},
+      {"RemoveAdmin", [](auto cb) { api::RemoveAdmin("r1", "SECRET-m", cb); }, kContent,
+       "/v1/ruzerazo/admin/set", R"({"room_id":"r1","token":"SECRET-own","type":"2","user_token":"SECRET-m"})"},
       {"GetBlackList", [](auto cb) { api::GetBlackList("r1", cb); }, kContent,
-       "/v1/ruzerazo/blacker/list", R"({"room_id":"r1","token":"own"})"},
-      {"InBlack", [](auto cb) { api::InBlack("r1", "u", "why", "3", "4", cb); }, kContent,
+       "/v1/ruzerazo/blacker/list", R"({"room_id":"r1","token":"SECRET-own"})"},
+      {"InBlack", [](auto cb) { api::InBlack("r1", "SECRET-u", "why", "3", "4", cb); }, kContent,
        "/v1/ruzerazo/user/ban",
-       R"({"operateUserToken":"own","reason":"why","room_id":"r1","seatIndex":"3","templet":"4","user_token":"u"})"},
-      {"OutBlack", [](auto cb) { api::OutBlack("r1", "u", cb); }, kContent,
-       "/v1/ruzerazo/user/unBan", R"({"operateUserToken":"own","room_id":"r1","user_token":"u"})"},
+       R"({"operateUserToken":"SECRET-own","reason":"why","room_id":"r1","seatIndex":"3","templet":"4","user_token":"SECRET-u"})"},
+      {"OutBlack", [](auto cb) { api::OutBlack("r1", "SECRET-u", cb); }, kContent,
+       "/v1/ruzerazo/user/unBan", R"({"operateUserToken":"SECRET-own","room_id":"r1","user_token":"SECRET-u"})"},
       {"GetBlackReasonList", [](auto cb) { api::GetBlackReasonList("4", cb); }, kContent,
        "/v1/ruzerazo/black/reason", R"({"type":"4"})"},
-      {"SeverKickOut", [](auto cb) { api::SeverKickOut("r1", "u", "2", "1", cb); }, kContent,
+      {"SeverKickOut", [](auto cb) { api::SeverKickOut("r1", "SECRET-u", "2", "1", cb); }, kContent,
        "/v1/ruzerazo/kickOut",
-       R"({"roomId":"r1","seatIndex":"2","templet":"1","token":"own","userToken":"u"})"},
+       R"({"roomId":"r1","seatIndex":"2","templet":"1","token":"SECRET-own","userToken":"SECRET-u"})"},
       {"GetDispatchOrderCategory", [](auto cb) { api::GetDispatchOrderCategory(cb); }, kContent,
        "/v1/ruzerazo/dispatch/category", "null"},
       {"GetMoreOrderCategory", [](auto cb) { api::GetMoreOrderCategory(cb); }, kTrade,
-       "/v1/cat/dispatch/more", R"({"token":"own"})"},
+       "/v1/cat/dispatch/more", R"({"token":"SECRET-own"})"},
       {"StartDispatchOrder", [order](auto cb) { api::StartDispatchOrder(order, "d9", cb); },
        kContent, "/v1/ruzerazo/dispatch/push",
-       R"({"catName":"cat","content":"text","dispatchId":"d9","dispatchPriceId":"price","godGender":"g","godType":"0","memo":"memo","page":"p","playCategory":"play","playCity":"全国","priceEnd":"20","priceStart":"10","ruzeRazoId":"rz","token":"own"})"},
+       R"({"catName":"cat","content":"text","dispatchId":"d9","dispatchPriceId":"price","godGender":"g","godType":"0","memo":"memo","page":"p","playCategory":"play","playCity":"全国","priceEnd":"20","priceStart":"10","ruzeRazoId":"rz","token":"SECRET-own"})"},
       {"StopDispatchOrder", [](auto cb) { api::StopDispatchOrder("d9", "", cb); }, kContent,
        "/v1/ruzerazo/dispatch/stop",
-       R"({"close_reason":"discard","dispatch_id":"d9","token":"own"})"},
+       R"({"close_reason":"discard","dispatch_id":"d9","token":"SECRET-own"})"},
       {"StopDispatchOrder with reason", [](auto cb) { api::StopDispatchOrder("d9", "reward", cb); },
        kContent, "/v1/ruzerazo/dispatch/stop",
-       R"({"close_reason":"reward","dispatch_id":"d9","token":"own"})"},
+       R"({"close_reason":"reward","dispatch_id":"d9","token":"SECRET-own"})"},
       {"ScoreOrderByBoss", [](auto cb) { api::ScoreOrderByBoss("r1", "o", "5", "ok", cb); },
        kContent, "/v1/ruzerazo/satisfied/degree",
-       R"({"advise":"ok","orderId":"o","roomId":"r1","score":"5","token":"own"})"},
-      {"GetCurrentOrderNo", [](auto cb) { api::GetCurrentOrderNo("r1", "h", cb); }, kContent,
-       "/v1/ruzerazo/dispatch/count", R"({"hostToken":"h","roomId":"r1"})"},
-      {"SaveAuditionRecord", [](auto cb) { api::SaveAuditionRecord("d9", "u", "1", cb); },
-       kContent, "/v1/ruzerazo/record/save", R"({"dispatchId":"d9","type":"1","userToken":"u"})"},
+       R"({"advise":"ok","orderId":"o","roomId":"r1","score":"5","token":"SECRET-own"})"},
+      {"GetCurrentOrderNo", [](auto cb) { api::GetCurrentOrderNo("r1", "SECRET-h", cb); }, kContent,
+       "/v1/ruzerazo/dispatch/count", R"({"hostToken":"SECRET-h","roomId":"r1"})"},
+      {"SaveAuditionRecord", [](auto cb) { api::SaveAuditionRecord("d9", "SECRET-u", "1", cb); },
+       kContent, "/v1/ruzerazo/record/save", R"({"dispatchId":"d9","type":"1","userToken":"SECRET-u"})"},
   };
 }
 
@@ -214,64 +226,64 @@ std::vector<EndpointCase> RoomCommandCases() {
   constexpr char kSpeak[] = "/room/api/v1/speak/command";
   return {
       {"LeaveRoom", [](auto cb) { cmd::LeaveRoom("42", "1", cb); }, kRoom, kSpeak,
-       R"({"cmd":"00","roomId":"42","seatIndex":"1","token":"own"})"},
-      {"SpeakRequest", [](auto cb) { cmd::SpeakRequest("42", "5", "u", cb); }, kRoom, kSpeak,
-       R"({"cmd":"01","relationToken":"u","roomId":"42","seatType":"5","token":"own"})"},
+       R"({"cmd":"00","roomId":"42","seatIndex":"1","token":"SECRET-own"})"},
+      {"SpeakRequest", [](auto cb) { cmd::SpeakRequest("42", "5", "SECRET-u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"01","relationToken":"SECRET-u","roomId":"42","seatType":"5","token":"SECRET-own"})"},
       {"CancelSpeakRequest", [](auto cb) { cmd::CancelSpeakRequest("42", cb); }, kRoom, kSpeak,
-       R"({"cmd":"02","roomId":"42","token":"own"})"},
-      {"SpeakAccept", [](auto cb) { cmd::SpeakAccept("42", "5", "3", "u", cb); }, kRoom, kSpeak,
-       R"({"cmd":"03","relationIndex":"3","relationToken":"u","roomId":"42","seatType":"5","token":"own"})"},
-      {"SpeakReject", [](auto cb) { cmd::SpeakReject("42", "u", cb); }, kRoom, kSpeak,
-       R"({"cmd":"04","relationToken":"u","roomId":"42","token":"own"})"},
+       R"({"cmd":"02","roomId":"42","token":"SECRET-own"})"},
+      {"SpeakAccept", [](auto cb) { cmd::SpeakAccept("42", "5", "3", "SECRET-u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"03","relationIndex":"3","relationToken":"SECRET-u","roomId":"42","seatType":"5","token":"SECRET-own"})"},
+      {"SpeakReject", [](auto cb) { cmd::SpeakReject("42", "SECRET-u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"04","relationToken":"SECRET-u","roomId":"42","token":"SECRET-own"})"},
       {"MuteSeat", [](auto cb) { cmd::MuteSeat("42", "3", cb); }, kRoom, kSpeak,
-       R"({"cmd":"05","relationIndex":"3","roomId":"42","token":"own"})"},
+       R"({"cmd":"05","relationIndex":"3","roomId":"42","token":"SECRET-own"})"},
       {"CancelMuteSeat", [](auto cb) { cmd::CancelMuteSeat("42", "3", cb); }, kRoom, kSpeak,
-       R"({"cmd":"06","relationIndex":"3","roomId":"42","token":"own"})"},
-      {"SpeakByHost", [](auto cb) { cmd::SpeakByHost("42", "3", "u", cb); }, kRoom, kSpeak,
-       R"({"cmd":"07","relationIndex":"3","relationToken":"u","roomId":"42","token":"own"})"},
-      {"SpeakFinishedByHost", [](auto cb) { cmd::SpeakFinishedByHost("42", "3", "u", cb); }, kRoom,
+       R"({"cmd":"06","relationIndex":"3","roomId":"42","token":"SECRET-own"})"},
+      {"SpeakByHost", [](auto cb) { cmd::SpeakByHost("42", "3", "SECRET-u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"07","relationIndex":"3","relationToken":"SECRET-u","roomId":"42","token":"SECRET-own"})"},
+      {"SpeakFinishedByHost", [](auto cb) { cmd::SpeakFinishedByHost("42", "3", "SECRET-u", cb); }, kRoom,
        kSpeak,
-       R"({"cmd":"08","relationIndex":"3","relationToken":"u","roomId":"42","token":"own"})"},
+       R"({"cmd":"08","relationIndex":"3","relationToken":"SECRET-u","roomId":"42","token":"SECRET-own"})"},
       {"SpeakFinished", [](auto cb) { cmd::SpeakFinished("42", "1", cb); }, kRoom, kSpeak,
-       R"({"cmd":"09","roomId":"42","seatIndex":"1","token":"own"})"},
+       R"({"cmd":"09","roomId":"42","seatIndex":"1","token":"SECRET-own"})"},
       {"LockSeat", [](auto cb) { cmd::LockSeat("42", "3", cb); }, kRoom, kSpeak,
-       R"({"cmd":"10","relationIndex":"3","roomId":"42","token":"own"})"},
+       R"({"cmd":"10","relationIndex":"3","roomId":"42","token":"SECRET-own"})"},
       {"UnlockSeat", [](auto cb) { cmd::UnlockSeat("42", "3", cb); }, kRoom, kSpeak,
-       R"({"cmd":"11","relationIndex":"3","roomId":"42","token":"own"})"},
-      {"UpHostSeat", [](auto cb) { cmd::UpHostSeat("42", "3", "u", cb); }, kRoom, kSpeak,
-       R"({"cmd":"13","relationIndex":"3","relationToken":"u","roomId":"42","token":"own"})"},
-      {"LeaveHostSeat", [](auto cb) { cmd::LeaveHostSeat("42", "u", cb); }, kRoom, kSpeak,
-       R"({"cmd":"14","relationToken":"u","roomId":"42","token":"own"})"},
-      {"MuteMsg", [](auto cb) { cmd::MuteMsg("42", "u", cb); }, kRoom, kSpeak,
-       R"({"cmd":"16","relationToken":"u","roomId":"42","token":"own"})"},
-      {"CancelMuteMsg", [](auto cb) { cmd::CancelMuteMsg("42", "u", cb); }, kRoom, kSpeak,
-       R"({"cmd":"17","relationToken":"u","roomId":"42","token":"own"})"},
+       R"({"cmd":"11","relationIndex":"3","roomId":"42","token":"SECRET-own"})"},
+      {"UpHostSeat", [](auto cb) { cmd::UpHostSeat("42", "3", "SECRET-u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"13","relationIndex":"3","relationToken":"SECRET-u","roomId":"42","token":"SECRET-own"})"},
+      {"LeaveHostSeat", [](auto cb) { cmd::LeaveHostSeat("42", "SECRET-u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"14","relationToken":"SECRET-u","roomId":"42","token":"SECRET-own"})"},
+      {"MuteMsg", [](auto cb) { cmd::MuteMsg("42", "SECRET-u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"16","relationToken":"SECRET-u","roomId":"42","token":"SECRET-own"})"},
+      {"CancelMuteMsg", [](auto cb) { cmd::CancelMuteMsg("42", "SECRET-u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"17","relationToken":"SECRET-u","roomId":"42","token":"SECRET-own"})"},
       {"ChangeToPrepareSection", [](auto cb) { cmd::ChangeToPrepareSection("42", cb); }, kRoom,
-       kSpeak, R"({"cmd":"18","roomId":"42","token":"own"})"},
+       kSpeak, R"({"cmd":"18","roomId":"42","token":"SECRET-own"})"},
       {"ChangeToSelectSection", [](auto cb) { cmd::ChangeToSelectSection("42", cb); }, kRoom,
-       kSpeak, R"({"cmd":"19","roomId":"42","token":"own"})"},
-      {"Select", [](auto cb) { cmd::Select("42", "6", "u", "7", cb); }, kRoom, kSpeak,
-       R"({"cmd":"20","relationIndex":"6","relationToken":"u","roomId":"42","seatIndex":"7","token":"own"})"},
-      {"CancelSelect", [](auto cb) { cmd::CancelSelect("42", "6", "u", "7", cb); }, kRoom, kSpeak,
-       R"({"cmd":"21","relationIndex":"6","relationToken":"u","roomId":"42","seatIndex":"7","token":"own"})"},
+       kSpeak, R"({"cmd":"19","roomId":"42","token":"SECRET-own"})"},
+      {"Select", [](auto cb) { cmd::Select("42", "6", "SECRET-u", "7", cb); }, kRoom, kSpeak,
+       R"({"cmd":"20","relationIndex":"6","relationToken":"SECRET-u","roomId":"42","seatIndex":"7","token":"SECRET-own"})"},
+      {"CancelSelect", [](auto cb) { cmd::CancelSelect("42", "6", "SECRET-u", "7", cb); }, kRoom, kSpeak,
+       R"({"cmd":"21","relationIndex":"6","relationToken":"SECRET-u","roomId":"42","seatIndex":"7","token":"SECRET-own"})"},
       {"ChangeToPublishSection", [](auto cb) { cmd::ChangeToPublishSection("42", cb); }, kRoom,
-       kSpeak, R"({"cmd":"22","roomId":"42","token":"own"})"},
-      {"Publish", [](auto cb) { cmd::Publish("42", "6", "u", cb); }, kRoom, kSpeak,
-       R"({"cmd":"24","relationIndex":"6","relationToken":"u","roomId":"42","token":"own"})"},
+       kSpeak, R"({"cmd":"22","roomId":"42","token":"SECRET-own"})"},
+      {"Publish", [](auto cb) { cmd::Publish("42", "6", "SECRET-u", cb); }, kRoom, kSpeak,
+       R"({"cmd":"24","relationIndex":"6","relationToken":"SECRET-u","roomId":"42","token":"SECRET-own"})"},
       {"ClearWaitList", [](auto cb) { cmd::ClearWaitList("42", "0", cb); }, kRoom, kSpeak,
-       R"({"cmd":"25","roomId":"42","seatType":"0","token":"own"})"},
+       R"({"cmd":"25","roomId":"42","seatType":"0","token":"SECRET-own"})"},
       {"OpenRuzeRazo", [](auto cb) { cmd::OpenRuzeRazo("42", "name", "tag", "2", cb); }, kRoom,
        "/room/api/v1/info/open",
-       R"({"roomId":"42","roomName":"name","tag":"tag","template":"2","token":"own"})"},
+       R"({"roomId":"42","roomName":"name","tag":"tag","template":"2","token":"SECRET-own"})"},
       {"CloseRoom", [](auto cb) { cmd::CloseRoom("42", cb); }, kRoom, "/room/api/v1/close/42",
-       R"({"token":"own"})"},
+       R"({"token":"SECRET-own"})"},
       {"GetRoomInfo", [](auto cb) { cmd::GetRoomInfo("42", cb); }, kRoom,
        "/room/api/v1/info/42", ""},
       // A room id cannot reach another path.
       {"GetRoomInfo escaped", [](auto cb) { cmd::GetRoomInfo("../close/42?x", cb); }, kRoom,
        "/room/api/v1/info/..%2Fclose%2F42%3Fx", ""},
       {"CloseRoom escaped", [](auto cb) { cmd::CloseRoom("4 2", cb); }, kRoom,
-       "/room/api/v1/close/4%202", R"({"token":"own"})"},
+       "/room/api/v1/close/4%202", R"({"token":"SECRET-own"})"},
   };
 }
 
@@ -279,7 +291,7 @@ class EndpointsTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     AccountInfo account;
-    account.token = "own";
+    account.token = "SECRET-own";
     account.accessToken = "access-own";
     AppContext::GetInstance()->SetAccountInfo(account);
     AppContext::GetInstance()->SetUdid("udid-test");
@@ -315,9 +327,10 @@ class EndpointsTest : public testing::Test {
       const std::string tag = tag_prefix + std::string(c.name).substr(0, std::string(c.name).find(' '));
       const std::string log_body = !c.log_body.empty() ? c.log_body
                                    : c.body.empty()    ? "null"
-                                                       : c.body;
-      EXPECT_EQ(LastLogLine(),
-                tag + ": url=https://" + c.host + c.path + " body=" + log_body);
+                                                       : MaskedForLog(c.body);
+      const std::string line = LastLogLine();
+      EXPECT_EQ(line, tag + ": url=https://" + c.host + c.path + " body=" + log_body);
+      EXPECT_EQ(line.find(kSecretMark), std::string::npos) << line;
       ASSERT_TRUE(reply.Wait());
       EXPECT_TRUE(reply.ok());
       EXPECT_EQ(reply.reply(), R"({"code":"8000"})");
@@ -403,8 +416,20 @@ TEST_F(EndpointsTest, LegacyMethodsPostTheirFormToTheLegacyUrl) {
     const auto json = nbase::Base64Decode(form[2].str());
     ASSERT_TRUE(json.has_value());
     EXPECT_NE(json->find(c.params), std::string::npos) << *json;
-    EXPECT_NE(json->find(R"("token":"own")"), std::string::npos) << *json;
+    EXPECT_NE(json->find(R"("token":"SECRET-own")"), std::string::npos) << *json;
   }
+}
+
+// No endpoint puts a query in its URL, but the request line masks one all the same.
+TEST_F(EndpointsTest, RequestLineMasksSecretsInTheUrlQuery) {
+  ReplyRecorder reply;
+  ApiRequest request("/v1/x?room=7&token=SECRET-q");
+  request.AddParam("code", "SECRET-c");
+  ApiClient::GetInstance()->Send("https://api.talvo.example", true, request, reply.Callback(),
+                                 "api::X");
+  EXPECT_EQ(LastLogLine(),
+            R"(api::X: url=https://api.talvo.example/v1/x?room=7&token=****** body={"code":"******"})");
+  ASSERT_TRUE(reply.Wait());
 }
 
 TEST_F(EndpointsTest, ReplyArrivesOnceOnTheTransportThread) {

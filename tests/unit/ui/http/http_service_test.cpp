@@ -8,7 +8,9 @@
 #include <tuple>
 #include <vector>
 
+#include "app/log/log.h"
 #include "file_util.h"
+#include "platform/base/string_util.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
 #include "ui/http/http_service.h"
@@ -174,6 +176,32 @@ TEST_F(HttpServiceTest, FailedOrUnreadableDownloadIsNotCached) {
   EXPECT_TRUE(downloader_.pending().empty());
   EXPECT_EQ(service_->GetResourcePath(kAvatar, "10001", kAvatarUrl), L"");
   EXPECT_EQ(downloader_.pending().size(), 1u);
+}
+
+// A signed picture URL can carry a token: the failure lines name the URL without it.
+TEST_F(HttpServiceTest, FailureLogLinesMaskSecretsInTheUrl) {
+  const std::wstring saved_file = LogFile::GetInstance()->GetLogFile();
+  const int saved_level = LogFile::GetInstance()->GetLogLevel();
+  const std::string log_path = home_.path() + "http.log";
+  LogFile::GetInstance()->Configure(nbase::UTF8ToWide(log_path), kLogApp);
+  constexpr char kSignedUrl[] = "https://img.talvo.example/a.png?token=SECRET-t&w=40";
+
+  service_->DownloadResource(kAvatar, "10001", kSignedUrl);
+  Complete(404, "");
+  service_->DownloadResource(kAvatar, "10001", kSignedUrl);
+  Complete(200, DownloadedFile(talvo_test::HtmlPage()));
+  downloader_.Refuse(true);
+  service_->DownloadResource(kAvatar, "10001", kSignedUrl);
+  LogFile::GetInstance()->Configure(saved_file, saved_level);
+
+  const std::string log = talvo_test::ReadFile(log_path);
+  size_t lines = 0;
+  for (size_t at = log.find("a.png?token=******&w=40"); at != std::string::npos;
+       at = log.find("a.png?token=******&w=40", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 3u) << log;
+  EXPECT_EQ(log.find("SECRET"), std::string::npos) << log;
 }
 
 TEST_F(HttpServiceTest, CodeOkWithoutTheFileTellsNobody) {
