@@ -4,7 +4,7 @@
 
 namespace {
 
-// Owned by the transport from the post until the completion has run.
+// Owned by the completion from the moment the request is asked for.
 struct ReplyContext {
   ReplyCallback callback;
 };
@@ -16,27 +16,18 @@ void OnTransportReply(const void* user_data, bool result, int response_code,
   if (context->callback) context->callback(result, response_code, content ? content : "");
 }
 
-void ReportNotSent(const ReplyCallback& callback) {
-  if (callback) callback(false, NIM_HTTP_RES_CONNECTION_ERROR, "");
-}
-
 }  // namespace
 
 void PostToTransport(const std::string& url, const std::string* body,
                      const ReplyCallback& callback,
                      const std::function<void(nim_http::HttpRequestHandle)>& configure) {
-  auto context = std::make_unique<ReplyContext>(ReplyContext{callback});
+  // From here the completion owns the context: it runs once whether the transport takes the
+  // request or refuses it.
+  auto* context = std::make_unique<ReplyContext>(ReplyContext{callback}).release();
   nim_http::HttpRequestHandle request =
       nim_http::CreateRequest(url, body ? body->data() : nullptr, body ? body->size() : 0,
-                              &OnTransportReply, context.get());
-  if (!request) {
-    ReportNotSent(callback);
-    return;
-  }
+                              &OnTransportReply, context);
+  if (!request) return;
   configure(request);
-  if (nim_http::PostRequest(request) == 0) {
-    ReportNotSent(callback);
-    return;
-  }
-  context.release();  // the completion frees it
+  nim_http::PostRequest(request);
 }

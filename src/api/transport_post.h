@@ -1,6 +1,6 @@
 // Hands one request to the IM SDK's HTTP transport with a reply callback. The callback runs
-// once on the transport's thread; when the transport cannot take the request at all, it runs
-// at once on the calling thread with ok false, so no caller waits for ever.
+// once, never inside this call: on the transport's thread, or, when no transport can take the
+// request, with ok false on the thread where the SDK wrapper completes refused requests.
 #pragma once
 
 #include <functional>

@@ -1,14 +1,37 @@
 #include "platform/nim/wrapper/nim_http.h"
 
+#include "platform/base/framework_thread.h"
+#include "platform/base/no_destructor.h"
 #include "platform/nim/wrapper/sdk_loader.h"
 
 namespace nim_http {
 
 namespace {
+
 template <typename F>
 F Entry(const char* name) {
   return nim::SdkLoader::GetFunction<F>(nim::SdkLibrary::kNimToolsHttp, name);
 }
+
+// A request that no transport can take still completes once, with a connection failure, and
+// like every other completion on a thread that is not the caller's: the caller may hold locks
+// or be half-way through its own set-up when it asks.
+void CompleteRefused(CompletedCallback callback, const void* user_data) {
+  if (!callback) return;
+  auto complete = [callback, user_data] {
+    callback(user_data, false, NIM_HTTP_RES_CONNECTION_ERROR, "");
+  };
+  // Started on the first refusal and kept to the end of the process, like the transport's own.
+  static nbase::NoDestructor<nbase::FrameworkThread> thread("nim_http refuse");
+  static const bool started = thread->Start();
+  nbase::MessageLoop* loop = started ? thread->message_loop() : nullptr;
+  if (loop) {
+    loop->PostTask(std::move(complete));
+  } else {
+    complete();  // not even a thread could be had: late and in the caller beats never
+  }
+}
+
 }  // namespace
 
 void Init() {
@@ -22,7 +45,13 @@ void Uninit() {
 HttpRequestHandle CreateRequest(const std::string& url, const char* body, size_t body_size,
                                 CompletedCallback callback, const void* user_data) {
   auto create = Entry<nim_http_create_request_func>("nim_http_create_request");
-  return create ? create(url.c_str(), body, body_size, callback, user_data) : nullptr;
+  // Only a transport that can also post makes requests: a handle it could not take back
+  // would be lost.
+  auto post = create ? Entry<nim_http_post_request_func>("nim_http_post_request") : nullptr;
+  HttpRequestHandle request = post ? create(url.c_str(), body, body_size, callback, user_data)
+                                   : nullptr;
+  if (!request) CompleteRefused(callback, user_data);
+  return request;
 }
 
 void AddRequestHeader(HttpRequestHandle request, const std::string& name,

@@ -16,8 +16,12 @@ using CompletedCallback = nim_http_request_completed_cb;
 void Init();
 void Uninit();
 
-// Null when the transport cannot be reached; the other calls accept a null handle and do
-// nothing, and PostRequest then returns 0 without calling the completion.
+// A new request, to be configured and then handed over with PostRequest, which it must be:
+// the transport then owns it and calls the completion once, on its own thread.
+// Null when no transport can take the request (its library or an entry point is missing):
+// the completion is then called once with a connection failure, on a thread of the wrapper's,
+// never inside this call. The other calls accept a null handle and do nothing; PostRequest
+// then returns 0.
 HttpRequestHandle CreateRequest(const std::string& url, const char* body, size_t body_size,
                                 CompletedCallback callback, const void* user_data);
 void AddRequestHeader(HttpRequestHandle request, const std::string& name,
