@@ -21,8 +21,6 @@ std::string Digest(const EVP_MD* md, std::string_view data) {
 
 }  // namespace
 
-std::string SHA1Digest(std::string_view data) { return Digest(EVP_sha1(), data); }
-std::string SHA1Hex(std::string_view data) { return BinaryToHexString(SHA1Digest(data)); }
 std::string MD5Hex(std::string_view data) { return BinaryToHexString(Digest(EVP_md5(), data)); }
 
 std::string GenerateUUID() {

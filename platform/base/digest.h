@@ -6,10 +6,7 @@
 
 namespace nbase {
 
-// The raw 20-byte SHA-1 digest.
-std::string SHA1Digest(std::string_view data);
-// Lower-case hexadecimal digests.
-std::string SHA1Hex(std::string_view data);
+// The lower-case hexadecimal MD5 digest.
 std::string MD5Hex(std::string_view data);
 
 // A random (version 4) UUID in its lower-case text form, e.g.

@@ -4,13 +4,13 @@
 
 #include "api/api_constants.h"
 #include "api/api_hosts.h"
+#include "api/sha1.h"
 #include "api/transport_post.h"
 #include "app/os_version.h"
 #include "app/text_util.h"
 #include "app/time_text.h"
 #include "common/json/json_write.h"
 #include "login/context/app_context.h"
-#include "platform/base/digest.h"
 
 namespace ap = api_protocol;
 
@@ -52,7 +52,7 @@ std::string LegacyRequest::Sign() const {
   }
   std::string signed_text;
   for (const std::string& value : values) signed_text += value;
-  return nbase::SHA1Hex(signed_text);
+  return Sha1Hex(signed_text);
 }
 
 std::string LegacyRequest::FormEncode() const {

@@ -1,6 +1,7 @@
 #include "app/app_dirs.h"
 
 #include "app/app_constants.h"
+#include "app/config/path_text.h"
 #include "platform/base/string_util.h"
 #include "platform/nim/wrapper/nim_tool.h"
 #include "platform/os/folders.h"
@@ -23,7 +24,7 @@ std::wstring GetLocalAppDataDir() {
 std::wstring GetAppDataDir() {
   std::wstring local = GetLocalAppDataDir();
   if (local.empty()) return {};
-  return local + app_names::kAppDataFolder;
+  return AddTrailingBackslash(local) + app_names::kAppDataFolder;
 }
 
 // The same folder as the IM SDK's tool call "nim_tool_get_user_appdata_dir" once the SDK was
@@ -33,5 +34,5 @@ std::wstring GetUserAppDataDir(const std::string& account) {
   if (!IsSafePathComponent(account)) return {};
   std::wstring base = GetAppDataDir();
   if (base.empty()) return {};
-  return base + nbase::UTF8ToWide(account) + L"/";
+  return AddTrailingBackslash(base + nbase::UTF8ToWide(account));
 }

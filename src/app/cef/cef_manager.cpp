@@ -4,6 +4,7 @@
 
 #include "app/app_constants.h"
 #include "app/app_dirs.h"
+#include "app/config/path_text.h"
 #include "app/threads.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
@@ -17,7 +18,9 @@ CefManager* CefManager::GetInstance() {
 }
 
 bool CefManager::AddCefFolderToPath(const std::wstring& program_dir) {
-  const std::string folder = nbase::WideToUTF8(program_dir + app_names::kCefFolder);
+  // A search-path entry names its folder without a trailing separator.
+  const std::string folder = nbase::WideToUTF8(
+      RemoveTrailingBackslash(AddTrailingBackslash(program_dir) + app_names::kCefFolder));
   if (!nbase::FilePathIsExist(folder, true)) return false;
   // The search path of this system separates its folders with ":".
   const char* old_path = std::getenv("PATH");

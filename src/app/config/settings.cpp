@@ -4,6 +4,7 @@
 
 #include "app/app_constants.h"
 #include "app/app_dirs.h"
+#include "app/config/path_text.h"
 #include "app/log/log.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
@@ -23,7 +24,7 @@ std::wstring& UserDir() {
 
 std::string ConfigPath(const std::wstring& dir) {
   if (dir.empty()) return {};
-  return nbase::WideToUTF8(nbase::AppendSeparator(dir) + app_names::kConfigFileName);
+  return nbase::WideToUTF8(AddTrailingBackslash(dir) + app_names::kConfigFileName);
 }
 
 void WriteConfig(const std::wstring& dir, const std::wstring& key, const std::wstring& value) {

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "api/legacy_request.h"
+#include "api/sha1.h"
 #include "app/text_util.h"
 #include "login/context/app_context.h"
 #include "platform/base/digest.h"
@@ -40,7 +41,7 @@ TEST(LegacyRequestTest, SearchBodyHasItsFieldsInKeyOrder) {
 TEST(LegacyRequestTest, SignatureIsTheSha1OfTheSortedDistinctValuesAndTheSecret) {
   LegacyRequest request("M");
   request.form = {{"method", "b"}, {"platform", "a"}, {"screen", ""}, {"timespan", "a"}};
-  EXPECT_EQ(request.Sign(), nbase::SHA1Hex("5d9a3c7e1f2b8046a7e3c9d15b0f6284ab"));
+  EXPECT_EQ(request.Sign(), Sha1Hex("5d9a3c7e1f2b8046a7e3c9d15b0f6284ab"));
 
   // Exchanging two values, or repeating one, changes nothing.
   LegacyRequest swapped("M");

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/app_constants.h"
+#include "app/config/path_text.h"
 #include "app/config/settings.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
@@ -22,6 +23,30 @@ class SettingsTest : public ::testing::Test {
   ScopedEnv data_home_{"XDG_DATA_HOME", dir_.path().c_str()};
   std::string global_dir_ = dir_.path() + "ZiDedaVevu/";
 };
+
+TEST(PathTextTest, TrimAndTrailingSeparators) {
+  const struct {
+    std::wstring in;
+    std::wstring trimmed;
+    std::wstring removed;  // RemoveTrailingBackslash
+    std::wstring added;    // AddTrailingBackslash
+  } cases[] = {
+      {L" \t/home/a/b/\r\n", L"/home/a/b/", L"/home/a/b", L"/home/a/b/"},
+      {L"/home/a/b", L"/home/a/b", L"/home/a/b", L"/home/a/b/"},
+      {L"/home/a//", L"/home/a//", L"/home/a/", L"/home/a//"},  // one separator, not all
+      {L"\x01/x y\x1f", L"/x y", L"/x y", L"/x y/"},             // controls go, inner blanks stay
+      {L"\u00a0/x\u3000", L"\u00a0/x\u3000", L"\u00a0/x\u3000", L"\u00a0/x\u3000/"},
+      {L"/", L"/", L"", L"/"},
+      {L"   ", L"", L"", L""},
+      {L"", L"", L"", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(nbase::WideToUTF8(c.in));
+    EXPECT_EQ(TrimWString(c.in), c.trimmed);
+    EXPECT_EQ(RemoveTrailingBackslash(c.in), c.removed);
+    EXPECT_EQ(AddTrailingBackslash(c.in), c.added);
+  }
+}
 
 TEST_F(SettingsTest, GlobalFolderIsTheAppDataFolderAndMissingFolderWritesNothing) {
   EXPECT_EQ(nbase::WideToUTF8(GetGlobalConfigDir()), global_dir_);

@@ -108,6 +108,9 @@ TEST(CefFolderTest, OnlyAFolderNamedCefGoesOnThePath) {
   fs::create_directory(dir + "cef");
   EXPECT_TRUE(nim_cef::CefManager::AddCefFolderToPath(wdir));
   EXPECT_EQ(std::string(std::getenv("PATH")), old_path + ":" + dir + "cef");
+  // A program folder named without its trailing separator finds the same folder.
+  EXPECT_TRUE(nim_cef::CefManager::AddCefFolderToPath(wdir.substr(0, wdir.size() - 1)));
+  EXPECT_EQ(std::string(std::getenv("PATH")), old_path + ":" + dir + "cef:" + dir + "cef");
 }
 
 TEST(WorkerThreadsTest, RegisterUnderTheirIdsWhileRunningAndLeaveWhenStopped) {

@@ -31,12 +31,6 @@ TEST(EncodingTest, Hex) {
 TEST(DigestTest, KnownDigests) {
   EXPECT_EQ(nbase::MD5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(nbase::MD5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
-  EXPECT_EQ(nbase::SHA1Hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
-  EXPECT_EQ(nbase::SHA1Hex(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-  EXPECT_EQ(nbase::SHA1Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-            "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
-  EXPECT_EQ(nbase::SHA1Hex(std::string(1000000, 'a')), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
-  EXPECT_EQ(nbase::SHA1Digest("abc").size(), 20u);
 }
 
 TEST(DigestTest, UuidsAreVersion4AndDistinct) {
