@@ -37,9 +37,11 @@ std::wstring HttpCacheFilePath(const std::wstring& cache_dir, const std::string&
 }
 
 bool StoreDownloadedImage(const std::string& download_path, const std::wstring& cache_path) {
-  const bool stored = IsValidImageFile(nbase::UTF8ToWide(download_path)) &&
+  const bool stored = DecodesAsImage(nbase::UTF8ToWide(download_path)) &&
                       CopyIntoPlace(download_path, nbase::WideToUTF8(cache_path));
   nbase::DeleteFilePath(download_path);
+  // The copy holds the bytes that just decoded: the next lookup need not decode them again.
+  if (stored) RememberValidImageFile(cache_path);
   return stored;
 }
 

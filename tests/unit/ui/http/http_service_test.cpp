@@ -2,7 +2,9 @@
 // download, what lands in the cache, and who is told.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -14,6 +16,7 @@
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
 #include "ui/http/http_service.h"
+#include "ui/http/image_file_check.h"
 #include "unit/ui/http/test_png.h"
 
 namespace {
@@ -223,6 +226,68 @@ TEST_F(HttpServiceTest, CachedFileThatDoesNotDecodeIsFetchedAgainAndReplaced) {
   Complete(200, DownloadedFile(talvo_test::TinyPng()));
   EXPECT_EQ(talvo_test::ReadFile(cached), talvo_test::TinyPng());
   EXPECT_EQ(service_->GetResourcePath(kAvatar, "10001", kAvatarUrl), cached.wstring());
+}
+
+// A cached file is decoded once; the answer holds while the file's size, modification time and
+// identity stay the same. Each case starts from a picture checked once, then puts other bytes
+// in its place: only a change of the stamp makes them count.
+TEST_F(HttpServiceTest, CachedFileIsDecodedOnceUntilItsSizeTimeOrIdentityChanges) {
+  using namespace std::chrono_literals;
+  fs::create_directories(CacheDir());
+  const fs::path cached = CacheDir() / kAvatarFileName;
+  const std::string same_size_garbage(talvo_test::TinyPng().size(), 'x');
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&, fs::file_time_type)> change;
+    bool still_valid;
+  } cases[] = {
+      {"same size, time and file",
+       [&](const fs::path& file, fs::file_time_type time) {
+         talvo_test::WriteFile(file, same_size_garbage);
+         fs::last_write_time(file, time);
+       },
+       true},
+      {"same size, newer time",
+       [&](const fs::path& file, fs::file_time_type time) {
+         talvo_test::WriteFile(file, same_size_garbage);
+         fs::last_write_time(file, time + 1s);
+       },
+       false},
+      {"other size, same time",
+       [&](const fs::path& file, fs::file_time_type time) {
+         talvo_test::WriteFile(file, same_size_garbage + "x");
+         fs::last_write_time(file, time);
+       },
+       false},
+      {"same size and time, another file renamed over it",
+       [&](const fs::path& file, fs::file_time_type time) {
+         const fs::path other = file.string() + ".new";
+         talvo_test::WriteFile(other, same_size_garbage);
+         fs::last_write_time(other, time);
+         fs::rename(other, file);
+       },
+       false},
+      {"removed", [](const fs::path& file, fs::file_time_type) { fs::remove(file); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    talvo_test::WriteFile(cached, talvo_test::TinyPng());
+    ASSERT_TRUE(nim_comp::IsValidImageFile(cached.wstring()));
+    c.change(cached, fs::last_write_time(cached));
+    EXPECT_EQ(nim_comp::IsValidImageFile(cached.wstring()), c.still_valid);
+  }
+}
+
+// The file a download puts in place counts as checked: the download itself was decoded.
+TEST_F(HttpServiceTest, ArrivedFileIsNotDecodedAgainOnLookup) {
+  service_->DownloadResource(kAvatar, "10001", kAvatarUrl);
+  Complete(200, DownloadedFile(talvo_test::TinyPng()));
+  const fs::path cached = CacheDir() / kAvatarFileName;
+  const auto time = fs::last_write_time(cached);
+  talvo_test::WriteFile(cached, std::string(talvo_test::TinyPng().size(), 'x'));
+  fs::last_write_time(cached, time);
+  EXPECT_EQ(service_->GetResourcePath(kAvatar, "10001", kAvatarUrl), cached.wstring());
+  EXPECT_TRUE(downloader_.pending().empty());
 }
 
 // Requests for a URL whose download is running join it: one download, and each distinct
