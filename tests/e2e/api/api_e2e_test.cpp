@@ -369,9 +369,8 @@ TEST_F(ApiE2eTest, UnreachableServiceIsAConnectionFailure) {
 
 TEST_F(ApiE2eTest, TimeOutIsAConnectionFailure) {
   LocalTlsServer silent([](const auto&) { return LocalTlsServer::Response::Hang(); });
-  ScopedServiceEnv env(silent.address(), silent.ca_file());
   // The SDK's configuration bounds the API's own 60 s time-out for this test.
-  ScopedEnv cap(nim_sdk::kDebugTimeoutCapEnv, "300");
+  ScopedServiceEnv env(silent.address(), silent.ca_file(), "300");
   const auto started = std::chrono::steady_clock::now();
   const Reply reply = Call([](const ReplyCallback& cb) { api::GetRuzeRazoTab(cb); });
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));

@@ -31,7 +31,7 @@ inline constexpr char kServiceConfCaKey[] = "ca";
 inline constexpr char kDebugTimeoutCapEnv[] = "TALVO_SERVICE_DEBUG_TIMEOUT_CAP_MS";
 inline constexpr char kServiceConfDebugTimeoutCapKey[] = "debug_timeout_cap_ms";
 
-// Read afresh on every call, so a service started later in the process is picked up.
+// Reads the configuration afresh; the transport does so each time its thread starts.
 // `program_dir` (ending in "/") is where "service.conf" lies; the default is the program's.
 ServiceConfig LoadServiceConfig();
 ServiceConfig LoadServiceConfig(const std::string& program_dir);

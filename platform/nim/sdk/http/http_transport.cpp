@@ -55,7 +55,7 @@ struct HttpTransport::Transfer {
   Transfer& operator=(const Transfer&) = delete;
 
   // Sets the easy handle up; false when the request cannot even start.
-  bool Prepare() {
+  bool Prepare(const ServiceConfig& config) {
     easy = curl_easy_init();
     if (!easy) return false;
     if (!request->download_file.empty()) {
@@ -86,7 +86,6 @@ struct HttpTransport::Transfer {
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
-    const ServiceConfig config = LoadServiceConfig();
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
                      EffectiveTimeoutMs(request->timeout_ms, kDefaultTimeoutMs, config));
     if (!config.address.empty()) {
@@ -161,7 +160,7 @@ int HttpTransport::Post(std::unique_ptr<HttpRequest> request) {
   return id;
 }
 
-void HttpTransport::AddPending(void* multi) {
+void HttpTransport::AddPending(void* multi, const ServiceConfig& config) {
   std::deque<std::unique_ptr<HttpRequest>> batch;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -169,7 +168,7 @@ void HttpTransport::AddPending(void* multi) {
   }
   for (auto& request : batch) {
     auto transfer = std::make_unique<Transfer>(std::move(request));
-    if (!transfer->Prepare() || curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
+    if (!transfer->Prepare(config) || curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
       Complete(*transfer->request, {false, NIM_HTTP_RES_CONNECTION_ERROR, ""});
       continue;
     }
@@ -203,6 +202,8 @@ void HttpTransport::FinishTransfer(void* multi, void* easy, int curl_code) {
 }
 
 void HttpTransport::Run() {
+  // Once for the life of this thread, not per request.
+  const ServiceConfig config = LoadServiceConfig();
   CURLM* multi = curl_multi_init();
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -213,7 +214,7 @@ void HttpTransport::Run() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stopping_) break;
     }
-    AddPending(multi);
+    AddPending(multi, config);
     int running = 0;
     curl_multi_perform(multi, &running);
     int queued = 0;

@@ -3,8 +3,9 @@
 // Connections (and their TLS sessions) stay in the multi handle's pool and are reused by
 // later requests to the same host. Every host is sent to the service address of the SDK's
 // configuration and TLS is always verified, against the configured certificate when there
-// is one; the configuration may also bound every request's time-out. Each request's
-// completion runs exactly once on the transport's thread.
+// is one; the configuration may also bound every request's time-out. The configuration is
+// read when the thread starts (nim_http_init, or the first post after a stop) and holds until
+// it stops. Each request's completion runs exactly once on the transport's thread.
 #pragma once
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "platform/nim/c_api/nim_export.h"
+#include "platform/nim/sdk/config/service_config.h"
 #include "platform/nim/sdk/http/http_request.h"
 
 namespace nim_sdk::http {
@@ -49,7 +51,7 @@ class NIM_SDK_SHARED HttpTransport {
 
   void Run();
   void StartLocked();
-  void AddPending(void* multi);
+  void AddPending(void* multi, const ServiceConfig& config);
   void FinishTransfer(void* multi, void* easy, int curl_code);
 
   std::mutex mutex_;

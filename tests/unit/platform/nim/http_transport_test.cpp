@@ -177,14 +177,13 @@ TEST_F(HttpTransportTest, RefusedConnectionIsAConnectionError) {
 // configuration bounds it.
 TEST_F(HttpTransportTest, UnansweredRequestTimesOut) {
   LocalTlsServer server([](const auto&) { return LocalTlsServer::Response::Hang(); });
-  ScopedServiceEnv env(server.address(), server.ca_file());
   const struct {
     int own_ms;
     const char* cap_ms;  // null: no cap
   } cases[] = {{300, nullptr}, {60000, "300"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.own_ms);
-    ScopedEnv cap(nim_sdk::kDebugTimeoutCapEnv, c.cap_ms);
+    ScopedServiceEnv env(server.address(), server.ca_file(), c.cap_ms);
     HttpCompletionRecorder recorder;
     Send(recorder, "https://api.talvo.example/slow", nullptr, c.own_ms);
     ExpectFailure(recorder, NIM_HTTP_RES_TIMEOUT);  // waits 10 s at most
@@ -211,6 +210,35 @@ TEST_F(HttpTransportTest, UninitEndsARunningRequestOnceAndTheTransportStartsAgai
   ASSERT_TRUE(next.WaitForCall());
   EXPECT_TRUE(next.result);
   EXPECT_EQ(hung.calls, 1);
+}
+
+// The service configuration is read once, when the transport's thread starts, not for every
+// request: a change shows only after a restart.
+TEST_F(HttpTransportTest, ServiceConfigurationIsReadWhenTheTransportStarts) {
+  LocalTlsServer first(Echo);
+  LocalTlsServer second(Echo);
+  ScopedServiceEnv env(first.address(), first.ca_file());
+  const auto send = [this] {
+    HttpCompletionRecorder recorder;
+    Send(recorder, "https://api.talvo.example/where", nullptr);
+    ASSERT_TRUE(recorder.WaitForCall());
+    EXPECT_TRUE(recorder.result);
+  };
+  send();
+  {
+    ScopedEnv address(nim_sdk::kServiceAddrEnv, second.address().c_str());
+    ScopedEnv ca(nim_sdk::kServiceCaEnv, second.ca_file().c_str());
+    send();
+    EXPECT_EQ(first.requests().size(), 2u);
+    EXPECT_EQ(second.requests().size(), 0u);
+
+    nim_http::Uninit();
+    send();
+    EXPECT_EQ(second.requests().size(), 1u);
+    nim_http::Uninit();
+  }
+  send();
+  EXPECT_EQ(first.requests().size(), 3u);
 }
 
 // The last bytes of a download reach its file only when the file is closed; a file that
