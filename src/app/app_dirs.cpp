@@ -3,7 +3,6 @@
 #include "app/app_constants.h"
 #include "app/config/path_text.h"
 #include "platform/base/string_util.h"
-#include "platform/nim/wrapper/nim_tool.h"
 #include "platform/os/folders.h"
 
 bool IsSafePathComponent(const std::string& name) {
@@ -13,13 +12,9 @@ bool IsSafePathComponent(const std::string& name) {
 
 std::wstring GetModuleDir() { return nbase::UTF8ToWide(nos::GetProgramDir()); }
 
-std::wstring GetLocalAppDataDir() {
-  std::string dir = nim::Tool::GetLocalAppdataDir();
-  // Without a usable SDK library the log and crash dumps still need their folder; the
-  // system's answer is the same one the SDK gives.
-  if (dir.empty()) dir = nos::GetLocalAppDataDir();
-  return nbase::UTF8ToWide(dir);
-}
+// The system knows the folder: asking the IM SDK's tool call for it would load the SDK and
+// its HTTP stack before the crash filter is even in place.
+std::wstring GetLocalAppDataDir() { return nbase::UTF8ToWide(nos::GetLocalAppDataDir()); }
 
 std::wstring GetAppDataDir() {
   std::wstring local = GetLocalAppDataDir();

@@ -5,8 +5,8 @@
 
 // The folder of the program's executable.
 std::wstring GetModuleDir();
-// The user's local application-data folder ($XDG_DATA_HOME or ~/.local/share/), as the IM
-// SDK's tool call "nim_tool_get_local_appdata_dir" reports it.
+// The user's local application-data folder ($XDG_DATA_HOME or ~/.local/share/), the same
+// folder the IM SDK's tool call "nim_tool_get_local_appdata_dir" reports.
 std::wstring GetLocalAppDataDir();
 // GetLocalAppDataDir() + "ZiDedaVevu/": crash dumps, the log folder, the login records.
 std::wstring GetAppDataDir();

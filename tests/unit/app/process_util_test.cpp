@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include "app/process_util.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
+#include "platform/nim/wrapper/sdk_loader.h"
 #include "platform/os/folders.h"
 #include "platform/os/lock_file.h"
 #include "scoped_temp_dir.h"
@@ -69,6 +71,26 @@ TEST(AppDirsTest, FoldersEndWithSeparatorAndRefuseUnsafeAccounts) {
   EXPECT_EQ(GetUserAppDataDir("acc1"), L"/data/home/ZiDedaVevu/acc1/");
   for (const char* bad : {"", ".", "..", "a/b", "../x"}) EXPECT_EQ(GetUserAppDataDir(bad), L"") << bad;
   EXPECT_EQ(GetModuleDir(), nbase::UTF8ToWide(nos::GetProgramDir()));
+}
+
+// The crash filter needs the data folder first thing at start-up; the system knows it, and
+// asking loads none of the IM SDK (whose HTTP stack weighs megabytes). Run in a fresh process,
+// where nothing else has loaded the SDK yet.
+TEST(AppDirsTest, DataFoldersAreKnownWithoutLoadingTheSdk) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        GetLocalAppDataDir();
+        GetAppDataDir();
+        GetUserAppDataDir("acc1");
+        int loaded = 0;
+        for (nim::SdkLibrary library : {nim::SdkLibrary::kNim, nim::SdkLibrary::kNimToolsHttp}) {
+          const std::string path = nim::SdkLoader::LibraryPath(library);
+          if (dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) ++loaded;
+        }
+        std::exit(loaded);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(ProcessUtilTest, StartProcessSplitsTheCommandLine) {
