@@ -35,10 +35,12 @@ void CompleteRefused(CompletedCallback callback, const void* user_data) {
 }  // namespace
 
 void Init() {
+  if (!nim::SdkLoader::IsLoaded(nim::SdkLibrary::kNimToolsHttp)) return;
   if (auto init = Entry<nim_http_init_func>("nim_http_init")) init();
 }
 
 void Uninit() {
+  if (!nim::SdkLoader::IsLoaded(nim::SdkLibrary::kNimToolsHttp)) return;
   if (auto uninit = Entry<nim_http_uninit_func>("nim_http_uninit")) uninit();
 }
 

@@ -13,6 +13,9 @@ namespace nim_http {
 using HttpRequestHandle = ::HttpRequestHandle;
 using CompletedCallback = nim_http_request_completed_cb;
 
+// The transport (libnim_tools_http with libcurl and its TLS stack, several megabytes) is
+// loaded with the first request, not at start-up: Init starts it only when it is loaded
+// already, and Uninit stops it only then. A request after Uninit starts it again.
 void Init();
 void Uninit();
 

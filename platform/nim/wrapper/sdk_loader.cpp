@@ -59,6 +59,13 @@ std::string SdkLoader::LibraryPath(SdkLibrary library) {
   return nim_common::ProgramDir() + LibraryFileName(library);
 }
 
+bool SdkLoader::IsLoaded(SdkLibrary library) {
+  // Asked of the system: one SDK library may load another without us.
+  void* handle = dlopen(LibraryPath(library).c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
 void* SdkLoader::GetFunction(SdkLibrary library, const char* name) {
   LoaderState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);

@@ -14,6 +14,10 @@ class SdkLoader {
   // The library's file in the program folder, e.g. ".../libnim_tools_http.so".
   static std::string LibraryPath(SdkLibrary library);
 
+  // True when the library is loaded in the process (by a lookup here or by another SDK
+  // library).
+  static bool IsLoaded(SdkLibrary library);
+
   // The entry point, or null after printing "function [ <name> ] not found \n".
   static void* GetFunction(SdkLibrary library, const char* name);
 

@@ -68,6 +68,11 @@ TEST(TalvoProgramTest, ShowsTheLoginWindowAndStopsInTheShutDownOrder) {
   EXPECT_TRUE(talvo_test::WaitUntil(
       [&] { return talvo.Output().find("LoginForm::InitWindow") != std::string::npos; }))
       << talvo.Output();
+  // Nothing has gone to the network yet: the HTTP transport and its libcurl are not loaded.
+  std::ifstream maps_file("/proc/" + std::to_string(pid) + "/maps");
+  const std::string maps((std::istreambuf_iterator<char>(maps_file)), {});
+  EXPECT_EQ(maps.find("libnim_tools_http"), std::string::npos);
+  EXPECT_EQ(maps.find("libcurl"), std::string::npos);
   TerminateAndExpectOrderlyExit(talvo, pid);
 
   ExpectLinesInOrder(talvo.Output(), Concat({"LoginForm::InitWindow"}, kShutDownLines));

@@ -28,4 +28,12 @@ struct HttpRequest {
   HttpCompletion on_complete;        // run once, on the transport's thread
 };
 
+// libnim reaches the transport through this entry of libnim_tools_http, which it loads from
+// its own folder with the first download: the transport brings libcurl and its TLS stack,
+// which a run needs only once it goes to the network. The entry takes the request over as
+// HttpTransport::Post does and returns its id. It is the SDK's own, not the program's.
+inline constexpr char kTransportLibraryFile[] = "libnim_tools_http.so";
+inline constexpr char kTransportPostEntry[] = "nim_sdk_http_post";
+using TransportPostFunc = int (*)(HttpRequest* request);
+
 }  // namespace nim_sdk::http

@@ -54,7 +54,11 @@ NIM_SDK_EXPORT int nim_http_post_request(HttpRequestHandle handle) {
   return HttpTransport::Instance().Post(std::unique_ptr<HttpRequest>(AsRequest(handle)));
 }
 
-// The entry points keep the shapes the program looks them up with.
+NIM_SDK_EXPORT int nim_sdk_http_post(HttpRequest* request) {
+  return request ? HttpTransport::Instance().Post(std::unique_ptr<HttpRequest>(request)) : 0;
+}
+
+// The entry points keep the shapes the program (and libnim) look them up with.
 static_assert(std::is_same_v<decltype(&nim_http_init), nim_http_init_func>);
 static_assert(std::is_same_v<decltype(&nim_http_uninit), nim_http_uninit_func>);
 static_assert(std::is_same_v<decltype(&nim_http_create_request), nim_http_create_request_func>);
@@ -64,3 +68,4 @@ static_assert(std::is_same_v<decltype(&nim_http_set_request_method_as_post),
                              nim_http_set_request_method_as_post_func>);
 static_assert(std::is_same_v<decltype(&nim_http_set_timeout), nim_http_set_timeout_func>);
 static_assert(std::is_same_v<decltype(&nim_http_post_request), nim_http_post_request_func>);
+static_assert(std::is_same_v<decltype(&nim_sdk_http_post), nim_sdk::http::TransportPostFunc>);

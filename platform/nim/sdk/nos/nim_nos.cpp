@@ -1,4 +1,6 @@
-// libnim's file download, carried by the HTTP transport of libnim_tools_http.
+// libnim's file download, carried by the HTTP transport of libnim_tools_http, which is loaded
+// with the first download (see kTransportPostEntry).
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,7 +13,7 @@
 
 #include "platform/nim/c_api/nim_export.h"
 #include "platform/nim/c_api/nim_http_def.h"
-#include "platform/nim/sdk/http/http_transport.h"
+#include "platform/nim/sdk/http/http_request.h"
 
 namespace {
 
@@ -27,6 +29,22 @@ std::string MakeTempFile() {
   if (fd < 0) return "";
   close(fd);
   return path;
+}
+
+// The transport's post entry, from the library beside this one; null when it cannot be had.
+nim_sdk::http::TransportPostFunc TransportPost() {
+  static const nim_sdk::http::TransportPostFunc post = []() -> nim_sdk::http::TransportPostFunc {
+    Dl_info self{};
+    if (!dladdr(reinterpret_cast<void*>(&TransportPost), &self) || !self.dli_fname) return nullptr;
+    const std::filesystem::path library =
+        std::filesystem::path(self.dli_fname).parent_path() / nim_sdk::http::kTransportLibraryFile;
+    // Kept for the life of the process: the transport's thread runs its code until exit.
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return handle ? reinterpret_cast<nim_sdk::http::TransportPostFunc>(
+                        dlsym(handle, nim_sdk::http::kTransportPostEntry))
+                  : nullptr;
+  }();
+  return post;
 }
 
 }  // namespace
@@ -48,7 +66,11 @@ NIM_SDK_EXPORT void nim_nos_download(const char* url, nim_nos_download_cb cb,
     // Without a file to write to the download fails at once, still on the transport thread.
     request->url.clear();
   }
-  nim_sdk::http::HttpTransport::Instance().Post(std::move(request));
+  if (auto post = TransportPost()) {
+    post(request.release());
+    return;
+  }
+  request->on_complete({false, NIM_HTTP_RES_CONNECTION_ERROR, ""});
 }
 
 static_assert(std::is_same_v<decltype(&nim_nos_download), nim_nos_download_func>);

@@ -15,6 +15,8 @@
 #include "app/shell/worker_threads.h"
 #include "app/threads.h"
 #include "json_test_util.h"
+#include "platform/nim/wrapper/nim_http.h"
+#include "platform/nim/wrapper/sdk_loader.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
 #include "source_dir.h"
@@ -77,6 +79,25 @@ TEST(SdkConfigTest, StartUpPassesTheProgramsClientSettings) {
   EXPECT_EQ(db_key.size(), 32u);
   EXPECT_EQ(db_key.find_first_not_of("0123456789abcdefABCDEF"), std::string::npos) << db_key;
   EXPECT_EQ(global.size(), std::size(expected) + 1) << "no other setting is sent";
+}
+
+// Starting the SDK loads no HTTP transport (libnim_tools_http, which brings libcurl and its TLS
+// stack): the first request does. In a fresh process, where nothing has loaded it yet.
+TEST(SdkStartUpTest, TheHttpTransportIsLoadedByTheFirstRequestNotByStartUp) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ScopedTempDir data;
+        ScopedEnv data_home("XDG_DATA_HOME", data.path().c_str());
+        const auto loaded = [](nim::SdkLibrary library) { return nim::SdkLoader::IsLoaded(library); };
+        InitSdk();
+        if (!loaded(nim::SdkLibrary::kNim)) std::exit(1);  // the SDK itself did start
+        if (loaded(nim::SdkLibrary::kNimToolsHttp)) std::exit(2);
+        auto request = nim_http::CreateRequest("https://127.0.0.1:1/", nullptr, 0, nullptr, nullptr);
+        if (!request || !loaded(nim::SdkLibrary::kNimToolsHttp)) std::exit(3);
+        std::exit(nim_http::PostRequest(request) > 0 ? 0 : 4);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(CrashReportTextTest, NamesTheVersionAndTheDump) {
