@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/internal/icon_file.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/internal/tray_hooks.h"
 #include "platform/ui/window/window_messages.h"
@@ -85,7 +86,7 @@ bool SystemTray::Show(const std::wstring& icon_path, const std::wstring& tooltip
                      });
   }
   impl_->state.image = icon_path;
-  icon->setIcon(QIcon(internal::ToQString(icon_path)));
+  icon->setIcon(internal::IconFromFile(icon_path));
   icon->setToolTip(internal::ToQString(tooltip));
   icon->show();
   return true;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QFile>
 #include <QImageReader>
 
 #include "platform/base/no_destructor.h"
@@ -17,6 +18,26 @@ namespace {
 constexpr size_t kEntryOverhead = 512;
 
 bool IsHeld(const std::shared_ptr<const ImageData>& data) { return data && data.use_count() > 1; }
+
+constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+
+bool HasPngSignature(const QString& path) {
+  QFile file(path);
+  constexpr qint64 kSize = sizeof(kPngSignature) - 1;
+  return file.open(QIODevice::ReadOnly) && file.read(kSize) == QByteArray(kPngSignature, kSize);
+}
+
+// The format is told by the file's content. Qt does that by loading every image-format plugin
+// to ask each one; a PNG (every skin picture) it reads itself, so a PNG is named as such and
+// no plugin is loaded for it.
+void ChooseFormat(QImageReader& reader, const QString& path) {
+  if (HasPngSignature(path)) {
+    reader.setFormat("png");
+    reader.setAutoDetectImageFormat(false);
+  } else {
+    reader.setDecideFormatFromContent(true);
+  }
+}
 
 }  // namespace
 
@@ -37,8 +58,9 @@ ImageCache::FileStamp ImageCache::StampOf(const std::wstring& path) {
 }
 
 std::shared_ptr<const ImageData> ImageCache::Decode(const std::wstring& path) {
-  QImageReader reader(ToQString(path));
-  reader.setDecideFormatFromContent(true);
+  const QString file = ToQString(path);
+  QImageReader reader(file);
+  ChooseFormat(reader, file);
   auto data = std::make_shared<ImageData>();
   data->frame_count = reader.imageCount();
   if (!reader.read(&data->image) || data->image.isNull()) return nullptr;

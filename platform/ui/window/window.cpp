@@ -17,6 +17,7 @@
 #include "platform/ui/core/global_manager.h"
 #include "platform/ui/core/introspection.h"
 #include "platform/ui/core/life_watch.h"
+#include "platform/ui/internal/icon_file.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/internal/window_widget.h"
 
@@ -302,7 +303,7 @@ std::wstring Window::GetWindowText() const {
 
 void Window::SetIcon(const std::wstring& path) {
   if (!d_->widget) return;
-  d_->widget->setWindowIcon(QIcon(internal::ToQString(GlobalManager::GetResFullPath(L"", path))));
+  d_->widget->setWindowIcon(internal::IconFromFile(GlobalManager::GetResFullPath(L"", path)));
 }
 
 bool Window::AttachRoot(Box* root) {

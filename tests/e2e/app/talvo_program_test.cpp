@@ -73,6 +73,8 @@ TEST(TalvoProgramTest, ShowsTheLoginWindowAndStopsInTheShutDownOrder) {
   const std::string maps((std::istreambuf_iterator<char>(maps_file)), {});
   EXPECT_EQ(maps.find("libnim_tools_http"), std::string::npos);
   EXPECT_EQ(maps.find("libcurl"), std::string::npos);
+  // Its pictures are PNGs that Qt reads itself: no image-format plugin was needed.
+  EXPECT_EQ(maps.find("/imageformats/"), std::string::npos);
   TerminateAndExpectOrderlyExit(talvo, pid);
 
   ExpectLinesInOrder(talvo.Output(), Concat({"LoginForm::InitWindow"}, kShutDownLines));

@@ -7,10 +7,16 @@
 #include <QImage>
 #include <QWidget>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "file_util.h"
+#include "platform/base/string_util.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/testing/ui_test_input.h"
+#include "scoped_temp_dir.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
 
 namespace {
@@ -129,6 +135,39 @@ TEST(ImageTest, SizesAndFramesOfStillAnimatedAndMissingFiles) {
     EXPECT_EQ(image.GetHeight(), c.size) << c.file;
     EXPECT_EQ(image.GetFrameCount(), c.frames) << c.file;
   }
+}
+
+// Qt tells a format by content by loading every image-format plugin; the toolkit reads a PNG
+// (every skin picture) as a PNG, whatever its file is called, so no plugin is loaded for one.
+// In a fresh process, where no picture has been read yet.
+TEST(ImageTest, PngsAreReadWithoutLoadingImageFormatPlugins) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const auto plugins_loaded = [] {
+          std::ifstream maps("/proc/self/maps");
+          const std::string text((std::istreambuf_iterator<char>(maps)), {});
+          return text.find("/imageformats/") != std::string::npos;
+        };
+        const std::wstring dot = ui_test::SkinsDir() + L"/basic/dot.png";
+        const std::string png = talvo_test::ReadFile(dot);
+        ScopedTempDir dir;
+        talvo_test::WriteFile(dir.path() + "named.gif", png);
+        talvo_test::WriteFile(dir.path() + "cut.png", png.substr(0, png.size() / 2));
+        ui::Image image;
+        if (!image.Load(dot) || image.GetWidth() != 4) std::exit(1);
+        if (!image.Load(nbase::UTF8ToWide(dir.path() + "named.gif")) || image.GetWidth() != 4) {
+          std::exit(2);
+        }
+        if (image.Load(nbase::UTF8ToWide(dir.path() + "cut.png"))) std::exit(3);
+        if (plugins_loaded()) std::exit(4);
+        // Other formats still find their plugin.
+        if (!image.Load(ui_test::SkinsDir() + L"/basic/anim.gif") || image.GetFrameCount() != 2) {
+          std::exit(5);
+        }
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(UserDataTest, ControlOwnsItsUserData) {
