@@ -116,8 +116,9 @@ const DemoEmoji kEmojis[] = {
     {"5", "爱你", "1", "0", "", 0xef9a9a}, {"6", "鼓掌", "1", "0", "10", 0xc5e1a5},
 };
 
-// (room, admin uid) and (user uid, collected room).
+// (room, admin uid), (room, blacklisted uid) and (user uid, collected room).
 const std::pair<const char*, std::int64_t> kAdmins[] = {{"100001", 10003}, {"100004", 10001}};
+const std::pair<const char*, std::int64_t> kBlacklist[] = {{"100002", 10003}};
 const std::pair<std::int64_t, const char*> kCollects[] = {
     {10001, "100004"}, {10001, "100006"}, {10003, "100001"}, {10003, "100003"}};
 
@@ -191,6 +192,9 @@ void SeedRooms(SqliteDb& db, const std::filesystem::path& static_dir) {
   }
   for (const auto& [room, uid] : kAdmins) {
     db.Prepare("INSERT INTO room_admins (room_id, uid) VALUES (?1, ?2)").BindAll(room, uid).Run();
+  }
+  for (const auto& [room, uid] : kBlacklist) {
+    db.Prepare("INSERT INTO room_blacklist (room_id, uid) VALUES (?1, ?2)").BindAll(room, uid).Run();
   }
   for (const auto& [uid, room] : kCollects) {
     db.Prepare("INSERT INTO collects (uid, room_id) VALUES (?1, ?2)").BindAll(uid, room).Run();

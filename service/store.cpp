@@ -48,6 +48,9 @@ CREATE TABLE IF NOT EXISTS rooms (
 CREATE TABLE IF NOT EXISTS room_admins (
   room_id TEXT NOT NULL REFERENCES rooms(room_id), uid INTEGER NOT NULL REFERENCES users(uid),
   PRIMARY KEY (room_id, uid));
+CREATE TABLE IF NOT EXISTS room_blacklist (
+  room_id TEXT NOT NULL REFERENCES rooms(room_id), uid INTEGER NOT NULL REFERENCES users(uid),
+  PRIMARY KEY (room_id, uid));
 CREATE TABLE IF NOT EXISTS collects (
   uid INTEGER NOT NULL REFERENCES users(uid), room_id TEXT NOT NULL REFERENCES rooms(room_id),
   PRIMARY KEY (uid, room_id));
@@ -380,6 +383,29 @@ std::optional<RoomRecord> Store::FindRoom(std::string_view room_id) {
   auto rooms = QueryRooms("WHERE r.room_id = ?1", {std::string(room_id)});
   if (rooms.empty()) return std::nullopt;
   return rooms.front();
+}
+
+std::optional<RoomRecord> Store::FindRoomByChatRoom(std::int64_t chat_room_id) {
+  std::lock_guard lock(mutex_);
+  auto rooms = QueryRooms("WHERE r.chat_room_id = ?1", {std::to_string(chat_room_id)});
+  if (rooms.empty()) return std::nullopt;
+  return rooms.front();
+}
+
+bool Store::SetRoomStatus(std::string_view room_id, int status) {
+  std::lock_guard lock(mutex_);
+  auto found = db_.Prepare("SELECT 1 FROM rooms WHERE room_id = ?1");
+  found.BindAll(room_id);
+  if (!found.Step()) return false;
+  db_.Prepare("UPDATE rooms SET status = ?2 WHERE room_id = ?1").BindAll(room_id, status).Run();
+  return true;
+}
+
+bool Store::IsBlacklisted(std::string_view room_id, std::int64_t uid) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.Prepare("SELECT 1 FROM room_blacklist WHERE room_id = ?1 AND uid = ?2");
+  s.BindAll(room_id, uid);
+  return s.Step();
 }
 
 std::vector<RoomRecord> Store::SearchRooms(std::string_view text) {

@@ -51,6 +51,11 @@ class Store {
   std::vector<RoomTabRecord> RoomTabs();
   std::vector<RoomRecord> ListRooms(const RoomQuery& query);
   std::optional<RoomRecord> FindRoom(std::string_view room_id);
+  std::optional<RoomRecord> FindRoomByChatRoom(std::int64_t chat_room_id);
+  // Opens (1) or closes (0) the room; false when there is no such room.
+  bool SetRoomStatus(std::string_view room_id, int status);
+  // The account may not enter the room's chat room.
+  bool IsBlacklisted(std::string_view room_id, std::int64_t uid);
   // Rooms whose number equals the text or whose title contains it.
   std::vector<RoomRecord> SearchRooms(std::string_view text);
   bool IsCollected(std::int64_t uid, std::string_view room_id);

@@ -29,6 +29,12 @@ CommandResult OnAccount(ImGateway& gateway, const std::vector<std::string>& args
 
 CommandResult Count(int links) { return {true, std::to_string(links)}; }
 
+std::string Compact(const Json::Value& value) {
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  return Json::writeString(writer, value);
+}
+
 }  // namespace
 
 void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
@@ -75,10 +81,29 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
   table.Add("clients", "ACCOUNT", 1, 1, "print the account's online IM clients (JSON)",
             [&gateway](const std::vector<std::string>& args) {
               return OnAccount(gateway, args, [&](std::int64_t uid) {
-                Json::StreamWriterBuilder writer;
-                writer["indentation"] = "";
-                return CommandResult{true, Json::writeString(writer, gateway.OnlineClients(uid))};
+                return CommandResult{true, Compact(gateway.OnlineClients(uid))};
               });
+            });
+  table.Add("room-close", "ROOM", 1, 1,
+            "close the room (room id or chat-room id): every member of its chat room exits",
+            [&gateway](const std::vector<std::string>& args) {
+              if (!gateway.rooms().CloseRoom(args[0])) return CommandResult::Fail("no room " + args[0]);
+              return CommandResult{true, "ok"};
+            });
+  table.Add("room-members", "ROOM", 1, 1,
+            "print the members of the room's chat room (JSON), by enter time",
+            [&gateway](const std::vector<std::string>& args) {
+              const auto members = gateway.rooms().Members(args[0]);
+              if (!members) return CommandResult::Fail("no room " + args[0]);
+              return CommandResult{true, Compact(*members)};
+            });
+  table.Add("room-token-ttl", "MS", 1, 1,
+            "chat-room entry tokens issued from now on are valid for MS milliseconds (60000)",
+            [&gateway](const std::vector<std::string>& args) {
+              const auto ms = Number(args[0], 1, 3600000);
+              if (!ms) return CommandResult::Fail("MS is a number of milliseconds up to 3600000");
+              gateway.rooms().SetTokenLifetime(std::chrono::milliseconds(*ms));
+              return CommandResult{true, "ok"};
             });
 }
 

@@ -49,7 +49,16 @@ std::optional<LoginData> ReadLogin(const Json::Value& data) {
 }  // namespace
 
 ImGateway::ImGateway(ServiceContext& context, Scheduler schedule, Logger diagnostics)
-    : context_(context), schedule_(std::move(schedule)), diagnostics_(std::move(diagnostics)) {}
+    : context_(context),
+      schedule_(std::move(schedule)),
+      diagnostics_(std::move(diagnostics)),
+      rooms_(
+          context,
+          [this](std::uint64_t link_id, const std::string& text) {
+            auto found = links_.find(link_id);
+            if (found != links_.end()) found->second.socket->Send(text);
+          },
+          diagnostics_) {}
 
 void ImGateway::OnOpen(const WebSocketPtr& socket) { links_[socket->id()].socket = socket; }
 
@@ -67,6 +76,8 @@ void ImGateway::OnMessage(const WebSocketPtr& socket, const std::string& message
     OnLogin(link, *frame);
   } else if (frame->type == im::kTypeLogout) {
     OnLogout(link, *frame);
+  } else if (ImRooms::IsRoomFrame(frame->type)) {
+    OnRoomFrame(link, *frame);
   } else {
     Drop(link, "unknown type " + frame->type);
   }
@@ -187,6 +198,17 @@ void ImGateway::Register(Link& link, const im::Frame& frame, Client client) {
   }
 }
 
+void ImGateway::OnRoomFrame(Link& link, const im::Frame& frame) {
+  if (!link.client) {
+    if (frame.rid <= 0) return Drop(link, "a " + frame.type + " without a request id");
+    return Answer(link, frame, im::kCodeRefused);
+  }
+  const ImRooms::Caller caller{link.socket->id(), link.client->uid, Lower(link.client->account),
+                               link.client->mobile};
+  std::string error;
+  if (!rooms_.Handle(caller, frame, &error)) Drop(link, error);
+}
+
 // ---- Logout and sign-off --------------------------------------------------------------------
 
 void ImGateway::OnLogout(Link& link, const im::Frame& frame) {
@@ -208,6 +230,7 @@ void ImGateway::SignOff(Link& link) {
   if (!link.client) return;
   const Client client = std::move(*link.client);
   link.client.reset();
+  rooms_.OnLinkGone(link.socket->id());
   auto account = online_.find(client.uid);
   if (account != online_.end()) {
     auto entry = account->second.find(client.client_type);

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/nim/protocol/im_link_frame.h"
+#include "service/im/im_rooms.h"
 #include "service/service_context.h"
 #include "service/websocket.h"
 
@@ -53,6 +54,7 @@ class ImGateway : public WebSocketHandler {
   int SendRaw(std::int64_t uid, const std::string& text);
   // The account's online clients, as the login answer lists them.
   Json::Value OnlineClients(std::int64_t uid) const;
+  ImRooms& rooms() { return rooms_; }
 
  private:
   struct Client {
@@ -89,6 +91,7 @@ class ImGateway : public WebSocketHandler {
   // The links of the account's other logged-in clients.
   std::vector<Link*> AccountLinks(std::int64_t uid, std::uint64_t except_link = 0);
   void Drop(const Link& link, const std::string& why);
+  void OnRoomFrame(Link& link, const im_link::Frame& frame);
 
   ServiceContext& context_;
   Scheduler schedule_;
@@ -97,6 +100,7 @@ class ImGateway : public WebSocketHandler {
   // Online clients: account → client type → link id.
   std::map<std::int64_t, std::map<int, std::uint64_t>> online_;
   std::map<std::int64_t, LoginRule> rules_;
+  ImRooms rooms_;
 };
 
 }  // namespace talvo::service

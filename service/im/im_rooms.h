@@ -1,0 +1,118 @@
+// The IM chat rooms (frames in platform/nim/protocol/im_room_protocol.h): entry tokens, members,
+// their notifications, kicks, attributes and the relay of members' messages. A chat room is the
+// chat room of a room of the store; it is closed (404) while that room is closed.
+//
+// An entry token is bound to one account and one chat room, is used once and is valid for the
+// token lifetime (60 s). Entering makes the account a member (owner and admins fixed, others
+// temporary) until it exits, is kicked, its link closes or the room closes; one link per member.
+//
+// Runs on the listener's thread, called by the IM gateway for logged-in links.
+#pragma once
+
+#include <json/value.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/nim/protocol/im_link_frame.h"
+#include "service/service_context.h"
+
+namespace talvo::service {
+
+class ImRooms {
+ public:
+  // Sends a text on the link with this id (nothing when it is gone).
+  using Sender = std::function<void(std::uint64_t link_id, const std::string& text)>;
+  using Logger = std::function<void(const std::string&)>;
+
+  // Who sent a frame: a logged-in link.
+  struct Caller {
+    std::uint64_t link_id = 0;
+    std::int64_t uid = 0;
+    std::string account;  // the session token, lower case
+    std::string mobile;
+  };
+
+  static constexpr std::chrono::milliseconds kTokenLifetime{60000};
+
+  ImRooms(ServiceContext& context, Sender send, Logger diagnostics);
+
+  static bool IsRoomFrame(const std::string& type);
+  // A room frame of a logged-in link. False when it does not hold together (the gateway drops it).
+  bool Handle(const Caller& caller, const im_link::Frame& frame, std::string* error);
+  // The link is gone: its memberships end at once (302 to the others).
+  void OnLinkGone(std::uint64_t link_id);
+
+  // ---- Operator ------------------------------------------------------------------------------
+  // Closes the room (by room id or chat-room id): every member exits with reason 1 and the room
+  // is closed in the store. False when there is no such room.
+  bool CloseRoom(const std::string& room);
+  // The members online in the room (by room id or chat-room id), by enter time; nullopt when
+  // there is no such room.
+  std::optional<Json::Value> Members(const std::string& room);
+  void SetTokenLifetime(std::chrono::milliseconds lifetime) { token_lifetime_ = lifetime; }
+
+ private:
+  struct Member {
+    std::string account;
+    std::int64_t uid = 0;
+    std::string nick;
+    std::string avatar;
+    std::string ext;
+    int type = 0;
+    std::int64_t enter_time_ms = 0;
+    bool temp_mute = false;
+    std::uint64_t link_id = 0;
+  };
+  struct Room {
+    std::string room_id;  // the store's room
+    std::map<std::string, Member> members;  // by account
+  };
+  struct EntryToken {
+    std::string account;
+    std::int64_t chat_room_id = 0;
+    std::chrono::steady_clock::time_point expires;
+  };
+
+  void OnToken(const Caller& caller, const im_link::Frame& frame, std::int64_t chat_room_id);
+  bool OnEnter(const Caller& caller, const im_link::Frame& frame, std::int64_t chat_room_id);
+  void OnExit(const Caller& caller, const im_link::Frame& frame, std::int64_t chat_room_id);
+  bool OnSendMsg(const Caller& caller, const im_link::Frame& frame, std::int64_t chat_room_id);
+  bool OnMembers(const Caller& caller, const im_link::Frame& frame, std::int64_t chat_room_id);
+  bool OnMembersByIds(const Caller& caller, const im_link::Frame& frame,
+                      std::int64_t chat_room_id);
+  bool OnSetAttribute(const Caller& caller, const im_link::Frame& frame,
+                      std::int64_t chat_room_id);
+  bool OnKick(const Caller& caller, const im_link::Frame& frame, std::int64_t chat_room_id);
+
+  // The caller's membership of an open chat room, or null.
+  Member* FindMember(const Caller& caller, std::int64_t chat_room_id);
+  // Takes the member out; `notify_id` (302 or 313) goes to the others with `operator_member`
+  // as its operator, and the member hears `reason` unless it is negative.
+  void RemoveMember(std::int64_t chat_room_id, const std::string& account, int notify_id,
+                    const Member* operator_member, const std::string& notify_ext, int reason);
+  void Broadcast(std::int64_t chat_room_id, const std::string& text,
+                 const std::string& except_account = "");
+  static Json::Value Notification(int id, const Member& op, const Member& target,
+                                  const std::string& ext);
+  Json::Value MemberJson(std::int64_t chat_room_id, const Member& member) const;
+  void Answer(const Caller& caller, const im_link::Frame& request, int code,
+              const Json::Value& data = {});
+  void Notify(std::uint64_t link_id, const char* type, const Json::Value& data);
+  std::int64_t NextEnterTime();
+  std::optional<std::int64_t> ChatRoomOf(const std::string& room);
+
+  ServiceContext& context_;
+  Sender send_;
+  Logger diagnostics_;
+  std::map<std::int64_t, Room> rooms_;  // by chat-room id; a room with members only
+  std::map<std::string, EntryToken> tokens_;
+  std::chrono::milliseconds token_lifetime_ = kTokenLifetime;
+  std::int64_t last_enter_time_ms_ = 0;
+};
+
+}  // namespace talvo::service
