@@ -128,8 +128,8 @@ bool ImRooms::OnEnter(const Caller& caller, const im::Frame& frame, std::int64_t
   const bool valid = found != tokens_.end() && found->second.account == caller.account &&
                      found->second.chat_room_id == chat_room_id &&
                      found->second.expires > std::chrono::steady_clock::now();
-  if (found != tokens_.end() && found->second.account == caller.account) tokens_.erase(found);
   if (!valid) return refuse(room::kCodeNoRoom, room::kExitIllegalState);
+  tokens_.erase(found);
 
   Room& chat_room = rooms_[chat_room_id];
   chat_room.room_id = record->room_id;
