@@ -43,6 +43,8 @@ inline constexpr char kTypeKickout[] = "kickout";       // data: kKeyClientType,
 inline constexpr char kTypeMultispot[] = "multispot";   // data: kKeyNotifyType, kKeyOtherClients
 inline constexpr char kTypeKickOther[] = "kick_other";  // data: kKeyDeviceIds (the clients this
                                                         // login pushed out)
+inline constexpr char kTypeSysmsg[] = "sysmsg";  // a system message; data as the service has it
+// Chat rooms add their own types (im_room_protocol.h).
 
 // ---- Login data ------------------------------------------------------------------------------
 inline constexpr char kKeyAppKey[] = "app_key";

@@ -9,6 +9,7 @@
 #include "platform/nim/sdk/client/client_settings.h"
 #include "platform/nim/sdk/link/client_identity.h"
 #include "platform/nim/sdk/link/client_json.h"
+#include "platform/nim/protocol/im_link_protocol.h"
 #include "platform/nim/sdk/link/link_target.h"
 
 namespace nim_sdk {
@@ -71,6 +72,7 @@ std::shared_ptr<ClientCore::Running> ClientCore::EnsureRunningLocked() {
     };
     raw->session = std::make_unique<ClientSession>(raw->thread, std::move(notices),
                                                    MakeClientIdentity(), CurrentSettings);
+    raw->session->SetAreaListener(MakeAreaListener());
   });
   running_ = running;
   return running;
@@ -120,6 +122,34 @@ void ClientCore::Logout(int logout_type, nim_json_transport_cb_func callback,
       if (callback) callback(LogoutResultJson(code).c_str(), user_data);
     });
   });
+}
+
+AreaListener ClientCore::MakeAreaListener() {
+  auto emit = [this](LinkPort::Event event, const std::string& type, const std::string& data) {
+    std::shared_ptr<LinkPort::Listener> listener;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      listener = area_listener_;
+    }
+    if (listener && *listener) (*listener)(event, type, data);
+  };
+  AreaListener area;
+  area.notice = [this, emit](const im_link::Frame& frame) {
+    if (frame.type == im_link::kTypeSysmsg) {
+      Emit(ClientNotice::kSysmsg, nim_common::CompactJson(frame.data));
+      return;
+    }
+    emit(LinkPort::Event::kNotice, frame.type, nim_common::CompactJson(frame.data));
+  };
+  area.logged_in = [emit] { emit(LinkPort::Event::kLoggedIn, "", ""); };
+  area.lost = [emit] { emit(LinkPort::Event::kLost, "", ""); };
+  area.ended = [emit] { emit(LinkPort::Event::kEnded, "", ""); };
+  return area;
+}
+
+void ClientCore::SetAreaListener(LinkPort::Listener listener) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  area_listener_ = std::make_shared<LinkPort::Listener>(std::move(listener));
 }
 
 void ClientCore::Register(ClientNotice notice, nim_json_transport_cb_func callback,

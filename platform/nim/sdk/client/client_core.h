@@ -4,17 +4,19 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/nim/c_api/nim_client_def.h"
+#include "platform/nim/sdk/client/link_port.h"
 #include "platform/nim/sdk/link/client_session.h"
 #include "platform/nim/sdk/link/link_thread.h"
 
 namespace nim_sdk {
 
-enum class ClientNotice { kRelogin, kDisconnect, kMultispot, kKickOther, kKickout };
+enum class ClientNotice { kRelogin, kDisconnect, kMultispot, kKickOther, kKickout, kSysmsg };
 
 class ClientCore {
  public:
@@ -32,6 +34,11 @@ class ClientCore {
   void Logout(int logout_type, nim_json_transport_cb_func callback, const void* user_data);
   void Register(ClientNotice notice, nim_json_transport_cb_func callback, const void* user_data);
 
+  // Runs `task` with the session on the link thread, starting the thread when needed.
+  void WithSession(std::function<void(ClientSession&)> task);
+  // The chat rooms' listener (LinkPort::Listen), given to every session.
+  void SetAreaListener(LinkPort::Listener listener);
+
  private:
   struct Slot {
     nim_json_transport_cb_func callback = nullptr;
@@ -40,14 +47,15 @@ class ClientCore {
   struct Running;
 
   ClientCore() = default;
-  // Runs `task` with the session on the link thread, starting the thread when needed.
-  void WithSession(std::function<void(ClientSession&)> task);
+  AreaListener MakeAreaListener();
   std::shared_ptr<Running> EnsureRunningLocked();
   void Emit(ClientNotice notice, const std::string& json);
 
   std::mutex mutex_;
   std::shared_ptr<Running> running_;
-  std::array<Slot, 5> notices_{};
+  std::array<Slot, 6> notices_{};
+  // Called on the link thread only; replaced under the mutex.
+  std::shared_ptr<LinkPort::Listener> area_listener_;
 };
 
 }  // namespace nim_sdk

@@ -86,6 +86,8 @@ void ClientSession::Logout(int logout_type, LogoutCallback callback) {
     can_relogin_ = false;
     other_clients_.clear();
     state_ = State::kLoggingOut;
+    FailPendingRequests();
+    Signal(area_.ended);
     logout_callback_ = std::move(callback);
     logout_rid_ = next_rid_++;
     Json::Value data(Json::objectValue);
@@ -99,19 +101,43 @@ void ClientSession::Logout(int logout_type, LogoutCallback callback) {
     return;
   }
   // No logged-in link: whatever is under way ends here, and the logout with it.
-  if (state_ != State::kLoggingOut) EndLogin();
+  if (state_ != State::kLoggingOut) {
+    EndLogin();
+    Signal(area_.ended);
+  }
   // A logout while another one waits for its answer has nothing left to do either.
   if (callback) callback(im_link::kCodeOk);
 }
 
 void ClientSession::Shutdown() {
   notices_ = {};
+  area_ = {};
+  pending_.clear();
   logout_callback_ = nullptr;
   attempt_.reset();
   DropLink();
   CancelTimer(retry_timer_);
   CancelTimer(logout_timer_);
   state_ = State::kIdle;
+}
+
+void ClientSession::Request(const std::string& type, const Json::Value& data,
+                            AnswerCallback callback) {
+  if (state_ != State::kLoggedIn || !link_) {
+    if (callback) callback(im_link::kCodeLinkFailed, Json::Value(Json::objectValue));
+    return;
+  }
+  const std::int64_t rid = next_rid_++;
+  pending_[rid] = std::move(callback);
+  Send(type, rid, data);
+}
+
+void ClientSession::FailPendingRequests() {
+  std::map<std::int64_t, AnswerCallback> pending = std::move(pending_);
+  pending_.clear();
+  for (auto& [rid, callback] : pending) {
+    if (callback) callback(im_link::kCodeLinkFailed, Json::Value(Json::objectValue));
+  }
 }
 
 // ---- Attempts ---------------------------------------------------------------------------------
@@ -198,6 +224,7 @@ void ClientSession::OnLoggedIn(std::vector<ClientInfo> others) {
   StartHeartbeat();
   Deliver(attempt,
           {im_link::kCodeOk, attempt.relogin, keys::kStepLoggedIn, std::move(others), false});
+  if (state_ == State::kLoggedIn) Signal(area_.logged_in);
 }
 
 void ClientSession::FailAttempt(int code) {
@@ -210,7 +237,11 @@ void ClientSession::FailAttempt(int code) {
       attempt.relogin && IsRetryable(code) && series_.attempts < settings_.max_relogin_attempts;
   state_ = more ? State::kWaitingRetry : State::kIdle;
   Deliver(attempt, {code, attempt.relogin, step, {}, more});
-  if (more) ScheduleRetry();
+  if (more) {
+    ScheduleRetry();
+  } else if (attempt.relogin) {
+    Signal(area_.ended);
+  }
 }
 
 void ClientSession::StartSeries(bool asked_for) {
@@ -249,7 +280,11 @@ void ClientSession::OnLinkMessage(const std::string& text) {
     HandleNotice(*frame);
     return;
   }
-  if (frame->type == im_link::kTypeLogin && attempt_ && attempt_->linked &&
+  if (auto waiting = pending_.find(frame->rid); waiting != pending_.end()) {
+    AnswerCallback callback = std::move(waiting->second);
+    pending_.erase(waiting);
+    if (callback) callback(*frame->code, frame->data);
+  } else if (frame->type == im_link::kTypeLogin && attempt_ && attempt_->linked &&
       frame->rid == attempt_->rid) {
     OnLoginAnswer(*frame);
   } else if (frame->type == im_link::kTypeLogout && state_ == State::kLoggingOut &&
@@ -288,6 +323,8 @@ void ClientSession::HandleNotice(const im_link::Frame& frame) {
     }
     for (const Json::Value& id : ids) notice.device_ids.push_back(id.asString());
     if (notices_.kick_other) notices_.kick_other(notice);
+  } else if (area_.notice) {
+    area_.notice(frame);
   } else {
     SdkLog("dropped a frame of unknown type: " + frame.type);
   }
@@ -307,6 +344,7 @@ void ClientSession::OnKickout(const im_link::Frame& frame) {
   }
   EndLogin();
   if (notices_.kickout) notices_.kickout({*client_type, *reason});
+  Signal(area_.ended);
 }
 
 void ClientSession::OnLinkClosed(int code) {
@@ -327,6 +365,7 @@ void ClientSession::OnLinkLost() {
   other_clients_.clear();
   state_ = State::kWaitingRetry;
   if (notices_.disconnect) notices_.disconnect();
+  Signal(area_.lost);
   StartSeries(false);
 }
 
@@ -385,6 +424,7 @@ void ClientSession::EndLogin() {
 
 void ClientSession::DropLink() {
   link_.reset();
+  FailPendingRequests();
   CancelTimer(attempt_timer_);
   CancelTimer(heartbeat_timer_);
   CancelTimer(silence_timer_);

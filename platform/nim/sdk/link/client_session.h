@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,15 @@ struct ClientNotices {
   std::function<void(const MultispotNotice&)> multispot;
   std::function<void(const KickOtherNotice&)> kick_other;
   std::function<void(const KickoutNotice&)> kickout;
+};
+
+// What other areas of the SDK (chat rooms) hear of the link: the notices of types the session
+// does not know, and the login's ups and downs. An empty function drops its event.
+struct AreaListener {
+  std::function<void(const im_link::Frame&)> notice;
+  std::function<void()> logged_in;  // a login or relogin succeeded
+  std::function<void()> lost;       // a logged-in link was lost; a relogin series follows
+  std::function<void()> ended;      // logged out, kicked out, or the relogin series gave up
 };
 
 // How this client describes itself to the service.
@@ -48,6 +58,7 @@ class ClientSession : private LinkEvents {
   using LoginCallback = std::function<void(const LoginResult&)>;
   using LogoutCallback = std::function<void(int code)>;
   using SettingsSource = std::function<SessionSettings()>;
+  using AnswerCallback = std::function<void(int code, const Json::Value& data)>;
   // The SDK's own default when the client configuration names no positive count.
   static constexpr int kDefaultReloginAttempts = 3;
 
@@ -67,6 +78,11 @@ class ClientSession : private LinkEvents {
   void Logout(int logout_type, LogoutCallback callback);
   // Closes the link and forgets every callback; nothing is called back afterwards.
   void Shutdown();
+
+  void SetAreaListener(AreaListener listener) { area_ = std::move(listener); }
+  // A request of another area over the logged-in link; `callback` runs exactly once: with the
+  // service's answer, or with 415 when there is no logged-in link or it goes first.
+  void Request(const std::string& type, const Json::Value& data, AnswerCallback callback);
 
   // The back-off before attempt `attempt` (from 1) of a series; a series the user asked for
   // starts at once.
@@ -122,6 +138,11 @@ class ClientSession : private LinkEvents {
   // Closes the link and stops every timer; the attempt, series and logout are left as they are.
   void DropLink();
   void CancelTimer(LinkEnv::TimerId& timer);
+  // Answers every request still waiting with 415.
+  void FailPendingRequests();
+  void Signal(const std::function<void()>& event) {
+    if (event) event();
+  }
 
   LinkEnv& env_;
   ClientNotices notices_;
@@ -139,6 +160,8 @@ class ClientSession : private LinkEvents {
   std::int64_t logout_rid_ = 0;
   std::int64_t next_rid_ = 1;
   std::vector<ClientInfo> other_clients_;
+  AreaListener area_;
+  std::map<std::int64_t, AnswerCallback> pending_;  // other areas' requests by rid
 
   LinkEnv::TimerId attempt_timer_ = 0;  // link set-up, then the login's answer
   LinkEnv::TimerId retry_timer_ = 0;

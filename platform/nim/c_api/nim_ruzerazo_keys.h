@@ -1,0 +1,26 @@
+// Keys of the JSON texts of libnim_ruzerazo's calls and callbacks beside the records' own
+// (im_room_protocol.h), shared by the SDK and the program's wrapper.
+#pragma once
+
+namespace nim_ruzerazo_keys {
+
+// Enter result.
+inline constexpr char kRoomInfo[] = "room_info";
+inline constexpr char kMemberInfo[] = "member_info";
+// Member query.
+inline constexpr char kQueryType[] = "type";  // 0 fixed, 1 temporary
+inline constexpr char kQueryTimeTag[] = "timetag";
+inline constexpr char kQueryLimit[] = "limit";
+// Member attribute.
+inline constexpr char kAttrAccount[] = "account_id";
+inline constexpr char kAttrAttribute[] = "attribute";
+inline constexpr char kAttrOpt[] = "opt";
+
+// Enter steps: 1 to 4 progress, 5 the result.
+inline constexpr int kEnterStepResult = 5;
+// Link conditions.
+inline constexpr int kLinkOk = 0;
+inline constexpr int kLinkDown = 1;
+inline constexpr int kLinkDead = 2;
+
+}  // namespace nim_ruzerazo_keys
