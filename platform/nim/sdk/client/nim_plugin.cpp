@@ -22,7 +22,7 @@ NIM_SDK_EXPORT void nim_plugin_ruzerazo_request_enter_async(
   nim_sdk::LinkPort::Request(
       im_room::kTypeToken, nim_common::CompactJson(data),
       [cb, user_data](int code, const std::string& reply) {
-        const Json::Value& token = nim_common::ParseJsonObject(reply)[im_room::kKeyToken];
+        const Json::Value token = nim_common::ParseJsonObject(reply)[im_room::kKeyToken];
         const std::string text = code == im_link::kCodeOk && token.isString() ? token.asString() : "";
         if (cb) cb(code, text.c_str(), "", user_data);
       });

@@ -130,7 +130,7 @@ void RoomCore::Reenter(std::int64_t room_id) {
   LinkPort::Request(room::kTypeToken, CompactJson(RoomData(room_id)),
                     [this, room_id, generation](int code, const std::string& reply) {
                       if (!Current(room_id, generation)) return;
-                      const Json::Value& token = ParseJsonObject(reply)[room::kKeyToken];
+                      const Json::Value token = ParseJsonObject(reply)[room::kKeyToken];
                       if (code == im_link::kCodeOk && token.isString()) {
                         return SendEnter(room_id, token.asString(), generation, true);
                       }
@@ -232,7 +232,7 @@ void RoomCore::SendMsg(std::int64_t room_id, const std::string& msg_json) {
   data[room::kKeyMsg] = ParseJsonObject(msg_json);
   LinkPort::Request(room::kTypeSendMsg, CompactJson(data),
                     [this, room_id, sent = data[room::kKeyMsg]](int code, const std::string& reply) {
-                      const Json::Value& relayed = ParseJsonObject(reply)[room::kKeyMsg];
+                      const Json::Value relayed = ParseJsonObject(reply)[room::kKeyMsg];
                       const std::string msg = CompactJson(
                           code == im_link::kCodeOk && relayed.isObject() ? relayed : sent);
                       const Callbacks cb = Snapshot();
@@ -249,7 +249,7 @@ void RoomCore::GetMembers(std::int64_t room_id, const std::string& query_json,
   if (query[keys::kQueryLimit].isInt()) data[room::kKeyLimit] = query[keys::kQueryLimit];
   LinkPort::Request(room::kTypeMembers, CompactJson(data),
                     [room_id, cb, user_data](int code, const std::string& reply) {
-                      const Json::Value& members = ParseJsonObject(reply)[room::kKeyMembers];
+                      const Json::Value members = ParseJsonObject(reply)[room::kKeyMembers];
                       const std::string list =
                           CompactJson(members.isArray() ? members : Json::Value(Json::arrayValue));
                       if (cb) cb(room_id, code, list.c_str(), "", user_data);
@@ -263,7 +263,7 @@ void RoomCore::GetMembersByIds(std::int64_t room_id, const std::string& ids_json
   data[room::kKeyIds] = ids && ids->isArray() ? *ids : Json::Value(Json::arrayValue);
   LinkPort::Request(room::kTypeMembersByIds, CompactJson(data),
                     [room_id, cb, user_data](int code, const std::string& reply) {
-                      const Json::Value& members = ParseJsonObject(reply)[room::kKeyMembers];
+                      const Json::Value members = ParseJsonObject(reply)[room::kKeyMembers];
                       const std::string list =
                           CompactJson(members.isArray() ? members : Json::Value(Json::arrayValue));
                       if (cb) cb(room_id, code, list.c_str(), "", user_data);
@@ -279,7 +279,7 @@ void RoomCore::SetAttribute(std::int64_t room_id, const std::string& info_json,
   data[room::kKeyOpt] = info[keys::kAttrOpt].isBool() ? info[keys::kAttrOpt].asBool() : true;
   LinkPort::Request(room::kTypeSetAttribute, CompactJson(data),
                     [room_id, cb, user_data](int code, const std::string& reply) {
-                      const Json::Value& member = ParseJsonObject(reply)[room::kKeyMember];
+                      const Json::Value member = ParseJsonObject(reply)[room::kKeyMember];
                       const std::string text = member.isObject() ? CompactJson(member) : "";
                       if (cb) cb(room_id, code, text.c_str(), "", user_data);
                     });
