@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/service/signed_client.h"
+#include "e2e/platform/nim/wrapper_service_suite.h"
 #include "e2e/service_fixture.h"
 #include "im_link_test_client.h"
 #include "platform/base/framework_thread.h"
@@ -42,17 +43,6 @@ using std::chrono::milliseconds;
 const std::string kAppKey(talvo::service::protocol::kImAppKey);
 const std::string kImPassword(talvo::service::protocol::kImPassword);
 constexpr int kBackoffMs = 20;
-
-// The program's UI thread, as far as the wrapper is concerned: registered under id 0.
-class UiThread : public nbase::FrameworkThread {
- public:
-  UiThread() : nbase::FrameworkThread("TestUi") {}
-  ~UiThread() override { Stop(); }
-
- protected:
-  void Init() override { nbase::ThreadManager::RegisterThread(nim::kUiThreadId); }
-  void Cleanup() override { nbase::ThreadManager::UnregisterThread(); }
-};
 
 // Everything the wrapper hands to the UI thread, in arrival order.
 struct Events {
@@ -109,22 +99,8 @@ int ClosedPort() {
   return ntohs(address.sin_port);
 }
 
-class NimLinkTest : public testing::Test {
+class NimLinkTest : public WrapperServiceSuite {
  protected:
-  static void SetUpTestSuite() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    ui_ = new UiThread();
-    ASSERT_TRUE(ui_->Start());
-    service_ = new ServiceFixture();
-    ASSERT_TRUE(service_->Start()) << service_->error();
-  }
-  static void TearDownTestSuite() {
-    EXPECT_EQ(service_->Stop(), 0);
-    delete service_;
-    service_ = nullptr;
-    delete ui_;
-    ui_ = nullptr;
-  }
 
   void SetUp() override {
     PointAt(*service_);
@@ -297,8 +273,6 @@ class NimLinkTest : public testing::Test {
     return client;
   }
 
-  static inline UiThread* ui_ = nullptr;
-  static inline ServiceFixture* service_ = nullptr;
   std::vector<std::unique_ptr<ScopedEnv>> env_;
   Events events_;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/service/signed_client.h"
+#include "e2e/platform/nim/wrapper_service_suite.h"
 #include "e2e/service_fixture.h"
 #include "im_link_test_client.h"
 #include "platform/base/framework_thread.h"
@@ -42,16 +43,6 @@ constexpr std::int64_t kRadioRoom = 5000000004;     // owner 13800000008
 constexpr std::int64_t kBlindDateRoom = 5000000002;  // 13800000003 is blacklisted
 constexpr std::int64_t kGamingRoom = 5000000005;    // owner 13800000009; closed by a test
 constexpr std::int64_t kAfternoonRoom = 5000000008;  // owner 13800000012
-
-class UiThread : public nbase::FrameworkThread {
- public:
-  UiThread() : nbase::FrameworkThread("TestUi") {}
-  ~UiThread() override { Stop(); }
-
- protected:
-  void Init() override { nbase::ThreadManager::RegisterThread(nim::kUiThreadId); }
-  void Cleanup() override { nbase::ThreadManager::UnregisterThread(); }
-};
 
 // What the chat-room callbacks reported, in order, and on which threads.
 struct RoomEvents {
@@ -101,22 +92,8 @@ struct Result {
 
 int Code(const Json::Value& frame) { return frame[im::kKeyCode].asInt(); }
 
-class NimRuzerazoTest : public testing::Test {
+class NimRuzerazoTest : public WrapperServiceSuite {
  protected:
-  static void SetUpTestSuite() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    ui_ = new UiThread();
-    ASSERT_TRUE(ui_->Start());
-    service_ = new ServiceFixture();
-    ASSERT_TRUE(service_->Start()) << service_->error();
-  }
-  static void TearDownTestSuite() {
-    EXPECT_EQ(service_->Stop(), 0);
-    delete service_;
-    service_ = nullptr;
-    delete ui_;
-    ui_ = nullptr;
-  }
 
   void SetUp() override {
     Set(nim_sdk::kServiceAddrEnv, service_->address());
@@ -285,8 +262,6 @@ class NimRuzerazoTest : public testing::Test {
     return reason;
   }
 
-  static inline UiThread* ui_ = nullptr;
-  static inline ServiceFixture* service_ = nullptr;
   std::vector<std::unique_ptr<ScopedEnv>> env_;
   RoomEvents events_;
 };
