@@ -81,6 +81,7 @@ int Run(const ts::ServiceOptions& options) {
         server.PostDelayed(delay, std::move(task));
       },
       diagnostics);
+  ts::RegisterRoomEndpoints(router, context, gateway.rooms());
   server.AddWebSocketRoute(
       {im_link::kLinkHost, im_link::kLinkPath, &gateway, im_link::kMaxFrameBytes});
 

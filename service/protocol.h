@@ -124,6 +124,19 @@ inline constexpr std::string_view kPathRoomList = "/v2/ruzerazo/home/list";
 inline constexpr std::string_view kPathEnterRoom = "/v1/ruzerazo/enterRuzeRazo";
 inline constexpr std::string_view kPathOwnRoomStatus = "/v1/ruzerazo/user/status";
 inline constexpr std::string_view kPathRoomEmojis = "/v1/ruzerazo/gif/emoji";
+inline constexpr std::string_view kPathCreateRoom = "/v1/ruzerazo/create";
+inline constexpr std::string_view kPathLeaveRoom = "/v1/ruzerazo/leave";
+inline constexpr std::string_view kPathCloseOwnRoom = "/v1/ruzerazo/close";
+// Room-command API (room host).
+inline constexpr std::string_view kPathOpenRoom = "/room/api/v1/info/open";
+inline constexpr std::string_view kPathCloseRoom = "/room/api/v1/close/";  // + room id
+inline constexpr std::string_view kPathRoomInfo = "/room/api/v1/info/";    // + room id
+inline constexpr std::string_view kPathSpeakCommand = "/room/api/v1/speak/command";
+inline constexpr std::string_view kCommandLeaveRoom = "00";
+inline constexpr std::string_view kCodeRoomClosed = "R00014";  // room envelope: a closed room
+inline constexpr std::string_view kMsgNoRoomTitle = "请输入房间标题";
+inline constexpr std::string_view kMsgBadTemplate = "请选择房间模板";
+inline constexpr std::string_view kMsgNotOwner = "只有房主可以操作";
 // Room host: every path below this prefix answers the room envelope.
 inline constexpr std::string_view kRoomApiPrefix = "/room/api/";
 // Image host: static pictures (GET, unsigned).

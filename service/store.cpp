@@ -401,6 +401,40 @@ bool Store::SetRoomStatus(std::string_view room_id, int status) {
   return true;
 }
 
+RoomRecord Store::OpenOwnRoom(std::int64_t uid, std::string_view title, int templet) {
+  std::lock_guard lock(mutex_);
+  auto own = db_.Prepare("SELECT room_id FROM rooms WHERE owner_uid = ?1");
+  own.BindAll(uid);
+  std::string room_id;
+  if (own.Step()) {
+    room_id = own.Text(0);
+    db_.Prepare("UPDATE rooms SET title = ?2, templet = ?3, status = 1 WHERE room_id = ?1")
+        .BindAll(room_id, title, templet)
+        .Run();
+  } else {
+    auto next = db_.Prepare(
+        "SELECT MAX(CAST(room_id AS INTEGER)) + 1, MAX(CAST(room_no AS INTEGER)) + 1, "
+        "MAX(chat_room_id) + 1 FROM rooms");
+    next.Step();
+    room_id = std::to_string(next.Int(0));
+    db_.Prepare(
+           "INSERT INTO rooms (room_id, room_no, chat_room_id, owner_uid, host_uid, title, "
+           "templet, city_name, create_time) VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, '全国', "
+           "datetime('now'))")
+        .BindAll(room_id, std::to_string(next.Int(1)), next.Int(2), uid, title, templet)
+        .Run();
+  }
+  return QueryRooms("WHERE r.room_id = ?1", {room_id}).front();
+}
+
+void Store::UpdateRoomInfo(std::string_view room_id, std::string_view title, std::string_view tag,
+                           int templet) {
+  std::lock_guard lock(mutex_);
+  db_.Prepare("UPDATE rooms SET title = ?2, tag = ?3, templet = ?4, status = 1 WHERE room_id = ?1")
+      .BindAll(room_id, title, tag, templet)
+      .Run();
+}
+
 bool Store::IsBlacklisted(std::string_view room_id, std::int64_t uid) {
   std::lock_guard lock(mutex_);
   auto s = db_.Prepare("SELECT 1 FROM room_blacklist WHERE room_id = ?1 AND uid = ?2");

@@ -54,6 +54,12 @@ class Store {
   std::optional<RoomRecord> FindRoomByChatRoom(std::int64_t chat_room_id);
   // Opens (1) or closes (0) the room; false when there is no such room.
   bool SetRoomStatus(std::string_view room_id, int status);
+  // The account's room, opened with this title and template: reopened when it has one, else a
+  // new room of its own (numbers after the highest).
+  RoomRecord OpenOwnRoom(std::int64_t uid, std::string_view title, int templet);
+  // The open command: title, tag and template of the room, which is opened.
+  void UpdateRoomInfo(std::string_view room_id, std::string_view title, std::string_view tag,
+                      int templet);
   // The account may not enter the room's chat room.
   bool IsBlacklisted(std::string_view room_id, std::int64_t uid);
   // Rooms whose number equals the text or whose title contains it.

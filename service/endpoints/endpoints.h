@@ -27,6 +27,9 @@ void RegisterStaticFiles(Router& router, const std::filesystem::path& static_dir
 
 // The "not available yet" answer for the rest of each API host's paths.
 void RegisterPendingEndpoints(Router& router);
+class ImRooms;
+// Create, open, information, leave and close of rooms; closing sends the chat room's members out.
+void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& rooms);
 
 void RegisterAllEndpoints(Router& router, ServiceContext& context,
                           const std::filesystem::path& static_dir);

@@ -114,6 +114,10 @@ class SignedClient {
   }
 
   HttpResult Get(const std::string& url) { return Perform(url, "", {}, false); }
+  // A signed GET without a body, as the room-information request is made.
+  HttpResult SignedGet(const std::string& host, const std::string& path) {
+    return Perform("https://" + host + Port() + path, "", SignedHeaders(""), false);
+  }
 
   // The session token a password login of a demo account is given ("" when it fails).
   std::string SessionToken(const std::string& mobile) {

@@ -361,3 +361,124 @@ TEST_F(ImRoomsTest, RoomFramesThatMakeNoSenseAreDroppedAndTheLinkServesOn) {
 
 }  // namespace
 }  // namespace talvo_test
+
+namespace talvo_test {
+namespace {
+
+namespace p = talvo::service::protocol;
+constexpr std::int64_t kAfternoonRoom = 5000000008;  // room 100008, owner 13800000012
+
+class RoomEndpointsTest : public ImRoomsTest {
+ protected:
+  Json::Value Content(const std::string& path, Json::Value params) {
+    return client_->Post(std::string(p::kContentHost), path, params).json;
+  }
+  Json::Value RoomApi(const std::string& path, Json::Value params) {
+    return client_->Post(std::string(p::kRoomHost), path, params).json;
+  }
+  Json::Value RoomInfo(const std::string& room_id) {
+    return client_->SignedGet(std::string(p::kRoomHost), std::string(p::kPathRoomInfo) + room_id)
+        .json;
+  }
+};
+
+TEST_F(RoomEndpointsTest, TheOwnerClosesHisRoomEveryMemberExitsAndCreateReopensIt) {
+  Peer owner = Login("13800000012");
+  Peer guest = Login("13800000009");
+  ASSERT_EQ(Code(owner.Enter(kAfternoonRoom, "午后主播")), 200);
+  ASSERT_EQ(Code(guest.Enter(kAfternoonRoom, "开黑队长")), 200);
+  Json::Value info = RoomInfo("100008");
+  ASSERT_EQ(info["mcode"].asString(), "200") << info;
+  EXPECT_EQ(info["data"]["room_title"].asString(), "午后电台");
+  EXPECT_TRUE(info["data"]["seats"].isArray());
+  EXPECT_TRUE(info["data"]["seats"].empty());
+
+  Json::Value params(Json::objectValue);
+  params["token"] = guest.token;
+  params["room_id"] = "100008";
+  Json::Value refused = Content(std::string(p::kPathCloseOwnRoom), params);
+  EXPECT_EQ(refused["code"].asString(), "8001");
+  EXPECT_EQ(refused["msg"].asString(), "只有房主可以操作");
+  EXPECT_EQ(Content(std::string(p::kPathLeaveRoom), params)["code"].asString(), "8000");
+  Json::Value leave(Json::objectValue);
+  leave["token"] = guest.token;
+  leave["roomId"] = "100008";
+  leave["cmd"] = "00";
+  leave["seatIndex"] = "-1";
+  EXPECT_EQ(RoomApi(std::string(p::kPathSpeakCommand), leave)["mcode"].asString(), "200");
+
+  Json::Value close(Json::objectValue);
+  close["token"] = owner.token;
+  const Json::Value closed = RoomApi(std::string(p::kPathCloseRoom) + "100008", close);
+  ASSERT_EQ(closed["mcode"].asString(), "200") << closed;
+  for (Peer* member : {&owner, &guest}) {
+    const Json::Value exited = member->WaitForExited(kAfternoonRoom);
+    ASSERT_FALSE(exited.isNull());
+    EXPECT_EQ(exited[im::kKeyData][room::kKeyReason].asInt(), room::kExitClosed);
+  }
+  EXPECT_EQ(RoomInfo("100008")["mcode"].asString(), "R00014");
+  EXPECT_EQ(Code(guest.RequestToken(kAfternoonRoom)), 404);
+
+  Json::Value create(Json::objectValue);
+  create["token"] = owner.token;
+  create["room_title"] = "新的午后";
+  create["templet"] = "4";
+  create["city_name"] = "全国";
+  const Json::Value reopened = Content(std::string(p::kPathCreateRoom), create);
+  ASSERT_EQ(reopened["code"].asString(), "8000") << reopened;
+  EXPECT_EQ(reopened["result"]["room_id"].asString(), "100008");
+  EXPECT_EQ(reopened["result"]["room_title"].asString(), "新的午后");
+  EXPECT_EQ(Code(guest.RequestToken(kAfternoonRoom)), 200) << "open again";
+
+  Json::Value open(Json::objectValue);
+  open["token"] = owner.token;
+  open["roomId"] = "100008";
+  open["roomName"] = "午后新名";
+  open["template"] = "4";
+  open["tag"] = "电台";
+  const Json::Value opened = RoomApi(std::string(p::kPathOpenRoom), open);
+  ASSERT_EQ(opened["mcode"].asString(), "200") << opened;
+  EXPECT_EQ(RoomInfo("100008")["data"]["room_title"].asString(), "午后新名");
+  open["token"] = guest.token;
+  EXPECT_EQ(RoomApi(std::string(p::kPathOpenRoom), open)["msg"].asString(), "只有房主可以操作");
+}
+
+TEST_F(RoomEndpointsTest, CreateRefusesAnEmptyTitleOrAnUnknownTemplateAndMakesANewRoom) {
+  const std::string token = client_->SessionToken("13800000003");
+  struct Case {
+    const char* title;
+    const char* templet;
+    const char* msg;
+  };
+  for (const Case& c : {Case{"", "1", "请输入房间标题"}, Case{"阿澈的房间", "5", "请选择房间模板"},
+                        Case{"阿澈的房间", "0", "请选择房间模板"},
+                        Case{"阿澈的房间", "x", "请选择房间模板"}}) {
+    Json::Value create(Json::objectValue);
+    create["token"] = token;
+    create["room_title"] = c.title;
+    create["templet"] = c.templet;
+    const Json::Value refused = Content(std::string(p::kPathCreateRoom), create);
+    EXPECT_EQ(refused["code"].asString(), "8001") << c.title << c.templet;
+    EXPECT_EQ(refused["msg"].asString(), c.msg);
+  }
+  Json::Value create(Json::objectValue);
+  create["token"] = token;
+  create["room_title"] = "阿澈的房间";
+  create["templet"] = "3";
+  const Json::Value made = Content(std::string(p::kPathCreateRoom), create);
+  ASSERT_EQ(made["code"].asString(), "8000") << made;
+  const std::string room_id = made["result"]["room_id"].asString();
+  EXPECT_EQ(room_id, "100009");
+  EXPECT_EQ(RoomInfo(room_id)["data"]["room_title"].asString(), "阿澈的房间");
+  Peer owner = Login("13800000003");
+  ASSERT_EQ(Code(owner.Enter(std::stoll(made["result"]["chat_room_id"].asString()), "阿澈")), 200);
+  std::string members;
+  ASSERT_EQ(service_->Ctl({"room-members", room_id}, &members), 0);
+  EXPECT_NE(members.find("\"type\":1"), std::string::npos) << "the creator: " << members;
+  EXPECT_EQ(Content(std::string(p::kPathCreateRoom), create)["result"]["room_id"].asString(),
+            room_id)
+      << "a second create reopens the same room";
+}
+
+}  // namespace
+}  // namespace talvo_test

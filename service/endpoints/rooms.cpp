@@ -1,0 +1,109 @@
+// A room's own life: create (or reopen) the owner's room, the open command, the room
+// information, leaving, and closing it (every chat-room member exits with reason 1).
+#include <string>
+
+#include "service/endpoints/endpoints.h"
+#include "service/endpoints/record_json.h"
+#include "service/im/im_rooms.h"
+#include "service/json_params.h"
+#include "service/protocol.h"
+
+namespace talvo::service {
+namespace {
+
+namespace p = protocol;
+
+constexpr int kFirstTemplate = 1;
+constexpr int kLastTemplate = 4;
+
+bool IsOwner(const RoomRecord& room, const UserRecord& user) {
+  return room.owner_token == user.token;
+}
+
+}  // namespace
+
+void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& rooms) {
+  router.AddJson(p::kContentHost, p::kPathCreateRoom, [&context](const ApiCall& call) {
+    Reply refusal;
+    auto user = SessionUser(context, call.params, "token", &refusal);
+    if (!user) return refusal;
+    const std::string title = TextParam(call.params, "room_title");
+    const int templet = IntParam(call.params, "templet", 0);
+    if (title.empty()) return Reply::Fail(p::kCodeFailed, p::kMsgNoRoomTitle);
+    if (templet < kFirstTemplate || templet > kLastTemplate) {
+      return Reply::Fail(p::kCodeFailed, p::kMsgBadTemplate);
+    }
+    const RoomRecord room = context.store.OpenOwnRoom(user->uid, title, templet);
+    context.log("room opened " + room.room_id + " by " + user->mobile);
+    return Reply::Ok(RoomJson(room, {context.store.IsCollected(user->uid, room.room_id), true}));
+  });
+
+  router.AddJson(p::kContentHost, p::kPathLeaveRoom, [&context](const ApiCall& call) {
+    Reply refusal;
+    if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
+    if (!context.store.FindRoom(TextParam(call.params, "room_id"))) {
+      return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+    }
+    return Reply::Ok();
+  });
+
+  // Closing: only the owner; the chat room's members are sent out.
+  auto close = [&context, &rooms](const Json::Value& params, const std::string& room_id) {
+    Reply refusal;
+    auto user = SessionUser(context, params, "token", &refusal);
+    if (!user) return refusal;
+    auto room = context.store.FindRoom(room_id);
+    if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+    if (!IsOwner(*room, *user)) return Reply::Fail(p::kCodeFailed, p::kMsgNotOwner);
+    rooms.CloseRoom(room->room_id);
+    return Reply::Ok();
+  };
+  router.AddJson(p::kContentHost, p::kPathCloseOwnRoom, [close](const ApiCall& call) {
+    return close(call.params, TextParam(call.params, "room_id"));
+  });
+  router.AddJsonPrefix(p::kRoomHost, p::kPathCloseRoom, [close](const ApiCall& call) {
+    return close(call.params, call.path_tail);
+  });
+
+  router.AddJson(p::kRoomHost, p::kPathOpenRoom, [&context](const ApiCall& call) {
+    Reply refusal;
+    auto user = SessionUser(context, call.params, "token", &refusal);
+    if (!user) return refusal;
+    auto room = context.store.FindRoom(TextParam(call.params, "roomId"));
+    if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+    if (!IsOwner(*room, *user)) return Reply::Fail(p::kCodeFailed, p::kMsgNotOwner);
+    const int templet = IntParam(call.params, "template", room->templet);
+    if (templet < kFirstTemplate || templet > kLastTemplate) {
+      return Reply::Fail(p::kCodeFailed, p::kMsgBadTemplate);
+    }
+    std::string title = TextParam(call.params, "roomName");
+    if (title.empty()) title = room->title;
+    context.store.UpdateRoomInfo(room->room_id, title, TextParam(call.params, "tag"), templet);
+    return Reply::Ok(RoomJson(*context.store.FindRoom(room->room_id), {false, true}));
+  });
+
+  // The room's information; its seats stay empty until the room protocol fills them.
+  router.AddJsonPrefix(p::kRoomHost, p::kPathRoomInfo, [&context](const ApiCall& call) {
+    auto room = context.store.FindRoom(call.path_tail);
+    if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+    if (room->status != 1) return Reply::Fail(p::kCodeRoomClosed, p::kMsgRoomNotOpen);
+    Json::Value data = RoomJson(*room, {false, true});
+    data["seats"] = Json::Value(Json::arrayValue);
+    return Reply::Ok(data);
+  });
+
+  // Speak commands: leaving the room is all there is until the room protocol.
+  router.AddJson(p::kRoomHost, p::kPathSpeakCommand, [&context](const ApiCall& call) {
+    Reply refusal;
+    if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
+    if (!context.store.FindRoom(TextParam(call.params, "roomId"))) {
+      return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+    }
+    if (TextParam(call.params, "cmd") != p::kCommandLeaveRoom) {
+      return Reply::Fail(p::kCodeNotAvailable, p::kMsgNotAvailable);
+    }
+    return Reply::Ok();
+  });
+}
+
+}  // namespace talvo::service
