@@ -391,21 +391,28 @@ TEST_F(ApiE2eTest, RepliesThatAreNotJsonObjectsAreParseErrors) {
   }
 }
 
-// The service answers no room command yet: each kind of request (a speak command, opening,
-// closing with the id in the path, the GET of the room information) reaches the room host,
-// which would answer 404 to a request meant for another host, and is refused there as not
-// available, in the room envelope.
-TEST_F(ApiE2eTest, RoomCommandsAreAllRefusedAsNotAvailableInTheRoomEnvelope) {
-  const AccountInfo account = LogIn();
+// Each kind of room request (a speak command, opening, closing with the id in the path, the GET
+// of the room information) reaches the room host, which would answer 404 to a request meant for
+// another host, and is answered there in the room envelope: refusals with their toast.
+TEST_F(ApiE2eTest, RoomCommandsReachTheRoomHostAndAreAnsweredInTheRoomEnvelope) {
+  const AccountInfo account = LogIn();  // owns 100001, not 100002
   const struct {
     const char* name;
     std::function<void(const ReplyCallback&)> call;
+    bool parsed;
+    std::string code;
+    std::string msg;
   } commands[] = {
-      {"speak request", [&](auto cb) { cmd::SpeakRequest("100001", "1", account.token, cb); }},
-      {"cancel speak request", [](auto cb) { cmd::CancelSpeakRequest("100001", cb); }},
-      {"open", [](auto cb) { cmd::OpenRuzeRazo("100001", "小鹿的派单厅", "1", "1", cb); }},
-      {"close", [](auto cb) { cmd::CloseRoom("100001", cb); }},
-      {"room information", [](auto cb) { cmd::GetRoomInfo("100001", cb); }},
+      {"speak request", [&](auto cb) { cmd::SpeakRequest("100001", "1", account.token, cb); },
+       false, std::string(svc::kCodeNotAvailable), std::string(svc::kMsgNotAvailable)},
+      {"leave", [](auto cb) { cmd::LeaveRoom("100001", "-1", cb); }, true, "", ""},
+      {"open", [](auto cb) { cmd::OpenRuzeRazo("100001", "小鹿的派单厅", "1", "1", cb); }, true,
+       "", ""},
+      {"open another's room", [](auto cb) { cmd::OpenRuzeRazo("100002", "x", "2", "2", cb); },
+       false, std::string(svc::kCodeFailed), std::string(svc::kMsgNotOwner)},
+      {"close another's room", [](auto cb) { cmd::CloseRoom("100002", cb); }, false,
+       std::string(svc::kCodeFailed), std::string(svc::kMsgNotOwner)},
+      {"room information", [](auto cb) { cmd::GetRoomInfo("100001", cb); }, true, "", ""},
   };
   for (const auto& c : commands) {
     SCOPED_TRACE(c.name);
@@ -413,10 +420,11 @@ TEST_F(ApiE2eTest, RoomCommandsAreAllRefusedAsNotAvailableInTheRoomEnvelope) {
     EXPECT_TRUE(reply.ok);
     EXPECT_EQ(reply.response_code, 200);
     const Refusal refusal = ParseWithToast(reply, &ParseRoomReply);
-    EXPECT_FALSE(refusal.parsed);
-    EXPECT_EQ(refusal.code, svc::kCodeNotAvailable) << reply.text;
-    EXPECT_EQ(refusal.msg, svc::kMsgNotAvailable);
-    EXPECT_EQ(LastToast(), nbase::UTF8ToWide(std::string(svc::kMsgNotAvailable)));
+    EXPECT_EQ(refusal.parsed, c.parsed) << reply.text;
+    if (c.parsed) continue;
+    EXPECT_EQ(refusal.code, c.code) << reply.text;
+    EXPECT_EQ(refusal.msg, c.msg);
+    EXPECT_EQ(LastToast(), nbase::UTF8ToWide(c.msg));
   }
 }
 
