@@ -96,9 +96,22 @@ void ClientCore::WithSession(std::function<void(ClientSession&)> task) {
     std::lock_guard<std::mutex> lock(mutex_);
     running = EnsureRunningLocked();
   }
-  running->thread.Post([raw = running.get(), task = std::move(task)] {
+  RunOn(*running, std::move(task));
+}
+
+void ClientCore::RunOn(Running& running, std::function<void(ClientSession&)> task) {
+  running.thread.Post([raw = &running, task = std::move(task)] {
     if (raw->session) task(*raw->session);
   });
+}
+
+void ClientCore::WithRunningSession(std::function<void(ClientSession&)> task) {
+  std::shared_ptr<Running> running;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running = running_;
+  }
+  if (running) RunOn(*running, std::move(task));
 }
 
 void ClientCore::Login(const std::string& app_key, const std::string& account,

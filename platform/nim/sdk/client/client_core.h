@@ -36,6 +36,8 @@ class ClientCore {
 
   // Runs `task` with the session on the link thread, starting the thread when needed.
   void WithSession(std::function<void(ClientSession&)> task);
+  // The same, but nothing when the thread does not run.
+  void WithRunningSession(std::function<void(ClientSession&)> task);
   // The chat rooms' listener (LinkPort::Listen), given to every session.
   void SetAreaListener(LinkPort::Listener listener);
 
@@ -48,6 +50,7 @@ class ClientCore {
 
   ClientCore() = default;
   AreaListener MakeAreaListener();
+  static void RunOn(Running& running, std::function<void(ClientSession&)> task);
   std::shared_ptr<Running> EnsureRunningLocked();
   void Emit(ClientNotice notice, const std::string& json);
 

@@ -11,6 +11,11 @@ void LinkPort::Post(std::function<void()> task) {
   ClientCore::Instance().WithSession([task = std::move(task)](ClientSession&) { task(); });
 }
 
+void LinkPort::PostIfRunning(std::function<void()> task) {
+  ClientCore::Instance().WithRunningSession(
+      [task = std::move(task)](ClientSession&) { task(); });
+}
+
 void LinkPort::Request(const std::string& type, const std::string& data_json, Answer answer) {
   ClientCore::Instance().WithSession(
       [type, data = nim_common::ParseJsonObject(data_json),

@@ -20,6 +20,8 @@ class NIM_SDK_SHARED LinkPort {
   // Runs `task` on the SDK's link thread (started when needed), in posting order; dropped when
   // the client stops first.
   static void Post(std::function<void()> task);
+  // The same, but only when the link thread runs (never starts it).
+  static void PostIfRunning(std::function<void()> task);
   // A request over the logged-in link, from any thread; `answer` runs once on the link thread:
   // the service's code and data, or 415 when there is no logged-in link or it goes first.
   static void Request(const std::string& type, const std::string& data_json, Answer answer);

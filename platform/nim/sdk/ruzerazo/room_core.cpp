@@ -47,6 +47,7 @@ RoomCore& RoomCore::Instance() {
 }
 
 void RoomCore::Start() {
+  LinkPort::Post([this] { rooms_.clear(); });
   LinkPort::Listen([this](LinkPort::Event event, const std::string& type,
                           const std::string& data) { OnLinkEvent(event, type, data); });
 }
@@ -57,7 +58,8 @@ void RoomCore::Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     callbacks_ = {};
   }
-  LinkPort::Post([this] { rooms_.clear(); });
+  // Without the client's thread nothing more is reported for the rooms; Start forgets them.
+  LinkPort::PostIfRunning([this] { rooms_.clear(); });
 }
 
 void RoomCore::Register(const std::function<void(Callbacks&)>& change) {
