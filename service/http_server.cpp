@@ -73,7 +73,8 @@ class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(tcp::socket&& socket, ssl::context& tls, const HttpsServer::RequestHandler& handler,
           Upgrades& upgrades)
-      : stream_(std::move(socket), tls), handler_(handler), upgrades_(upgrades) {}
+      : stream_(std::move(socket), tls), delay_timer_(stream_.get_executor()), handler_(handler),
+        upgrades_(upgrades) {}
 
   void Start() {
     beast::get_lowest_layer(stream_).expires_after(kHandshakeTimeout);
@@ -141,6 +142,21 @@ class Session : public std::enable_shared_from_this<Session> {
     response_->keep_alive(req.keep_alive());
     response_->body() = std::move(answer.body);
     response_->prepare_payload();
+    if (answer.delay > std::chrono::milliseconds::zero()) {
+      // The connection's idle timer would cut a long delay short.
+      beast::get_lowest_layer(stream_).expires_never();
+      delay_timer_.expires_after(answer.delay);
+      delay_timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+        if (ec) return self->Close(ec);
+        self->WriteResponse();
+      });
+      return;
+    }
+    WriteResponse();
+  }
+
+  void WriteResponse() {
+    beast::get_lowest_layer(stream_).expires_after(kIdleTimeout);
     http::async_write(stream_, *response_,
                       [self = shared_from_this()](beast::error_code wec, std::size_t) {
                         self->OnWritten(wec);
@@ -163,6 +179,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   beast::ssl_stream<beast::tcp_stream> stream_;
+  asio::steady_timer delay_timer_;
   beast::flat_buffer buffer_;
   const HttpsServer::RequestHandler& handler_;
   Upgrades& upgrades_;

@@ -2,6 +2,7 @@
 // that only the listener sees the networking library.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -30,6 +31,9 @@ struct HttpResponse {
   int status = 200;
   std::string content_type = "application/json; charset=utf-8";
   std::string body;
+  // How long the listener holds the answer back (an operator's delay of its path); other
+  // requests are served meanwhile.
+  std::chrono::milliseconds delay{0};
 };
 
 // HTTP 404: the host does not serve the path, or a file is missing.

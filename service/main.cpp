@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/nim/protocol/im_link_protocol.h"
+#include "service/answer_delays.h"
 #include "service/certificate.h"
 #include "service/ctl/command_socket.h"
 #include "service/ctl/ctl_client.h"
@@ -56,19 +57,22 @@ int Run(const ts::ServiceOptions& options) {
   const ts::CertificateFiles certificate = ts::EnsureCertificate(options.data_dir);
   const std::filesystem::path static_dir = options.data_dir / "static";
   ts::Store store(options.data_dir / "service.db", static_dir);
+  store.ReplaceBenchRooms(static_dir, options.bench_rooms);
 
   ts::ServiceContext context{store, UnixSeconds, [](const std::string& line) {
                                std::cout << "talvo-service: " << line << std::endl;
                              }};
   ts::Router router;
   ts::RegisterAllEndpoints(router, context, static_dir);
+  ts::AnswerDelays delays;
 
   ts::HttpsServer server(
       ts::ListenerConfig{options.host, options.port, certificate.cert_pem.string(),
                          certificate.key_pem.string()},
-      [&router](const ts::HttpRequest& request) {
+      [&router, &delays](const ts::HttpRequest& request) {
         ts::HttpResponse response = router.Handle(request);
-        std::cerr << "talvo-service: " << request.method << ' ' << request.host << request.Path()
+        response.delay = delays.For(request.Path());
+        std::cerr << "talvo-service: " << request.method << ' ' << request.host << request.target
                   << " -> " << response.status << '\n';
         return response;
       });

@@ -1,6 +1,7 @@
 #include "service/options.h"
 
 #include <charconv>
+#include <string>
 
 namespace talvo::service {
 
@@ -29,6 +30,17 @@ std::optional<ServiceOptions> ParseOptions(const std::vector<std::string>& args,
       const std::string* v = value();
       if (!v || v->empty()) return *error = "--host needs an address", std::nullopt;
       options.host = *v;
+    } else if (arg == "--bench-rooms") {
+      const std::string* v = value();
+      int count = 0;
+      const auto parsed = v ? std::from_chars(v->data(), v->data() + v->size(), count)
+                            : std::from_chars_result{nullptr, std::errc::invalid_argument};
+      if (parsed.ec != std::errc() || parsed.ptr != v->data() + v->size() || count < 0 ||
+          count > kMaxBenchRooms) {
+        return *error = "--bench-rooms needs a number from 0 to " + std::to_string(kMaxBenchRooms),
+               std::nullopt;
+      }
+      options.bench_rooms = count;
     } else {
       return *error = "unknown argument " + arg, std::nullopt;
     }

@@ -26,6 +26,7 @@ struct DemoUser {
   int frozen;
   int is_god;
   std::uint32_t colour;
+  bool avatar_missing = false;  // its avatar URL names no picture (HTTP 404)
 };
 
 // uid 10001..10005 are the accounts for trying the login modes; the others own rooms.
@@ -42,6 +43,8 @@ const DemoUser kUsers[] = {
     {10010, "13800000010", "丘比特", "2", "1994-02-14", "", 100, 0, 0, 0, 0, 0xba68c8},
     {10011, "13800000011", "小音符", "2", "2001-06-01", "", 150, 0, 0, 0, 0, 0x4fc3f7},
     {10012, "13800000012", "午后主播", "1", "1992-10-10", "", 600, 0, 0, 0, 0, 0xa1887f},
+    {10013, "13800000013", "麦霸", "1", "1998-04-04", "", 500, 0, 0, 0, 0, 0x26c6da},
+    {10014, "13800000014", "新来的", "2", "2002-09-01", "", 50, 0, 0, 0, 0, 0xcfd8dc, true},
 };
 
 struct DemoRoom {
@@ -60,8 +63,8 @@ struct DemoRoom {
   int is_top;
 };
 
-// Templates: 1 dispatch order, 2 blind date, 3 plain, 4 radio. Chat-room ids lie above the
-// 32-bit range on purpose.
+// Templates: 1 dispatch order, 2 blind date, 3 plain, 4 radio; 5 is one the client does not
+// open yet. Chat-room ids lie above the 32-bit range on purpose.
 const DemoRoom kRooms[] = {
     {"100001", "8001", 5000000001, 10001, "小鹿的派单厅", "派单", "#FF7A45", 1, "1", "", 1, 128, 1},
     {"100002", "8002", 5000000002, 10006, "心动相亲角", "相亲", "#F759AB", 2, "2", "", 1, 86, 0},
@@ -71,6 +74,8 @@ const DemoRoom kRooms[] = {
     {"100006", "8006", 5000000006, 10010, "周末相亲派对", "相亲", "#F759AB", 2, "1", "", 0, 0, 0},
     {"100007", "8007", 5000000007, 10011, "音乐分享会", "交友", "#597EF7", 3, "2", "", 1, 12, 0},
     {"100008", "8008", 5000000008, 10012, "午后电台", "电台", "#9254DE", 4, "1", "1234", 1, 40, 0},
+    {"100009", "8009", 5000000009, 10013, "K歌大赛", "K歌", "#13C2C2", 5, "1", "", 1, 66, 0},
+    {"100010", "8010", 5000000010, 10014, "新人报到", "交友", "#597EF7", 3, "2", "", 1, 3, 0},
 };
 
 struct DemoTab {
@@ -152,8 +157,11 @@ void SeedUsers(SqliteDb& db, const std::filesystem::path& static_dir) {
   int variant = 0;
   for (const auto& u : kUsers) {
     const std::string uid = std::to_string(u.uid);
-    const std::string avatar =
-        WriteImage(static_dir, "avatar/" + uid + ".png", 96, u.colour, variant++);
+    const std::string avatar_path = "avatar/" + uid + ".png";
+    const std::string avatar = u.avatar_missing
+                                   ? ImageUrl(avatar_path)
+                                   : WriteImage(static_dir, avatar_path, 96, u.colour, variant);
+    ++variant;
     insert.Reset();
     insert.BindAll(u.uid, uid, u.mobile, password_md5, RandomHex(16), u.nickname, avatar,
                    u.gender, u.birthday, u.sign, std::to_string(u.uid - 10000 + 66000),
@@ -241,7 +249,51 @@ void SeedCatalogues(SqliteDb& db, const std::filesystem::path& static_dir) {
   }
 }
 
+constexpr const char* kBenchTabId = "bench";
+constexpr std::int64_t kBenchFirstRoomId = 200001;
+constexpr std::int64_t kBenchFirstChatRoomId = 6000000001;
+
+// A light colour of its own for each benchmark owner.
+std::uint32_t BenchColour(int index) {
+  const std::uint32_t mixed = static_cast<std::uint32_t>(index + 1) * 2654435761u;
+  return 0x808080u | (mixed >> 8 & 0x7f7f7fu);
+}
+
 }  // namespace
+
+void SeedBenchRooms(SqliteDb& db, const std::filesystem::path& static_dir, int count) {
+  db.Prepare("DELETE FROM rooms WHERE templet = ?1").BindAll(kBenchTemplet).Run();
+  db.Prepare("DELETE FROM users WHERE uid >= ?1").BindAll(kBenchFirstUid).Run();
+  db.Prepare("DELETE FROM room_tabs WHERE id = ?1").BindAll(kBenchTabId).Run();
+  if (count <= 0) return;
+  db.Prepare("INSERT INTO room_tabs (id, template_id, template_name, order_no) "
+             "VALUES (?1, ?2, ?3, '99')")
+      .BindAll(kBenchTabId, std::to_string(kBenchTemplet), kBenchTabName)
+      .Run();
+  const std::string password_md5 = Md5Hex(kDemoPassword);
+  auto user = db.Prepare(
+      "INSERT INTO users (uid, user_id, mobile, password_md5, token, nickname, avatar, wek_no) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?2)");
+  auto room = db.Prepare(
+      "INSERT INTO rooms (room_id, room_no, chat_room_id, owner_uid, host_uid, title, tag, "
+      "tag_color, city_name, create_time, templet, online_count) "
+      "VALUES (?1, ?2, ?3, ?4, ?4, ?5, ?6, '#597EF7', '全国', ?7, ?8, ?9)");
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t uid = kBenchFirstUid + i;
+    const std::string uid_text = std::to_string(uid);
+    const std::string number = std::to_string(i + 1);
+    const std::string avatar =
+        WriteImage(static_dir, "avatar/" + uid_text + ".png", 96, BenchColour(i), i);
+    user.Reset();
+    user.BindAll(uid, uid_text, "139" + std::string(8 - number.size(), '0') + number,
+                 password_md5, RandomHex(16), "主播" + number, avatar);
+    user.Run();
+    room.Reset();
+    room.BindAll(std::to_string(kBenchFirstRoomId + i), uid_text, kBenchFirstChatRoomId + i, uid,
+                 "压测房间" + number, kBenchTabName, kCreateTime, kBenchTemplet, count - i);
+    room.Run();
+  }
+}
 
 void SeedDemoData(SqliteDb& db, const std::filesystem::path& static_dir) {
   SeedUsers(db, static_dir);

@@ -14,7 +14,9 @@
 namespace talvo::service {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// Raised whenever the demo data changes: a data folder seeded by an older service is seeded
+// anew (the demo state is all it holds).
+constexpr int kSchemaVersion = 2;
 
 constexpr std::string_view kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -248,13 +250,38 @@ Store::Store(const std::filesystem::path& db_path, const std::filesystem::path& 
     : db_(db_path) {
   std::lock_guard lock(mutex_);
   db_.Exec(kSchema);
-  auto version = db_.Prepare("SELECT value FROM meta WHERE key = 'schema_version'");
-  if (version.Step()) return;
+  std::optional<std::string> version;
+  {
+    auto s = db_.Prepare("SELECT value FROM meta WHERE key = 'schema_version'");
+    if (s.Step()) version = s.Text(0);
+  }
+  if (version == std::to_string(kSchemaVersion)) return;
+  if (version) DropAllTables();
   SqliteTransaction transaction(db_);
   SeedDemoData(db_, static_dir);
   db_.Prepare("INSERT INTO meta (key, value) VALUES ('schema_version', ?1)")
       .BindAll(std::to_string(kSchemaVersion))
       .Run();
+  transaction.Commit();
+}
+
+void Store::DropAllTables() {
+  std::vector<std::string> tables;
+  {
+    auto s = db_.Prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+    while (s.Step()) tables.push_back(s.Text(0));
+  }
+  // Tables refer to each other; dropping them in any order needs the checks off meanwhile.
+  db_.Exec("PRAGMA foreign_keys = OFF");
+  for (const auto& table : tables) db_.Exec("DROP TABLE IF EXISTS \"" + table + "\"");
+  db_.Exec("PRAGMA foreign_keys = ON");
+  db_.Exec(kSchema);
+}
+
+void Store::ReplaceBenchRooms(const std::filesystem::path& static_dir, int count) {
+  std::lock_guard lock(mutex_);
+  SqliteTransaction transaction(db_);
+  SeedBenchRooms(db_, static_dir, count);
   transaction.Commit();
 }
 
@@ -364,8 +391,8 @@ std::vector<RoomRecord> Store::ListRooms(const RoomQuery& query) {
   std::lock_guard lock(mutex_);
   switch (query.kind) {
     case RoomQuery::Kind::kHot:
-      return QueryRooms("WHERE r.status = 1 ORDER BY r.is_top DESC, r.online_count DESC, "
-                        "r.room_id" + page, {});
+      return QueryRooms("WHERE r.status = 1 AND r.templet <> ?1 ORDER BY r.is_top DESC, "
+                        "r.online_count DESC, r.room_id" + page, {std::to_string(kBenchTemplet)});
     case RoomQuery::Kind::kCollected:
       return QueryRooms("JOIN collects c ON c.room_id = r.room_id WHERE c.uid = ?1 "
                         "ORDER BY c.rowid" + page, {std::to_string(query.user_uid)});

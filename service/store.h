@@ -48,6 +48,10 @@ class Store {
   // The mobile number the token was issued for, when it is valid; the token is used up.
   std::optional<std::string> TakeAuthToken(std::string_view token, std::int64_t now);
 
+  // Replaces the benchmark tab with `count` rooms of their own owners (none for 0); the hot
+  // list never shows them.
+  void ReplaceBenchRooms(const std::filesystem::path& static_dir, int count);
+
   std::vector<RoomTabRecord> RoomTabs();
   std::vector<RoomRecord> ListRooms(const RoomQuery& query);
   std::optional<RoomRecord> FindRoom(std::string_view room_id);
@@ -72,6 +76,8 @@ class Store {
   std::vector<EmojiRecord> Emojis();
 
  private:
+  // Empties the database of an older demo version before it is seeded again.
+  void DropAllTables();
   std::vector<RoomRecord> QueryRooms(std::string_view where_order, const std::vector<std::string>& args);
   std::optional<UserRecord> FindUser(std::string_view column, std::string_view value);
 

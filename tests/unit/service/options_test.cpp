@@ -13,10 +13,14 @@ TEST(ServiceOptions, ParsesTheCommandLineAndRefusesBadOnes) {
   EXPECT_EQ(options->port, 8443);
   EXPECT_EQ(options->host, "127.0.0.2");
   EXPECT_EQ(ParseOptions({"--data-dir", "d"}, &error)->port, 0);
+  EXPECT_EQ(ParseOptions({"--data-dir", "d"}, &error)->bench_rooms, 0);
+  EXPECT_EQ(ParseOptions({"--data-dir", "d", "--bench-rooms", "200"}, &error)->bench_rooms, 200);
 
   const std::vector<std::vector<std::string>> bad = {
       {}, {"--port", "1"}, {"--data-dir"}, {"--data-dir", "d", "--port", "65536"},
-      {"--data-dir", "d", "--port", "x"}, {"--data-dir", "d", "--verbose"}};
+      {"--data-dir", "d", "--port", "x"}, {"--data-dir", "d", "--verbose"},
+      {"--data-dir", "d", "--bench-rooms"}, {"--data-dir", "d", "--bench-rooms", "-1"},
+      {"--data-dir", "d", "--bench-rooms", "12x"}, {"--data-dir", "d", "--bench-rooms", "10001"}};
   for (const auto& args : bad) {
     error.clear();
     EXPECT_FALSE(ParseOptions(args, &error));

@@ -49,7 +49,7 @@ TEST_F(StoreTest, SeedsAccountsWithTheDemoPasswordAndTheirPictures) {
 TEST_F(StoreTest, ListsRoomsByTemplateHotAndCollected) {
   std::set<int> templates;
   for (const auto& room : store_->ListRooms({})) templates.insert(room.templet);
-  EXPECT_EQ(templates, (std::set<int>{1, 2, 3, 4}));
+  EXPECT_EQ(templates, (std::set<int>{1, 2, 3, 4, 5})) << "5: a template the client does not open";
 
   RoomQuery dispatch{RoomQuery::Kind::kTemplate, 1};
   EXPECT_EQ(Ids(store_->ListRooms(dispatch)), (std::set<std::string>{"100001", "100005"}));
@@ -136,6 +136,56 @@ TEST_F(StoreTest, CataloguesHoldPaidAndFreeGiftsAndEmoji) {
   for (const auto& gift : paid) EXPECT_NE(gift.price, "0");
   EXPECT_FALSE(store_->Emojis().empty());
   EXPECT_EQ(store_->Emojis().front().need_unlock, "0");
+}
+
+TEST_F(StoreTest, OneOwnerHasNoAvatarPicture) {
+  const auto room = store_->FindRoom("100010");
+  ASSERT_TRUE(room);
+  EXPECT_NE(room->owner_avatar.find("/static/avatar/10014.png"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "static/avatar/10014.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "static/avatar/10013.png"));
+}
+
+TEST_F(StoreTest, BenchRoomsFillATabOfTheirOwnAndAreReplacedOnEachStart) {
+  store_->ReplaceBenchRooms(dir_ / "static", 30);
+  const auto tabs = store_->RoomTabs();
+  ASSERT_EQ(tabs.size(), 7u);
+  EXPECT_EQ(tabs.back().template_name, kBenchTabName);
+  EXPECT_EQ(tabs.back().template_id, std::to_string(kBenchTemplet));
+
+  const auto bench = store_->ListRooms({RoomQuery::Kind::kTemplate, kBenchTemplet});
+  ASSERT_EQ(bench.size(), 30u);
+  std::set<std::string> owners, avatars;
+  for (const auto& room : bench) {
+    owners.insert(room.owner_token);
+    avatars.insert(room.owner_avatar);
+    const auto file = room.owner_avatar.substr(room.owner_avatar.find("/static/") + 8);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "static" / file)) << file;
+  }
+  EXPECT_EQ(owners.size(), 30u);
+  EXPECT_EQ(avatars.size(), 30u);
+  for (const auto& room : store_->ListRooms({RoomQuery::Kind::kHot})) {
+    EXPECT_NE(room.templet, kBenchTemplet) << room.room_id;
+  }
+
+  store_->ReplaceBenchRooms(dir_ / "static", 5);
+  EXPECT_EQ(store_->ListRooms({RoomQuery::Kind::kTemplate, kBenchTemplet}).size(), 5u);
+  store_->ReplaceBenchRooms(dir_ / "static", 0);
+  EXPECT_TRUE(store_->ListRooms({RoomQuery::Kind::kTemplate, kBenchTemplet}).empty());
+  EXPECT_EQ(store_->RoomTabs().size(), 6u);
+  EXPECT_FALSE(store_->FindUserByMobile("13900000001"));
+}
+
+TEST_F(StoreTest, AFolderOfAnOlderDemoVersionIsSeededAnew) {
+  store_.reset();
+  {
+    SqliteDb db(dir_ / "service.db");
+    db.Exec("DELETE FROM rooms WHERE room_id = '100009'");
+    db.Exec("UPDATE meta SET value = '1' WHERE key = 'schema_version'");
+  }
+  store_ = std::make_unique<Store>(dir_ / "service.db", dir_ / "static");
+  EXPECT_TRUE(store_->FindRoom("100009"));
+  EXPECT_EQ(store_->RoomTabs().size(), 6u);
 }
 
 TEST_F(StoreTest, ReopeningKeepsStateAndDoesNotSeedAgain) {

@@ -468,7 +468,7 @@ TEST_F(RoomEndpointsTest, CreateRefusesAnEmptyTitleOrAnUnknownTemplateAndMakesAN
   const Json::Value made = Content(std::string(p::kPathCreateRoom), create);
   ASSERT_EQ(made["code"].asString(), "8000") << made;
   const std::string room_id = made["result"]["room_id"].asString();
-  EXPECT_EQ(room_id, "100009");
+  EXPECT_EQ(room_id, "100011") << "the next after the demo rooms";
   EXPECT_EQ(RoomInfo(room_id)["data"]["room_title"].asString(), "阿澈的房间");
   Peer owner = Login("13800000003");
   ASSERT_EQ(Code(owner.Enter(std::stoll(made["result"]["chat_room_id"].asString()), "阿澈")), 200);
