@@ -14,7 +14,7 @@ packages=(
   xvfb xauth x11-utils
   imagemagick  # import -window root: a screenshot of the program under Xvfb
   lldb
-  unicode-data python3
+  unicode-data python3 adwaita-icon-theme
   openssl ca-certificates
   xdg-utils
 )
