@@ -14,8 +14,9 @@ set(TALVO_LAYERS
   login/context             # application context and room tabs
   login/db                  # the login-records database
   api                       # the HTTP API client
-  im                        # the IM services the login starts and stops
+  im                        # the IM services: what the login starts and the lobby hosts
   login                     # login window and flow
+  lobby                     # the lobby window: tabs, room lists, search, header, tray
   app/shell                 # start and stop: wires the rest together
 )
 
