@@ -191,5 +191,7 @@ WindowHandle GetWindowOwner(WindowHandle handle);
 UiRect GetWorkArea(WindowHandle handle);
 // All live windows, in creation order.
 std::vector<WindowHandle> GetAllWindowHandles();
+// The mouse pointer in screen coordinates (GetCursorPos).
+UiPoint GetCursorPos();
 
 }  // namespace ui

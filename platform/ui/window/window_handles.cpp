@@ -1,4 +1,5 @@
 // Operations on windows by handle.
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -66,6 +67,11 @@ UiRect GetWorkArea(WindowHandle handle) {
   }
   if (!screen) screen = QGuiApplication::primaryScreen();
   return screen ? internal::FromQRect(screen->availableGeometry()) : UiRect{0, 0, 1024, 768};
+}
+
+UiPoint GetCursorPos() {
+  const QPoint pos = QCursor::pos();
+  return UiPoint{pos.x(), pos.y()};
 }
 
 }  // namespace ui
