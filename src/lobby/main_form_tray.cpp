@@ -1,5 +1,6 @@
 // The lobby's tray icon and menu, its window buttons and the end of the window, which logs the
 // user out.
+#include "app/app_constants.h"
 #include "app/app_icon.h"
 #include "app/log/log.h"
 #include "app/run_time_args.h"
@@ -15,7 +16,7 @@ void MainForm::InitTrayIcon() {
   TrayIcon* tray = TrayIcon::GetInstance();
   tray->Init(this);
   const std::wstring icon =
-      ui::GlobalManager::GetResFullPath(L"", AppIconImage(GetAppIconId()));
+      ui::GlobalManager::GetResFullPath(L"", AppIconImage(app_names::kAppIconId));
   tray->SetTrayIcon(icon, names::kTrayTooltip);
   UpdateTrayFallback();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class RoomClickThrottle {
@@ -15,12 +16,16 @@ class RoomClickThrottle {
   // The process-wide guard every room row asks (one for all lists of all windows).
   static RoomClickThrottle& Process();
 
-  // True when a double click at `now` is accepted: none was accepted before, or the last one
-  // was at least kMinInterval earlier. An accepted click becomes the last one; a refused one
-  // changes nothing.
-  bool Accept(Clock::time_point now);
-  bool Accept() { return Accept(Clock::now()); }
+  // `now` tells the time of a click (the monotonic clock's; another source for a guard of
+  // one's own).
+  explicit RoomClickThrottle(std::function<Clock::time_point()> now = Clock::now);
+
+  // True when a double click now is accepted: none was accepted before, or the last one was at
+  // least kMinInterval earlier. An accepted click becomes the last one; a refused one changes
+  // nothing.
+  bool Accept();
 
  private:
+  std::function<Clock::time_point()> now_;
   std::optional<Clock::time_point> last_accepted_;
 };

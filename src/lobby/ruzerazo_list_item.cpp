@@ -3,7 +3,6 @@
 #include "api/toast.h"
 #include "app/text_util.h"
 #include "lobby/lobby_constants.h"
-#include "lobby/room_click_throttle.h"
 #include "platform/base/string_util.h"
 #include "platform/ui/controls/label.h"
 #include "ui/http/http_service.h"
@@ -91,7 +90,7 @@ void RuzeRazoListItem::OnAvatarDownloaded(HttpResourceType, const std::string& i
 }
 
 bool RuzeRazoListItem::OnDoubleClick(ui::EventArgs*) {
-  if (!RoomClickThrottle::Process().Accept()) {
+  if (!throttle_->Accept()) {
     PostToast(names::kToastTooFast);
     return true;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lobby/room_click_throttle.h"
 #include "login/records/room_info.h"
 #include "login/records/room_summary.h"
 #include "platform/ui/controls/list_box.h"
@@ -26,6 +27,8 @@ class RuzeRazoListItem : public ui::ListContainerElement {
 
   // Set before Init.
   void SetEnterCallback(EnterCallback callback) { enter_callback_ = std::move(callback); }
+  // The guard against entering too fast; the process-wide one unless another is given.
+  void SetClickThrottle(RoomClickThrottle* throttle) { throttle_ = throttle; }
 
   // Once the row is filled from its skin: registers for avatar downloads, attaches the double
   // click and finds the sub-controls.
@@ -71,4 +74,5 @@ class RuzeRazoListItem : public ui::ListContainerElement {
   std::vector<nbase::StdClosure> unregister_;
   std::optional<int> template_;
   EnterCallback enter_callback_;
+  RoomClickThrottle* throttle_ = &RoomClickThrottle::Process();
 };
