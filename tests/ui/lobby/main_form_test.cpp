@@ -344,8 +344,10 @@ TEST_F(MainFormTest, TheBadgeShowsAPositiveTotalAndMarkingAllReadIsQuiet) {
 }
 
 TEST_F(MainFormTest, TheMessageSwitchWritesZeroWhenSelectedAndOneWhenNot) {
-  auto* msg_switch = Find<OptionControl>(form_, names::kMsgSwitch);
-  EXPECT_FALSE(msg_switch->IsSelected()) << "no setting yet";
+  WriteGlobalConfig(names::kMsgSwitchKey, L"");
+  MainForm* form = lobby_test::OpenLobby();
+  auto* msg_switch = Find<OptionControl>(form, names::kMsgSwitch);
+  EXPECT_FALSE(msg_switch->IsSelected()) << "no setting";
   msg_switch->Selected(true, true);
   EXPECT_EQ(ReadGlobalConfig(names::kMsgSwitchKey), L"0");
   msg_switch->Selected(false, true);
