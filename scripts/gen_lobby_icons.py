@@ -2,7 +2,7 @@
 """Writes the lobby's small pictures: resources/themes/default/ruzerazo/*.png.
 
 Most are symbolic icons of the Adwaita icon theme (Debian package adwaita-icon-theme, licensed
-CC-BY-SA 3.0 or LGPL-3; see resources/themes/default/ruzerazo/ICONS.md), recoloured to the
+CC-BY-SA 3.0 or LGPL-3; see resources/README.md), recoloured to the
 lobby's colours with their shapes (the alpha channel) kept. The busy mark is drawn here.
 Only the standard library is used and the output is the same on every run.
 Usage: gen_lobby_icons.py [output folder]
@@ -13,6 +13,8 @@ import os
 import struct
 import sys
 import zlib
+
+from png_image import write_png
 
 ADWAITA = "/usr/share/icons/Adwaita"
 
@@ -78,18 +80,6 @@ def read_png(path):
     return width, height, rows
 
 
-def write_png(path, width, height, rows):
-    def chunk(kind, body):
-        return (struct.pack(">I", len(body)) + kind + body +
-                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
-
-
 def recolour(rows, colour):
     out = []
     for row in rows:
@@ -132,8 +122,10 @@ def main():
     for name, icon, size, colour in ICONS:
         source = os.path.join(ADWAITA, "%dx%d" % (size, size), icon + ".symbolic.png")
         width, height, rows = read_png(source)
-        write_png(os.path.join(out_dir, name), width, height, recolour(rows, colour))
-    write_png(os.path.join(out_dir, "loading.png"), 24, 24, busy_mark(24, PURPLE))
+        write_png(os.path.join(out_dir, name), width, height,
+                  [bytes(row) for row in recolour(rows, colour)])
+    write_png(os.path.join(out_dir, "loading.png"), 24, 24,
+              [bytes(row) for row in busy_mark(24, PURPLE)])
 
 
 if __name__ == "__main__":
