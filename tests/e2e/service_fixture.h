@@ -67,8 +67,9 @@ class ServiceFixture {
     std::vector<char*> argv = {const_cast<char*>(binary_text.c_str()),
                                const_cast<char*>("--data-dir"),
                                const_cast<char*>(dir_text.c_str()),
-                               const_cast<char*>("--port"), const_cast<char*>(port_text.c_str()),
-                               nullptr};
+                               const_cast<char*>("--port"), const_cast<char*>(port_text.c_str())};
+    for (const std::string& arg : extra_args_) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) {
       ::close(out[0]);
@@ -137,6 +138,8 @@ class ServiceFixture {
   pid_t pid() const { return pid_; }
   // What the last Stop() returned (also after a Start() that failed), -1 before any.
   int last_exit() const { return last_exit_; }
+  // Further command-line arguments of the next Start (e.g. {"--bench-rooms", "200"}).
+  void set_extra_args(std::vector<std::string> args) { extra_args_ = std::move(args); }
 
   std::uint16_t port() const { return port_; }
   // "127.0.0.1:<port>", as the SDK's service address takes it.
@@ -287,6 +290,7 @@ class ServiceFixture {
   // Removed after the service has stopped (the destructor stops it first).
   std::optional<ScopedTempDir> own_data_dir_;
   std::uint16_t requested_port_ = 0;
+  std::vector<std::string> extra_args_;
   pid_t pid_ = -1;
   int last_exit_ = -1;
   std::uint16_t port_ = 0;
