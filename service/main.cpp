@@ -15,6 +15,7 @@
 #include "service/ctl/command_socket.h"
 #include "service/ctl/ctl_client.h"
 #include "service/ctl/ctl_protocol.h"
+#include "service/ctl/http_commands.h"
 #include "service/ctl/im_commands.h"
 #include "service/data_dir_lock.h"
 #include "service/endpoints/endpoints.h"
@@ -91,6 +92,7 @@ int Run(const ts::ServiceOptions& options) {
 
   ts::CommandTable commands;
   ts::RegisterImCommands(commands, gateway);
+  ts::RegisterHttpCommands(commands, delays);
   ts::CommandSocket command_socket(server.io_context(), options.data_dir / ts::ctl::kSocketName,
                                    commands);
   server.AddStopHook([&command_socket] { command_socket.Close(); });

@@ -1,9 +1,21 @@
 #include "service/ctl/command_table.h"
 
+#include <charconv>
+
 #include <exception>
 #include <utility>
 
 namespace talvo::service {
+
+std::optional<int> NumberArg(const std::string& text, int min, int max) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min ||
+      value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
 
 void CommandTable::Add(const std::string& name, const std::string& usage, std::size_t min_args,
                        std::size_t max_args, const std::string& help, Handler handler) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct CommandResult {
 
   static CommandResult Fail(std::string why) { return {false, std::move(why)}; }
 };
+
+// An argument that must be a whole decimal number from min to max; nullopt otherwise.
+std::optional<int> NumberArg(const std::string& text, int min, int max);
 
 class CommandTable {
  public:

@@ -2,22 +2,11 @@
 
 #include <json/json.h>
 
-#include <charconv>
 #include <optional>
 
 namespace talvo::service {
 
 namespace {
-
-std::optional<int> Number(const std::string& text, int min, int max) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min ||
-      value > max) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 // Runs `action` on the account named by args[0] (a mobile number or a session token).
 CommandResult OnAccount(ImGateway& gateway, const std::vector<std::string>& args,
@@ -41,8 +30,8 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
   table.Add("refuse", "ACCOUNT CODE [COUNT]", 2, 3,
             "answer the account's next COUNT (1) IM logins or relogins with CODE",
             [&gateway](const std::vector<std::string>& args) {
-              const auto code = Number(args[1], 1, 99999);
-              const auto count = args.size() > 2 ? Number(args[2], 1, 1000) : std::optional<int>(1);
+              const auto code = NumberArg(args[1], 1, 99999);
+              const auto count = args.size() > 2 ? NumberArg(args[2], 1, 1000) : std::optional<int>(1);
               if (!code || !count)
                 return CommandResult::Fail("CODE and COUNT are positive numbers");
               return OnAccount(gateway, args, [&](std::int64_t uid) {
@@ -52,7 +41,7 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
             });
   table.Add("delay", "ACCOUNT MS", 2, 2, "answer the account's next IM login after MS milliseconds",
             [&gateway](const std::vector<std::string>& args) {
-              const auto ms = Number(args[1], 1, 600000);
+              const auto ms = NumberArg(args[1], 1, 600000);
               if (!ms) return CommandResult::Fail("MS is a number of milliseconds up to 600000");
               return OnAccount(gateway, args, [&](std::int64_t uid) {
                 gateway.DelayNextLogin(uid, std::chrono::milliseconds(*ms));
@@ -100,7 +89,7 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
   table.Add("room-token-ttl", "MS", 1, 1,
             "chat-room entry tokens issued from now on are valid for MS milliseconds (60000)",
             [&gateway](const std::vector<std::string>& args) {
-              const auto ms = Number(args[0], 1, 3600000);
+              const auto ms = NumberArg(args[0], 1, 3600000);
               if (!ms) return CommandResult::Fail("MS is a number of milliseconds up to 3600000");
               gateway.rooms().SetTokenLifetime(std::chrono::milliseconds(*ms));
               return CommandResult{true, "ok"};

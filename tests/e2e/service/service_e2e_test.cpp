@@ -1,11 +1,15 @@
 // The real talvo-service over HTTPS: the login and lobby flows, the refusals, static pictures,
 // connection reuse and a clean stop.
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "e2e/service/service_suite.h"
 #include "file_util.h"
+#include "wait_until.h"
 #include "scoped_temp_dir.h"
 
 namespace talvo_test {
@@ -117,6 +121,44 @@ TEST_F(ServiceE2e, PasswordLoginThenProfileBalanceAndLobby) {
   const std::string closed_owner = PasswordLogin("13800000010")["token"].asString();
   status = Lobby(std::string(p::kPathOwnRoomStatus), Params({{"token", closed_owner}}));
   EXPECT_EQ(status.json["result"].asInt(), p::kOwnRoomFrozen);
+}
+
+// The operator holds one path's answers back; other requests are answered meanwhile.
+TEST_F(ServiceE2e, ADelayedPathAnswersLateWhileOthersAnswerAtOnce) {
+  const std::string token = PasswordLogin(ServiceFixture::kDemoMobile)["token"].asString();
+  const std::string tabs_path(p::kPathRoomTabs);
+  const std::filesystem::path log = service_->data_dir() / "stderr.log";
+  const auto logged_tabs = [&] {
+    const std::string text = ReadFile(log);
+    size_t count = 0;
+    for (size_t at = text.find(tabs_path); at != std::string::npos; at = text.find(tabs_path, at + 1)) ++count;
+    return count;
+  };
+  const size_t tabs_before = logged_tabs();
+  ASSERT_EQ(service_->Ctl({"delay_path", tabs_path, "1500"}), 0);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  std::atomic<bool> tabs_done{false};
+  HttpResult tabs;
+  std::thread slow([&] {
+    SignedClient other(*service_, std::string(p::kAppSigningKey));
+    tabs = other.Post(kContent, tabs_path, Params({{"token", token}}));
+    tabs_done = true;
+  });
+  // The service has taken the tab request (it logs a request before its answer goes out).
+  EXPECT_TRUE(WaitUntil([&] { return logged_tabs() > tabs_before; }));
+  auto list = Lobby(std::string(p::kPathRoomList),
+                    Params({{"token", token}, {"type", "hot"}, {"templet", ""}, {"pageNo", 0},
+                            {"pageSize", 200}}));
+  EXPECT_FALSE(tabs_done) << "the list was answered while the tabs were held back";
+  slow.join();
+  EXPECT_EQ(Code(list), "8000");
+  EXPECT_EQ(Code(tabs), "8000");
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500));
+  ASSERT_EQ(service_->Ctl({"delay_path", tabs_path, "0"}), 0);
+  const auto again = Clock::now();
+  EXPECT_EQ(Code(Lobby(tabs_path, Params({{"token", token}}))), "8000");
+  EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(1500));
 }
 
 TEST_F(ServiceE2e, AccountThatNeedsSmsLogsInWithTheLoggedCode) {
