@@ -5,16 +5,13 @@
 #include <json/reader.h>
 #include <json/value.h>
 
-#include "platform/base/framework_thread.h"
 #include "platform/nim/c_api/nim_session_def.h"
+#include "platform/nim/wrapper/post_to_ui.h"
 #include "platform/nim/wrapper/sdk_loader.h"
 
 namespace nim {
 
 namespace {
-
-// The program's UI thread id in the thread manager.
-constexpr int kUiThreadId = 0;
 
 template <typename Callback>
 std::unique_ptr<Callback> TakeCallback(const void* user_data) {
@@ -26,7 +23,7 @@ void OnSessionChange(int res_code, const char* result, int total_unread, const c
   auto callback = TakeCallback<Session::ChangeCallback>(user_data);
   // The record is read here, on the SDK's thread; the program sees it on its UI thread.
   const SessionData data = Session::ParseSessionData(result ? result : "");
-  nbase::ThreadManager::PostTask(kUiThreadId, [callback = std::move(*callback), res_code, data,
+  PostToUi([callback = std::move(*callback), res_code, data,
                                                total_unread] {
     if (callback) callback(res_code, data, total_unread);
   });
@@ -34,7 +31,7 @@ void OnSessionChange(int res_code, const char* result, int total_unread, const c
 
 void OnReadAll(int res_code, const char*, const void* user_data) {
   auto callback = TakeCallback<MsgLog::ResultCallback>(user_data);
-  nbase::ThreadManager::PostTask(kUiThreadId, [callback = std::move(*callback), res_code] {
+  PostToUi([callback = std::move(*callback), res_code] {
     if (callback) callback(res_code);
   });
 }
