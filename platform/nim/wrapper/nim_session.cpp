@@ -23,8 +23,7 @@ void OnSessionChange(int res_code, const char* result, int total_unread, const c
   auto callback = TakeCallback<Session::ChangeCallback>(user_data);
   // The record is read here, on the SDK's thread; the program sees it on its UI thread.
   const SessionData data = Session::ParseSessionData(result ? result : "");
-  PostToUi([callback = std::move(*callback), res_code, data,
-                                               total_unread] {
+  PostToUi([callback = std::move(*callback), res_code, data, total_unread] {
     if (callback) callback(res_code, data, total_unread);
   });
 }
