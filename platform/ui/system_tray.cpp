@@ -1,6 +1,8 @@
 #include "platform/ui/system_tray.h"
 
+#include <QCoreApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -20,10 +22,16 @@ namespace {
 // at this pace; a panel that appears is noticed within it.
 constexpr std::chrono::milliseconds kWatchInterval{2000};
 
-// The icon of one tray and the image file it was given.
+// Outside tools (the test driver) find the icons among the application's children by this name.
+constexpr char kTrayIconObjectName[] = "talvo_tray_icon";
+
+// The icon of one tray and the image file it was given. The icon is a child of the Qt
+// application, so outside tools see it; whichever goes first, the tray or the application, the
+// icon goes with it and the other finds it gone.
 struct TrayIconState {
-  std::unique_ptr<QSystemTrayIcon> icon;
+  QPointer<QSystemTrayIcon> icon;
   std::wstring image;
+  void DeleteIcon() { delete icon.data(); }
 };
 
 // Every live tray's icon state, oldest first, for ShownTrayIcons(). A namespace-scope object,
@@ -55,7 +63,10 @@ SystemTray::SystemTray(MouseHandler handler, AppearedHandler on_area_appeared)
   LiveTrays().push_back(&impl->state);
 }
 
-SystemTray::~SystemTray() { std::erase(LiveTrays(), &impl_->state); }
+SystemTray::~SystemTray() {
+  std::erase(LiveTrays(), &impl_->state);
+  impl_->state.DeleteIcon();
+}
 
 bool SystemTray::IsAvailable() {
   internal::EnsureApplication();
@@ -72,11 +83,12 @@ bool SystemTray::Show(const std::wstring& icon_path, const std::wstring& tooltip
     return false;
   }
   impl_->watch.stop();
-  std::unique_ptr<QSystemTrayIcon>& icon = impl_->state.icon;
+  QPointer<QSystemTrayIcon>& icon = impl_->state.icon;
   if (!icon) {
-    icon = std::make_unique<QSystemTrayIcon>();
+    icon = new QSystemTrayIcon(QCoreApplication::instance());
+    icon->setObjectName(kTrayIconObjectName);
     Impl* impl = impl_.get();
-    QObject::connect(icon.get(), &QSystemTrayIcon::activated,
+    QObject::connect(icon.data(), &QSystemTrayIcon::activated,
                      [impl](QSystemTrayIcon::ActivationReason reason) {
                        UINT message = 0;
                        if (reason == QSystemTrayIcon::Trigger) message = WM_LBUTTONUP;
@@ -92,10 +104,10 @@ bool SystemTray::Show(const std::wstring& icon_path, const std::wstring& tooltip
   return true;
 }
 
-// The Qt icon is let go at once, so none outlives the Qt application at exit.
+// The Qt icon goes at once.
 void SystemTray::Hide() {
   impl_->watch.stop();
-  impl_->state.icon.reset();
+  impl_->state.DeleteIcon();
 }
 
 bool SystemTray::IsShown() const {
@@ -112,7 +124,7 @@ TrayHooks& GetTrayHooks() {
 std::vector<ShownTrayIcon> ShownTrayIcons() {
   std::vector<ShownTrayIcon> shown;
   for (const TrayIconState* tray : LiveTrays()) {
-    if (tray->icon && tray->icon->isVisible()) shown.push_back({tray->icon.get(), tray->image});
+    if (tray->icon && tray->icon->isVisible()) shown.push_back({tray->icon.data(), tray->image});
   }
   return shown;
 }
