@@ -15,6 +15,7 @@
 #include <QJsonObject>
 
 #include "client/talvo_driver.h"
+#include "platform/ui/system_tray.h"
 #include "platform/ui/ui.h"
 #include "scoped_temp_dir.h"
 #include "server/command_handler.h"
@@ -332,6 +333,53 @@ TEST_F(DriverUiTest, ClosingAWindowTakesItsOwnCloseRoad) {
   EXPECT_EQ(closes_, 1);
   EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.WaitForWindowGone(DrivenWindow::kClass); }));
   EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.CloseWindow(DrivenWindow::kClass); }));
+}
+
+TEST_F(DriverUiTest, MenuItemsArePickedByTheirNameOnceTheMenuShows) {
+  std::vector<std::string> chosen;
+  auto* menu = new ui::CMenuWnd(handle_);
+  ASSERT_TRUE(menu->Init(L"wek_chat_room_tray_menu.xml", ui::UiPoint{100, 100}));
+  for (const wchar_t* item : {L"quit", L"logoff"}) {
+    menu->FindMenuItem(item)->AttachSelect([&chosen](ui::EventArgs* e) {
+      chosen.push_back(e->pSender->GetUTF8Name());
+      return true;
+    });
+  }
+  menu->Show();
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.PickMenuItem("logoff"); }));
+  EXPECT_EQ(chosen, std::vector<std::string>{"logoff"});
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.WaitForWindowGone(TalvoDriver::kMenuClass); }));
+  EXPECT_FALSE(Drive([](TalvoDriver& d) {
+    return d.PickMenuItem("quit", std::chrono::milliseconds(200));
+  })) << "no menu open";
+}
+
+TEST_F(DriverUiTest, TheDriverStandsInForTheNotificationArea) {
+  std::vector<ui::UINT> clicks;
+  ui::SystemTray tray([&clicks](ui::UINT message) { clicks.push_back(message); });
+  const std::wstring icon = nbase::UTF8ToWide(talvo_test::ThemeDir() + "/public/app_icon.png");
+  EXPECT_FALSE(tray.Show(icon, L"Talvo聊天室")) << "the headless desktop has none";
+
+  ASSERT_TRUE(Drive([](TalvoDriver& d) { return d.SetTrayArea(true); }));
+  EXPECT_TRUE(ui::SystemTray::IsAvailable());
+  ASSERT_TRUE(tray.Show(icon, L"Talvo聊天室"));
+  const auto icons = Drive([](TalvoDriver& d) { return d.TrayIcons(); });
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons[0].tooltip, "Talvo聊天室");
+  for (const char* click : {"left", "double", "context", "middle"}) {
+    EXPECT_TRUE(Drive([click](TalvoDriver& d) { return d.ClickTrayIcon(0, click); })) << click;
+  }
+  EXPECT_EQ(clicks, (std::vector<ui::UINT>{ui::WM_LBUTTONUP, ui::WM_LBUTTONDBLCLK, ui::WM_RBUTTONUP}))
+      << "a middle click reaches nobody";
+  EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.ClickTrayIcon(1, "left"); }));
+  EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.ClickTrayIcon(0, "triple"); }));
+
+  tray.Hide();
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.TrayIcons(); }).empty());
+  ASSERT_TRUE(Drive([](TalvoDriver& d) { return d.SetTrayArea(false); }));
+  EXPECT_FALSE(ui::SystemTray::IsAvailable());
+  ASSERT_TRUE(Drive([](TalvoDriver& d) { return d.SetTrayArea(std::nullopt); }));
+  EXPECT_FALSE(ui::SystemTray::IsAvailable()) << "the desktop's own answer again";
 }
 
 TEST_F(DriverUiTest, BadRequestsAreAnsweredWithAnErrorAndTheirId) {

@@ -19,7 +19,17 @@ inline constexpr char kSelectItem[] = "select_item";
 inline constexpr char kCloseWindow[] = "close_window";
 inline constexpr char kToasts[] = "toasts";
 inline constexpr char kShown[] = "shown";
+inline constexpr char kTrayArea[] = "tray_area";    // {"present": true | false | null (the desktop's)}
+inline constexpr char kTrayIcons[] = "tray_icons";  // -> {"icons": [{"tooltip", "visible"}...]}
+inline constexpr char kTrayClick[] = "tray_click";  // {"index", "click": "left" | "double" | "context" | "middle"}
 }  // namespace cmd
+
+namespace tray {
+inline constexpr char kLeft[] = "left";
+inline constexpr char kDouble[] = "double";
+inline constexpr char kContext[] = "context";
+inline constexpr char kMiddle[] = "middle";
+}  // namespace tray
 
 namespace key {
 // Requests.
@@ -31,6 +41,9 @@ inline constexpr char kControl[] = "control";  // a control's skin name
 inline constexpr char kText[] = "text";
 inline constexpr char kKeys[] = "keys";
 inline constexpr char kItem[] = "item";
+inline constexpr char kPresent[] = "present";
+inline constexpr char kIndex[] = "index";
+inline constexpr char kClick[] = "click";
 // Answers.
 inline constexpr char kOk[] = "ok";
 inline constexpr char kError[] = "error";
@@ -39,6 +52,8 @@ inline constexpr char kWindows[] = "windows";
 inline constexpr char kFound[] = "found";
 inline constexpr char kToasts[] = "toasts";
 inline constexpr char kShown[] = "shown";
+inline constexpr char kIcons[] = "icons";
+inline constexpr char kTooltip[] = "tooltip";
 // A window.
 inline constexpr char kClass[] = "class";
 inline constexpr char kTitle[] = "title";

@@ -291,6 +291,37 @@ std::optional<MsgBoxInfo> TalvoDriver::MsgBox() {
   return Act(cmd::kCloseWindow, {class_name, ""}, Json::objectValue);
 }
 
+::testing::AssertionResult TalvoDriver::PickMenuItem(const std::string& item,
+                                                     std::chrono::milliseconds timeout) {
+  if (auto shown = WaitForWindow(kMenuClass, timeout); !shown) return shown;
+  return Click({kMenuClass, item});
+}
+
+::testing::AssertionResult TalvoDriver::SetTrayArea(std::optional<bool> present) {
+  Json::Value request = Request(cmd::kTrayArea);
+  request[key::kPresent] = present ? Json::Value(*present) : Json::Value();
+  if (Call(request)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "tray_area: " << last_error_;
+}
+
+std::vector<TrayIconInfo> TalvoDriver::TrayIcons() {
+  std::vector<TrayIconInfo> icons;
+  if (std::optional<Json::Value> answer = Call(Request(cmd::kTrayIcons))) {
+    for (const Json::Value& icon : (*answer)[key::kIcons]) {
+      icons.push_back({icon[key::kTooltip].asString(), icon[key::kVisible].asBool()});
+    }
+  }
+  return icons;
+}
+
+::testing::AssertionResult TalvoDriver::ClickTrayIcon(int index, const std::string& click) {
+  Json::Value request = Request(cmd::kTrayClick);
+  request[key::kIndex] = index;
+  request[key::kClick] = click;
+  if (Call(request)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "tray_click " << index << " " << click << ": " << last_error_;
+}
+
 ::testing::AssertionResult TalvoDriver::AnswerMsgBox(const std::string& button) {
   return Click({kMsgBoxClass, button});
 }

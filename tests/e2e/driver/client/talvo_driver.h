@@ -60,6 +60,11 @@ struct ControlInfo {
   Rect rect;                       // in its window
 };
 
+struct TrayIconInfo {
+  std::string tooltip;
+  bool visible = false;
+};
+
 struct MsgBoxInfo {
   std::string title;
   std::string content;
@@ -72,6 +77,8 @@ class TalvoDriver {
   static constexpr char kMsgBoxClass[] = "MsgBox";
   static constexpr char kMsgBoxYes[] = "btn_yes";
   static constexpr char kMsgBoxNo[] = "btn_no";
+  // The toolkit's pop-up menu window.
+  static constexpr char kMenuClass[] = "CMenuWnd";
 
   explicit TalvoDriver(std::string socket_path);
   ~TalvoDriver();
@@ -107,6 +114,16 @@ class TalvoDriver {
   ::testing::AssertionResult PressKeys(const ControlRef& ref, const std::vector<std::string>& keys);
   ::testing::AssertionResult SelectItem(const ControlRef& ref, const std::string& item);
   ::testing::AssertionResult CloseWindow(const std::string& class_name);
+  // Chooses an item of the open pop-up menu by its name, once a menu shows.
+  ::testing::AssertionResult PickMenuItem(const std::string& item,
+                                          std::chrono::milliseconds timeout = kDefaultWait);
+  // The notification area the program sees: there (true), not there (false), or the
+  // desktop's own answer (nullopt, the start).
+  ::testing::AssertionResult SetTrayArea(std::optional<bool> present);
+  // The program's shown tray icons, oldest first.
+  std::vector<TrayIconInfo> TrayIcons();
+  // A click on shown tray icon `index`: "left", "double", "context" (right) or "middle".
+  ::testing::AssertionResult ClickTrayIcon(int index, const std::string& click);
   // Presses a button of the message box on screen (kMsgBoxYes, kMsgBoxNo, "closebtn").
   ::testing::AssertionResult AnswerMsgBox(const std::string& button);
 

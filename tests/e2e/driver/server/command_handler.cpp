@@ -9,6 +9,7 @@
 
 #include "protocol.h"
 #include "server/shown_recorder.h"
+#include "server/tray_area.h"
 #include "server/ui_input.h"
 #include "server/ui_inspector.h"
 
@@ -140,6 +141,18 @@ QJsonObject CommandHandler::Execute(const QJsonObject& request) const {
     const Target t = Resolve(request, false);
     if (!t.error.isEmpty()) return Error(t.error);
     const QString error = CloseWindow(t.window);
+    return error.isEmpty() ? QJsonObject{} : Error(error);
+  }
+  if (command == cmd::kTrayArea) {
+    const QJsonValue present = request.value(key::kPresent);
+    SetTrayPresence(present.isBool() ? (present.toBool() ? TrayPresence::kPresent : TrayPresence::kAbsent)
+                                     : TrayPresence::kDesktop);
+    return QJsonObject{};
+  }
+  if (command == cmd::kTrayIcons) return QJsonObject{{key::kIcons, TrayIcons()}};
+  if (command == cmd::kTrayClick) {
+    const QString error = ClickTrayIcon(request.value(key::kIndex).toInt(-1),
+                                        request.value(key::kClick).toString());
     return error.isEmpty() ? QJsonObject{} : Error(error);
   }
   return Error(QStringLiteral("unknown command \"%1\"").arg(command));
