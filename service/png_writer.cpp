@@ -1,5 +1,6 @@
 #include "service/png_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -63,7 +64,88 @@ std::string ZlibStored(const std::string& raw) {
   return out;
 }
 
+std::uint32_t GetU32(const std::string& data, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at])) << 24 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at + 1])) << 16 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[at + 2])) << 8 |
+         static_cast<std::uint8_t>(data[at + 3]);
+}
+
+// The data of a zlib stream of stored deflate blocks; nullopt for anything else.
+std::optional<std::string> UnzlibStored(const std::string& stream) {
+  if (stream.size() < 2 + 4) return std::nullopt;
+  std::string raw;
+  std::size_t pos = 2;
+  for (;;) {
+    if (pos + 5 > stream.size()) return std::nullopt;
+    const auto header = static_cast<std::uint8_t>(stream[pos]);
+    if ((header & 0x06) != 0) return std::nullopt;  // compressed blocks are not ours
+    const std::size_t len = static_cast<std::uint8_t>(stream[pos + 1]) |
+                            static_cast<std::size_t>(static_cast<std::uint8_t>(stream[pos + 2])) << 8;
+    pos += 5;
+    if (pos + len > stream.size()) return std::nullopt;
+    raw.append(stream, pos, len);
+    pos += len;
+    if (header & 1) return raw;
+  }
+}
+
 }  // namespace
+
+std::optional<RgbaImage> DecodeOwnPng(const std::string& png) {
+  if (png.size() < 8 || png.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) return std::nullopt;
+  int width = 0, height = 0;
+  std::string idat;
+  for (std::size_t pos = 8; pos + 12 <= png.size();) {
+    const std::uint32_t len = GetU32(png, pos);
+    if (pos + 12 + len > png.size()) return std::nullopt;
+    const std::string type = png.substr(pos + 4, 4);
+    const std::string data = png.substr(pos + 8, len);
+    if (type == "IHDR") {
+      if (len != 13 || data.compare(8, 5, std::string("\x08\x06\x00\x00\x00", 5)) != 0) return std::nullopt;
+      width = static_cast<int>(GetU32(data, 0));
+      height = static_cast<int>(GetU32(data, 4));
+    } else if (type == "IDAT") {
+      idat += data;
+    }
+    pos += 12 + len;
+  }
+  constexpr int kMaxSide = 4096;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return std::nullopt;
+  const std::optional<std::string> raw = UnzlibStored(idat);
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  if (!raw || raw->size() != (row + 1) * height) return std::nullopt;
+  RgbaImage image(width, height);
+  for (int y = 0; y < height; ++y) {
+    const std::size_t at = y * (row + 1);
+    if ((*raw)[at] != 0) return std::nullopt;
+    std::copy(raw->begin() + at + 1, raw->begin() + at + 1 + row, image.pixels.begin() + y * row);
+  }
+  return image;
+}
+
+RgbaImage ScaleImage(const RgbaImage& image, int w, int h) {
+  RgbaImage scaled(w, h);
+  for (int y = 0; y < h; ++y) {
+    const int y0 = y * image.height / h;
+    const int y1 = std::max(y0 + 1, (y + 1) * image.height / h);
+    for (int x = 0; x < w; ++x) {
+      const int x0 = x * image.width / w;
+      const int x1 = std::max(x0 + 1, (x + 1) * image.width / w);
+      std::uint32_t sum[4] = {0, 0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy) {
+        for (int sx = x0; sx < x1; ++sx) {
+          const auto* p = &image.pixels[(static_cast<std::size_t>(sy) * image.width + sx) * 4];
+          for (int c = 0; c < 4; ++c) sum[c] += p[c];
+        }
+      }
+      const std::uint32_t count = static_cast<std::uint32_t>((y1 - y0) * (x1 - x0));
+      auto* out = &scaled.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+      for (int c = 0; c < 4; ++c) out[c] = static_cast<std::uint8_t>(sum[c] / count);
+    }
+  }
+  return scaled;
+}
 
 RgbaImage::RgbaImage(int w, int h)
     : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 4, 0) {}

@@ -1,7 +1,9 @@
-// Minimal PNG encoder for the demo images the service makes on its first start.
+// Minimal PNG encoder for the demo images the service makes on its first start, and the
+// reading and scaling of those images for thumbnails.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,13 @@ struct RgbaImage {
 
 // A valid PNG file (8-bit RGBA, stored deflate blocks).
 std::string EncodePng(const RgbaImage& image);
+
+// Reads back a PNG that EncodePng wrote (8-bit RGBA, stored deflate blocks, no filters);
+// nullopt for any other file.
+std::optional<RgbaImage> DecodeOwnPng(const std::string& png);
+
+// The picture scaled to w x h: each new pixel is the average of the old pixels it covers.
+RgbaImage ScaleImage(const RgbaImage& image, int w, int h);
 
 // A round badge of the colour with a lighter ring and a mark chosen by the variant, on a
 // transparent square: enough to tell demo pictures apart.

@@ -1,11 +1,17 @@
 // Pictures (avatars, gifts, emoji, room images) served over HTTPS GET without a signature,
-// as the client's download cache fetches them. Query strings (thumbnail hints) are ignored.
+// as the client's download cache fetches them. A thumbnail query ("?imageView2/0/w/64/h/64")
+// scales one of the service's own PNG pictures to that size, as an image CDN does; any other
+// query is ignored.
 #include <cctype>
+#include <cstdio>
+#include <optional>
+#include <utility>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "service/endpoints/endpoints.h"
+#include "service/png_writer.h"
 #include "service/protocol.h"
 
 namespace talvo::service {
@@ -33,6 +39,37 @@ std::string ContentType(const std::filesystem::path& path) {
   return "application/octet-stream";
 }
 
+constexpr char kThumbnailQuery[] = "imageView2/0/w/";
+constexpr int kMaxThumbnailSide = 1024;
+
+// The size a thumbnail query asks for ("...imageView2/0/w/W/h/H..."), nullopt without one.
+std::optional<std::pair<int, int>> ThumbnailSize(const std::string& target) {
+  const std::size_t query = target.find('?');
+  if (query == std::string::npos) return std::nullopt;
+  const std::size_t at = target.find(kThumbnailQuery, query);
+  if (at == std::string::npos) return std::nullopt;
+  const char* text = target.c_str() + at + sizeof(kThumbnailQuery) - 1;
+  int w = 0, h = 0;
+  char tail = 0;
+  const int read = std::sscanf(text, "%d/h/%d%c", &w, &h, &tail);
+  if (read < 2 || (read == 3 && tail != '/' && tail != '&') || w < 1 || h < 1 ||
+      w > kMaxThumbnailSide || h > kMaxThumbnailSide) {
+    return std::nullopt;
+  }
+  return std::make_pair(w, h);
+}
+
+// The file's bytes, as a thumbnail when the request asks for one and the file is one of the
+// service's own PNG pictures.
+std::string Body(const std::string& file, const std::filesystem::path& path,
+                 const std::string& target) {
+  const auto size = ThumbnailSize(target);
+  if (!size || path.extension() != ".png") return file;
+  const std::optional<RgbaImage> image = DecodeOwnPng(file);
+  if (!image) return file;
+  return EncodePng(ScaleImage(*image, size->first, size->second));
+}
+
 }  // namespace
 
 void RegisterStaticFiles(Router& router, const std::filesystem::path& static_dir) {
@@ -48,7 +85,8 @@ void RegisterStaticFiles(Router& router, const std::filesystem::path& static_dir
     if (!in || !std::filesystem::is_regular_file(path)) return NotFoundResponse();
     std::ostringstream body;
     body << in.rdbuf();
-    return HttpResponse{200, ContentType(path), request.method == "HEAD" ? std::string() : body.str()};
+    return HttpResponse{200, ContentType(path),
+                        request.method == "HEAD" ? std::string() : Body(body.str(), path, request.target)};
   });
 }
 

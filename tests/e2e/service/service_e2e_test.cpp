@@ -279,9 +279,18 @@ TEST_F(ServiceE2e, PicturesAreServedOverHttpsAndNothingOutsideTheirFolder) {
   ASSERT_EQ(avatar.rfind(image_host + std::string(p::kStaticPrefix), 0), 0u) << avatar;
   avatar.insert(image_host.size(), client_->Port());
 
-  auto picture = client_->Get(avatar + "?imageView2/0/w/40/h/40");
-  EXPECT_EQ(picture.status, 200);
-  EXPECT_EQ(picture.body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  // A thumbnail query gives the picture at that size, as an image CDN does; others are ignored.
+  const auto png_side = [](const std::string& png) {
+    if (png.size() < 24 || png.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)) != 0) return -1;
+    return (static_cast<unsigned char>(png[18]) << 8) | static_cast<unsigned char>(png[19]);
+  };
+  for (const auto& [query, side] : std::vector<std::pair<std::string, int>>{
+           {"?imageView2/0/w/40/h/40", 40}, {"?imageView2/0/w/64/h/64", 64}, {"", 96},
+           {"?imageView2/0/w/0/h/0", 96}, {"?x=1", 96}}) {
+    auto picture = client_->Get(avatar + query);
+    EXPECT_EQ(picture.status, 200) << query;
+    EXPECT_EQ(png_side(picture.body), side) << query;
+  }
 
   const std::string base = image_host + client_->Port();
   EXPECT_EQ(client_->Get(base + "/static/../service.db").status, 404);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "service/png_writer.h"
 
 namespace talvo::service {
@@ -29,6 +31,37 @@ TEST(PngWriter, WritesImagesThatDecodeWithTheirPixels) {
                                    static_cast<int>(png.size()), "PNG"));
   EXPECT_EQ(decoded.pixelColor(0, 0), QColor(0x11, 0x22, 0x33, 0x44));
   EXPECT_EQ(decoded.pixelColor(1, 0).alpha(), 0);
+}
+
+TEST(PngWriter, ItsOwnPicturesReadBackAndScaleToThumbnails) {
+  const RgbaImage badge = MakeBadgeImage(300, 0x336699, 2);  // more than one deflate block
+  const auto read = DecodeOwnPng(EncodePng(badge));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->width, 300);
+  EXPECT_EQ(read->pixels, badge.pixels);
+
+  RgbaImage quad(2, 2);
+  quad.Set(0, 0, 0xff0000ff);
+  quad.Set(1, 0, 0x00ff00ff);
+  quad.Set(0, 1, 0x0000ffff);
+  quad.Set(1, 1, 0xffffff00);
+  const RgbaImage one = ScaleImage(quad, 1, 1);
+  EXPECT_EQ(std::vector<int>(one.pixels.begin(), one.pixels.end()),
+            (std::vector<int>{0x7f, 0x7f, 0x7f, 0xbf})) << "the average of the four";
+  const RgbaImage thumb = ScaleImage(MakeBadgeImage(96, 0x336699, 0), 64, 64);
+  const std::string png = EncodePng(thumb);
+  QImage decoded;
+  ASSERT_TRUE(decoded.loadFromData(reinterpret_cast<const uchar*>(png.data()),
+                                   static_cast<int>(png.size()), "PNG"));
+  EXPECT_EQ(decoded.width(), 64);
+  EXPECT_EQ(decoded.height(), 64);
+  EXPECT_EQ(ScaleImage(quad, 4, 4).pixels.size(), 4u * 4 * 4) << "scaling up repeats pixels";
+
+  std::string truncated = EncodePng(badge);
+  truncated.resize(truncated.size() / 2);
+  for (const std::string& other : {std::string(), std::string("not a png"), truncated}) {
+    EXPECT_FALSE(DecodeOwnPng(other)) << other.size();
+  }
 }
 
 }  // namespace

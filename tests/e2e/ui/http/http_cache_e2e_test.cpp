@@ -122,7 +122,13 @@ TEST_F(HttpCacheE2eTest, PictureArrivesThroughTheProgramsEntryPoints) {
   EXPECT_EQ(notice.id, "100001");
   EXPECT_TRUE(notice.on_ui_thread);
   EXPECT_EQ(fs::path(notice.path).parent_path(), CacheDir());
-  EXPECT_EQ(ReadFile(notice.path), ReadFile(ServedFile("room/background.png")));
+  // The 40 px thumbnail the query asks the service for.
+  const std::string cached = ReadFile(notice.path);
+  ASSERT_GE(cached.size(), 24u);
+  EXPECT_EQ(cached.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(static_cast<unsigned char>(cached[19]), 40) << "width";
+  EXPECT_EQ(static_cast<unsigned char>(cached[23]), 40) << "height";
+  EXPECT_NE(cached, ReadFile(ServedFile("room/background.png")));
   EXPECT_EQ(GetHttpResourcePath(HttpResourceType(3), "other", url), notice.path);
   EXPECT_TRUE(LeftoverDownloads(downloads_->path()).empty());
 
