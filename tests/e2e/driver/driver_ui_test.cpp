@@ -335,6 +335,37 @@ TEST_F(DriverUiTest, ClosingAWindowTakesItsOwnCloseRoad) {
   EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.CloseWindow(DrivenWindow::kClass); }));
 }
 
+TEST_F(DriverUiTest, ControlsOfOneNameAreListedInOrderAndTheNthIsDriven) {
+  auto* root = dynamic_cast<ui::Box*>(window_->FindControl(L"root"));
+  for (const wchar_t* text : {L"第一行", L"第二行", L"第三行"}) {
+    auto* row = new ui::Button();
+    row->SetName(L"row");
+    row->SetText(text);
+    row->SetFixedHeight(20);
+    root->Add(row);
+  }
+  window_->FindControl(L"row")->SetVisible(false);
+  window_->ArrangeNow();
+  const auto rows = Drive([](TalvoDriver& d) { return d.Controls({DrivenWindow::kClass, "row"}); });
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].text, "第一行");
+  EXPECT_FALSE(rows[0].visible);
+  EXPECT_EQ(rows[2].text, "第三行");
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Controls({DrivenWindow::kClass, "none"}); }).empty());
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Controls({"NoSuchWindow", "row"}); }).empty());
+
+  TakeEvents();
+  ASSERT_TRUE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "row", 1}); }));
+  ASSERT_TRUE(Drive([](TalvoDriver& d) { return d.DoubleClick({DrivenWindow::kClass, "row", 2}); }));
+  const auto events = TakeEvents();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), (Event{ui::kEventClick, "row", 0}));
+  EXPECT_EQ(Drive([](TalvoDriver& d) { return d.Control({DrivenWindow::kClass, "row", 1}); })->text, "第二行");
+  EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "row", 0}); }))
+      << "the first row is hidden";
+  EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "row", 3}); }));
+}
+
 TEST_F(DriverUiTest, MenuItemsArePickedByTheirNameOnceTheMenuShows) {
   std::vector<std::string> chosen;
   auto* menu = new ui::CMenuWnd(handle_);

@@ -11,6 +11,7 @@ namespace cmd {
 inline constexpr char kHello[] = "hello";
 inline constexpr char kWindows[] = "windows";
 inline constexpr char kControl[] = "control";
+inline constexpr char kControls[] = "controls";  // every control of a name, in tree order
 inline constexpr char kClick[] = "click";
 inline constexpr char kDoubleClick[] = "double_click";
 inline constexpr char kType[] = "type";
@@ -42,6 +43,7 @@ inline constexpr char kText[] = "text";
 inline constexpr char kKeys[] = "keys";
 inline constexpr char kItem[] = "item";
 inline constexpr char kPresent[] = "present";
+inline constexpr char kNth[] = "nth";  // of the controls with the name, the nth (from 0)
 inline constexpr char kIndex[] = "index";
 inline constexpr char kClick[] = "click";
 // Answers.
@@ -53,6 +55,7 @@ inline constexpr char kFound[] = "found";
 inline constexpr char kToasts[] = "toasts";
 inline constexpr char kShown[] = "shown";
 inline constexpr char kIcons[] = "icons";
+inline constexpr char kControls[] = "controls";
 inline constexpr char kTooltip[] = "tooltip";
 // A window.
 inline constexpr char kClass[] = "class";

@@ -51,6 +51,7 @@ Json::Value Request(const char* command, const ControlRef& ref = {}) {
   request[key::kCmd] = command;
   if (!ref.window.empty()) request[key::kWindow] = ref.window;
   if (!ref.name.empty()) request[key::kControl] = ref.name;
+  if (ref.nth >= 0) request[key::kNth] = ref.nth;
   return request;
 }
 
@@ -228,6 +229,14 @@ std::optional<ControlInfo> TalvoDriver::Control(const ControlRef& ref) {
   std::optional<Json::Value> answer = Call(Request(cmd::kControl, ref));
   if (!answer || !(*answer)[key::kFound].asBool()) return std::nullopt;
   return ToControl((*answer)[key::kControl]);
+}
+
+std::vector<ControlInfo> TalvoDriver::Controls(const ControlRef& ref) {
+  std::vector<ControlInfo> controls;
+  if (std::optional<Json::Value> answer = Call(Request(cmd::kControls, ref))) {
+    for (const Json::Value& c : (*answer)[key::kControls]) controls.push_back(ToControl(c));
+  }
+  return controls;
 }
 
 std::vector<std::string> TalvoDriver::Toasts() {

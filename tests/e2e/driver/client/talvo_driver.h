@@ -28,6 +28,7 @@ namespace talvo_test {
 struct ControlRef {
   std::string window;
   std::string name;
+  int nth = -1;  // of several controls with the name, the nth (from 0) in the window's tree
 };
 
 struct Rect {
@@ -99,6 +100,8 @@ class TalvoDriver {
   // The newest shown window of the class, else the newest hidden one.
   std::optional<WindowInfo> Window(const std::string& class_name);
   std::optional<ControlInfo> Control(const ControlRef& ref);
+  // Every control with the name (a list's rows' parts, in their order); none is an empty list.
+  std::vector<ControlInfo> Controls(const ControlRef& ref);
   // Every toast shown so far, closed ones included, oldest first.
   std::vector<std::string> Toasts();
   // Every window shown so far, once each, oldest first.

@@ -54,7 +54,13 @@ Target Resolve(const QJsonObject& request, bool needs_control) {
     else if (!t.window) t.error = QStringLiteral("the request names no window");
     return t;
   }
-  t.control = FindControl(t.window, name);
+  if (request.contains(key::kNth)) {
+    const std::vector<QWidget*> all = FindControls(t.window, name);
+    const int nth = request.value(key::kNth).toInt(-1);
+    t.control = nth >= 0 && nth < static_cast<int>(all.size()) ? all[nth] : nullptr;
+  } else {
+    t.control = FindControl(t.window, name);
+  }
   if (!t.control) {
     t.error = t.window ? QStringLiteral("no control \"%1\" in %2").arg(name, Describe(query))
                        : QStringLiteral("no control \"%1\" in any window").arg(name);
@@ -120,6 +126,17 @@ QJsonObject CommandHandler::Execute(const QJsonObject& request) const {
     // Absent (or in a window that is absent) is an answer, so a test can wait for it.
     if (request.value(key::kControl).toString().isEmpty()) return Error(QStringLiteral("the request names no control"));
     return ControlAnswer(Resolve(request, true).control);
+  }
+  if (command == cmd::kControls) {
+    // Absent controls (or an absent window) are an empty list, so a test can wait for rows.
+    const WindowQuery query = WindowOf(request);
+    QWidget* window = query.IsAny() ? nullptr : FindWindow(query);
+    QJsonArray controls;
+    if (!query.IsAny() && !window) return QJsonObject{{key::kControls, controls}};
+    for (QWidget* c : FindControls(window, request.value(key::kControl).toString())) {
+      controls.append(DescribeControl(c));
+    }
+    return QJsonObject{{key::kControls, controls}};
   }
   if (command == cmd::kClick) return Act(request, Click);
   if (command == cmd::kDoubleClick) return Act(request, DoubleClick);

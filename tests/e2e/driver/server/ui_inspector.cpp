@@ -75,8 +75,9 @@ QWidget* FindWindow(const WindowQuery& query) {
   return PreferShown(matches);
 }
 
-QWidget* FindControl(QWidget* window, const QString& name) {
-  if (name.isEmpty()) return nullptr;
+std::vector<QWidget*> FindControls(QWidget* window, const QString& name) {
+  std::vector<QWidget*> matches;
+  if (name.isEmpty()) return matches;
   std::vector<QWidget*> windows;
   if (window) {
     windows.push_back(window);
@@ -85,13 +86,16 @@ QWidget* FindControl(QWidget* window, const QString& name) {
     std::copy_if(all.rbegin(), all.rend(), std::back_inserter(windows), [](QWidget* w) { return w->isVisible(); });
     std::copy_if(all.rbegin(), all.rend(), std::back_inserter(windows), [](QWidget* w) { return !w->isVisible(); });
   }
-  std::vector<QWidget*> matches;
   for (QWidget* w : windows) {
     for (QWidget* c : w->findChildren<QWidget*>(name)) {
       if (IsControl(c)) matches.push_back(c);
     }
   }
-  return PreferShown(matches);
+  return matches;
+}
+
+QWidget* FindControl(QWidget* window, const QString& name) {
+  return PreferShown(FindControls(window, name));
 }
 
 QWidget* EditInput(QWidget* control) {

@@ -29,6 +29,9 @@ QWidget* FindWindow(const WindowQuery& query);
 // The control with the skin name in the window; with a null window, in every window, shown
 // and newer ones first. Of several, a shown one. Null when none.
 QWidget* FindControl(QWidget* window, const QString& name);
+// Every control with the skin name in the window (or in every window, as above), in the order
+// of the window's tree: a list's rows in their order.
+std::vector<QWidget*> FindControls(QWidget* window, const QString& name);
 
 // The native widgets of a control: an edit's input (QLineEdit or QTextEdit), a combo's box.
 QWidget* EditInput(QWidget* control);
