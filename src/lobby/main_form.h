@@ -33,6 +33,8 @@ class RuzeRazoListItem;
 
 class MainForm : public nim_comp::WindowEx, public TrayIconDelegate {
  public:
+  static constexpr wchar_t kClassName[] = L"MainForm";
+
   MainForm();
   ~MainForm() override;
 

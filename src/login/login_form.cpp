@@ -364,5 +364,5 @@ void LoginForm::RegisterLoginCallbacks() {
     if (ui::IsWindow(GetHWND())) ShowWindow(false, false);
   });
   callbacks->on_destroy_window = ToWeakCallback([this] { DestroyWindow(); });
-  callbacks->on_show_main_window = ToWeakCallback([] { ShowMainForm(MainForm::kClassName); });
+  callbacks->on_show_main_window = ToWeakCallback([] { ShowMainForm(kMainFormClassName); });
 }

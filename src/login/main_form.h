@@ -1,23 +1,15 @@
-// MainForm: the lobby window the login opens. Its tabs, room lists, search and tray come with
-// the lobby; for now it is the registered window with its skin, and ending it ends the program
-// through the logout road.
+// The lobby window the login opens. The lobby lies above the login, so the program tells the
+// login at start-up how to show it; the login knows it only by its class name.
 #pragma once
 
+#include <functional>
 #include <string>
 
-#include "ui/window/window_ex.h"
+inline constexpr wchar_t kMainFormClassName[] = L"MainForm";
 
-class MainForm : public nim_comp::WindowEx {
- public:
-  static constexpr wchar_t kClassName[] = L"MainForm";
+// Shows the lobby under a window id: raises it when it is open, else makes and shows it.
+using MainFormOpener = std::function<void(const std::wstring& window_id)>;
+void SetMainFormOpener(MainFormOpener opener);
 
-  std::wstring GetWindowClassName() const override { return kClassName; }
-  void OnFinalMessage(ui::WindowHandle hWnd) override;
-  std::wstring GetSkinFolder() override { return L"ruzerazo"; }
-  std::wstring GetSkinFile() override { return L"main_form.xml"; }
-  std::wstring GetWindowId() const override { return kClassName; }
-};
-
-// Shows the lobby under `window_id`: raises it when it is open, else creates it (caption,
-// system menu, sizing frame, minimise box), centres and shows it.
+// Shows the lobby through the opener; without one (a program that has no lobby) nothing.
 void ShowMainForm(const std::wstring& window_id);

@@ -11,6 +11,7 @@
 #include "app/run_time_args.h"
 #include "app/shell/im_sdk.h"
 #include "app/threads.h"
+#include "lobby/show_main_form.h"
 #include "login/login_callback.h"
 #include "login/login_constants.h"
 #include "platform/base/string_util.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/window/window.h"
 #include "ui/custom_control_factory.h"
 #include "login/login_form.h"
+#include "login/main_form.h"
 #include "ui/toast/toast.h"
 #include "ui/window/quit_app.h"
 #include "ui/window/windows_manager.h"
@@ -60,6 +62,8 @@ void MainThread::Init() {
     return;
   }
   GetAppIconId() = app_names::kAppIconId;
+  // The login opens the lobby, which lies above it.
+  SetMainFormOpener(OpenMainForm);
   // Toasts posted from any thread (server messages of the API client) show as toast windows.
   SetToastPresenter([](const std::wstring& text, int duration_ms) {
     nim_comp::Toast::ShowToast(text, duration_ms);

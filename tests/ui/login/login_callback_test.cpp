@@ -77,7 +77,7 @@ void ExpectBox(MsgBox* box, const std::wstring& text) {
 std::wstring Arg(const wchar_t* key) { return GetRunTimeArg(key); }
 
 nim_comp::WindowEx* Lobby() {
-  return nim_comp::WindowsManager::GetInstance()->GetWindow(MainForm::kClassName, MainForm::kClassName);
+  return nim_comp::WindowsManager::GetInstance()->GetWindow(kMainFormClassName, kMainFormClassName);
 }
 
 TEST(ImLoginTest, StartsWithTheLowerCasedAccountItsFoldersLogAndSettings) {
@@ -271,7 +271,7 @@ TEST(ReloginTest, AnyOtherCodeShowsTheNetworkBoxAndRestartsWithThatCode) {
 TEST(KickoutTest, TheBoxThenARestartSayingWhyWithTheMobileNumber) {
   FakeImClient im;
   LoggedIn(im);
-  ShowMainForm(MainForm::kClassName);
+  ShowMainForm(kMainFormClassName);
   ASSERT_NE(Lobby(), nullptr);
   nim::KickoutRes res;
   res.client_type_ = 4;
@@ -293,7 +293,7 @@ TEST(KickoutTest, TheBoxThenARestartSayingWhyWithTheMobileNumber) {
 TEST(LogoutTest, LoggedInTheSdkLogsOutOnceAndItsAnswerEndsTheProgram) {
   FakeImClient im;
   LoggedIn(im);
-  ShowMainForm(MainForm::kClassName);
+  ShowMainForm(kMainFormClassName);
   LoginCallback::DoLogout(false, kLogoutQuit);
   EXPECT_EQ(Manager()->GetLoginStatus(), kLoginStatusLoggingOut);
   EXPECT_EQ(Lobby(), nullptr);
@@ -313,7 +313,7 @@ TEST(LogoutTest, LoggedInTheSdkLogsOutOnceAndItsAnswerEndsTheProgram) {
 TEST(LogoutTest, ClosingTheLobbyTakesTheRoad) {
   FakeImClient im;
   LoggedIn(im);
-  ShowMainForm(MainForm::kClassName);
+  ShowMainForm(kMainFormClassName);
   ASSERT_NE(Lobby(), nullptr);
   Lobby()->Close(0);
   ASSERT_TRUE(RunUntil([&] { return im.logouts.size() == 1; }));
@@ -323,11 +323,11 @@ TEST(LogoutTest, ClosingTheLobbyTakesTheRoad) {
 }
 
 TEST(LogoutTest, AShownLobbyIsRaisedNotMadeAgain) {
-  ShowMainForm(MainForm::kClassName);
+  ShowMainForm(kMainFormClassName);
   nim_comp::WindowEx* first = Lobby();
   ASSERT_NE(first, nullptr);
   first->Minimize();
-  ShowMainForm(MainForm::kClassName);
+  ShowMainForm(kMainFormClassName);
   EXPECT_EQ(Lobby(), first);
   EXPECT_FALSE(first->IsMinimized());
   EXPECT_EQ(nim_comp::WindowsManager::GetInstance()->GetAllWindows().size(), 1u);

@@ -54,7 +54,7 @@ void ScriptFollowUps(FakeService& service) {
 }
 
 nim_comp::WindowEx* Lobby() {
-  return nim_comp::WindowsManager::GetInstance()->GetWindow(MainForm::kClassName, MainForm::kClassName);
+  return nim_comp::WindowsManager::GetInstance()->GetWindow(kMainFormClassName, kMainFormClassName);
 }
 
 class LoginFlowTest : public testing::Test {
