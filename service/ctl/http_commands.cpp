@@ -11,7 +11,7 @@ constexpr int kMaxDelayMs = 600000;
 }  // namespace
 
 void RegisterHttpCommands(CommandTable& table, AnswerDelays& delays) {
-  table.Add("delay_path", "PATH MS", 2, 2,
+  table.Add("delay-path", "PATH MS", 2, 2,
             "answer every request of PATH (as /v1/ruzerazo/tab/list) MS milliseconds late; 0 ends it",
             [&delays](const std::vector<std::string>& args) {
               const auto ms = NumberArg(args[1], 0, kMaxDelayMs);

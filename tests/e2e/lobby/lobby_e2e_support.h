@@ -27,8 +27,8 @@ inline const std::vector<std::string> kHotTitles = {"晚安电台", "小鹿的�
 class LobbyE2eTest : public login_e2e::LoginE2eTest {
  protected:
   void TearDown() override {
-    service_->Ctl({"delay_path", std::string(kListPath), "0"});
-    service_->Ctl({"delay_path", std::string(kTabsPath), "0"});
+    service_->Ctl({"delay-path", std::string(kListPath), "0"});
+    service_->Ctl({"delay-path", std::string(kTabsPath), "0"});
   }
 
   // Starts the program and logs in as the demo user up to the lobby with its first tab's rooms.

@@ -57,7 +57,7 @@ TEST_F(LobbyE2eTest, TheHeaderTheServicesTabsAndTheFirstTabsRoomsWithTheirAvatar
 
 TEST_F(LobbyE2eTest, SelectingATabLoadsItAgainAndASlowFirstReplyLeavesTheChosenTabShown) {
   // Every room list comes 2 s late: the first tab's reply arrives after the user chose another.
-  ASSERT_EQ(service_->Ctl({"delay_path", kListPath, "2000"}), 0);
+  ASSERT_EQ(service_->Ctl({"delay-path", kListPath, "2000"}), 0);
   const int lists = Requests(kListPath);
   LogInToLobby();
   ASSERT_TRUE(driver().WaitForControl({kLobby, "派单"}, [](const auto& c) { return c.visible; }, "tabs"));
@@ -70,7 +70,7 @@ TEST_F(LobbyE2eTest, SelectingATabLoadsItAgainAndASlowFirstReplyLeavesTheChosenT
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"小鹿的派单厅", "王者开黑派单"}))
       << "the page stays on the tab the user chose";
-  ASSERT_EQ(service_->Ctl({"delay_path", kListPath, "0"}), 0);
+  ASSERT_EQ(service_->Ctl({"delay-path", kListPath, "0"}), 0);
 
   // Each selection asks again, also of a tab loaded before.
   ASSERT_TRUE(Click("热门"));

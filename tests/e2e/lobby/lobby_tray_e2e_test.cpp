@@ -71,7 +71,7 @@ TEST_F(LobbyTrayE2eTest, WithoutANotificationAreaCloseOnlyMinimisesAndTheLobbyOf
 TEST(LobbyServiceGoneE2eTest, TheLobbyWithoutTabsStaysUsableAndQuittable) {
   ServiceFixture service;
   ASSERT_TRUE(service.Start()) << service.error();
-  ASSERT_EQ(service.Ctl({"delay_path", "/v1/ruzerazo/tab/list", "3000"}), 0);
+  ASSERT_EQ(service.Ctl({"delay-path", "/v1/ruzerazo/tab/list", "3000"}), 0);
   talvo_test::DrivenTalvo talvo(&service);
   const pid_t pid = talvo.Start();
   auto& driver = talvo.driver();

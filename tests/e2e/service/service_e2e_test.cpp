@@ -135,7 +135,7 @@ TEST_F(ServiceE2e, ADelayedPathAnswersLateWhileOthersAnswerAtOnce) {
     return count;
   };
   const size_t tabs_before = logged_tabs();
-  ASSERT_EQ(service_->Ctl({"delay_path", tabs_path, "1500"}), 0);
+  ASSERT_EQ(service_->Ctl({"delay-path", tabs_path, "1500"}), 0);
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   std::atomic<bool> tabs_done{false};
@@ -155,7 +155,7 @@ TEST_F(ServiceE2e, ADelayedPathAnswersLateWhileOthersAnswerAtOnce) {
   EXPECT_EQ(Code(list), "8000");
   EXPECT_EQ(Code(tabs), "8000");
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1500));
-  ASSERT_EQ(service_->Ctl({"delay_path", tabs_path, "0"}), 0);
+  ASSERT_EQ(service_->Ctl({"delay-path", tabs_path, "0"}), 0);
   const auto again = Clock::now();
   EXPECT_EQ(Code(Lobby(tabs_path, Params({{"token", token}}))), "8000");
   EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(1500));

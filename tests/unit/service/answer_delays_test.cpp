@@ -34,13 +34,13 @@ TEST(AnswerDelays, TheOperatorSetsAndEndsAPathsDelay) {
   AnswerDelays delays;
   CommandTable table;
   RegisterHttpCommands(table, delays);
-  EXPECT_TRUE(table.Run({"delay_path", "/v1/ruzerazo/tab/list", "1500"}).ok);
+  EXPECT_TRUE(table.Run({"delay-path", "/v1/ruzerazo/tab/list", "1500"}).ok);
   EXPECT_EQ(delays.For("/v1/ruzerazo/tab/list"), std::chrono::milliseconds(1500));
-  EXPECT_TRUE(table.Run({"delay_path", "/v1/ruzerazo/tab/list", "0"}).ok);
+  EXPECT_TRUE(table.Run({"delay-path", "/v1/ruzerazo/tab/list", "0"}).ok);
   EXPECT_EQ(delays.For("/v1/ruzerazo/tab/list"), std::chrono::milliseconds(0));
   for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"delay_path", "v1/x", "10"}, {"delay_path", "/x", "-1"},
-        {"delay_path", "/x", "600001"}, {"delay_path", "/x", "1s"}, {"delay_path", "/x"}}) {
+       {std::vector<std::string>{"delay-path", "v1/x", "10"}, {"delay-path", "/x", "-1"},
+        {"delay-path", "/x", "600001"}, {"delay-path", "/x", "1s"}, {"delay-path", "/x"}}) {
     EXPECT_FALSE(table.Run(bad).ok) << bad.size();
   }
   EXPECT_EQ(delays.For("/x"), std::chrono::milliseconds(0));
