@@ -87,6 +87,7 @@ int Run(const ts::ServiceOptions& options) {
       },
       diagnostics);
   ts::RegisterRoomEndpoints(router, context, gateway.rooms());
+  ts::RegisterRoomPeopleEndpoints(router, context, gateway.rooms());
   server.AddWebSocketRoute(
       {im_link::kLinkHost, im_link::kLinkPath, &gateway, im_link::kMaxFrameBytes});
 

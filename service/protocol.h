@@ -127,6 +127,12 @@ inline constexpr std::string_view kPathRoomEmojis = "/v1/ruzerazo/gif/emoji";
 inline constexpr std::string_view kPathCreateRoom = "/v1/ruzerazo/create";
 inline constexpr std::string_view kPathLeaveRoom = "/v1/ruzerazo/leave";
 inline constexpr std::string_view kPathCloseOwnRoom = "/v1/ruzerazo/close";
+inline constexpr std::string_view kPathAdminList = "/v1/ruzerazo/admin/get";
+inline constexpr std::string_view kPathHostList = "/v1/ruzerazo/preside/apply/query";
+inline constexpr std::string_view kPathKickOut = "/v1/ruzerazo/kickOut";
+inline constexpr std::string_view kPathRoomNotice = "/v1/ruzerazo/notice";
+inline constexpr std::string_view kPathEmojiAllowance = "/v1/ruzerazo/user/emoji/list";
+inline constexpr std::string_view kPathGuardList = "/v1/chat/room/seat/list";
 // Room-command API (room host).
 inline constexpr std::string_view kPathOpenRoom = "/room/api/v1/info/open";
 inline constexpr std::string_view kPathCloseRoom = "/room/api/v1/close/";  // + room id
@@ -137,6 +143,9 @@ inline constexpr std::string_view kCodeRoomClosed = "R00014";  // room envelope:
 inline constexpr std::string_view kMsgNoRoomTitle = "请输入房间标题";
 inline constexpr std::string_view kMsgBadTemplate = "请选择房间模板";
 inline constexpr std::string_view kMsgNotOwner = "只有房主可以操作";
+inline constexpr std::string_view kMsgNotRoomManager = "只有房主、管理员或主持人可以操作";
+inline constexpr std::string_view kMsgUserNotFound = "用户不存在";
+inline constexpr std::string_view kMsgKickOwner = "不能将房主请出房间";
 // Room host: every path below this prefix answers the room envelope.
 inline constexpr std::string_view kRoomApiPrefix = "/room/api/";
 // Image host: static pictures (GET, unsigned).

@@ -107,4 +107,23 @@ struct EmojiRecord {
   std::string time_span;
 };
 
+struct RoomNoticeRecord {
+  std::string content;
+  std::string welcome_message;
+};
+
+struct EmojiAllowanceRecord {
+  int emoji_count = 0;          // how many of the emojis to unlock are unlocked today
+  bool newly_unlocked = false;  // one was unlocked since the account last asked
+  std::vector<std::string> bought_emoji_ids;
+};
+
+struct GuardSeatRecord {
+  std::string token;
+  std::string nickname;
+  std::string avatar;
+  std::string level;  // "gold", "silver" or "bronze"
+  int days_left = 0;
+};
+
 }  // namespace talvo::service

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "service/auth.h"
@@ -127,6 +128,26 @@ const std::pair<const char*, std::int64_t> kBlacklist[] = {{"100002", 10003}};
 const std::pair<std::int64_t, const char*> kCollects[] = {
     {10001, "100004"}, {10001, "100006"}, {10003, "100001"}, {10003, "100003"}};
 
+struct DemoNotice {
+  const char* room_id;
+  const char* content;
+  const char* welcome;
+};
+const DemoNotice kNotices[] = {
+    {"100001", "派单请先看公告，文明聊天。", "欢迎来到小鹿的派单厅！"},
+    {"100004", "晚安电台每晚十点开播。", "晚上好，欢迎收听晚安电台。"},
+    {"100007", "分享你喜欢的歌。", ""},
+};
+
+// (uid, emojis unlocked today, a new one since the last ask) and (uid, bought emoji id).
+const std::tuple<std::int64_t, int, int> kEmojiAllowances[] = {{10001, 2, 1}, {10003, 1, 0}};
+const std::pair<std::int64_t, const char*> kEmojiPurchases[] = {{10001, "6"}};
+
+// The guards of the radio room 100004's host (10008): (guard uid, level, days left).
+constexpr std::int64_t kGuardedHost = 10008;
+const std::tuple<std::int64_t, const char*, int> kGuards[] = {
+    {10003, "silver", 12}, {10001, "gold", 30}, {10006, "bronze", 3}};
+
 const char* kCategoryLogos[] = {"catlogo/wzry.png", "catlogo/hpjy.png"};
 
 constexpr const char* kCreateTime = "2024-03-01 20:00:00";
@@ -204,6 +225,16 @@ void SeedRooms(SqliteDb& db, const std::filesystem::path& static_dir) {
   for (const auto& [room, uid] : kBlacklist) {
     db.Prepare("INSERT INTO room_blacklist (room_id, uid) VALUES (?1, ?2)").BindAll(room, uid).Run();
   }
+  for (const auto& n : kNotices) {
+    db.Prepare("INSERT INTO room_notices (room_id, content, welcome_message) VALUES (?1, ?2, ?3)")
+        .BindAll(n.room_id, n.content, n.welcome)
+        .Run();
+  }
+  for (const auto& [uid, level, days] : kGuards) {
+    db.Prepare("INSERT INTO guard_seats (host_uid, uid, level, days_left) VALUES (?1, ?2, ?3, ?4)")
+        .BindAll(kGuardedHost, uid, level, days)
+        .Run();
+  }
   for (const auto& [uid, room] : kCollects) {
     db.Prepare("INSERT INTO collects (uid, room_id) VALUES (?1, ?2)").BindAll(uid, room).Run();
   }
@@ -246,6 +277,15 @@ void SeedCatalogues(SqliteDb& db, const std::filesystem::path& static_dir) {
     emoji.Reset();
     emoji.BindAll(id, position++, e.name, e.need_unlock, moving, still, e.emotion_type, e.price);
     emoji.Run();
+  }
+  for (const auto& [uid, count, fresh] : kEmojiAllowances) {
+    db.Prepare("INSERT INTO emoji_allowances (uid, emoji_count, newly_unlocked) "
+               "VALUES (?1, ?2, ?3)")
+        .BindAll(uid, count, fresh)
+        .Run();
+  }
+  for (const auto& [uid, id] : kEmojiPurchases) {
+    db.Prepare("INSERT INTO emoji_purchases (uid, emoji_id) VALUES (?1, ?2)").BindAll(uid, id).Run();
   }
 }
 

@@ -70,6 +70,17 @@ CREATE TABLE IF NOT EXISTS emojis (
   id TEXT PRIMARY KEY, position INTEGER NOT NULL, name TEXT NOT NULL, need_unlock TEXT NOT NULL,
   gif_url TEXT NOT NULL, jpg_url TEXT NOT NULL, emotion_type TEXT NOT NULL, price TEXT NOT NULL,
   time_span TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS room_notices (
+  room_id TEXT PRIMARY KEY REFERENCES rooms(room_id), content TEXT NOT NULL,
+  welcome_message TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS emoji_allowances (
+  uid INTEGER PRIMARY KEY REFERENCES users(uid), emoji_count INTEGER NOT NULL,
+  newly_unlocked INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS emoji_purchases (
+  uid INTEGER NOT NULL REFERENCES users(uid), emoji_id TEXT NOT NULL, PRIMARY KEY (uid, emoji_id));
+CREATE TABLE IF NOT EXISTS guard_seats (
+  host_uid INTEGER NOT NULL REFERENCES users(uid), uid INTEGER NOT NULL REFERENCES users(uid),
+  level TEXT NOT NULL, days_left INTEGER NOT NULL, PRIMARY KEY (host_uid, uid));
 CREATE TABLE IF NOT EXISTS sms_codes (
   mobile TEXT NOT NULL, purpose TEXT NOT NULL, code TEXT NOT NULL, expires_at INTEGER NOT NULL,
   PRIMARY KEY (mobile, purpose));
@@ -500,6 +511,48 @@ std::vector<GiftRecord> Store::Gifts(bool free) {
   s.BindAll(free ? 1 : 0);
   while (s.Step()) gifts.push_back(ReadRow(s, kGiftColumns));
   return gifts;
+}
+
+RoomNoticeRecord Store::RoomNotice(std::string_view room_id) {
+  std::lock_guard lock(mutex_);
+  RoomNoticeRecord notice;
+  auto s = db_.Prepare("SELECT content, welcome_message FROM room_notices WHERE room_id = ?1");
+  s.BindAll(room_id);
+  if (s.Step()) {
+    notice.content = s.Text(0);
+    notice.welcome_message = s.Text(1);
+  }
+  return notice;
+}
+
+EmojiAllowanceRecord Store::TakeEmojiAllowance(std::int64_t uid) {
+  std::lock_guard lock(mutex_);
+  EmojiAllowanceRecord allowance;
+  auto s = db_.Prepare("SELECT emoji_count, newly_unlocked FROM emoji_allowances WHERE uid = ?1");
+  s.BindAll(uid);
+  if (s.Step()) {
+    allowance.emoji_count = static_cast<int>(s.Int(0));
+    allowance.newly_unlocked = s.Int(1) != 0;
+  }
+  db_.Prepare("UPDATE emoji_allowances SET newly_unlocked = 0 WHERE uid = ?1").BindAll(uid).Run();
+  auto bought = db_.Prepare("SELECT emoji_id FROM emoji_purchases WHERE uid = ?1 ORDER BY rowid");
+  bought.BindAll(uid);
+  while (bought.Step()) allowance.bought_emoji_ids.push_back(bought.Text(0));
+  return allowance;
+}
+
+std::vector<GuardSeatRecord> Store::GuardSeats(std::int64_t host_uid) {
+  std::lock_guard lock(mutex_);
+  std::vector<GuardSeatRecord> guards;
+  auto s = db_.Prepare(
+      "SELECT u.token, u.nickname, u.avatar, g.level, g.days_left FROM guard_seats g "
+      "JOIN users u ON u.uid = g.uid WHERE g.host_uid = ?1 "
+      "ORDER BY CASE g.level WHEN 'gold' THEN 0 WHEN 'silver' THEN 1 ELSE 2 END, g.rowid");
+  s.BindAll(host_uid);
+  while (s.Step()) {
+    guards.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3), static_cast<int>(s.Int(4))});
+  }
+  return guards;
 }
 
 std::vector<EmojiRecord> Store::Emojis() {

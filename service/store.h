@@ -75,6 +75,13 @@ class Store {
   std::vector<GiftRecord> Gifts(bool free);
   std::vector<EmojiRecord> Emojis();
 
+  // The room's notice and welcome message (empty texts when it has none).
+  RoomNoticeRecord RoomNotice(std::string_view room_id);
+  // The account's emoji allowance; the mark of a newly unlocked emoji is given once.
+  EmojiAllowanceRecord TakeEmojiAllowance(std::int64_t uid);
+  // The guards of the host's radio room, gold first, then silver, then bronze.
+  std::vector<GuardSeatRecord> GuardSeats(std::int64_t host_uid);
+
  private:
   // Empties the database of an older demo version before it is seeded again.
   void DropAllTables();

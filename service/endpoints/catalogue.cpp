@@ -1,4 +1,4 @@
-// The room catalogues: paid gifts, free gifts and room emoji.
+// The room catalogues: paid gifts, free gifts, room emoji and each account's emoji allowance.
 #include <string>
 
 #include "service/endpoints/endpoints.h"
@@ -26,6 +26,24 @@ void RegisterCatalogueEndpoints(Router& router, ServiceContext& context) {
     Json::Value list(Json::arrayValue);
     for (const auto& emoji : context.store.Emojis()) list.append(EmojiJson(emoji));
     return Reply::Ok(list);
+  });
+
+  // The allowance: how many of the emojis to unlock are unlocked today and which were bought.
+  router.AddJson(p::kContentHost, p::kPathEmojiAllowance, [&context](const ApiCall& call) {
+    Reply refusal;
+    auto user = SessionUser(context, call.params, "token", &refusal);
+    if (!user) return refusal;
+    const EmojiAllowanceRecord allowance = context.store.TakeEmojiAllowance(user->uid);
+    Json::Value result(Json::objectValue);
+    result["getNewEmoji"] = allowance.newly_unlocked ? "1" : "0";
+    result["emojiCount"] = std::to_string(allowance.emoji_count);
+    result["buyEmojis"] = Json::Value(Json::arrayValue);
+    for (const auto& id : allowance.bought_emoji_ids) {
+      Json::Value bought(Json::objectValue);
+      bought["emojiId"] = id;
+      result["buyEmojis"].append(bought);
+    }
+    return Reply::Ok(result);
   });
 }
 

@@ -30,6 +30,8 @@ void RegisterPendingEndpoints(Router& router);
 class ImRooms;
 // Create, open, information, leave and close of rooms; closing sends the chat room's members out.
 void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& rooms);
+// A room's admin and host lists and the kick-out, which sends the member out of the chat room.
+void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRooms& rooms);
 
 void RegisterAllEndpoints(Router& router, ServiceContext& context,
                           const std::filesystem::path& static_dir);

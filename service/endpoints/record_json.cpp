@@ -170,6 +170,28 @@ Json::Value ProfileJson(const UserRecord& user, bool followed) {
   return v;
 }
 
+Json::Value RoomUserJson(const UserRecord& user) {
+  Json::Value v = FieldsJson(user, kProfileFields);
+  v["wek_no"] = user.wek_no;
+  v["is_auth"] = std::to_string(user.is_auth);
+  v["catIcons"] = TextArray(user.god_cat_logos);
+  return v;
+}
+
+Json::Value GuardJson(const GuardSeatRecord& guard) {
+  Json::Value v(Json::objectValue);
+  v["user_token"] = guard.token;
+  v["nickname"] = guard.nickname;
+  v["avatar"] = guard.avatar;
+  v["time_diff"] = std::to_string(guard.days_left);
+  Json::Value levels(Json::objectValue);
+  for (const char* level : {"gold", "silver", "bronze"}) {
+    levels[level] = guard.level == level ? "1" : "0";
+  }
+  v["seat_type"] = levels;
+  return v;
+}
+
 Json::Value RoomJson(const RoomRecord& room, const RoomView& view) {
   Json::Value v = FieldsJson(room, kRoomFields);
   v["password"] = ListedPassword(room, view);

@@ -13,6 +13,10 @@ namespace talvo::service {
 Json::Value LoginResultJson(const UserRecord& user);
 // "result" of the simple profile.
 Json::Value ProfileJson(const UserRecord& user, bool followed);
+// One user of a room's admin or host list.
+Json::Value RoomUserJson(const UserRecord& user);
+// One entry of a radio host's guard ranking; "seat_type" marks the level held with "1".
+Json::Value GuardJson(const GuardSeatRecord& guard);
 
 struct RoomView {
   bool collected = false;

@@ -359,6 +359,19 @@ std::optional<std::int64_t> ImRooms::ChatRoomOf(const std::string& name) {
   return std::nullopt;
 }
 
+bool ImRooms::KickOut(std::int64_t chat_room_id, const std::string& account,
+                      const std::string& operator_account, const std::string& operator_nick) {
+  auto chat_room = rooms_.find(chat_room_id);
+  if (chat_room == rooms_.end() || !chat_room->second.members.contains(account)) return false;
+  Member op;
+  op.account = operator_account;
+  op.nick = operator_nick;
+  context_.log("im room kick " + account + " by service for " + operator_account + " room " +
+               std::to_string(chat_room_id));
+  RemoveMember(chat_room_id, account, room::kNotifyKicked, &op, "", room::kExitKicked);
+  return true;
+}
+
 bool ImRooms::CloseRoom(const std::string& name) {
   const std::optional<std::int64_t> id = ChatRoomOf(name);
   if (!id) return false;

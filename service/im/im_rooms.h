@@ -54,6 +54,10 @@ class ImRooms {
   // The members online in the room (by room id or chat-room id), by enter time; nullopt when
   // there is no such room.
   std::optional<Json::Value> Members(const std::string& room);
+  // The service's own kick (its HTTP kick-out): the member leaves with reason 2 and the others
+  // hear 313 with the operator's account and nick. False when the account is not a member.
+  bool KickOut(std::int64_t chat_room_id, const std::string& account,
+               const std::string& operator_account, const std::string& operator_nick);
   void SetTokenLifetime(std::chrono::milliseconds lifetime) { token_lifetime_ = lifetime; }
 
  private:

@@ -272,6 +272,112 @@ TEST_F(ApiE2eTest, GiftsAndEmojiParseIntoTheirRecordsAndAnImageDownloads) {
   std::filesystem::remove(path);
 }
 
+TEST_F(ApiE2eTest, RoomListsNoticeAndEmojiAllowanceCarryWhatTheRoomSessionReads) {
+  const std::string radio_host = LogIn("13800000008").token;
+  LogIn();  // 13800000001 小鹿主持: owns 100001, whose admin is 阿澈
+
+  const Json::Value admins =
+      Accepted(Call([](const ReplyCallback& cb) { api::GetAdminList("100001", cb); }));
+  ASSERT_TRUE(admins.isArray());
+  ASSERT_EQ(admins.size(), 1u) << admins.toStyledString();
+  EXPECT_EQ(JsonString(admins[0], "nickname"), "阿澈");
+  EXPECT_FALSE(JsonString(admins[0], "token").empty());
+  EXPECT_FALSE(JsonString(admins[0], "avatar").empty());
+  EXPECT_FALSE(JsonString(admins[0], "birthday").empty());
+
+  const Json::Value hosts =
+      Accepted(Call([](const ReplyCallback& cb) { api::GetHostList("100001", cb); }));
+  ASSERT_EQ(hosts.size(), 1u) << hosts.toStyledString();
+  EXPECT_EQ(JsonString(hosts[0], "nickname"), "小鹿主持");
+  EXPECT_EQ(JsonString(hosts[0], "token"), AppContext::GetInstance()->GetAccountInfo().token);
+
+  const Json::Value notice =
+      Accepted(Call([](const ReplyCallback& cb) { api::GetRoomNoticeInfo("100001", cb); }));
+  EXPECT_EQ(JsonString(notice, "roomId"), "100001");
+  EXPECT_EQ(JsonString(notice, "title"), "小鹿的派单厅");
+  EXPECT_EQ(JsonString(notice, "welcomeMessage"), "欢迎来到小鹿的派单厅！");
+  EXPECT_EQ(JsonString(notice, "content"), "派单请先看公告，文明聊天。");
+  const Json::Value bare =
+      Accepted(Call([](const ReplyCallback& cb) { api::GetRoomNoticeInfo("100002", cb); }));
+  EXPECT_EQ(JsonString(bare, "title"), "心动相亲角");
+  EXPECT_EQ(JsonString(bare, "welcomeMessage"), "") << "a room without a notice";
+
+  // The newly-unlocked mark comes once; the count and the purchases stay.
+  for (const char* fresh : {"1", "0"}) {
+    const Json::Value allowance =
+        Accepted(Call([](const ReplyCallback& cb) { api::GetRoomEmojiCount(cb); }));
+    EXPECT_EQ(JsonString(allowance, "getNewEmoji"), fresh);
+    EXPECT_EQ(JsonString(allowance, "emojiCount"), "2");
+    ASSERT_EQ(allowance["buyEmojis"].size(), 1u) << allowance.toStyledString();
+    EXPECT_EQ(JsonString(allowance["buyEmojis"][0], "emojiId"), "6");
+  }
+
+  const Json::Value guards = Accepted(
+      Call([&](const ReplyCallback& cb) { api::GetRadioGuardRank(radio_host, cb); }));
+  ASSERT_EQ(guards.size(), 3u) << guards.toStyledString();
+  EXPECT_EQ(JsonString(guards[0], "nickname"), "小鹿主持") << "gold first";
+  EXPECT_EQ(JsonString(guards[0]["seat_type"], "gold"), "1");
+  EXPECT_EQ(JsonString(guards[0]["seat_type"], "silver"), "0");
+  EXPECT_EQ(JsonString(guards[1]["seat_type"], "silver"), "1");
+  EXPECT_EQ(JsonString(guards[2]["seat_type"], "bronze"), "1");
+  EXPECT_EQ(JsonString(guards[0], "time_diff"), "30");
+  EXPECT_FALSE(JsonString(guards[0], "user_token").empty());
+  const Json::Value unguarded = Accepted(Call([](const ReplyCallback& cb) {
+    api::GetRadioGuardRank(AppContext::GetInstance()->GetAccountInfo().token, cb);
+  }));
+  EXPECT_TRUE(unguarded.isArray());
+  EXPECT_TRUE(unguarded.empty());
+}
+
+TEST_F(ApiE2eTest, RoomListsNoticeAllowanceAndKickOutRefuseWithTheirMessages) {
+  LogIn("13800000006");  // 月老: neither owner, admin nor host of 100001
+  const struct {
+    const char* name;
+    std::function<void(const ReplyCallback&)> call;
+    const char* code;
+    const char* msg;
+  } refused[] = {
+      {"admins of no room", [](auto cb) { api::GetAdminList("999999", cb); }, "8001", "房间不存在"},
+      {"hosts of no room", [](auto cb) { api::GetHostList("999999", cb); }, "8001", "房间不存在"},
+      {"notice of no room", [](auto cb) { api::GetRoomNoticeInfo("999999", cb); }, "8001",
+       "房间不存在"},
+      {"guards of nobody", [](auto cb) { api::GetRadioGuardRank("nobody", cb); }, "8001",
+       "用户不存在"},
+      {"kick-out in no room", [](auto cb) { api::SeverKickOut("999999", "x", "-1", "1", cb); },
+       "8001", "房间不存在"},
+      {"kick-out by a plain member",
+       [](auto cb) { api::SeverKickOut("100001", "x", "-1", "1", cb); }, "8001",
+       "只有房主、管理员或主持人可以操作"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const Refusal refusal = ParseWithToast(Call(c.call));
+    EXPECT_FALSE(refusal.parsed);
+    EXPECT_EQ(refusal.code, c.code);
+    EXPECT_EQ(refusal.msg, c.msg);
+  }
+
+  LogIn();  // the owner of 100001
+  const auto kick = [](const std::string& target) {
+    return ParseWithToast(Call([&](auto cb) { api::SeverKickOut("100001", target, "-1", "1", cb); }));
+  };
+  EXPECT_EQ(kick("nobody").msg, "用户不存在");
+  EXPECT_EQ(kick(AppContext::GetInstance()->GetAccountInfo().token).msg, "不能将房主请出房间");
+
+  // Without a session every one of them is refused alike.
+  AccountInfo stranger;
+  stranger.token = "not-a-session";
+  AppContext::GetInstance()->SetAccountInfo(stranger);
+  const std::function<void(const ReplyCallback&)> anonymous[] = {
+      [](auto cb) { api::GetAdminList("100001", cb); },
+      [](auto cb) { api::GetHostList("100001", cb); },
+      [](auto cb) { api::GetRoomNoticeInfo("100001", cb); },
+      [](auto cb) { api::GetRoomEmojiCount(cb); },
+      [](auto cb) { api::SeverKickOut("100001", "x", "-1", "1", cb); },
+  };
+  for (const auto& call : anonymous) EXPECT_EQ(ParseWithToast(Call(call)).code, "4002");
+}
+
 TEST_F(ApiE2eTest, ServerErrorCodesComeBackWithTheirTextsAndToasts) {
   const struct {
     const char* name;

@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/service/service_suite.h"
 #include "im_link_test_client.h"
@@ -96,6 +98,23 @@ class ImRoomsTest : public ServiceSuite {
         << error;
     EXPECT_EQ(Code(peer.link->Login(peer.token, im::kClientPc, "pc-" + mobile)), 200);
     return peer;
+  }
+
+  // The target left the dispatch room with reason 2 and each of the others heard 313 about it
+  // from `by`; the notifications heard.
+  std::vector<Json::Value> ExpectKickedOut(Peer& target, std::initializer_list<Peer*> others,
+                                           const std::string& by, const std::string& nick) {
+    const Json::Value exited = target.WaitForExited(kDispatchRoom);
+    EXPECT_EQ(exited[im::kKeyData][room::kKeyReason].asInt(), room::kExitKicked) << exited;
+    std::vector<Json::Value> heard;
+    for (Peer* other : others) {
+      const Json::Value notice = other->WaitForNotice(room::kNotifyKicked, target.token);
+      const Json::Value& n = notice[im::kKeyData][room::kKeyNotification];
+      EXPECT_EQ(n[room::kNotifyOperator].asString(), by) << notice;
+      EXPECT_EQ(n[room::kNotifyTargetNicks][0].asString(), nick);
+      heard.push_back(n);
+    }
+    return heard;
   }
 
   std::string Members(std::int64_t chat_room_id) {
@@ -216,15 +235,7 @@ TEST_F(ImRoomsTest, OnlyTheOwnerAnAdminOrTheHostKicksAndThe313CarriesTheExtensio
   EXPECT_EQ(kick(admin, "nobody", ""), 404);
   EXPECT_EQ(kick(admin, target.token, "{\"why\":\"rude\"}"), 200);
 
-  const Json::Value exited = target.WaitForExited(kDispatchRoom);
-  ASSERT_FALSE(exited.isNull());
-  EXPECT_EQ(exited[im::kKeyData][room::kKeyReason].asInt(), room::kExitKicked);
-  for (Peer* other : {&owner, &plain}) {
-    const Json::Value kicked = other->WaitForNotice(room::kNotifyKicked, target.token);
-    ASSERT_FALSE(kicked.isNull());
-    const Json::Value& n = kicked[im::kKeyData][room::kKeyNotification];
-    EXPECT_EQ(n[room::kNotifyOperator].asString(), admin.token);
-    EXPECT_EQ(n[room::kNotifyTargetNicks][0].asString(), "树洞君");
+  for (const Json::Value& n : ExpectKickedOut(target, {&owner, &plain}, admin.token, "树洞君")) {
     EXPECT_EQ(n[room::kNotifyExt].asString(), "{\"why\":\"rude\"}");
   }
   EXPECT_EQ(Members(kDispatchRoom).find(target.token), std::string::npos);
@@ -441,6 +452,45 @@ TEST_F(RoomEndpointsTest, TheOwnerClosesHisRoomEveryMemberExitsAndCreateReopensI
   EXPECT_EQ(RoomInfo("100008")["data"]["room_title"].asString(), "午后新名");
   open["token"] = guest.token;
   EXPECT_EQ(RoomApi(std::string(p::kPathOpenRoom), open)["msg"].asString(), "只有房主可以操作");
+}
+
+TEST_F(RoomEndpointsTest, TheServiceKickOutSendsTheMemberOutWithReason2AndTellsTheOthers313) {
+  Peer owner = Login("13800000001");
+  Peer admin = Login("13800000003");
+  Peer plain = Login("13800000006");
+  Peer target = Login("13800000007");
+  ASSERT_EQ(Code(owner.Enter(kDispatchRoom, "小鹿主持")), 200);
+  ASSERT_EQ(Code(plain.Enter(kDispatchRoom, "月老")), 200);
+  ASSERT_EQ(Code(target.Enter(kDispatchRoom, "树洞君")), 200);
+  EXPECT_FALSE(owner.WaitForNotice(room::kNotifyMemberIn, target.token).isNull());
+
+  auto kick = [&](const Peer& by, const std::string& room_id) {
+    Json::Value params(Json::objectValue);
+    params["roomId"] = room_id;
+    params["token"] = by.token;
+    params["userToken"] = target.token;
+    params["seatIndex"] = "-1";
+    params["templet"] = "1";
+    return Content(std::string(p::kPathKickOut), params);
+  };
+  const Json::Value refused = kick(plain, "100001");
+  EXPECT_EQ(refused["code"].asString(), "8001");
+  EXPECT_EQ(refused["msg"].asString(), "只有房主、管理员或主持人可以操作");
+  EXPECT_EQ(kick(admin, "999999")["msg"].asString(), "房间不存在");
+  EXPECT_NE(Members(kDispatchRoom).find(target.token), std::string::npos) << "still in";
+
+  // An admin need not be in the chat room himself.
+  const Json::Value kicked = kick(admin, "100001");
+  ASSERT_EQ(kicked["code"].asString(), "8000") << kicked;
+  for (const Json::Value& n : ExpectKickedOut(target, {&owner, &plain}, admin.token, "树洞君")) {
+    EXPECT_EQ(n[room::kNotifyOperatorNick].asString(), "阿澈");
+  }
+  EXPECT_EQ(Members(kDispatchRoom).find(target.token), std::string::npos);
+  EXPECT_TRUE(service_->WaitForOutput("room kick-out 13800000007 from 100001 by 13800000003"));
+
+  // The owner, who is the host as well, may do it too; one already gone is simply answered.
+  EXPECT_EQ(kick(owner, "100001")["code"].asString(), "8000");
+  EXPECT_NE(Members(kDispatchRoom).find(owner.token), std::string::npos);
 }
 
 TEST_F(RoomEndpointsTest, CreateRefusesAnEmptyTitleOrAnUnknownTemplateAndMakesANewRoom) {

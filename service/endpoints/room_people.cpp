@@ -1,0 +1,102 @@
+// The people of a room: its admin and host lists, the radio host's guards, the notice, and the service's kick-out, which sends the
+// member out of the chat room (reason 2, 313 to the others) on the word of its owner, an admin
+// or the host, the same rule as the chat room's own kick.
+#include <algorithm>
+#include <string>
+
+#include "service/endpoints/endpoints.h"
+#include "service/endpoints/record_json.h"
+#include "service/im/im_rooms.h"
+#include "service/json_params.h"
+#include "service/protocol.h"
+
+namespace talvo::service {
+namespace {
+
+namespace p = protocol;
+
+bool ManagesRoom(const RoomRecord& room, const std::string& token) {
+  return room.owner_token == token || room.host_token == token ||
+         std::ranges::find(room.admin_tokens, token) != room.admin_tokens.end();
+}
+
+// The users of these tokens that still exist, in order.
+Json::Value UserList(ServiceContext& context, const std::vector<std::string>& tokens) {
+  Json::Value list(Json::arrayValue);
+  for (const auto& token : tokens) {
+    if (auto user = context.store.FindUserByToken(token)) list.append(RoomUserJson(*user));
+  }
+  return list;
+}
+
+// A list of the room's people for a logged-in account; `pick` chooses the tokens.
+template <typename Pick>
+Reply RoomList(ServiceContext& context, const Json::Value& params, const char* room_key,
+               Pick pick) {
+  Reply refusal;
+  if (!SessionUser(context, params, "token", &refusal)) return refusal;
+  auto room = context.store.FindRoom(TextParam(params, room_key));
+  if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+  return Reply::Ok(UserList(context, pick(*room)));
+}
+
+}  // namespace
+
+void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRooms& rooms) {
+  router.AddJson(p::kContentHost, p::kPathAdminList, [&context](const ApiCall& call) {
+    return RoomList(context, call.params, "room_id",
+                    [](const RoomRecord& room) { return room.admin_tokens; });
+  });
+
+  router.AddJson(p::kContentHost, p::kPathHostList, [&context](const ApiCall& call) {
+    return RoomList(context, call.params, "roomId", [](const RoomRecord& room) {
+      return room.host_token.empty() ? std::vector<std::string>{}
+                                     : std::vector<std::string>{room.host_token};
+    });
+  });
+
+  router.AddJson(p::kContentHost, p::kPathRoomNotice, [&context](const ApiCall& call) {
+    Reply refusal;
+    if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
+    auto room = context.store.FindRoom(TextParam(call.params, "ruzeRazoId"));
+    if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+    const RoomNoticeRecord notice = context.store.RoomNotice(room->room_id);
+    Json::Value result(Json::objectValue);
+    result["roomId"] = room->room_id;
+    result["title"] = room->title;
+    result["welcomeMessage"] = notice.welcome_message;
+    result["content"] = notice.content;
+    return Reply::Ok(result);
+  });
+
+  // Asked by the host's token alone: the ranking is public.
+  router.AddJson(p::kContentHost, p::kPathGuardList, [&context](const ApiCall& call) {
+    auto host = context.store.FindUserByToken(TextParam(call.params, "host_token"));
+    if (!host) return Reply::Fail(p::kCodeFailed, p::kMsgUserNotFound);
+    Json::Value list(Json::arrayValue);
+    for (const auto& guard : context.store.GuardSeats(host->uid)) list.append(GuardJson(guard));
+    return Reply::Ok(list);
+  });
+
+  router.AddJson(p::kContentHost, p::kPathKickOut, [&context, &rooms](const ApiCall& call) {
+    Reply refusal;
+    auto user = SessionUser(context, call.params, "token", &refusal);
+    if (!user) return refusal;
+    auto room = context.store.FindRoom(TextParam(call.params, "roomId"));
+    if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+    if (!ManagesRoom(*room, user->token)) {
+      return Reply::Fail(p::kCodeFailed, p::kMsgNotRoomManager);
+    }
+    auto target = context.store.FindUserByToken(TextParam(call.params, "userToken"));
+    if (!target) return Reply::Fail(p::kCodeFailed, p::kMsgUserNotFound);
+    if (target->token == room->owner_token) return Reply::Fail(p::kCodeFailed, p::kMsgKickOwner);
+    // A member already gone has nothing left to leave.
+    if (rooms.KickOut(room->chat_room_id, target->token, user->token, user->nickname)) {
+      context.log("room kick-out " + target->mobile + " from " + room->room_id + " by " +
+                  user->mobile);
+    }
+    return Reply::Ok();
+  });
+}
+
+}  // namespace talvo::service
