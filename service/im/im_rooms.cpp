@@ -366,8 +366,6 @@ bool ImRooms::KickOut(std::int64_t chat_room_id, const std::string& account,
   Member op;
   op.account = operator_account;
   op.nick = operator_nick;
-  context_.log("im room kick " + account + " by service for " + operator_account + " room " +
-               std::to_string(chat_room_id));
   RemoveMember(chat_room_id, account, room::kNotifyKicked, &op, "", room::kExitKicked);
   return true;
 }
