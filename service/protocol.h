@@ -146,6 +146,7 @@ inline constexpr std::string_view kMsgNotOwner = "只有房主可以操作";
 inline constexpr std::string_view kMsgNotRoomManager = "只有房主、管理员或主持人可以操作";
 inline constexpr std::string_view kMsgUserNotFound = "用户不存在";
 inline constexpr std::string_view kMsgKickOwner = "不能将房主请出房间";
+inline constexpr std::string_view kMsgKickSelf = "不能将自己请出房间";
 // Room host: every path below this prefix answers the room envelope.
 inline constexpr std::string_view kRoomApiPrefix = "/room/api/";
 // Image host: static pictures (GET, unsigned).

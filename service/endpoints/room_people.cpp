@@ -90,6 +90,7 @@ void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRoom
     auto target = context.store.FindUserByToken(TextParam(call.params, "userToken"));
     if (!target) return Reply::Fail(p::kCodeFailed, p::kMsgUserNotFound);
     if (target->token == room->owner_token) return Reply::Fail(p::kCodeFailed, p::kMsgKickOwner);
+    if (target->token == user->token) return Reply::Fail(p::kCodeFailed, p::kMsgKickSelf);
     // A member already gone has nothing left to leave.
     if (rooms.KickOut(room->chat_room_id, target->token, user->token, user->nickname)) {
       context.log("room kick-out " + target->mobile + " from " + room->room_id + " by " +

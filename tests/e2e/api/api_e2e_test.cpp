@@ -363,6 +363,10 @@ TEST_F(ApiE2eTest, RoomListsNoticeAllowanceAndKickOutRefuseWithTheirMessages) {
   };
   EXPECT_EQ(kick("nobody").msg, "用户不存在");
   EXPECT_EQ(kick(AppContext::GetInstance()->GetAccountInfo().token).msg, "不能将房主请出房间");
+  const std::string owner = AppContext::GetInstance()->GetAccountInfo().token;
+  const std::string admin = LogIn("13800000003").token;  // admin of 100001
+  EXPECT_EQ(kick(owner).msg, "不能将房主请出房间") << "not by an admin either";
+  EXPECT_EQ(kick(admin).msg, "不能将自己请出房间");
 
   // Without a session every one of them is refused alike.
   AccountInfo stranger;
