@@ -104,8 +104,8 @@ int ReadJournal(CodecFile& file, uint8_t* data, int size, sqlite3_int64 offset) 
     file.journal.Reset();
     return RealRead(file, data, size, offset);
   }
-  const int rc =
-      file.journal.Read(file.real, *file.cipher, *file.keys->read_key, data, size, offset);
+  const int rc = file.journal.Read(file.real, file.database, *file.cipher, *file.keys->read_key,
+                                  data, size, offset);
   if (rc == SQLITE_OK && JournalCodec::IsImageRead(size, offset)) file.keys->restoring = true;
   return rc;
 }

@@ -27,6 +27,8 @@ struct CodecFile {
   const char* database_name = nullptr;  // a database's name as SQLite handed it to xOpen
   // The database's keys, shared by the database file and its journal.
   std::shared_ptr<FileKeys> keys;
+  // A journal's database file below the codec, when it is open.
+  sqlite3_file* database = nullptr;
   std::unique_ptr<PageCipher> cipher;
   std::unique_ptr<TempFileCipher> temp_cipher;
   JournalCodec journal;

@@ -27,16 +27,20 @@ sqlite3_vfs* g_base = nullptr;
 sqlite3_vfs g_vfs;
 
 // Open database files by the name pointer SQLite gave their xOpen; a journal's name leads
-// back to that same pointer (sqlite3_filename_database), so a journal finds the keys of
-// exactly the connection it belongs to.
+// back to that same pointer (sqlite3_filename_database), so a journal finds the keys and the
+// file of exactly the connection it belongs to.
+struct OpenDatabase {
+  std::weak_ptr<FileKeys> keys;
+  sqlite3_file* real = nullptr;
+};
 std::mutex g_open_databases_mutex;
-std::unordered_map<const char*, std::weak_ptr<FileKeys>> g_open_databases;
+std::unordered_map<const char*, OpenDatabase> g_open_databases;
 
-std::shared_ptr<FileKeys> FindDatabaseKeys(const char* journal_name) {
+OpenDatabase FindDatabase(const char* journal_name) {
   const char* database = sqlite3_filename_database(journal_name);
   std::lock_guard<std::mutex> lock(g_open_databases_mutex);
   auto it = g_open_databases.find(database);
-  return it == g_open_databases.end() ? nullptr : it->second.lock();
+  return it == g_open_databases.end() ? OpenDatabase{} : it->second;
 }
 
 CodecFile& Codec(sqlite3_file* file) { return *reinterpret_cast<FileHandle*>(file)->codec; }
@@ -179,12 +183,16 @@ int PrepareCodec(CodecFile& codec, const char* name, int flags) {
       codec.keys = std::make_shared<FileKeys>();
       codec.cipher = std::make_unique<PageCipher>();
       return SQLITE_OK;
-    case FileKind::kJournal:
-      codec.keys = FindDatabaseKeys(name);
+    case FileKind::kJournal: {
+      // SQLite closes a journal before its database, so the database file outlives it.
+      const OpenDatabase database = FindDatabase(name);
+      codec.keys = database.keys.lock();
+      codec.database = database.real;
       codec.cipher = std::make_unique<PageCipher>();
       return SQLITE_OK;
+    }
     case FileKind::kWal: {
-      std::shared_ptr<FileKeys> keys = FindDatabaseKeys(name);
+      std::shared_ptr<FileKeys> keys = FindDatabase(name).keys.lock();
       return keys && (keys->read_key || keys->write_key) ? SQLITE_CANTOPEN : SQLITE_OK;
     }
     case FileKind::kTemporary:
@@ -219,7 +227,7 @@ int VfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* 
   if (codec->kind == FileKind::kDatabase) {
     codec->database_name = name;
     std::lock_guard<std::mutex> lock(g_open_databases_mutex);
-    g_open_databases[name] = codec->keys;
+    g_open_databases[name] = OpenDatabase{codec->keys, codec->real};
   }
   handle->codec = codec;
   handle->base.pMethods = &kIoMethods;
