@@ -44,12 +44,15 @@ class DumpFile {
   bool ok() const { return ok_; }
 
   // Appends `len` bytes and returns where they start. Bytes that cannot be read from memory
-  // (EFAULT) end the write early; the result is how many were written.
+  // (EFAULT) end the write early; the result is how many were written. The write is the
+  // system call itself: the bytes are raw process memory (thread stacks), which only the
+  // kernel may judge, and a sanitizer's check of the buffer would stop the dump at a stack's
+  // red zones.
   size_t AppendMemory(const void* data, size_t len) {
     const auto* p = static_cast<const uint8_t*>(data);
     size_t done = 0;
     while (done < len) {
-      ssize_t n = write(fd_, p + done, len - done);
+      const ssize_t n = syscall(SYS_write, fd_, p + done, len - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         if (errno != EFAULT) ok_ = false;
@@ -271,6 +274,14 @@ void MarkReferenced(uint64_t address) {
   }
 }
 
+// Modules that a copied stack points into (return addresses, function pointers) go into the
+// list. The words are raw stack memory, a sanitizer build's red zones included, so they are
+// read unchecked.
+__attribute__((no_sanitize("address"))) void MarkStackReferences(uint64_t start, size_t size) {
+  const auto* words = reinterpret_cast<const uint64_t*>(start);
+  for (size_t i = 0; i < size / 8; ++i) MarkReferenced(words[i]);
+}
+
 const MapEntry* FindEntry(uint64_t address) {
   for (size_t i = 0; i < g_entry_count; ++i) {
     if (address >= g_entries[i].start && address < g_entries[i].end) return &g_entries[i];
@@ -472,9 +483,7 @@ bool WriteMiniDump(int fd, const CrashInfo& info) {
     const size_t wanted = static_cast<size_t>(stack_end - stack_start);
     stack_size = static_cast<uint32_t>(
         file.AppendMemory(reinterpret_cast<const void*>(stack_start), wanted));
-    // Modules the stack points into (return addresses, function pointers) go into the list.
-    const auto* words = reinterpret_cast<const uint64_t*>(stack_start);
-    for (size_t i = 0; i < stack_size / 8; ++i) MarkReferenced(words[i]);
+    MarkStackReferences(stack_start, stack_size);
   }
   MarkReferenced(regs.ip);
   MarkReferenced(info.fault_address);
