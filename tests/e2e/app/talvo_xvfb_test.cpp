@@ -48,8 +48,9 @@ TEST(TalvoOnXServerTest, TheLoginWindowIsMappedAndClosingTheProgramTakesTheShutD
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   const int status = talvo.WaitExit(pid);
-  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   const std::string out = talvo.Output();
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << status << "\n" << out;
   const size_t misc = out.find("MiscThread Cleanup");
   const size_t db = out.find("DBThread Cleanup");
   const size_t exit_line = out.find("app exit");
