@@ -16,6 +16,10 @@ set(TALVO_LAYERS
   api                       # the HTTP API client
   im                        # the IM services: what the login starts and the lobby hosts
   login                     # login window and flow
+  voice                     # the voice engines behind IAudioService
+  ruzerazo/session          # the room session: RuzeRazoManager, the IM bridge, the senders
+  ruzerazo/window           # the room window
+  ruzerazo/dialogs          # the room's dialogs (password, create room)
   lobby                     # the lobby window: tabs, room lists, search, header, tray
   app/shell                 # start and stop: wires the rest together
 )
