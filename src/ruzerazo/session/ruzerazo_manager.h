@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <json/value.h>
+
 #include "login/records/room_info.h"
 #include "platform/base/callback.h"
 #include "platform/nim/wrapper/nim_ruzerazo.h"
@@ -38,6 +40,8 @@ class RuzeRazoManager : public nbase::SupportWeakCallback,
                         public VoiceRoomHost {
  public:
   using FreeGiftListener = std::function<void(const std::string& gift_id, int seconds)>;
+  // The manager's state (ruzerazo_manager_impl.h).
+  struct Impl;
 
   // Seconds a free gift waits after it was listed or sent.
   static constexpr int kFreeGiftWaitSeconds = 300;
@@ -163,7 +167,18 @@ class RuzeRazoManager : public nbase::SupportWeakCallback,
   RuzeRazoManager();
   ~RuzeRazoManager() override;
 
-  struct Impl;
+  // UI thread: the create reply of road `generation`, and its entry-token reply.
+  void OnRoomCreated(uint64_t generation, const RoomInfo& room);
+  void OnRuzeRazoRequestEnterCallback(uint64_t generation, int code, const std::string& token);
+  // UI thread: a notice reply applied (title, lobby box, the first notice's welcome).
+  void ApplyRoomNotice(uint64_t generation, const RoomNotice& notice, bool first);
+  void StartFreeGiftTimer();
+  void OnFreeGiftTick();
+  // The reply callback of a list request of the current road: logs `log_line`, parses with
+  // toasts, and hands "result" to `apply` when it was accepted and the road is still current.
+  std::function<void(bool, int, const std::string&)> ListReply(
+      const wchar_t* log_line, std::function<void(const Json::Value&)> apply);
+
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,70 @@
+// RuzeRazoManager's state, shared by its two source files. Private to the session.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "login/records/room_info.h"
+#include "platform/base/callback.h"
+#include "platform/nim/wrapper/nim_ruzerazo.h"
+#include "ruzerazo/session/records/room_member.h"
+#include "ruzerazo/session/room_list_records.h"
+#include "ruzerazo/session/ruzerazo_manager.h"
+
+class CurrentRoomBox;
+class EmojiManager;
+
+struct RuzeRazoManager::Impl {
+  Impl();
+  ~Impl();
+
+  // ---- The road. Each start and each leave begins a new generation; an answer carries the
+  // generation it was asked under and is dropped when that is no longer the current one.
+  std::atomic<uint64_t> road{0};
+  // The road has started and not been left.
+  std::atomic<bool> road_open{false};
+  std::atomic<int64_t> room_id{0};
+  std::atomic<bool> voice_answered{false};
+  // The engine whose login the current road waits for; compared, never dereferenced, off the
+  // UI thread.
+  std::atomic<IAudioService*> waiting_engine{nullptr};
+
+  // UI thread only.
+  bool created_by_me = false;
+  bool entered = false;
+  bool voice_login_handled = false;
+  bool engine_left = true;
+  std::string enter_token;
+  std::unique_ptr<IAudioService> audio_service;
+  CurrentRoomBox* room_box = nullptr;
+  nbase::WeakCallbackFlag voice_timeout_flag;
+  nbase::WeakCallbackFlag free_gift_timer_flag;
+  std::unique_ptr<EmojiManager> emoji_manager;
+
+  // ---- Read from other threads too: behind `lock`.
+  mutable std::mutex lock;
+  RoomInfo room_info;
+  nim_ruzerazo::RuzeRazoInfo nim_room_info;
+  RoomMember my_member;
+  std::map<std::string, RoomMember> member_cache;
+  std::vector<RoomMember> admin_list;
+  std::map<std::string, RoomMember> host_map;
+  std::vector<GuardRankModel> guard_rank_list;
+  RoomNotice room_notice;
+  std::map<std::string, int> free_gift_seconds;
+  FreeGiftListener free_gift_listener;
+
+  bool IsCurrent(uint64_t generation) const { return road_open.load() && road.load() == generation; }
+  RoomInfo Room() const {
+    std::lock_guard guard(lock);
+    return room_info;
+  }
+};
+
+// Runs `task` now when called on the UI thread, else posts it there.
+void RunOnUiThread(std::function<void()> task);
