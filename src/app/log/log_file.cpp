@@ -9,6 +9,7 @@
 #include "app/app_constants.h"
 #include "app/app_dirs.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 
@@ -57,7 +58,7 @@ std::wstring AppLogPath(const std::string& account_id) {
   }
   folder += app_names::kLogFolder;
   if (!IsSafePathComponent(account_id)) {
-    QLOG_ERR(L"InitAppLog: account {0} cannot name a log file") << account_id;
+    QLOG_ERR(L"InitAppLog: account {0} cannot name a log file") << MaskAccount(account_id);
     return {};
   }
   if (!nbase::CreateDirectories(folder)) {

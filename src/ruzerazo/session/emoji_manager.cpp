@@ -9,6 +9,7 @@
 #include "api/reply_parser.h"
 #include "api/toast.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "common/json/json_read.h"
 #include "login/context/app_context.h"
 #include "ruzerazo/session/session_keys.h"
@@ -83,7 +84,7 @@ void EmojiManager::OnGetRoomEmojis(bool ok, int response_code, const std::string
 }
 
 void EmojiManager::OnGetRoomEmojiCount(bool ok, int response_code, const std::string& reply) {
-  QLOG_APP(keys::kLogGetRoomEmojiCount) << ok << response_code << reply;
+  QLOG_APP(keys::kLogGetRoomEmojiCount) << ok << response_code << MaskSecretsInReply(reply);
   Json::Value result;
   std::string code;
   std::string msg;

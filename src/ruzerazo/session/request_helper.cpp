@@ -2,6 +2,7 @@
 
 #include "api/endpoints.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "ruzerazo/session/session_keys.h"
 
 RequestHelper* RequestHelper::GetInstance() {
@@ -18,5 +19,5 @@ void RequestHelper::SeverKickOut(const std::string& room_id, const std::string& 
 }
 
 void RequestHelper::OnSeverKickOut(bool ok, int response_code, const std::string& reply) {
-  QLOG_APP(session_keys::kLogSeverKickOut) << ok << response_code << reply;
+  QLOG_APP(session_keys::kLogSeverKickOut) << ok << response_code << MaskSecretsInReply(reply);
 }
