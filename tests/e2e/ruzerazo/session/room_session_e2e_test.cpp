@@ -19,6 +19,7 @@
 #include "api/endpoints.h"
 #include "api/reply_parser.h"
 #include "app/log/log.h"
+#include "awaited_result.h"
 #include "e2e/service/signed_client.h"
 #include "e2e/service_fixture.h"
 #include "im_link_test_client.h"
@@ -59,26 +60,6 @@ constexpr char kOwner[] = "13800000001";
 constexpr char kMember[] = "13800000008";  // owns another room; a plain member here
 constexpr char kRoomId[] = "100001";
 constexpr std::int64_t kChatRoomId = 5000000001;
-
-template <typename T>
-struct Result {
-  std::mutex mutex;
-  bool done = false;
-  T value{};
-  void Set(T v) {
-    std::lock_guard lock(mutex);
-    value = std::move(v);
-    done = true;
-  }
-  T Wait() {
-    EXPECT_TRUE(WaitUntil([&] {
-      std::lock_guard lock(mutex);
-      return done;
-    }));
-    std::lock_guard lock(mutex);
-    return value;
-  }
-};
 
 Json::Value Parse(const std::string& text) {
   Json::Value value;
