@@ -74,7 +74,7 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-class RoomSessionE2eTest : public testing::Test {
+class RoomPartsE2eTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = std::make_unique<ScopedTempDir>();
@@ -151,7 +151,7 @@ class RoomSessionE2eTest : public testing::Test {
   static inline std::unique_ptr<ServiceFixture> service_;
 };
 
-TEST_F(RoomSessionE2eTest, EmojiCatalogueAndAllowanceMarkWhatTheUserMayUse) {
+TEST_F(RoomPartsE2eTest, EmojiCatalogueAndAllowanceMarkWhatTheUserMayUse) {
   LogIn(kOwner);
   auto* cache = nim_comp::HttpService::GetInstance();
   cache->SetAccountSource([] { return std::string(kOwner); });
@@ -235,10 +235,10 @@ TEST_F(RoomSessionE2eTest, EmojiCatalogueAndAllowanceMarkWhatTheUserMayUse) {
   EXPECT_EQ(manager.bought_emoji_ids().size(), 2u);
 }
 
-class RoomSessionImE2eTest : public RoomSessionE2eTest {
+class RoomPartsImE2eTest : public RoomPartsE2eTest {
  protected:
   void SetUp() override {
-    RoomSessionE2eTest::SetUp();
+    RoomPartsE2eTest::SetUp();
     log_dir_ = std::make_unique<ScopedTempDir>();
     log_path_ = fs::path(log_dir_->path()) / "app.log";
     LogFile::GetInstance()->Configure(log_path_.wstring(), kLogApp);
@@ -264,7 +264,7 @@ class RoomSessionImE2eTest : public RoomSessionE2eTest {
     RuzeRazo::Cleanup();
     nim::Client::Cleanup();
     LogFile::GetInstance()->Configure(L"", kLogApp);
-    RoomSessionE2eTest::TearDown();
+    RoomPartsE2eTest::TearDown();
   }
 
   // The SDK logs in as the account and enters the chat room.
@@ -303,7 +303,7 @@ class RoomSessionImE2eTest : public RoomSessionE2eTest {
   std::vector<nim_ruzerazo::RuzeRazoNotification> notifications_;
 };
 
-TEST_F(RoomSessionImE2eTest, SoundLevelsReachEveryMemberAsCustomMessagesWithFreshIds) {
+TEST_F(RoomPartsImE2eTest, SoundLevelsReachEveryMemberAsCustomMessagesWithFreshIds) {
   const std::string owner = LogIn(kOwner).token;
   EnterAs(owner);
   auto peer = PeerInRoom(Token(kMember));
@@ -340,7 +340,7 @@ TEST_F(RoomSessionImE2eTest, SoundLevelsReachEveryMemberAsCustomMessagesWithFres
   EXPECT_EQ(acks_[0].second.msg_attach_, BuildSoundLevelMessage(owner, 12.5f));
 }
 
-TEST_F(RoomSessionImE2eTest, ServerKickOutRemovesTheMemberAndOnlyLogsTheReply) {
+TEST_F(RoomPartsImE2eTest, ServerKickOutRemovesTheMemberAndOnlyLogsTheReply) {
   const std::string owner = LogIn(kOwner).token;
   EnterAs(owner);
   const std::string member = Token(kMember);
