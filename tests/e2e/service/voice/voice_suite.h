@@ -72,29 +72,45 @@ inline std::string ZegoSignHex() {
       voice_control::kZegoAppSign.size()));
 }
 
+// A demo account logged in with the demo password: its session token and user number.
+inline VoiceAccount LoginVoiceAccount(SignedClient& client, const std::string& mobile) {
+  namespace p = talvo::service::protocol;
+  Json::Value login_params(Json::objectValue);
+  login_params["mobile"] = mobile;
+  login_params["password"] = HexDigest(EVP_md5(), ServiceFixture::kDemoPassword);
+  const HttpResult login =
+      client.Post(std::string(p::kPassportHost), std::string(p::kPathLogin), login_params);
+  const std::string token = login.json["result"]["token"].asString();
+  Json::Value params(Json::objectValue);
+  params["fromToken"] = token;
+  params["toToken"] = token;
+  const HttpResult profile =
+      client.Post(std::string(p::kContentHost), std::string(p::kPathUserProfile), params);
+  VoiceAccount account{mobile, token, profile.json["result"]["wekNo"].asString()};
+  EXPECT_FALSE(account.token.empty()) << login.body;
+  EXPECT_FALSE(account.wek_no.empty()) << profile.body;
+  return account;
+}
+
+// The lobby's room entry (or leave, with kPathLeaveRoom); true when the service agreed.
+inline bool RoomCall(SignedClient& client, std::string_view path, const VoiceAccount& account,
+                     const std::string& room_id) {
+  namespace p = talvo::service::protocol;
+  Json::Value params(Json::objectValue);
+  params["token"] = account.token;
+  params["room_id"] = room_id;
+  const HttpResult result = client.Post(std::string(p::kContentHost), std::string(path), params);
+  return result.json[std::string(p::kKeyCode)].asString() == p::kCodeOk;
+}
+
 class VoiceSuite : public ServiceSuite {
  protected:
-  VoiceAccount Account(const std::string& mobile) {
-    namespace p = talvo::service::protocol;
-    const HttpResult login = PasswordLoginRaw(mobile);
-    const std::string token = login.json["result"]["token"].asString();
-    Json::Value params(Json::objectValue);
-    params["fromToken"] = token;
-    params["toToken"] = token;
-    const HttpResult profile =
-        client_->Post(std::string(p::kContentHost), std::string(p::kPathUserProfile), params);
-    VoiceAccount account{mobile, token, profile.json["result"]["wekNo"].asString()};
-    EXPECT_FALSE(account.token.empty()) << login.body;
-    EXPECT_FALSE(account.wek_no.empty()) << profile.body;
-    return account;
-  }
-
-  // The room-entry request of the lobby; true when the service let the account in.
+  VoiceAccount Account(const std::string& mobile) { return LoginVoiceAccount(*client_, mobile); }
   bool EnterRoom(const VoiceAccount& account, const std::string& room_id) {
-    return RoomCall(talvo::service::protocol::kPathEnterRoom, account, room_id);
+    return RoomCall(*client_, talvo::service::protocol::kPathEnterRoom, account, room_id);
   }
   bool LeaveRoom(const VoiceAccount& account, const std::string& room_id) {
-    return RoomCall(talvo::service::protocol::kPathLeaveRoom, account, room_id);
+    return RoomCall(*client_, talvo::service::protocol::kPathLeaveRoom, account, room_id);
   }
 
   VoiceLink Connect() {
@@ -120,17 +136,6 @@ class VoiceSuite : public ServiceSuite {
     unsigned port = 0;
     file >> port;
     return static_cast<std::uint16_t>(port);
-  }
-
- private:
-  bool RoomCall(std::string_view path, const VoiceAccount& account, const std::string& room_id) {
-    Json::Value params(Json::objectValue);
-    params["token"] = account.token;
-    params["room_id"] = room_id;
-    const HttpResult result = client_->Post(std::string(talvo::service::protocol::kContentHost),
-                                            std::string(path), params);
-    return result.json[std::string(talvo::service::protocol::kKeyCode)].asString() ==
-           talvo::service::protocol::kCodeOk;
   }
 };
 
