@@ -357,16 +357,24 @@ void SessionCore::SendPlay(const std::string& stream_id) {
   Send(Request::kPlay, vc::kTypePlay, data, stream_id);
 }
 
+bool SessionCore::AcceptedStream(const vc::Frame& frame, std::uint32_t* stream) {
+  if (*frame.code != vc::kCodeOk) return true;
+  const std::optional<std::uint32_t> number = StreamNumber(frame.data);
+  if (!number) {
+    // An answer that does not hold together: the link is not to be trusted.
+    Log("a " + frame.type + " answer without a stream number");
+    LinkLost(vc::kCodeBadAnswer);
+    return false;
+  }
+  *stream = *number;
+  return true;
+}
+
 void SessionCore::OnPublishAnswer(const Pending& pending, const vc::Frame& frame) {
   if (!publication_ || publication_->stream_id != pending.stream_id) return;  // given up since
   const int code = *frame.code;
-  const std::optional<std::uint32_t> stream =
-      code == vc::kCodeOk ? StreamNumber(frame.data) : std::nullopt;
-  if (code == vc::kCodeOk && !stream) {
-    Log("a publish answer without a stream number");
-    LinkLost(vc::kCodeBadAnswer);
-    return;
-  }
+  std::uint32_t stream = 0;
+  if (!AcceptedStream(frame, &stream)) return;
   Publication& publication = *publication_;
   const bool owed = publication.owed;
   publication.owed = false;
@@ -376,8 +384,8 @@ void SessionCore::OnPublishAnswer(const Pending& pending, const vc::Frame& frame
     if (events_.publish) events_.publish(stream_id, code);
     return;
   }
-  publication.stream = *stream;
-  if (media_) media_->StartPublishing(*stream, publication.stereo);
+  publication.stream = stream;
+  if (media_) media_->StartPublishing(stream, publication.stereo);
   PublishSnapshot();
   if (owed && events_.publish) events_.publish(publication.stream_id, vc::kCodeOk);
 }
@@ -386,13 +394,8 @@ void SessionCore::OnPlayAnswer(const Pending& pending, const vc::Frame& frame) {
   auto wanted = wanted_plays_.find(pending.stream_id);
   if (wanted == wanted_plays_.end()) return;  // stopped since
   const int code = *frame.code;
-  const std::optional<std::uint32_t> stream =
-      code == vc::kCodeOk ? StreamNumber(frame.data) : std::nullopt;
-  if (code == vc::kCodeOk && !stream) {
-    Log("a play answer without a stream number");
-    LinkLost(vc::kCodeBadAnswer);
-    return;
-  }
+  std::uint32_t stream = 0;
+  if (!AcceptedStream(frame, &stream)) return;
   const bool owed = wanted->second;
   wanted->second = false;
   if (code != vc::kCodeOk) {
@@ -400,8 +403,8 @@ void SessionCore::OnPlayAnswer(const Pending& pending, const vc::Frame& frame) {
     if (events_.play) events_.play(pending.stream_id, code);
     return;
   }
-  if (media_ && !media_->StartPlaying(*stream)) Log("the engine did not play " + pending.stream_id);
-  playing_[pending.stream_id] = *stream;
+  if (media_ && !media_->StartPlaying(stream)) Log("the engine did not play " + pending.stream_id);
+  playing_[pending.stream_id] = stream;
   PublishSnapshot();
   if (owed && events_.play) events_.play(pending.stream_id, vc::kCodeOk);
 }

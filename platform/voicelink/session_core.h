@@ -100,6 +100,9 @@ class SessionCore : private wslink::LinkEvents {
   void OnAnswer(const voice_control::Frame& frame);
   void OnNotice(const voice_control::Frame& frame);
   void OnLoginAnswer(const voice_control::Frame& frame);
+  // The stream number of an accepted publish or play answer into *stream; false (the link
+  // given up) when an accepted answer has none. A refusal returns true and leaves it.
+  bool AcceptedStream(const voice_control::Frame& frame, std::uint32_t* stream);
   void OnPublishAnswer(const Pending& pending, const voice_control::Frame& frame);
   void OnPlayAnswer(const Pending& pending, const voice_control::Frame& frame);
   void OnStreamsRemoved(const std::vector<std::string>& ids);
