@@ -103,8 +103,12 @@ bool AudioModule::Init(const std::string& folder) {
     return false;
   }
   running->thread = std::make_unique<nim_common::TaskThread>();
-  std::lock_guard lock(mutex_);
-  running_ = std::move(running);
+  std::unique_ptr<Running> previous;  // another Init's, when two raced
+  {
+    std::lock_guard lock(mutex_);
+    previous = std::exchange(running_, std::move(running));
+  }
+  Stop(std::move(previous));
   return true;
 }
 
@@ -114,6 +118,10 @@ void AudioModule::Uninit() {
     std::lock_guard lock(mutex_);
     running = std::move(running_);
   }
+  Stop(std::move(running));
+}
+
+void AudioModule::Stop(std::unique_ptr<Running> running) {
   if (!running) return;
   // After what is queued: the capture's clip is dropped, the play ends, without notices.
   running->thread->Post([this, state = running.get()] {
@@ -121,7 +129,7 @@ void AudioModule::Uninit() {
     state->ends->StopPlayback();
     state->playback.reset();
   });
-  running.reset();  // joins the module's thread, then stops the sound loop
+  running.reset();  // joins the module's thread (its tasks take mutex_), then stops the sound loop
 }
 
 bool AudioModule::Post(std::function<void(AudioModule&, Running&)> task) {

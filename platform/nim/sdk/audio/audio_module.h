@@ -47,6 +47,8 @@ class AudioModule {
   struct Running;
 
   AudioModule() = default;
+  // Ends a module taken out of running_; never called with mutex_ held.
+  void Stop(std::unique_ptr<Running> running);
   // Runs `task` on the module's thread with its state; false when the module is not running.
   bool Post(std::function<void(AudioModule&, Running&)> task);
   Notices CurrentNotices();

@@ -364,6 +364,24 @@ TEST_F(AudioModuleTest, CleanupDropsTheCaptureAndNoNoticeRunsAfterIt) {
   EXPECT_EQ(notices_.Count(), seen);
 }
 
+TEST_F(AudioModuleTest, StartingForAnotherFolderDropsTheCaptureUnderWay) {
+  ASSERT_TRUE(Audio::StartCapture("c", "r"));
+  EXPECT_EQ(Expect(0, "start_capture").code, 200);
+  ASSERT_EQ(FilesIn(ClipDir()).size(), 1u);
+  ScopedTempDir other;
+  ASSERT_TRUE(Audio::Init(fs::path(other.path()).wstring()));
+  EXPECT_TRUE(FilesIn(ClipDir()).empty());
+  // The new start has no capture under way; its clips go to the new folder.
+  ASSERT_TRUE(Audio::StartCapture("c", "r"));
+  EXPECT_EQ(Expect(1, "start_capture").code, 200);
+  EXPECT_EQ(FilesIn(other.path() + "audio/").size(), 1u);
+  ASSERT_TRUE(Audio::StopCapture());
+  const Notice stop = Expect(2, "stop_capture");
+  EXPECT_EQ(stop.code, 200);
+  EXPECT_EQ(fs::path(stop.clip.file_path_).parent_path(), fs::path(other.path() + "audio"));
+  EXPECT_EQ(notices_.Count(), 3u);
+}
+
 TEST(AudioModuleInit, RefusesFoldersItCannotUse) {
   ScopedTempDir dir;
   const std::string file = dir.path() + "plain-file";
