@@ -14,6 +14,8 @@ pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
 pkg_check_modules(SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)
 pkg_check_modules(LIBPULSE REQUIRED IMPORTED_TARGET libpulse)
+# The IM SDK's audio module writes and reads its clips as Ogg Opus files.
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_package(Boost 1.74 REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
 find_package(Qt6 QUIET COMPONENTS Multimedia)

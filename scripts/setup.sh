@@ -7,6 +7,7 @@ packages=(
   libjsoncpp-dev libtinyxml-dev libssl-dev libsqlite3-dev sqlite3
   libcurl4-openssl-dev libboost-dev
   libopus-dev libpulse-dev libspeexdsp-dev pulseaudio pulseaudio-utils
+  libsndfile1-dev  # the IM SDK's audio clips: Ogg Opus files
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins
   libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

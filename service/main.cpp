@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/protocol/voice_control.h"
 #include "platform/nim/protocol/im_link_protocol.h"
 #include "service/answer_delays.h"
 #include "service/certificate.h"
@@ -17,6 +18,7 @@
 #include "service/ctl/ctl_protocol.h"
 #include "service/ctl/http_commands.h"
 #include "service/ctl/im_commands.h"
+#include "service/ctl/voice_commands.h"
 #include "service/data_dir_lock.h"
 #include "service/endpoints/endpoints.h"
 #include "service/http_server.h"
@@ -26,6 +28,7 @@
 #include "service/store.h"
 #include "service/voice/relay_core.h"
 #include "service/voice/relay_socket.h"
+#include "service/voice/voice_gateway.h"
 
 namespace ts = talvo::service;
 
@@ -98,10 +101,23 @@ int Run(const ts::ServiceOptions& options) {
                                    commands);
   server.AddStopHook([&command_socket] { command_socket.Close(); });
 
-  // The voice relay's UDP socket, on the listener's address and thread.
+  // The voice relay's UDP socket and the voice control links, on the listener's address and
+  // thread.
   ts::voice::RelayCore relay(context.log);
-  ts::voice::RelaySocket relay_socket(server.io_context(), options.host, 0, relay);
+  ts::voice::VoiceGateway* voice_rooms = nullptr;
+  ts::voice::RelaySocket relay_socket(server.io_context(), options.host, 0, relay,
+                                      [&voice_rooms](const ts::voice::EndedSession& ended) {
+                                        if (voice_rooms) voice_rooms->OnRelayEnded(ended);
+                                      });
   server.AddStopHook([&relay_socket] { relay_socket.Close(); });
+  ts::voice::VoiceGateway voice_gateway(context, relay, relay_socket.port(), diagnostics);
+  voice_rooms = &voice_gateway;
+  server.AddWebSocketRoute({voice_control::kLinkHost, voice_control::kLinkPath, &voice_gateway,
+                            voice_control::kMaxFrameBytes});
+  gateway.SetLogoutListener([&voice_gateway](std::int64_t uid) { voice_gateway.EndAccount(uid); });
+  gateway.rooms().SetCloseListener(
+      [&voice_gateway](const std::string& room_id) { voice_gateway.EndRoom(room_id); });
+  ts::RegisterVoiceCommands(commands, voice_gateway, gateway);
   {
     std::ofstream port_file(options.data_dir / "port", std::ios::trunc);
     port_file << server.port() << '\n';

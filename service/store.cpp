@@ -76,6 +76,8 @@ CREATE TABLE IF NOT EXISTS room_notices (
 CREATE TABLE IF NOT EXISTS emoji_allowances (
   uid INTEGER PRIMARY KEY REFERENCES users(uid), emoji_count INTEGER NOT NULL,
   newly_unlocked INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS room_entries (
+  uid INTEGER NOT NULL, room_id TEXT NOT NULL, PRIMARY KEY (uid, room_id));
 CREATE TABLE IF NOT EXISTS emoji_purchases (
   uid INTEGER NOT NULL REFERENCES users(uid), emoji_id TEXT NOT NULL, PRIMARY KEY (uid, emoji_id));
 CREATE TABLE IF NOT EXISTS guard_seats (
@@ -315,6 +317,25 @@ std::optional<UserRecord> Store::FindUserByMobile(std::string_view mobile) {
 
 std::optional<UserRecord> Store::FindUserByToken(std::string_view token) {
   return token.empty() ? std::nullopt : FindUser("token", token);
+}
+
+std::optional<UserRecord> Store::FindUserByWekNo(std::string_view wek_no) {
+  return wek_no.empty() ? std::nullopt : FindUser("wek_no", wek_no);
+}
+
+void Store::MarkRoomEntered(std::int64_t uid, std::string_view room_id, bool entered) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.Prepare(entered ? "INSERT OR IGNORE INTO room_entries (uid, room_id) VALUES (?1, ?2)"
+                               : "DELETE FROM room_entries WHERE uid = ?1 AND room_id = ?2");
+  s.BindAll(uid, std::string(room_id));
+  s.Run();
+}
+
+bool Store::HasEnteredRoom(std::int64_t uid, std::string_view room_id) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.Prepare("SELECT 1 FROM room_entries WHERE uid = ?1 AND room_id = ?2");
+  s.BindAll(uid, std::string(room_id));
+  return s.Step();
 }
 
 std::string Store::RenewAccessToken(std::int64_t uid) {

@@ -34,6 +34,12 @@ class Store {
 
   std::optional<UserRecord> FindUserByMobile(std::string_view mobile);
   std::optional<UserRecord> FindUserByToken(std::string_view token);
+  // The account of a public number (the Agora voice engine's uid).
+  std::optional<UserRecord> FindUserByWekNo(std::string_view wek_no);
+  // The rooms an account has entered and not left (what a voice login into a room needs
+  // unless the account owns the room); kept across restarts.
+  void MarkRoomEntered(std::int64_t uid, std::string_view room_id, bool entered);
+  bool HasEnteredRoom(std::int64_t uid, std::string_view room_id);
   // Gives the account a new access token and returns it.
   std::string RenewAccessToken(std::int64_t uid);
 

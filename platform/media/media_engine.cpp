@@ -1,8 +1,6 @@
 #include "platform/media/media_engine.h"
 
 #include <pulse/mainloop-api.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +11,7 @@
 
 #include "platform/media/device_streams.h"
 #include "platform/media/frame_source.h"
+#include "platform/media/frame_timer.h"
 #include "platform/media/level_meter.h"
 #include "platform/media/opus_codec.h"
 #include "platform/media/pcm.h"
@@ -28,8 +27,6 @@ namespace {
 
 constexpr int kMaxVolumePercent = 400;
 constexpr std::uint64_t kTicksPerKeepAlive = kKeepAliveInterval / kFrameDuration;
-// A loop that fell behind catches up this many frames at once and skips the rest.
-constexpr std::uint64_t kMaxCatchUpTicks = 5;
 // Loopback frames wait at most this many for the capture that takes them; older ones go.
 constexpr std::size_t kMaxLoopbackFrames = 5;
 
@@ -79,30 +76,15 @@ struct MediaEngine::Impl {
     {
       PulseLoop::Locked lock(*loop);
       CloseSession();
-      if (timer_event) loop->api()->io_free(timer_event);
-      timer_event = nullptr;
+      timer.reset();
       server.reset();
     }
     loop.reset();  // no callback runs after this
-    if (timer_fd >= 0) close(timer_fd);
   }
 
   bool StartTimer() {
-    timer_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (timer_fd < 0) return false;
-    // A kernel interval timer: ticks stay 20 ms apart on average however late one runs.
-    const itimerspec every{{0, kFrameMs * 1000000L}, {0, kFrameMs * 1000000L}};
-    if (timerfd_settime(timer_fd, 0, &every, nullptr) < 0) return false;
-    timer_event = loop->api()->io_new(
-        loop->api(), timer_fd, PA_IO_EVENT_INPUT,
-        [](pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* userdata) {
-          std::uint64_t expirations = 0;
-          if (read(fd, &expirations, sizeof expirations) != sizeof expirations) return;
-          auto* self = static_cast<Impl*>(userdata);
-          for (std::uint64_t i = 0; i < std::min(expirations, kMaxCatchUpTicks); ++i) self->Tick();
-        },
-        this);
-    return timer_event != nullptr;
+    timer = FrameTimer::Start(*loop, [this] { Tick(); });
+    return timer != nullptr;
   }
 
   void OnServerLost() {
@@ -336,8 +318,7 @@ struct MediaEngine::Impl {
   std::unique_ptr<FrameSource> source;
   std::unique_ptr<WavWriter> output_file;
   std::unique_ptr<TraceWriter> trace;
-  int timer_fd = -1;
-  pa_io_event* timer_event = nullptr;
+  std::unique_ptr<FrameTimer> timer;
   std::uint64_t ticks = 0;
 
   std::string selected_input;

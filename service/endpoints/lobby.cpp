@@ -87,6 +87,7 @@ void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
     auto room = context.store.FindRoom(TextParam(call.params, "room_id"));
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
     if (room->status != kRoomOpen) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotOpen);
+    context.store.MarkRoomEntered(user->uid, room->room_id, true);
     return Reply::Ok(RoomJson(*room, {context.store.IsCollected(user->uid, room->room_id), true}));
   });
 

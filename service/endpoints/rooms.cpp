@@ -40,10 +40,11 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
 
   router.AddJson(p::kContentHost, p::kPathLeaveRoom, [&context](const ApiCall& call) {
     Reply refusal;
-    if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
-    if (!context.store.FindRoom(TextParam(call.params, "room_id"))) {
-      return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
-    }
+    auto user = SessionUser(context, call.params, "token", &refusal);
+    if (!user) return refusal;
+    const std::string room_id = TextParam(call.params, "room_id");
+    if (!context.store.FindRoom(room_id)) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+    context.store.MarkRoomEntered(user->uid, room_id, false);
     return Reply::Ok();
   });
 

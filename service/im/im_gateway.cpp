@@ -219,7 +219,9 @@ void ImGateway::OnLogout(Link& link, const im::Frame& frame) {
     context_.log("im logout " + link.client->mobile + " type " +
                  std::to_string(link.client->client_type) + " logout type " +
                  std::to_string(*type));
+    const std::int64_t uid = link.client->uid;
     SignOff(link);
+    if (logout_listener_) logout_listener_(uid);
   }
   link.login_pending = false;
   Answer(link, frame, im::kCodeOk);

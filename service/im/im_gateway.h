@@ -55,6 +55,10 @@ class ImGateway : public WebSocketHandler {
   // The account's online clients, as the login answer lists them.
   Json::Value OnlineClients(std::int64_t uid) const;
   ImRooms& rooms() { return rooms_; }
+  // Hears of every logout of an account's client: the end of that session of the account.
+  void SetLogoutListener(std::function<void(std::int64_t uid)> listener) {
+    logout_listener_ = std::move(listener);
+  }
 
  private:
   struct Client {
@@ -101,6 +105,7 @@ class ImGateway : public WebSocketHandler {
   std::map<std::int64_t, std::map<int, std::uint64_t>> online_;
   std::map<std::int64_t, LoginRule> rules_;
   ImRooms rooms_;
+  std::function<void(std::int64_t uid)> logout_listener_;
 };
 
 }  // namespace talvo::service

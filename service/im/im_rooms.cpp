@@ -386,6 +386,7 @@ bool ImRooms::CloseRoom(const std::string& name) {
     rooms_.erase(chat_room);
   }
   context_.log("im room closed " + record->room_id);
+  if (close_listener_) close_listener_(record->room_id);
   return true;
 }
 

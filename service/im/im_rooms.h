@@ -59,6 +59,10 @@ class ImRooms {
   bool KickOut(std::int64_t chat_room_id, const std::string& account,
                const std::string& operator_account, const std::string& operator_nick);
   void SetTokenLifetime(std::chrono::milliseconds lifetime) { token_lifetime_ = lifetime; }
+  // Hears of every room closed (by its room id), after its members were sent out.
+  void SetCloseListener(std::function<void(const std::string& room_id)> listener) {
+    close_listener_ = std::move(listener);
+  }
 
  private:
   struct Member {
@@ -117,6 +121,7 @@ class ImRooms {
   std::map<std::string, EntryToken> tokens_;
   std::chrono::milliseconds token_lifetime_ = kTokenLifetime;
   std::int64_t last_enter_time_ms_ = 0;
+  std::function<void(const std::string& room_id)> close_listener_;
 };
 
 }  // namespace talvo::service

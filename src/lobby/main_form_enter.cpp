@@ -4,6 +4,7 @@
 #include "api/reply_parser.h"
 #include "api/toast.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "app/threads.h"
 #include "lobby/lobby_constants.h"
 #include "lobby/main_form.h"
@@ -23,7 +24,7 @@ void MainForm::EnterRoom(const std::string& room_id) {
 }
 
 void MainForm::OnEnterRuzeRazoReply(bool ok, int code, const std::string& reply) {
-  QLOG_APP(names::kLogEnterReply) << ok << code << reply;
+  QLOG_APP(names::kLogEnterReply) << ok << code << MaskSecretsInReply(reply);
   Json::Value result;
   std::string reply_code;
   std::string msg;

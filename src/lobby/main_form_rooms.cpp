@@ -4,6 +4,7 @@
 #include "api/endpoints.h"
 #include "api/reply_parser.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "app/threads.h"
 #include "common/json/json_read.h"
 #include "lobby/lobby_constants.h"
@@ -63,7 +64,7 @@ void MainForm::RequestRoomTabs() {
 }
 
 void MainForm::OnGetRuzeRazoTabReply(bool ok, int code, const std::string& reply) {
-  QLOG_APP(names::kLogTabReply) << ok << code << reply;
+  QLOG_APP(names::kLogTabReply) << ok << code << MaskSecretsInReply(reply);
   Json::Value result;
   std::string reply_code;
   std::string msg;
@@ -129,7 +130,7 @@ void MainForm::LoadRoomList(ui::ListBox* list_box, const std::string& type,
 
 void MainForm::OnGetRuzeRazoListReply(ui::ListBox* list_box, bool ok, int code,
                                       const std::string& reply) {
-  QLOG_APP(names::kLogListReply) << ok << code << reply;
+  QLOG_APP(names::kLogListReply) << ok << code << MaskSecretsInReply(reply);
   Json::Value result;
   std::string reply_code;
   std::string msg;
@@ -183,7 +184,7 @@ void MainForm::SearchRoom() {
 }
 
 void MainForm::OnSearchReply(bool ok, int code, const std::string& reply) {
-  QLOG_APP(names::kLogSearchReply) << ok << code << reply;
+  QLOG_APP(names::kLogSearchReply) << ok << code << MaskSecretsInReply(reply);
   PostTask(kThreadUI, ToWeakCallback([this, ok, reply] { OnSearchReplyOnUi(ok, reply); }));
 }
 

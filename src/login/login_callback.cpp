@@ -8,6 +8,7 @@
 #include "app/cef/cef_manager.h"
 #include "app/config/settings.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "app/run_time_args.h"
 #include "app/threads.h"
 #include "im/audio_manager.h"
@@ -79,10 +80,10 @@ void DoLogin(const std::string& account, const std::string& password) {
   // From here on the download cache keeps its files in this account's folder.
   nim_comp::HttpService::GetInstance()->SetAccountSource(
       [] { return LoginManager::GetInstance()->GetAccount(); });
-  QLOG_APP(kLogLoginBegin) << im_account << app_names::kAppVersion;
+  QLOG_APP(kLogLoginBegin) << MaskAccount(im_account) << app_names::kAppVersion;
   if (!ImClient().login(GetImAppKey(), im_account, password, &OnLoginCallback)) {
     // No result will come: fail the login, so the window does not wait for ever.
-    QLOG_ERR(kLogLoginNotStarted) << im_account;
+    QLOG_ERR(kLogLoginNotStarted) << MaskAccount(im_account);
     nim::LoginRes res;
     res.res_code_ = kResNoRoute;
     res.login_step_ = kLoginStepLoggedIn;
@@ -229,7 +230,7 @@ void UIOnLogout() {
   }
   nim_cef::CefManager::GetInstance()->PostQuitMessage(0);
   nim_comp::ForcePushManager::GetInstance()->Save();
-  QLOG_APP(kLogAccountLogout) << manager->GetAccount();
+  QLOG_APP(kLogAccountLogout) << MaskAccount(manager->GetAccount());
 }
 
 void OnReLoginCallback(const nim::LoginRes& res) {

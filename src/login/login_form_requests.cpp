@@ -8,6 +8,7 @@
 #include "app/app_dirs.h"
 #include "app/config/settings.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "app/run_time_args.h"
 #include "app/threads.h"
 #include "login/login_constants.h"
@@ -47,7 +48,7 @@ Reply ReadReply(bool ok, const std::string& text) {
 
 void LogReply(const wchar_t* name, bool ok, int response_code, const std::string& reply) {
   QLOG_APP(std::wstring(name) + L" ret = {0} response_code = {1} reply = {2}")
-      << ok << response_code << reply;
+      << ok << response_code << MaskSecretsInReply(reply);
 }
 
 }  // namespace
@@ -196,7 +197,7 @@ void LoginForm::OnLoginVerified(const std::string& account, const std::string& p
   // The session token becomes the IM account and names the account's folders: a token that
   // cannot name one ends the login here, before anything is stored.
   if (!IsSafePathComponent(account_info.token)) {
-    QLOG_ERR(L"login reply without a usable session token: {0}") << account_info.token;
+    QLOG_ERR(L"login reply without a usable session token: {0}") << MaskAccount(account_info.token);
     ResetLoginUi();
     ShowLoginError(kBadSessionText);
     return;

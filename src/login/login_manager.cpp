@@ -12,6 +12,7 @@
 #include "app/config/settings.h"
 #include "app/config/xml_config.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "app/notify_center.h"
 #include "app/text_util.h"
 #include "login/db/login_db.h"
@@ -86,7 +87,14 @@ void LoginManager::CreateSingletonMutex() {
   if (!check.empty() && ParseLeadingInt(check) == 0) return;
   const std::string path = nos::LockFilePathForName(login::kAccountLockPrefix + GetAccount());
   if (account_lock_.TryAcquire(path) != nos::LockStatus::kAcquired) {
-    QLOG_WAR(L"account lock {0} not taken") << path;
+    // The lock is named after the account, which the log must not show.
+    std::string shown = path;
+    const std::string account = GetAccount();
+    if (const size_t at = account.empty() ? std::string::npos : shown.rfind(account);
+        at != std::string::npos) {
+      shown.replace(at, account.size(), MaskAccount(account));
+    }
+    QLOG_WAR(L"account lock {0} not taken") << shown;
   }
 }
 

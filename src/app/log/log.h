@@ -48,11 +48,20 @@ class LogFile {
   // Cuts a log over kTrimThresholdBytes down to its last kTrimKeepBytes.
   void Trim();
 
+  // From now on every line shows `account` (the logged-in IM account, which is the session
+  // token) only masked (MaskAccount), wherever it stands: the paths of the account's folders
+  // name it too. A name shorter than kHiddenAccountMinLength is not hidden, since it could
+  // stand for ordinary text; "" hides nothing.
+  static constexpr size_t kHiddenAccountMinLength = 8;
+  void HideAccount(const std::string& account);
+
  private:
   friend class nbase::NoDestructor<LogFile>;
   LogFile() = default;
 
   nbase::NLock lock_;
+  std::string hidden_account_;
+  std::string masked_account_;
   std::wstring path_;
   std::string utf8_path_;  // path_ as the file calls take it, made once per Configure
   int level_ = 0;
@@ -95,7 +104,8 @@ class LogMessage {
 
 // Points the writer at GetAppDataDir() + "TALVO/" + account and sets its level limit (the
 // log level of "server_conf.txt", see ReadServerConfLogLevel). A folder that cannot be made,
-// or an account that cannot name a file, is logged and leaves the file unset.
+// or an account that cannot name a file, is logged and leaves the file unset. From then on
+// the account is hidden in every line (LogFile::HideAccount).
 void InitAppLog(const std::string& account_id, int level);
 
 // Runs on kThreadGlobalMisc: trims the log, then posts itself again after

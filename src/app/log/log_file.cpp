@@ -9,6 +9,7 @@
 #include "app/app_constants.h"
 #include "app/app_dirs.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 
@@ -57,7 +58,7 @@ std::wstring AppLogPath(const std::string& account_id) {
   }
   folder += app_names::kLogFolder;
   if (!IsSafePathComponent(account_id)) {
-    QLOG_ERR(L"InitAppLog: account {0} cannot name a log file") << account_id;
+    QLOG_ERR(L"InitAppLog: account {0} cannot name a log file") << MaskAccount(account_id);
     return {};
   }
   if (!nbase::CreateDirectories(folder)) {
@@ -94,8 +95,24 @@ int LogFile::GetLogLevel() {
   return level_;
 }
 
+void LogFile::HideAccount(const std::string& account) {
+  nbase::NAutoLock guard(&lock_);
+  const bool hide = account.size() >= kHiddenAccountMinLength;
+  hidden_account_ = hide ? account : std::string();
+  masked_account_ = hide ? MaskAccount(account) : std::string();
+}
+
 void LogFile::Write(int level, const std::wstring& line) {
   std::string utf8 = nbase::WideToUTF8(line);
+  {
+    nbase::NAutoLock guard(&lock_);
+    if (!hidden_account_.empty()) {
+      for (size_t at = utf8.find(hidden_account_); at != std::string::npos;
+           at = utf8.find(hidden_account_, at + masked_account_.size())) {
+        utf8.replace(at, hidden_account_.size(), masked_account_);
+      }
+    }
+  }
   EchoToStandardOutput(utf8);
 
   nbase::NAutoLock guard(&lock_);
@@ -141,5 +158,6 @@ void LogFile::Trim() {
 }
 
 void InitAppLog(const std::string& account_id, int level) {
+  LogFile::GetInstance()->HideAccount(account_id);
   LogFile::GetInstance()->Configure(AppLogPath(account_id), level);
 }

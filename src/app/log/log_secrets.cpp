@@ -2,6 +2,11 @@
 
 #include <array>
 #include <cctype>
+#include <memory>
+
+#include <json/reader.h>
+
+#include "common/json/json_write.h"
 
 namespace {
 
@@ -9,8 +14,13 @@ namespace {
 constexpr std::array<std::string_view, 3> kSecretNameParts = {"token", "password", "signature"};
 // Names that are secret as a whole: SMS codes, and the follow calls' user fields, which carry
 // session tokens.
-constexpr std::array<std::string_view, 4> kSecretNames = {"code", "verifycode", "fromuser",
-                                                          "touser"};
+constexpr std::array<std::string_view, 5> kSecretNames = {"code", "verifycode", "fromuser",
+                                                          "touser", "waitinglist"};
+// The reply envelope's status member.
+constexpr char kReplyStatusKey[] = "code";
+// Accounts shorter than this show nothing of themselves.
+constexpr size_t kAccountShownMinLength = 12;
+constexpr size_t kAccountShownChars = 3;
 
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);
@@ -51,6 +61,59 @@ void MaskAll(Json::Value& value) {
   } else {
     value = kLogMaskedValue;
   }
+}
+
+// The end of the JSON string that opens at `open` (its closing quote), or npos when cut off.
+size_t StringEnd(std::string_view text, size_t open) {
+  for (size_t i = open + 1; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '"') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+size_t SkipBlanks(std::string_view text, size_t pos) {
+  while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+  return pos;
+}
+
+// Masks the string values of secret "name": "value" pairs in text that is not whole JSON,
+// keeping the envelope's status at the top level as MaskSecretsInReply does.
+std::string MaskSecretPairsInText(std::string_view text) {
+  std::string masked;
+  int depth = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c != '"') {
+      if (c == '{' || c == '[') ++depth;
+      if (c == '}' || c == ']') --depth;
+      masked += c;
+      ++pos;
+      continue;
+    }
+    const size_t name_end = StringEnd(text, pos);
+    if (name_end == std::string_view::npos) break;
+    const std::string_view name = text.substr(pos + 1, name_end - pos - 1);
+    masked.append(text.substr(pos, name_end + 1 - pos));
+    pos = name_end + 1;
+    const size_t colon = SkipBlanks(text, pos);
+    if (colon >= text.size() || text[colon] != ':') continue;
+    const size_t value = SkipBlanks(text, colon + 1);
+    const bool status = depth == 1 && name == kReplyStatusKey;
+    if (value >= text.size() || text[value] != '"' || status || !IsSecretFieldName(name)) continue;
+    masked.append(text.substr(pos, value + 1 - pos)).append(kLogMaskedValue);
+    // A value cut off by the end of the text is masked to the end.
+    const size_t value_end = StringEnd(text, value);
+    if (value_end == std::string_view::npos) return masked;
+    masked += '"';
+    pos = value_end + 1;
+  }
+  masked.append(text.substr(pos));
+  return masked;
 }
 
 }  // namespace
@@ -118,4 +181,27 @@ std::string MaskSecretsInUrl(std::string_view url) {
     masked += "#" + MaskSecretsInForm(url.substr(fragment + 1));
   }
   return masked;
+}
+
+std::string MaskSecretsInReply(std::string_view reply) {
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  std::string errors;
+  if (reply.empty() || !reader->parse(reply.data(), reply.data() + reply.size(), &value, &errors)) {
+    return MaskSecretPairsInText(reply);
+  }
+  const bool has_status = value.isObject() && value.isMember(kReplyStatusKey);
+  const Json::Value status = has_status ? value[kReplyStatusKey] : Json::Value();
+  MaskSecretMembers(value);
+  // The status stays readable unless it is a container that could carry anything.
+  if (has_status && !status.isObject() && !status.isArray()) value[kReplyStatusKey] = status;
+  return WriteCompactJson(value);
+}
+
+std::string MaskAccount(std::string_view account) {
+  if (account.empty()) return {};
+  if (account.size() < kAccountShownMinLength) return kLogMaskedValue;
+  return std::string(account.substr(0, kAccountShownChars)) + kLogMaskedValue +
+         std::string(account.substr(account.size() - kAccountShownChars));
 }

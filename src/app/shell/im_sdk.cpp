@@ -6,6 +6,7 @@
 #include "app/async_modal_runner.h"
 #include "login/login_callback.h"
 #include "platform/base/string_util.h"
+#include "platform/nim/wrapper/nim_audio.h"
 #include "platform/nim/wrapper/nim_client.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "platform/nim/wrapper/nim_ruzerazo.h"
@@ -40,6 +41,8 @@ void InitSdk() {
 }
 
 void CleanupSdk() {
+  // The audio module a login started (nim_comp::AudioManager) stops with the SDK.
+  nim_audio::Audio::Cleanup();
   nim::Client::Cleanup("");
   AsyncModalRunnerManager::GetInstance()->CancelAll();
 }

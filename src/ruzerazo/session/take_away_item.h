@@ -6,15 +6,10 @@
 #include <string>
 
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/option.h"
 #include "ruzerazo/session/records/room_member.h"
 
 class ImageView;
-
-namespace ui {
-class Label;
-template <typename InheritType>
-class CheckBoxTemplate;
-}  // namespace ui
 
 class TakeAwayItem : public ui::ListContainerElement {
  public:
@@ -37,6 +32,6 @@ class TakeAwayItem : public ui::ListContainerElement {
   ui::Label* nickname_label_ = nullptr;
   ui::Label* wek_no_label_ = nullptr;
   ImageView* avatar_image_ = nullptr;
-  ui::CheckBoxTemplate<ui::Control>* take_away_cb_ = nullptr;
+  ui::CheckBox* take_away_cb_ = nullptr;
   std::string token_;
 };

@@ -126,9 +126,11 @@ TEST_F(LobbyE2eTest, EnteringRoomsAskTheServiceAndKeepThreeSecondsApart) {
   };
   const int enters = Requests(kEnterPath);
 
-  // An open room reaches the enter endpoint and the room session's step.
-  auto first = Clock::now();
+  // An open room reaches the enter endpoint and the room session's step. The program accepts
+  // a click while the driver's call is under way, so the time taken after the call returns is
+  // never earlier than the one the program keeps.
   ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", 0}));
+  auto first = Clock::now();
   ASSERT_TRUE(RequestsReach(kEnterPath, enters + 1));
   EXPECT_TRUE(talvo_test::WaitUntil([&] { return AccountLogged("MainForm::CheckRoomPassword room_id = 100004"); }));
 
@@ -139,8 +141,8 @@ TEST_F(LobbyE2eTest, EnteringRoomsAskTheServiceAndKeepThreeSecondsApart) {
 
   // A template the client does not open.
   ASSERT_TRUE(three_seconds_after(first));
-  first = Clock::now();
   ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", 3}));  // K歌大赛
+  first = Clock::now();
   EXPECT_TRUE(driver().WaitForToast("当前模板暂未开放"));
   EXPECT_EQ(Requests(kEnterPath), enters + 1);
 

@@ -101,7 +101,9 @@ TEST(ImLoginTest, StartsWithTheLowerCasedAccountItsFoldersLogAndSettings) {
   EXPECT_EQ(LogFile::GetInstance()->GetLogLevel(), 2);
   const std::string account_log =
       nbase::ReadFileToString(DataDir() + "ZiDedaVevu/TALVO/tokenabc").value_or("");
-  EXPECT_NE(account_log.find("] -----tokenabc login begin, v4.1.7.0-----\r\n"), std::string::npos);
+  // The IM account is the session token: the line names it masked.
+  EXPECT_NE(account_log.find("] -----****** login begin, v4.1.7.0-----\r\n"), std::string::npos);
+  EXPECT_EQ(account_log.find("tokenabc"), std::string::npos);
   // The download cache keeps its files in the account's folder from now on.
   EXPECT_EQ(nbase::WideToUTF8(nim_comp::HttpService::GetInstance()->GetCacheDir()), user_dir + "demo_res/");
 }
@@ -306,7 +308,8 @@ TEST(LogoutTest, LoggedInTheSdkLogsOutOnceAndItsAnswerEndsTheProgram) {
   EXPECT_TRUE(Logged("OnLogoutCallback: 200"));
   EXPECT_TRUE(Logged("-----logout end-----"));
   EXPECT_TRUE(Logged("ForcePushManager::Save"));
-  EXPECT_TRUE(Logged("-----tokenabc account logout-----"));
+  EXPECT_TRUE(Logged("-----****** account logout-----"));
+  EXPECT_EQ(LogText().find("tokenabc"), std::string::npos);
   EXPECT_TRUE(Arg(L"Restart").empty());
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/app_constants.h"
 #include "app/config/settings.h"
+#include "app/log/log_secrets.h"
 #include "app/run_time_args.h"
 #include "login/db/login_db.h"
 #include "login/login_constants.h"
@@ -115,7 +116,9 @@ TEST_F(LoginFlowTest, PasswordLoginStoresTheLoginStartsTheImLoginAndOpensTheLobb
   EXPECT_EQ(account.token, "Tok1");
   EXPECT_EQ(account.nickname, "小鹿主持");
   EXPECT_EQ(account.balance, "5000");
-  EXPECT_TRUE(Logged("Login ret = 1 response_code = 200 reply = " + LoginResult("Tok1")));
+  // The reply is logged with its session and access tokens masked.
+  EXPECT_TRUE(Logged("Login ret = 1 response_code = 200 reply = " + MaskSecretsInReply(LoginResult("Tok1"))));
+  EXPECT_EQ(LogText().find("Tok1"), std::string::npos);
   EXPECT_TRUE(LogText().find("GetUserSimpleProfile ret = 1 response_code = 200 reply = ") != std::string::npos);
   EXPECT_TRUE(LogText().find("GetAccount ret = 1 response_code = 200 reply = ") != std::string::npos);
 

@@ -33,7 +33,7 @@ TEST(LogSecretsTest, FieldsThatGrantAccessAreSecretAndOthersAreNot) {
         "hostToken", "to_token", "to_token_array", "to_user_token", "user_token", "userToken",
         "presideToken", "operateUserToken", "relationToken", "TOKEN", "fromUser", "toUser",
         "password", "oldPassword", "newPassword", "payPassword", "code", "verifyCode",
-        "signature", "X-Amz-Signature"}) {
+        "signature", "X-Amz-Signature", "waitingList", "selectToken", "boss_token"}) {
     EXPECT_TRUE(IsSecretFieldName(name)) << name;
   }
   for (const char* name : {"mobile", "room_id", "roomId", "cmd", "nationCode", "bizType", "keys",
@@ -93,6 +93,57 @@ TEST(LogSecretsTest, UrlsMaskSecretValuesInTheirQueryAndFragment) {
       {"https://h/p?", "https://h/p?"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskSecretsInUrl(c.in), c.out) << c.in;
+}
+
+TEST(LogSecretsTest, RepliesMaskOtherUsersTokensAndKeepTheEnvelopesStatus) {
+  const struct {
+    const char* name;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"room list: the owners' IM accounts",
+       R"({"code":"8000","msg":"","result":[{"room_id":"100001","user_token":"ca676c54","host_token":"9f1e"}]})",
+       R"({"code":"8000","msg":"","result":[{"host_token":"******","room_id":"100001","user_token":"******"}]})"},
+      {"login: session and access tokens, the user id stays",
+       R"({"code":"8000","result":{"uid":77,"userId":"u77","token":"t","accessToken":"a"}})",
+       R"({"code":"8000","result":{"accessToken":"******","token":"******","uid":77,"userId":"u77"}})"},
+      {"a refusal keeps its code and text",
+       R"({"code":"US0002","msg":"密码错误"})", R"({"code":"US0002","msg":"密码错误"})"},
+      {"room state: seat tokens and the waiting list",
+       R"({"mcode":"200","data":{"masterSeat":{"token":"h","seatIndex":"-1"},"waitingList":["a","b"],"radioWaitInfoList":[{"token":"c","seatType":"1"}]}})",
+       R"({"data":{"masterSeat":{"seatIndex":"-1","token":"******"},"radioWaitInfoList":[{"seatType":"1","token":"******"}],"waitingList":["******","******"]},"mcode":"200"})"},
+      {"a code inside the result is an SMS code",
+       R"({"code":"8000","result":{"code":"2580"}})", R"({"code":"8000","result":{"code":"******"}})"},
+      {"a status that is a container is masked", R"({"code":{"token":"t"}})",
+       R"({"code":{"token":"******"}})"},
+      {"an array reply", R"([{"token":"x","code":1}])", R"([{"code":"******","token":"******"}])"},
+      {"cut off inside a token", R"({"code":"8000","result":[{"nickname":"阿澈","user_token":"ca67)",
+       R"({"code":"8000","result":[{"nickname":"阿澈","user_token":"******)"},
+      {"cut off after tokens, blanks and escapes", R"({"token" : "a\"b", "host_token":"c","n":"x\\", "z)",
+       R"({"token" : "******", "host_token":"******","n":"x\\", "z)"},
+      {"a secret name with a number is left", R"({"token": 12, "a)", R"({"token": 12, "a)"},
+      {"not JSON", "<html>502 Bad Gateway</html>", "<html>502 Bad Gateway</html>"},
+      {"a quote without its end", R"(oops "token)", R"(oops "token)"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MaskSecretsInReply(c.in), c.out);
+  }
+}
+
+TEST(LogSecretsTest, AccountsShowOnlyTheirEndsAndShortOnesNothing) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"ca676c549fb438ee19dae41c09facb7d", "ca6******b7d"},
+      {"abcdefghijkl", "abc******jkl"},
+      {"abcdefghijk", "******"},
+      {"tokenabc", "******"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskAccount(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -274,7 +274,10 @@ TEST_F(LogTest, TrimOfMissingLogDoesNothing) {
 
 class InitAppLogTest : public ::testing::Test {
  protected:
-  void TearDown() override { LogFile::GetInstance()->Configure(L"", 0); }
+  void TearDown() override {
+    LogFile::GetInstance()->Configure(L"", 0);
+    LogFile::GetInstance()->HideAccount("");
+  }
   ScopedTempDir dir_;
   ScopedEnv data_home_{"XDG_DATA_HOME", dir_.path().c_str()};
 };
@@ -302,6 +305,38 @@ TEST_F(InitAppLogTest, UncreatableFolderOrBadAccountLeavesFileUnset) {
   for (const char* account : {"", "..", "a/b"}) {
     InitAppLog(account, 2);
     EXPECT_EQ(LogFile::GetInstance()->GetLogFile(), L"") << account;
+  }
+}
+
+// The account is the session token: no line shows it, wherever it stands, on standard output
+// or in the file; the account that logs in later is the one hidden.
+TEST_F(InitAppLogTest, TheAccountAppearsInNoLineOnlyItsMaskedForm) {
+  const std::string first = "ca676c549fb438ee19dae41c09facb7d";
+  const std::string second = "0123456789abcdef0123456789abcdef";
+  const struct {
+    std::string account;
+    std::string text;  // logged as the line's argument
+    std::string shown;
+  } cases[] = {
+      {first, first, "ca6******b7d"},
+      {first, "/data/ZiDedaVevu/" + first + "/res/", "/data/ZiDedaVevu/ca6******b7d/res/"},
+      {first, first + first + "-" + first, "ca6******b7dca6******b7d-ca6******b7d"},
+      {first, "CA676C549FB438EE19DAE41C09FACB7D", "CA676C549FB438EE19DAE41C09FACB7D"},
+      {second, first + " " + second, first + " 012******def"},
+      {"tokenabc", "x tokenabc x", "x ****** x"},
+      {"acc1234", "acc1234", "acc1234"},  // too short to hide: it could be ordinary text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    InitAppLog(c.account, 2);
+    testing::internal::CaptureStdout();
+    QLOG_APP(L"path {0} end") << c.text;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("] path " + c.shown + " end"), std::string::npos) << out;
+    const std::string contents =
+        nbase::ReadFileToString(nbase::WideToUTF8(LogFile::GetInstance()->GetLogFile()))
+            .value_or("");
+    EXPECT_NE(contents.find("] path " + c.shown + " end\r\n"), std::string::npos);
   }
 }
 

@@ -38,7 +38,7 @@ SessionSettings CurrentSettings() {
 
 // The thread and the session on it; the session is made and destroyed on the thread.
 struct ClientCore::Running {
-  LinkThread thread;
+  wslink::LinkThread thread;
   std::unique_ptr<ClientSession> session;
 };
 

@@ -12,7 +12,7 @@
 #include "platform/nim/c_api/nim_client_def.h"
 #include "platform/nim/sdk/client/link_port.h"
 #include "platform/nim/sdk/link/client_session.h"
-#include "platform/nim/sdk/link/link_thread.h"
+#include "platform/wslink/link_thread.h"
 
 namespace nim_sdk {
 

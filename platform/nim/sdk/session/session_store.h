@@ -3,13 +3,12 @@
 // leaves 0 unread. Its work runs on the SDK's session thread, in call order.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
+#include <utility>
+
+#include "platform/nim/common/task_thread.h"
 
 namespace nim_sdk {
 
@@ -17,14 +16,12 @@ class SessionStore {
  public:
   static SessionStore& Instance();
 
-  SessionStore();
-  // Runs what is queued, then ends the thread.
-  ~SessionStore();
+  SessionStore() = default;
   SessionStore(const SessionStore&) = delete;
   SessionStore& operator=(const SessionStore&) = delete;
 
   // Runs `task` on the session thread.
-  void Post(std::function<void()> task);
+  void Post(std::function<void()> task) { thread_.Post(std::move(task)); }
 
   // Session thread only. Sets every session's unread count to 0 and returns the total unread
   // count after it.
@@ -33,14 +30,8 @@ class SessionStore {
   int TotalUnread() const;
 
  private:
-  void Run();
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> tasks_;
-  bool stopping_ = false;
   std::map<std::string, int> unread_by_session_;
-  std::thread thread_;  // last: starts once the rest is there
+  nim_common::TaskThread thread_;  // last: runs what is queued before the store goes
 };
 
 }  // namespace nim_sdk

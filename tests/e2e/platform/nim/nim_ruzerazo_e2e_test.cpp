@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "awaited_result.h"
 #include "e2e/service/signed_client.h"
 #include "e2e/platform/nim/wrapper_service_suite.h"
 #include "e2e/service_fixture.h"
@@ -67,26 +68,6 @@ struct RoomEvents {
   std::vector<T> Copy(const std::vector<T>& list) {
     std::lock_guard lock(mutex);
     return list;
-  }
-};
-
-template <typename T>
-struct Result {
-  std::mutex mutex;
-  bool done = false;
-  T value{};
-  void Set(T v) {
-    std::lock_guard lock(mutex);
-    value = std::move(v);
-    done = true;
-  }
-  T Wait() {
-    EXPECT_TRUE(WaitUntil([&] {
-      std::lock_guard lock(mutex);
-      return done;
-    }));
-    std::lock_guard lock(mutex);
-    return value;
   }
 };
 

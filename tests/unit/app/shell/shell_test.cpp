@@ -14,7 +14,9 @@
 #include "app/shell/relaunch_on_exit.h"
 #include "app/shell/worker_threads.h"
 #include "app/threads.h"
+#include "im/audio_manager.h"
 #include "json_test_util.h"
+#include "platform/nim/wrapper/nim_audio.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "platform/nim/wrapper/sdk_loader.h"
 #include "scoped_env.h"
@@ -96,6 +98,39 @@ TEST(SdkStartUpTest, TheHttpTransportIsLoadedByTheFirstRequestNotByStartUp) {
         auto request = nim_http::CreateRequest("https://127.0.0.1:1/", nullptr, 0, nullptr, nullptr);
         if (!request || !loaded(nim::SdkLibrary::kNimToolsHttp)) std::exit(3);
         std::exit(nim_http::PostRequest(request) > 0 ? 0 : 4);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// The audio module is started by a login, not by the start-up; the SDK's clean-up at exit stops
+// the one a login started (its capture dropped), and loads none when no login did.
+TEST(SdkStartUpTest, CleanupStopsTheAudioModuleThatALoginStarted) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto loaded = [] { return nim::SdkLoader::IsLoaded(nim::SdkLibrary::kNimAudio); };
+  EXPECT_EXIT(
+      {
+        ScopedTempDir data;
+        ScopedEnv data_home("XDG_DATA_HOME", data.path().c_str());
+        InitSdk();
+        if (loaded()) std::exit(1);
+        CleanupSdk();
+        std::exit(loaded() ? 2 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        ScopedTempDir data;
+        ScopedEnv data_home("XDG_DATA_HOME", data.path().c_str());
+        ScopedEnv input("TALVO_VOICE_INPUT", "silence");
+        ScopedEnv output("TALVO_VOICE_OUTPUT", "null");
+        InitSdk();
+        if (!nim_comp::AudioManager::GetInstance()->InitAudio(fs::path(data.path() + "account/").wstring())) std::exit(1);
+        if (!nim_audio::Audio::StartCapture("c", "r")) std::exit(2);
+        // The capture has begun once its clip is in the folder.
+        if (!talvo_test::WaitUntil([&] { return !fs::is_empty(data.path() + "account/audio"); })) std::exit(3);
+        CleanupSdk();
+        if (nim_audio::Audio::StartCapture("c", "r")) std::exit(4);
+        std::exit(fs::is_empty(data.path() + "account/audio") ? 0 : 5);
       },
       testing::ExitedWithCode(0), "");
 }

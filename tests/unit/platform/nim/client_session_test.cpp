@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "fake_link_env.h"
 #include "platform/nim/protocol/im_link_protocol.h"
 #include "platform/nim/sdk/link/client_session.h"
-#include "unit/platform/nim/fake_link_env.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/nim/sdk/config/link_config.h"
 #include "platform/nim/sdk/link/link_target.h"
-#include "platform/nim/sdk/link/websocket_link.h"
+#include "platform/wslink/websocket_link.h"
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/ssl/error.hpp>
@@ -127,7 +127,7 @@ TEST(LinkFailureTest, EachWayAConnectFailsHasItsCode) {
       {boost::beast::error::timeout, 408},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(nim_sdk::ConnectFailureCode(c.error), c.code) << c.error.message();
+    EXPECT_EQ(wslink::ConnectFailureCode(c.error), c.code) << c.error.message();
   }
 }
 

@@ -12,7 +12,8 @@ using nim::SdkLibrary;
 using nim::SdkLoader;
 
 TEST(SdkLoaderTest, LibrariesLieInTheProgramFolder) {
-  for (SdkLibrary library : {SdkLibrary::kNim, SdkLibrary::kNimRuzerazo, SdkLibrary::kNimToolsHttp}) {
+  for (SdkLibrary library :
+       {SdkLibrary::kNim, SdkLibrary::kNimRuzerazo, SdkLibrary::kNimToolsHttp, SdkLibrary::kNimAudio}) {
     EXPECT_TRUE(std::filesystem::exists(SdkLoader::LibraryPath(library)))
         << SdkLoader::LibraryPath(library);
   }
@@ -39,6 +40,20 @@ TEST(SdkLoaderTest, EntryPointsAreFoundByTheirNames) {
       {SdkLibrary::kNimToolsHttp, "nim_http_set_request_method_as_post"},
       {SdkLibrary::kNimToolsHttp, "nim_http_set_timeout"},
       {SdkLibrary::kNimToolsHttp, "nim_http_post_request"},
+      {SdkLibrary::kNimAudio, "nim_audio_init_module"},
+      {SdkLibrary::kNimAudio, "nim_audio_uninit_module"},
+      {SdkLibrary::kNimAudio, "nim_audio_reg_start_play_cb"},
+      {SdkLibrary::kNimAudio, "nim_audio_reg_stop_play_cb"},
+      {SdkLibrary::kNimAudio, "nim_audio_reg_start_capture_cb"},
+      {SdkLibrary::kNimAudio, "nim_audio_reg_stop_capture_cb"},
+      {SdkLibrary::kNimAudio, "nim_audio_reg_cancel_audio_cb"},
+      {SdkLibrary::kNimAudio, "nim_audio_reg_enum_capture_device_cb"},
+      {SdkLibrary::kNimAudio, "nim_audio_start_play"},
+      {SdkLibrary::kNimAudio, "nim_audio_stop_play"},
+      {SdkLibrary::kNimAudio, "nim_audio_start_capture"},
+      {SdkLibrary::kNimAudio, "nim_audio_stop_capture"},
+      {SdkLibrary::kNimAudio, "nim_audio_cancel_audio"},
+      {SdkLibrary::kNimAudio, "nim_audio_enum_capture_device"},
   };
   for (const auto& entry : entries) {
     EXPECT_NE(SdkLoader::GetFunction(entry.library, entry.name), nullptr) << entry.name;

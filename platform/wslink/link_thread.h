@@ -1,13 +1,13 @@
-// The SDK's own thread for the IM link: an Asio loop that runs the client session, its timers
-// and its links. Calls from the program are posted into it.
+// A client's own thread for its links: an Asio loop that runs the client, its timers and its
+// links. Calls from the program are posted into it.
 #pragma once
 
 #include <functional>
 #include <memory>
 
-#include "platform/nim/sdk/link/link_env.h"
+#include "platform/wslink/link_env.h"
 
-namespace nim_sdk {
+namespace wslink {
 
 class LinkThread : public LinkEnv {
  public:
@@ -33,4 +33,4 @@ class LinkThread : public LinkEnv {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace nim_sdk
+}  // namespace wslink

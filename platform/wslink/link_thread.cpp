@@ -1,4 +1,4 @@
-#include "platform/nim/sdk/link/link_thread.h"
+#include "platform/wslink/link_thread.h"
 
 #include <chrono>
 #include <map>
@@ -10,9 +10,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "platform/nim/sdk/link/websocket_link.h"
+#include "platform/wslink/websocket_link.h"
 
-namespace nim_sdk {
+namespace wslink {
 
 namespace asio = boost::asio;
 
@@ -72,4 +72,4 @@ std::unique_ptr<LinkTransport> LinkThread::Connect(const LinkTarget& target, Lin
   return ConnectWebSocket(impl_->io, target, events);
 }
 
-}  // namespace nim_sdk
+}  // namespace wslink

@@ -1,6 +1,6 @@
-// A hand-driven stand-in for the SDK's link thread: a clock that moves only when the test says
-// so, and links whose opening, messages and failures the test scripts. Lets the client
-// session's timing (time-outs, heartbeat, back-off) be checked to the millisecond.
+// A hand-driven stand-in for a client's link thread (wslink::LinkEnv): a clock that moves only
+// when the test says so, and links whose opening, messages and failures the test scripts. Lets
+// a client's timing (time-outs, heartbeat, back-off) be checked to the millisecond.
 #pragma once
 
 #include <json/json.h>
@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/nim/sdk/link/link_env.h"
+#include "platform/wslink/link_env.h"
 
 namespace talvo_test {
 
-class FakeLinkEnv : public nim_sdk::LinkEnv {
+class FakeLinkEnv : public wslink::LinkEnv {
  public:
   // One link the session asked for.
   struct Link {
-    nim_sdk::LinkTarget target;
-    nim_sdk::LinkEvents* events = nullptr;
+    wslink::LinkTarget target;
+    wslink::LinkEvents* events = nullptr;
     std::vector<std::string> sent;
     bool closed_by_owner = false;
     bool ended = false;  // closed by either side
@@ -53,8 +53,8 @@ class FakeLinkEnv : public nim_sdk::LinkEnv {
 
   void CancelTimer(TimerId timer) override { timers_.erase(timer); }
 
-  std::unique_ptr<nim_sdk::LinkTransport> Connect(const nim_sdk::LinkTarget& target,
-                                                  nim_sdk::LinkEvents& events) override {
+  std::unique_ptr<wslink::LinkTransport> Connect(const wslink::LinkTarget& target,
+                                                  wslink::LinkEvents& events) override {
     auto link = std::make_shared<Link>();
     link->target = target;
     link->events = &events;
@@ -96,7 +96,7 @@ class FakeLinkEnv : public nim_sdk::LinkEnv {
     std::function<void()> task;
   };
 
-  class Transport : public nim_sdk::LinkTransport {
+  class Transport : public wslink::LinkTransport {
    public:
     explicit Transport(std::shared_ptr<Link> link) : link_(std::move(link)) {}
     ~Transport() override {

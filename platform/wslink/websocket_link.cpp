@@ -1,4 +1,4 @@
-#include "platform/nim/sdk/link/websocket_link.h"
+#include "platform/wslink/websocket_link.h"
 
 #include <deque>
 #include <optional>
@@ -15,9 +15,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
-#include "platform/nim/protocol/im_link_protocol.h"
-
-namespace nim_sdk {
+namespace wslink {
 
 namespace {
 
@@ -51,7 +49,7 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
       }
     }
     if (error) {
-      asio::post(io_, [self = shared_from_this()] { self->Fail(im_link::kCodeLinkFailed); });
+      asio::post(io_, [self = shared_from_this()] { self->Fail(kFailLinkFailed); });
       return;
     }
     ws_.emplace(io_, tls_);
@@ -86,7 +84,7 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
  private:
   void OnResolved(const error_code& error, tcp::resolver::results_type results) {
     if (closing_) return;
-    if (error) return Fail(im_link::kCodeNoRoute);
+    if (error) return Fail(kFailNoRoute);
     beast::get_lowest_layer(*ws_).async_connect(
         results, [self = shared_from_this()](error_code ec, const tcp::endpoint&) {
           self->OnConnected(ec);
@@ -98,7 +96,7 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
     if (error) return Fail(ConnectFailureCode(error));
     auto& tls_stream = ws_->next_layer();
     if (!SSL_set_tlsext_host_name(tls_stream.native_handle(), target_.server_name.c_str())) {
-      return Fail(im_link::kCodeLinkFailed);
+      return Fail(kFailLinkFailed);
     }
     tls_stream.set_verify_callback(ssl::host_name_verification(target_.server_name));
     tls_stream.async_handshake(
@@ -114,7 +112,7 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
     timeouts.idle_timeout = websocket::stream_base::none();
     timeouts.keep_alive_pings = false;
     ws_->set_option(timeouts);
-    ws_->read_message_max(im_link::kMaxFrameBytes);
+    ws_->read_message_max(target_.max_message_bytes);
     ws_->text(true);
     ws_->async_handshake(target_.server_name, target_.path,
                          [self = shared_from_this()](error_code ec) { self->OnUpgraded(ec); });
@@ -137,7 +135,7 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
   void OnRead(const error_code& error) {
     if (error) {
       if (closing_) return CloseSocket();
-      return Fail(im_link::kCodeLinkFailed);
+      return Fail(kFailLinkFailed);
     }
     std::string text = beast::buffers_to_string(inbox_.data());
     inbox_.consume(inbox_.size());
@@ -158,7 +156,7 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
       if (error) return CloseSocket();
       return CloseHandshake();
     }
-    if (error) return Fail(im_link::kCodeLinkFailed);
+    if (error) return Fail(kFailLinkFailed);
     outbox_.pop_front();
     if (!outbox_.empty()) WriteNext();
   }
@@ -213,12 +211,12 @@ class WebSocketTransport : public LinkTransport {
 int ConnectFailureCode(const error_code& error) {
   if (error == asio::error::network_unreachable || error == asio::error::host_unreachable ||
       error == asio::error::network_down) {
-    return im_link::kCodeNoRoute;
+    return kFailNoRoute;
   }
   if (error == asio::error::timed_out || error == beast::error::timeout) {
-    return im_link::kCodeTimeout;
+    return kFailTimeout;
   }
-  return im_link::kCodeLinkFailed;
+  return kFailLinkFailed;
 }
 
 std::unique_ptr<LinkTransport> ConnectWebSocket(asio::io_context& io, const LinkTarget& target,
@@ -228,4 +226,4 @@ std::unique_ptr<LinkTransport> ConnectWebSocket(asio::io_context& io, const Link
   return std::make_unique<WebSocketTransport>(std::move(link));
 }
 
-}  // namespace nim_sdk
+}  // namespace wslink
