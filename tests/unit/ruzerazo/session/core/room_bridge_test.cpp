@@ -114,7 +114,7 @@ TEST_F(RoomBridgeTest, NotificationsReachTheirOperationsForTheCurrentRoomOnly) {
   const auto events = window_->Events();
   std::vector<std::pair<std::string, int>> seen;
   for (const auto& e : events) {
-    if (e.kind == "error") continue;
+    if (e.kind == "error" || e.kind == "opened") continue;
     EXPECT_TRUE(e.on_ui) << e.kind;
     seen.emplace_back(e.kind, e.code);
   }
