@@ -439,7 +439,9 @@ std::vector<RoomRecord> Store::ListRooms(const RoomQuery& query) {
 
 std::optional<RoomRecord> Store::FindRoom(std::string_view room_id) {
   std::lock_guard lock(mutex_);
-  auto rooms = QueryRooms("WHERE r.room_id = ?1", {std::string(room_id)});
+  // Room commands name the room by its chat-room id (the client's "roomId"), the main API by
+  // its room id; the two ranges never meet.
+  auto rooms = QueryRooms("WHERE r.room_id = ?1 OR r.chat_room_id = ?1", {std::string(room_id)});
   if (rooms.empty()) return std::nullopt;
   return rooms.front();
 }

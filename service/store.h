@@ -60,6 +60,7 @@ class Store {
 
   std::vector<RoomTabRecord> RoomTabs();
   std::vector<RoomRecord> ListRooms(const RoomQuery& query);
+  // By room id, or by chat-room id as room commands name it.
   std::optional<RoomRecord> FindRoom(std::string_view room_id);
   std::optional<RoomRecord> FindRoomByChatRoom(std::int64_t chat_room_id);
   // Opens (1) or closes (0) the room; false when there is no such room.

@@ -6,6 +6,7 @@
 
 #include <json/value.h>
 
+#include "api/api_constants.h"
 #include "api/endpoints.h"
 #include "api/reply_parser.h"
 #include "api/room_command.h"
@@ -44,6 +45,12 @@ std::wstring TokenErrorText(int code) {
     default:
       return texts::kEnterFailed;
   }
+}
+
+// The service's own words when it refused; the parser's when there was no usable reply.
+std::wstring CreateFailureText(bool ok, const std::string& msg) {
+  if (!msg.empty()) return nbase::UTF8ToWide(msg);
+  return ok ? api_protocol::kToastBadReply : api_protocol::kToastConnectionFailed;
 }
 
 }  // namespace
@@ -140,7 +147,7 @@ void RuzeRazoManager::CreateRuzeRazo(const std::string& name, const std::string&
                         std::string reply_code;
                         std::string msg;
                         if (!ParseReply(ok, reply, result, false, reply_code, msg)) {
-                          ReportIfCurrent(*impl_, generation, nbase::UTF8ToWide(msg));
+                          ReportIfCurrent(*impl_, generation, CreateFailureText(ok, msg));
                           return;
                         }
                         RoomInfo room(result);
@@ -259,6 +266,12 @@ void RuzeRazoManager::RequestEnter() {
   RunOnUiThread(ToWeakCallback([this] {
     const uint64_t generation = impl_->road.load();
     if (!impl_->IsCurrent(generation)) return;
+    if (impl_->room_id.load() <= 0) {
+      // A room record without its chat room: there is nothing to enter.
+      QLOG_APP(texts::kLogTokenError) << impl_->room_id.load();
+      ReportIfCurrent(*impl_, generation, texts::kEnterFailed);
+      return;
+    }
     nim::PluginIn::RuzeRazoRequestEnterAsync(
         impl_->room_id.load(), ToWeakCallback([this, generation](int code, const std::string& token) {
           PostTask(kThreadUI, ToWeakCallback([this, generation, code, token] {
