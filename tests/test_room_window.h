@@ -41,6 +41,7 @@ class TestRoomWindow : public IRuzeRazoCallback, public IOpenRuzeRazoCallback, p
     std::string text;  // UTF-8: the error, exit or link text, a notification's operator...
     int code = 0;      // enter code, exit reason, notification id
     bool on_ui = false;
+    std::chrono::steady_clock::time_point at;
   };
 
   TestRoomWindow() {
@@ -148,7 +149,8 @@ class TestRoomWindow : public IRuzeRazoCallback, public IOpenRuzeRazoCallback, p
  private:
   void Add(std::string kind, std::string text, int code = 0) {
     std::lock_guard lock(mutex_);
-    events_.push_back({std::move(kind), std::move(text), code, OnUiThread()});
+    events_.push_back({std::move(kind), std::move(text), code, OnUiThread(),
+                       std::chrono::steady_clock::now()});
   }
 
   std::mutex mutex_;

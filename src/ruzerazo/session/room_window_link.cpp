@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "app/threads.h"
 #include "ruzerazo/session/ruzerazo_callback.h"
 
 namespace {
@@ -21,8 +22,21 @@ RoomWindowParts& Attached() {
 
 std::atomic<bool> g_in_room{false};
 
+// Only the UI thread attaches and detaches, so a call made there needs the lock only to read
+// the pointer; holding it through the call would make a window that closes from inside the
+// call wait (through its timers' flags) on another thread that waits for this lock.
 template <typename T>
 bool WithPart(T* RoomWindowParts::*member, const std::function<void(T&)>& fn) {
+  if (nbase::ThreadManager::QueryThreadId() == kThreadUI) {
+    T* part = nullptr;
+    {
+      std::lock_guard guard(LinkLock());
+      part = Attached().*member;
+    }
+    if (!part) return false;
+    fn(*part);
+    return true;
+  }
   std::lock_guard guard(LinkLock());
   T* part = Attached().*member;
   if (!part) return false;

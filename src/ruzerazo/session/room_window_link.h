@@ -1,8 +1,9 @@
 // The one link between the chat-room events and the open room window: at most one window is
 // attached at a time. Deliveries from other threads run while holding the link's lock, and
-// detaching takes that lock, so a window that detaches first thing in its destructor receives
-// nothing once the detach returns (a delivery in progress finishes before). The lock is
-// recursive: a window may close itself from inside a delivery on the same thread.
+// detaching (UI thread) takes that lock, so a window that detaches first thing in its
+// destructor receives nothing once the detach returns (a delivery in progress finishes
+// before). Deliveries on the UI thread only read the pointer under the lock: nothing else can
+// detach while they run.
 #pragma once
 
 #include <functional>
