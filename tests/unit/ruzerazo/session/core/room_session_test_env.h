@@ -1,6 +1,7 @@
 // What the room session's unit tests share: the program's UI and misc threads, the string table,
-// a logged-in account, and a road that sets the current room without a service (a room whose
-// "mixed" no engine serves stops at the voice step).
+// an HTTP transport that reaches no service, a logged-in account, and a road that sets the
+// current room without a service (a room whose "mixed" no engine serves stops at the voice
+// step).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include "app/threads.h"
 #include "login/context/app_context.h"
 #include "platform/ui/core/string_table.h"
+#include "platform/nim/wrapper/nim_http.h"
 #include "registered_test_thread.h"
+#include "scoped_service_env.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "source_dir.h"
 #include "test_room_window.h"
@@ -22,6 +25,8 @@ namespace room_session_test {
 class RoomSessionTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The lists a room asks for go to a closed port: refused at once, by the one transport.
+    service_env_ = new talvo_test::ScopedServiceEnv("127.0.0.1:1", "");
     ui_ = new talvo_test::TestUiThread();
     misc_ = new RegisteredTestThread(kThreadGlobalMisc);
     ASSERT_TRUE(misc_->Start());
@@ -34,6 +39,8 @@ class RoomSessionTest : public testing::Test {
     misc_ = nullptr;
     delete ui_;
     ui_ = nullptr;
+    delete service_env_;
+    service_env_ = nullptr;
   }
 
   void SetUp() override {
@@ -61,6 +68,7 @@ class RoomSessionTest : public testing::Test {
 
   static inline talvo_test::TestUiThread* ui_ = nullptr;
   static inline RegisteredTestThread* misc_ = nullptr;
+  static inline talvo_test::ScopedServiceEnv* service_env_ = nullptr;
 };
 
 }  // namespace room_session_test
