@@ -316,6 +316,22 @@ TEST_F(RoomSessionE2eTest, AnswersOfALeftRoadAreDroppedAndALateEnterIsExited) {
   }
 }
 
+TEST_F(RoomSessionE2eTest, AVoiceLoginAnsweredAfterNineSecondsProceedsAndTheTimeOutStaysQuiet) {
+  const std::string me = LogIn("13800000006");
+  TestAudioServiceMaker maker(VoiceAnswer::kSilent);
+  TestRoomWindow& window = OpenWindow();
+  const auto start = std::chrono::steady_clock::now();
+  Join(EnterReply(kMusicRoom));
+  // The engine keeps quiet for nine seconds.
+  EXPECT_FALSE(window.WaitFor("error", 1, std::chrono::seconds(9)));
+  maker.last()->Answer(true);
+  ASSERT_EQ(EnterCode(), 200);
+  EXPECT_TRUE(IsMember(kMusicRoom, me));
+  // Past the time-out's moment: nothing more is reported.
+  const auto past = start + std::chrono::milliseconds(11500) - std::chrono::steady_clock::now();
+  EXPECT_FALSE(window.WaitFor("error", 1, std::chrono::duration_cast<std::chrono::milliseconds>(past)));
+}
+
 TEST_F(RoomSessionE2eTest, ListsNoticeGiftsAndMembersOfTheOpenRoom) {
   const std::string admin_token = TokenOf("13800000003");
   const std::string owner_token = TokenOf("13800000001");
