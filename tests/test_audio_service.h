@@ -22,6 +22,7 @@ enum class VoiceAnswer {
   kSuccess,      // OnVoiceLogin(true) from JoinChannel
   kFailure,      // OnVoiceLogin(false) from JoinChannel
   kAgoraJoined,  // the Agora way: answered mark, unmuted, RequestEnter
+  kAgoraJoinedTwice,  // as kAgoraJoined, and the join event comes again
   kSilent,       // nothing; the test may call Answer()
 };
 
@@ -64,9 +65,12 @@ class TestAudioService : public IAudioService {
         host->OnVoiceLogin(this, room_, false);
         break;
       case VoiceAnswer::kAgoraJoined:
-        host->MarkVoiceAnswered();
-        MuteMic(false);
-        host->RequestEnter();
+      case VoiceAnswer::kAgoraJoinedTwice:
+        for (int joined = answer_ == VoiceAnswer::kAgoraJoinedTwice ? 2 : 1; joined > 0; --joined) {
+          host->MarkVoiceAnswered();
+          MuteMic(false);
+          host->RequestEnter();
+        }
         break;
       case VoiceAnswer::kSilent:
         break;

@@ -89,6 +89,7 @@ uint64_t BeginRoad(RuzeRazoManager::Impl& impl, bool open) {
   const uint64_t generation = impl.road.fetch_add(1) + 1;
   impl.road_open.store(open);
   impl.voice_login_handled = false;
+  impl.enter_requested = false;
   impl.voice_answered.store(false);
   impl.waiting_engine.store(nullptr);
   return generation;
@@ -265,7 +266,8 @@ void RuzeRazoManager::OnVoiceLogin(IAudioService* engine, const std::string& roo
 void RuzeRazoManager::RequestEnter() {
   RunOnUiThread(ToWeakCallback([this] {
     const uint64_t generation = impl_->road.load();
-    if (!impl_->IsCurrent(generation)) return;
+    if (!impl_->IsCurrent(generation) || impl_->enter_requested) return;
+    impl_->enter_requested = true;
     if (impl_->room_id.load() <= 0) {
       // A room record without its chat room: there is nothing to enter.
       QLOG_APP(texts::kLogTokenError) << impl_->room_id.load();

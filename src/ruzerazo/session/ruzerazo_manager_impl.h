@@ -38,6 +38,9 @@ struct RuzeRazoManager::Impl {
   bool created_by_me = false;
   bool entered = false;
   bool voice_login_handled = false;
+  // The entry token was asked for on this road (an engine that reports its join again does not
+  // enter the chat room twice).
+  bool enter_requested = false;
   bool engine_left = true;
   std::string enter_token;
   std::unique_ptr<IAudioService> audio_service;

@@ -91,8 +91,13 @@ class RoomSessionE2eTest : public testing::Test {
   bool WaitMember(const std::string& room, const std::string& token, bool member) {
     return WaitUntil([&] { return IsMember(room, token) == member; });
   }
+  // How often the service's request log (stderr) holds `text`.
   static int Requests(const std::string& text) {
-    const std::string log = talvo_test::ReadFile(service().data_dir() / "stderr.log");
+    return Count(talvo_test::ReadFile(service().data_dir() / "stderr.log"), text);
+  }
+  // How often the service's event lines (stdout) hold `text`.
+  static int Events(const std::string& text) { return Count(service().Output(), text); }
+  static int Count(const std::string& log, const std::string& text) {
     int count = 0;
     for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
     return count;
@@ -139,6 +144,22 @@ TEST_F(RoomSessionE2eTest, JoinEntersTheChatRoomOthersSeeItAndLeaveTakesItBack) 
   EXPECT_TRUE(WaitMember(kMusicRoom, me, false));
   EXPECT_FALSE(RunOnUiValue([] { return Manager()->IsEntered(); }));
   EXPECT_EQ(maker.calls().back(), "Leave");
+}
+
+TEST_F(RoomSessionE2eTest, AnEngineReportingItsJoinTwiceEntersTheChatRoomOnce) {
+  const std::string me = LogIn("13800000006");
+  TestAudioServiceMaker maker(VoiceAnswer::kAgoraJoinedTwice);
+  TestRoomWindow& window = OpenWindow();
+  const std::string entered = "im room enter 13800000006 room";
+  const int enters = Events(entered);
+  Join(EnterReply(kMusicRoom));
+  ASSERT_EQ(EnterCode(), 200);
+  EXPECT_TRUE(WaitUntil([&] { return Events(entered) > enters; }));
+  // Whatever else the link carries meanwhile, no second enter comes.
+  Leave();
+  EXPECT_TRUE(WaitMember(kMusicRoom, me, false));
+  EXPECT_EQ(Events(entered), enters + 1);
+  EXPECT_EQ(window.Events("enter").size(), 1u);
 }
 
 TEST_F(RoomSessionE2eTest, TheOwnRoomIsCreatedOpenedAndEnteredAndItsTitleKept) {
