@@ -186,13 +186,13 @@ class Peer {
     data[room_frames::kKeyRoomId] = Json::Int64(chat_room_id);
     return link_.WaitForAnswer(link_.SendRequest(type, data));
   }
-  int Enter(int64_t chat_room_id, const std::string& nick) {
+  int Enter(int64_t chat_room_id, const std::string& nick, const std::string& ext = "") {
     const Json::Value token = Request(room_frames::kTypeToken, chat_room_id);
     Json::Value data(Json::objectValue);
     data[room_frames::kKeyToken] = token[im::kKeyData][room_frames::kKeyToken];
     data[room_frames::kKeyNick] = nick;
     data[room_frames::kKeyAvatar] = "";
-    data[room_frames::kKeyExt] = "";
+    data[room_frames::kKeyExt] = ext;
     data[room_frames::kKeyNotifyExt] = "";
     return Request(room_frames::kTypeEnter, chat_room_id, data)[im::kKeyCode].asInt();
   }

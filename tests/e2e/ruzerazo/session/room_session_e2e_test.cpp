@@ -408,6 +408,19 @@ TEST_F(RoomSessionE2eTest, ListsNoticeGiftsAndMembersOfTheOpenRoom) {
   ASSERT_TRUE(WaitUntil([&] { return Manager()->IsMemberCached(admin_token); }));
   EXPECT_FALSE(Manager()->GetMemberInfo(admin_token, member));  // still no gender or birthday
   EXPECT_FALSE(IsSuperManagerToken(admin_token));
+
+  // A member with a whole extension: fetched once, then answered from the cache.
+  const std::string owner_ext =
+      R"({"token":")" + owner_token +
+      R"(","nickname":"小鹿主持","avatar":"a.png","gender":"2","birthday":"1996-05-20","superManager":"1"})";
+  Peer owner(service(), owner_token);
+  ASSERT_EQ(owner.Enter(kDispatchChatRoom, "小鹿主持", owner_ext), 200);
+  EXPECT_FALSE(Manager()->GetMemberInfo(owner_token, member));
+  ASSERT_TRUE(WaitUntil([&] { return Manager()->IsMemberCached(owner_token); }));
+  ASSERT_TRUE(Manager()->GetMemberInfo(owner_token, member));
+  EXPECT_EQ(member.nickname, "小鹿主持");
+  EXPECT_FALSE(member.is_admin);
+  EXPECT_TRUE(IsSuperManagerToken(owner_token));
   Manager()->SetFreeGiftListener(nullptr);
 }
 
