@@ -84,7 +84,7 @@ RuzeRazoManager::~RuzeRazoManager() {
 
 namespace {
 
-// Every start and every leave: a new generation, nothing entered yet.
+// Every start and every leave: a new generation. Called under the enter lock.
 uint64_t BeginRoad(RuzeRazoManager::Impl& impl, bool open) {
   const uint64_t generation = impl.road.fetch_add(1) + 1;
   impl.road_open.store(open);
@@ -98,15 +98,21 @@ uint64_t BeginRoad(RuzeRazoManager::Impl& impl, bool open) {
 }  // namespace
 
 void RuzeRazoManager::StartCreateRoad(const std::string& room_title, const std::string& templet) {
-  BeginRoad(*impl_, true);
-  impl_->entered = false;
+  {
+    std::lock_guard guard(impl_->enter_lock);
+    BeginRoad(*impl_, true);
+    impl_->entered = false;
+  }
   impl_->created_by_me = true;
   CreateRuzeRazo(room_title, templet);
 }
 
 void RuzeRazoManager::StartJoinRoad(const RoomInfo& room) {
-  BeginRoad(*impl_, true);
-  impl_->entered = false;
+  {
+    std::lock_guard guard(impl_->enter_lock);
+    BeginRoad(*impl_, true);
+    impl_->entered = false;
+  }
   impl_->created_by_me = false;
   {
     std::lock_guard guard(impl_->lock);
@@ -276,29 +282,42 @@ void RuzeRazoManager::RequestEnter() {
     }
     nim::PluginIn::RuzeRazoRequestEnterAsync(
         impl_->room_id.load(), ToWeakCallback([this, generation](int code, const std::string& token) {
-          PostTask(kThreadUI, ToWeakCallback([this, generation, code, token] {
-                     OnRuzeRazoRequestEnterCallback(generation, code, token);
-                   }));
+          OnRuzeRazoRequestEnterCallback(generation, code, token);
         }));
   }));
 }
 
 void RuzeRazoManager::OnRuzeRazoRequestEnterCallback(uint64_t generation, int code,
                                                      const std::string& token) {
-  if (!impl_->IsCurrent(generation)) {
-    QLOG_APP(texts::kLogStaleAnswer) << code;
-    return;
+  std::wstring failure;
+  {
+    std::lock_guard guard(impl_->enter_lock);
+    if (!impl_->IsCurrent(generation)) {
+      QLOG_APP(texts::kLogStaleAnswer) << code;
+      return;
+    }
+    if (code == nim_ruzerazo::kResSuccess && !token.empty()) {
+      impl_->enter_token = token;
+      if (EnterChatRoomLocked()) return;
+      failure = texts::kEnterRefused;
+    } else {
+      QLOG_APP(texts::kLogTokenError) << code;
+      failure = TokenErrorText(code);
+    }
   }
-  if (code == nim_ruzerazo::kResSuccess && !token.empty()) {
-    impl_->enter_token = token;
-    EnterRuzeRazo();
-    return;
-  }
-  QLOG_APP(texts::kLogTokenError) << code;
-  ReportIfCurrent(*impl_, generation, TokenErrorText(code));
+  // Reported outside the enter lock: the window's link has a lock of its own.
+  ReportIfCurrent(*impl_, generation, failure);
 }
 
 void RuzeRazoManager::EnterRuzeRazo() {
+  {
+    std::lock_guard guard(impl_->enter_lock);
+    if (EnterChatRoomLocked()) return;
+  }
+  ReportOpenError(texts::kEnterRefused);
+}
+
+bool RuzeRazoManager::EnterChatRoomLocked() {
   Impl& impl = *impl_;
   const RoomInfo room = impl.Room();
   const AccountInfo account = AppContext::GetInstance()->GetAccountInfo();
@@ -311,14 +330,14 @@ void RuzeRazoManager::EnterRuzeRazo() {
   info.notify_ext_ = info.ext_;
   if (!nim_ruzerazo::RuzeRazo::Enter(impl.room_id.load(), impl.enter_token, info)) {
     QLOG_APP(texts::kLogEnterError);
-    ReportOpenError(texts::kEnterRefused);
-    return;
+    return false;
   }
   if (impl.created_by_me) {
     WriteUserConfig(texts::kConfigRoomTitle, nbase::UTF8ToWide(room.room_title));
     WriteUserConfig(texts::kConfigRoomTag, nbase::UTF8ToWide(room.room_tag));
   }
   impl.entered = true;
+  return true;
 }
 
 // ---- Opening
@@ -341,7 +360,11 @@ void RuzeRazoManager::OnRoomOpened() {
 
 void RuzeRazoManager::LeaveRuzeRazo() {
   Impl& impl = *impl_;
-  BeginRoad(impl, false);
+  {
+    // From here no answer of the road enters the chat room.
+    std::lock_guard guard(impl.enter_lock);
+    BeginRoad(impl, false);
+  }
   impl.free_gift_timer_flag.Cancel();
   impl.voice_timeout_flag.Cancel();
   if (impl.room_box) impl.room_box->HideCurrentRoom();
@@ -363,6 +386,7 @@ void RuzeRazoManager::ExitRoomSessions() {
     std::lock_guard guard(impl.lock);
     impl.room_notice.Clear();
   }
+  std::lock_guard guard(impl.enter_lock);
   if (impl.entered) nim_ruzerazo::RuzeRazo::Exit(impl.room_id.load());
   impl.entered = false;
 }
@@ -385,7 +409,10 @@ void RuzeRazoManager::SetRoomTitle(const std::string& title) {
   impl_->room_info.room_title = title;
 }
 
-bool RuzeRazoManager::IsEntered() const { return impl_->entered; }
+bool RuzeRazoManager::IsEntered() const {
+  std::lock_guard guard(impl_->enter_lock);
+  return impl_->entered;
+}
 IAudioService* RuzeRazoManager::GetAudioService() const { return impl_->audio_service.get(); }
 
 nim_ruzerazo::RuzeRazoInfo RuzeRazoManager::GetNimRoomInfo() const {

@@ -4,10 +4,10 @@
 // lists, the notice, the gift catalogues with the free-gift countdowns, the room-state refresh
 // rule, and the speaking reports of the voice engines.
 //
-// Threads: the road's state (room, engine, entered mark) lives on the UI thread. Replies of the
-// HTTP transport and the IM SDK parse on their own thread and post the road's next step to the
-// UI thread; each road has its own generation, and an answer of a road that was left (or
-// replaced) is dropped. The lists, the cache, the notice and the countdowns sit behind one lock;
+// Threads: the road's state (room, engine) lives on the UI thread. Replies of the HTTP transport
+// parse on its thread and post the road's next step to the UI thread; the entry token's answer
+// enters the chat room on the IM SDK's thread, under a lock the leave takes too. Each road has
+// its own generation, and an answer of a road that was left (or replaced) is dropped. The lists, the cache, the notice and the countdowns sit behind one lock;
 // their getters return copies. Failures reach the window's IOpenRuzeRazoCallback through the
 // link (room_window_link.h), whichever thread finds them.
 #pragma once
@@ -61,7 +61,8 @@ class RuzeRazoManager : public nbase::SupportWeakCallback,
   void StartCreateRoad(const std::string& room_title, const std::string& templet);
   // An existing room: voice and IM entry, no create and no open command.
   void StartJoinRoad(const RoomInfo& room);
-  // Steps of the road, in the order they run; the starts call them.
+  // Steps of the road, in the order they run; the starts call them. EnterRuzeRazo may run on
+  // any thread (the entry token's answer calls it on the IM SDK's).
   void CreateRuzeRazo(const std::string& name, const std::string& type);
   void OpenRuzeRazo();
   void InitAudioService();
@@ -90,7 +91,7 @@ class RuzeRazoManager : public nbase::SupportWeakCallback,
   int64_t GetRoomId() const;
   // The room window keeps the room's title and template current as it applies room states.
   void SetRoomTitle(const std::string& title);
-  // The IM chat room is entered (the SDK took the enter call) on the current road.
+  // The IM chat room is entered (the SDK took the enter call) on the current road. Any thread.
   bool IsEntered() const;
   // The engine of the current room, null before one was made (MuteMic, publishing).
   IAudioService* GetAudioService() const;
@@ -167,9 +168,12 @@ class RuzeRazoManager : public nbase::SupportWeakCallback,
   RuzeRazoManager();
   ~RuzeRazoManager() override;
 
-  // UI thread: the create reply of road `generation`, and its entry-token reply.
+  // UI thread: the create reply of road `generation`.
   void OnRoomCreated(uint64_t generation, const RoomInfo& room);
+  // IM SDK thread: the entry token of road `generation`; enters the chat room with it.
   void OnRuzeRazoRequestEnterCallback(uint64_t generation, int code, const std::string& token);
+  // Under the enter lock: the IM enter call; false when the SDK refused it.
+  bool EnterChatRoomLocked();
   // UI thread: a notice reply applied (title, lobby box, the first notice's welcome).
   void ApplyRoomNotice(uint64_t generation, const RoomNotice& notice, bool first);
   void StartFreeGiftTimer();

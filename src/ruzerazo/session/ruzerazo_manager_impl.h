@@ -34,15 +34,21 @@ struct RuzeRazoManager::Impl {
   // UI thread.
   std::atomic<IAudioService*> waiting_engine{nullptr};
 
-  // UI thread only.
-  bool created_by_me = false;
+  std::atomic<bool> created_by_me{false};
+
+  // The IM enter runs on the IM SDK's thread (in the entry token's answer) and the leave on the
+  // UI thread: a road's generation changes, and the chat room is entered or exited, only under
+  // this lock, so an enter either happens before the leave (which then exits) or not at all.
+  mutable std::mutex enter_lock;
   bool entered = false;
+  std::string enter_token;
+
+  // UI thread only.
   bool voice_login_handled = false;
   // The entry token was asked for on this road (an engine that reports its join again does not
   // enter the chat room twice).
   bool enter_requested = false;
   bool engine_left = true;
-  std::string enter_token;
   std::unique_ptr<IAudioService> audio_service;
   CurrentRoomBox* room_box = nullptr;
   nbase::WeakCallbackFlag voice_timeout_flag;
