@@ -316,6 +316,7 @@ TEST_F(RoomSessionE2eTest, AnswersOfALeftRoadAreDroppedAndALateEnterIsExited) {
   // The create reply of a road left at once: nothing opens, nothing is entered.
   ASSERT_EQ(service().Ctl({"delay-path", "/v1/ruzerazo/create", "300"}), 0);
   const int creates = Requests("/v1/ruzerazo/create");
+  const int exits = Events("im room exit 13800000001");
   Create("小鹿的派单厅", "1");
   Leave();
   EXPECT_TRUE(WaitUntil([&] { return Requests("/v1/ruzerazo/create") > creates; }));
@@ -326,6 +327,8 @@ TEST_F(RoomSessionE2eTest, AnswersOfALeftRoadAreDroppedAndALateEnterIsExited) {
   EXPECT_TRUE(window.Events("error").empty());
   EXPECT_EQ(Manager()->GetRoomId(), kMusicChatRoom);
   EXPECT_FALSE(IsMember(kDispatchRoom, me));
+  // The road left before anything was entered sent no IM exit.
+  EXPECT_EQ(Events("im room exit 13800000001"), exits);
 
   // Left right after the enter call was taken: the enter that completes afterwards is exited.
   for (int round = 0; round < 5; ++round) {
