@@ -12,6 +12,7 @@
 #include "api/room_command.h"
 #include "app/config/settings.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "app/threads.h"
 #include "common/json/json_read.h"
 #include "common/json/json_write.h"
@@ -149,7 +150,7 @@ void RuzeRazoManager::CreateRuzeRazo(const std::string& name, const std::string&
   const uint64_t generation = impl_->road.load();
   api::CreateRuzeRazo(name, type,
                       ToWeakCallback([this, generation](bool ok, int code, const std::string& reply) {
-                        QLOG_APP(texts::kLogCreateReply) << ok << code << reply;
+                        QLOG_APP(texts::kLogCreateReply) << ok << code << MaskSecretsInReply(reply);
                         Json::Value result;
                         std::string reply_code;
                         std::string msg;
@@ -188,7 +189,7 @@ void RuzeRazoManager::OpenRuzeRazo() {
   cmd::OpenRuzeRazo(room.GetRoomIdString(), room.room_title, room.room_tag,
                     std::to_string(room.templet),
                     ToWeakCallback([this, generation](bool ok, int code, const std::string& reply) {
-                      QLOG_APP(texts::kLogOpenReply) << ok << code << reply;
+                      QLOG_APP(texts::kLogOpenReply) << ok << code << MaskSecretsInReply(reply);
                       Json::Value data;
                       std::string mcode;
                       std::string msg;

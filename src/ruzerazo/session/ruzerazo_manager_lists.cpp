@@ -8,6 +8,7 @@
 #include "api/reply_parser.h"
 #include "app/config/settings.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "app/text_util.h"
 #include "app/threads.h"
 #include "common/json/json_read.h"
@@ -112,7 +113,7 @@ std::function<void(bool, int, const std::string&)> RuzeRazoManager::ListReply(
   const uint64_t generation = impl_->road.load();
   return ToWeakCallback([this, generation, log_line, apply = std::move(apply)](
                             bool ok, int code, const std::string& reply) {
-    QLOG_APP(log_line) << ok << code << reply;
+    QLOG_APP(log_line) << ok << code << MaskSecretsInReply(reply);
     Json::Value result;
     std::string reply_code;
     std::string msg;
