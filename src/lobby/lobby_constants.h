@@ -2,6 +2,8 @@
 // texts and log lines, and the room-list query it sends.
 #pragma once
 
+#include <cstdint>
+
 namespace lobby_names {
 
 // ---- Window and skins ---------------------------------------------------------------------
@@ -88,10 +90,21 @@ inline constexpr wchar_t kTipNoResult[] = L"没有搜索结果";
 inline constexpr wchar_t kToastTooFast[] = L"你操作太频繁啦";
 inline constexpr wchar_t kToastTemplateClosed[] = L"当前模板暂未开放";
 inline constexpr wchar_t kToastRoomNotOpen[] = L"您收藏的房间目前还未开启哦";
+inline constexpr wchar_t kToastEnteringRoom[] = L"正在进入聊天室，请稍后！";
+inline constexpr wchar_t kToastRoomFrozen[] = L"聊天室已冻结，请联系客服~";
+inline constexpr wchar_t kBoxInRoom[] = L"您已在聊天室中";
+inline constexpr wchar_t kBoxTitle[] = L"提示";
+inline constexpr wchar_t kBoxYes[] = L"确定";
 inline constexpr wchar_t kWekNoPrefix[] = L"ID: ";
 inline constexpr wchar_t kTrayTooltip[] = L"Talvo聊天室";
 // The header avatar's download id is the user's token followed by this.
 inline constexpr char kHeaderDownloadSuffix[] = "MainForm";
+
+// ---- Entering a room -------------------------------------------------------------------------
+// The room's mark of a super manager, who enters without the password.
+inline constexpr char kSuperManagerMark[] = "1";
+// The pause between leaving one room and opening the next (microseconds).
+inline constexpr int64_t kSwitchRoomDelayUs = 2'000'000;
 
 // ---- Settings ---------------------------------------------------------------------------------
 inline constexpr wchar_t kMsgSwitchKey[] = L"msg_switch";
@@ -113,8 +126,7 @@ inline constexpr wchar_t kLogEnterReply[] = L"EnterRuzeRazo ret = {0} response_c
 inline constexpr wchar_t kLogReadAllError[] =
     L"SetAllUnreadCountZeroAsync::OnChangeCallback Error! {0}, uid:{1}, unread_count: {2}";
 inline constexpr wchar_t kLogFinalMessage[] = L"RuzeRazoListForm::OnFinalMessage";
-inline constexpr wchar_t kLogCheckRoomPassword[] =
-    L"MainForm::CheckRoomPassword room_id = {0} is_owner = {1}";
+inline constexpr wchar_t kLogOwnRoomStatus[] = L"GetMySelfRoomStatus ---- ret {0} code {1} reply ---- {2} ";
 inline constexpr wchar_t kLogSkippedEntries[] = L"{0}: {1} entries skipped (not a {2})";
 
 }  // namespace lobby_names

@@ -114,9 +114,13 @@ bool MainForm::OnClicked(ui::EventArgs* args) {
     if (search_edit_ && !search_edit_->GetText().empty()) SearchRoom();
   } else if (name == names::kBoxUnread) {
     MarkAllRead();
+  } else if (name == names::kCreateRoom) {
+    OnCreateRoomClicked();
+  } else if (name == names::kCurrentRoom) {
+    OnCurrentRoomClicked();
+  } else if (name == names::kExitRoom) {
+    OnExitRoomClicked();
   }
-  // "create_room", "current_room" and "exit_room" belong to the room session, which is not
-  // there yet: its box stays hidden.
   return true;
 }
 
@@ -149,12 +153,6 @@ bool MainForm::OnUnselected(ui::EventArgs* args) {
   if (args->pSender && args->pSender->GetName() == names::kMsgSwitch) {
     WriteGlobalConfig(names::kMsgSwitchKey, names::kMsgSwitchOn);
   }
-  return true;
-}
-
-bool MainForm::OnMouseMove(ui::EventArgs*) {
-  // The current-room box shows its leave button under the mouse once the room session shows
-  // a room in it; until then it stays hidden.
   return true;
 }
 

@@ -66,6 +66,7 @@ class MainForm : public nim_comp::WindowEx, public TrayIconDelegate {
   void OnGetRuzeRazoListReply(ui::ListBox* list_box, bool ok, int code, const std::string& reply);
   void OnSearchReply(bool ok, int code, const std::string& reply);
   void OnEnterRuzeRazoReply(bool ok, int code, const std::string& reply);
+  void OnGetMySelfRoomStatus(bool ok, int code, const std::string& reply);
   // The result of marking all private messages read (UI thread).
   void OnReadAllResult(int res_code, const nim::SessionData& change, int total_unread);
   void OnUnreadCountChanged(int total_unread);
@@ -113,9 +114,16 @@ class MainForm : public nim_comp::WindowEx, public TrayIconDelegate {
   // window is never hidden.
   void UpdateTrayFallback();
 
-  // ---- Entering a room (main_form_enter.cpp)
+  // ---- Entering a room, the own room and the current-room box (main_form_enter.cpp)
   void EnterRoom(const std::string& room_id);
   void CheckRoomPassword(const RoomInfo& room, bool is_owner);
+  void ShowPasswordForm(const RoomInfo& room);
+  void OpenRuzeRazoForm(const RoomInfo& room);
+  void OnCreateRoomClicked();
+  void CheckMyRoomStatus();
+  void OnOwnRoomStatus(bool ok, const std::string& reply);
+  void OnCurrentRoomClicked();
+  void OnExitRoomClicked();
 
   ImageView* header_image_ = nullptr;
   ui::Label* user_name_ = nullptr;

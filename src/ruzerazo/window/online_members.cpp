@@ -1,0 +1,44 @@
+#include "ruzerazo/window/online_members.h"
+
+#include <algorithm>
+
+namespace {
+constexpr char kSuperManagerMark[] = "1";
+}  // namespace
+
+bool OnlineMembers::IsSuperManager(const RoomMember& member) {
+  return member.superManager == kSuperManagerMark;
+}
+
+std::optional<size_t> OnlineMembers::Find(const std::string& token) const {
+  const auto it = std::find_if(members_.begin(), members_.end(),
+                               [&token](const RoomMember& m) { return m.token == token; });
+  if (it == members_.end()) return std::nullopt;
+  return static_cast<size_t>(it - members_.begin());
+}
+
+bool OnlineMembers::Contains(const std::string& token) const { return Find(token).has_value(); }
+
+std::optional<size_t> OnlineMembers::Insert(const RoomMember& member) {
+  if (member.token.empty() || IsSuperManager(member) || Contains(member.token)) return std::nullopt;
+  // After every member that sorts before it or ranks the same: equal ranks keep arrival order.
+  const auto at = std::find_if(members_.begin(), members_.end(), [&](const RoomMember& listed) {
+    return member.SortsBefore(listed, roles_);
+  });
+  const size_t index = static_cast<size_t>(at - members_.begin());
+  members_.insert(at, member);
+  return index;
+}
+
+bool OnlineMembers::Update(const RoomMember& member) {
+  const auto index = Find(member.token);
+  if (!index) return false;
+  members_[*index] = member;
+  return true;
+}
+
+std::optional<size_t> OnlineMembers::Remove(const std::string& token) {
+  const auto index = Find(token);
+  if (index) members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(*index));
+  return index;
+}

@@ -1,0 +1,35 @@
+// The members the room window lists as online, in the list's order (owner, admins, higher VIP
+// level, later entry), each token once. Super managers are never listed. Plain state, UI thread.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ruzerazo/session/records/room_member.h"
+
+class OnlineMembers {
+ public:
+  explicit OnlineMembers(RoomRoles roles = {}) : roles_(std::move(roles)) {}
+
+  // Inserts the member at its place; its position, or nothing when the token is empty or
+  // already listed, or the member is a super manager.
+  std::optional<size_t> Insert(const RoomMember& member);
+  // Replaces the record of a listed token in place (its position does not move).
+  bool Update(const RoomMember& member);
+  // Removes the member; the position it had, or nothing when it was not listed.
+  std::optional<size_t> Remove(const std::string& token);
+  bool Contains(const std::string& token) const;
+  const std::vector<RoomMember>& members() const { return members_; }
+  size_t size() const { return members_.size(); }
+  void Clear() { members_.clear(); }
+
+  static bool IsSuperManager(const RoomMember& member);
+
+ private:
+  std::optional<size_t> Find(const std::string& token) const;
+
+  RoomRoles roles_;
+  std::vector<RoomMember> members_;
+};
