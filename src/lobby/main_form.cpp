@@ -6,6 +6,7 @@
 #include "login/context/app_context.h"
 #include "login/context/room_tab_store.h"
 #include "platform/ui/controls/option.h"
+#include "ruzerazo/session/ruzerazo_manager.h"
 #include "ui/controls/custom_button_box.h"
 #include "ui/http/http_service.h"
 #include "ui/image_view/image_view.h"
@@ -27,6 +28,7 @@ MainForm::MainForm() {
 }
 
 MainForm::~MainForm() {
+  RuzeRazoManager::GetInstance()->ClearCurrentRoomBox(this);
   for (auto& unregister : unregister_) unregister();
 }
 
@@ -74,6 +76,8 @@ void MainForm::InitWindow() {
   InitMessageLists();
   InitTrayIcon();
   ShowUserInfo();
+  // Last: from here on the room session shows and hides the current-room box.
+  RuzeRazoManager::GetInstance()->SetCurrentRoomBox(this);
 }
 
 void MainForm::FindControls() {

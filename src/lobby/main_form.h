@@ -26,12 +26,13 @@
 #include "platform/ui/controls/tab_box.h"
 #include "ui/http/http_resource_type.h"
 #include "ui/tray/tray_icon.h"
+#include "ruzerazo/session/current_room_box.h"
 #include "ui/window/window_ex.h"
 
 class ImageView;
 class RuzeRazoListItem;
 
-class MainForm : public nim_comp::WindowEx, public TrayIconDelegate {
+class MainForm : public nim_comp::WindowEx, public TrayIconDelegate, public CurrentRoomBox {
  public:
   static constexpr wchar_t kClassName[] = L"MainForm";
 
@@ -56,6 +57,11 @@ class MainForm : public nim_comp::WindowEx, public TrayIconDelegate {
   void LeftClick() override { OnTrayLeftClick(); }
   void LeftDoubleClick() override { OnTrayLeftClick(); }
   void RightClick() override { OnTrayRightClick(); }
+
+  // CurrentRoomBox: the room session shows the room the user is in, and hides it when the room
+  // window has closed.
+  void ShowCurrentRoom(const std::wstring& room_title) override;
+  void HideCurrentRoom() override;
 
   // The enter callback of every room row (bound weakly to the window).
   void OnRoomItemClicked(const std::string& room_id);

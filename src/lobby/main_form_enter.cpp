@@ -10,7 +10,7 @@
 #include "lobby/main_form.h"
 #include "lobby/own_room_status.h"
 #include "login/context/app_context.h"
-#include "platform/base/string_util.h"
+#include "ruzerazo/session/current_room_password.h"
 #include "ruzerazo/dialogs/create_audio_ruzerazo_form.h"
 #include "ruzerazo/dialogs/ruzerazo_pwd_form.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
@@ -170,10 +170,10 @@ void MainForm::OnOwnRoomStatus(bool ok, const std::string& reply) {
 
 // ---- The current-room box -----------------------------------------------------------------------
 
-void MainForm::ShowCurrentRoom(const std::string& title) {
+void MainForm::ShowCurrentRoom(const std::wstring& room_title) {
   if (currentroom_box_) currentroom_box_->SetVisible(true);
   in_room_ = true;
-  if (current_room_) current_room_->SetText(nbase::UTF8ToWide(title));
+  if (current_room_) current_room_->SetText(room_title);
 }
 
 void MainForm::HideCurrentRoom() {

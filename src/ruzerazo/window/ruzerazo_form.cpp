@@ -1,0 +1,124 @@
+// The room window's life: construction and the faces it attaches, the skin, the start of the
+// road, the close request and the quit box, the final message and the destructor.
+#include "ruzerazo/window/ruzerazo_form.h"
+
+#include "app/log/log.h"
+#include "app/threads.h"
+#include "login/context/app_context.h"
+#include "login/login_callback.h"
+#include "ruzerazo/session/room_window_link.h"
+#include "ruzerazo/session/ruzerazo_manager.h"
+#include "ruzerazo/window/ruzerazo_form_names.h"
+#include "ui/msgbox/msgbox.h"
+
+namespace names = room_form_names;
+
+RuzeRazoForm::RuzeRazoForm(bool is_create, const RoomInfo& room)
+    : is_create_(is_create),
+      room_info_(room),
+      my_token_(AppContext::GetInstance()->GetToken()),
+      online_members_(RoomRoles{IsRoomOwnerToken, IsRoomAdminToken}) {
+  AttachRoomWindow({.room = this, .open = this, .port = this});
+}
+
+RuzeRazoForm::~RuzeRazoForm() {
+  // First: a delivery running on another thread finishes, and nothing reaches this window after.
+  DetachRoomWindow({.room = this, .open = this, .port = this});
+  AppContext::GetInstance()->ClearRoomData();
+  RuzeRazoManager::GetInstance()->ClearRoomLists();
+  for (auto& closure : after_destroyed_) PostTask(kThreadUI, std::move(closure));
+}
+
+std::wstring RuzeRazoForm::GetWindowClassName() const { return kClassName; }
+std::wstring RuzeRazoForm::GetWindowId() const { return kClassName; }
+std::wstring RuzeRazoForm::GetSkinFolder() { return names::kSkinFolder; }
+std::wstring RuzeRazoForm::GetSkinFile() { return names::kSkinFile; }
+
+void RuzeRazoForm::InitWindow() {
+  room_title_ = dynamic_cast<ui::Label*>(FindControl(names::kRoomTitle));
+  room_tag_ = dynamic_cast<ui::Label*>(FindControl(names::kRoomTag));
+  room_id_ = dynamic_cast<ui::Label*>(FindControl(names::kRoomId));
+  online_count_ = dynamic_cast<ui::Label*>(FindControl(names::kOnlineCount));
+  lb_owner_name_ = dynamic_cast<ui::Label*>(FindControl(names::kOwnerName));
+  enter_state_ = dynamic_cast<ui::Label*>(FindControl(names::kEnterState));
+  online_list_ = dynamic_cast<ui::ListBox*>(FindControl(names::kOnlineList));
+  if (room_title_) room_title_->SetUTF8Text(room_info_.room_title);
+  SetWindowText(nbase::UTF8ToWide(room_info_.room_title));
+  SetEntryState(RoomEntryState::kOpening);
+  CreateOrJoinRoom();
+  SetForeground();
+}
+
+void RuzeRazoForm::CreateOrJoinRoom() {
+  RuzeRazoManager* manager = RuzeRazoManager::GetInstance();
+  if (is_create_) {
+    const std::string templet = room_info_.templet > 0 ? std::to_string(room_info_.templet) : "";
+    manager->StartCreateRoad(room_info_.room_title, templet);
+  } else {
+    manager->StartJoinRoad(room_info_);
+  }
+}
+
+void RuzeRazoForm::OnEsc(bool& handled) { handled = true; }
+
+ui::LRESULT RuzeRazoForm::OnClose(ui::UINT, ui::WPARAM wParam, ui::LPARAM, bool& bHandled) {
+  if (wParam == names::kCloseCodeFinal) {
+    bHandled = false;
+    return 0;
+  }
+  ShowQuitBox();
+  bHandled = true;
+  return 0;
+}
+
+void RuzeRazoForm::ShowQuitBox() {
+  QuitBox::ShowQuitBox(ToWeakCallback([this](QuitBoxRet ret, QuitType type) { OnQuitBoxResult(ret, type); }),
+                       GetHWND(), RuzeRazoManager::GetInstance()->IsRoomOwner());
+}
+
+void RuzeRazoForm::OnQuitBoxResult(QuitBoxRet ret, QuitType type) {
+  if (ret != kQuitBoxYes) return;
+  switch (type) {
+    case kQuitMinimize:
+      Minimize();
+      break;
+    case kQuitExit:
+      QLOG_APP(names::kLogEnsureExit);
+      CloseRoomByOwner();
+      break;
+    case kQuitLeave:
+      EnsureLeave();
+      break;
+  }
+}
+
+void RuzeRazoForm::OnFinalMessage(ui::WindowHandle hWnd) {
+  RuzeRazoManager::GetInstance()->LeaveRuzeRazo();
+  nim_comp::WindowEx::OnFinalMessage(hWnd);
+}
+
+void RuzeRazoForm::CallWhenDestroyed(nbase::StdClosure closure) { after_destroyed_.push_back(std::move(closure)); }
+
+void RuzeRazoForm::OnRoomForceClosed(std::wstring text) {
+  PostTask(kThreadUI, ToWeakCallback([this, text] {
+             SetForeground();
+             ShowMsgBox(GetHWND(), text, names::kBoxTitle, names::kBoxYes, L"",
+                        ToWeakCallback([this](MsgBoxRet) { Close(names::kCloseCodeFinal); }));
+           }));
+}
+
+void RuzeRazoForm::OnShowTip(std::wstring text) {
+  SetForeground();
+  ShowMsgBox(GetHWND(), text, names::kBoxTitle, names::kBoxYes, L"", nullptr);
+}
+
+void RuzeRazoForm::OnKickedOut() {
+  ShowMsgBox(GetHWND(), names::kKickedOut, names::kBoxTitle, names::kBoxYes, L"",
+             ToWeakCallback([this](MsgBoxRet) { OnKickOut(); }));
+}
+
+void RuzeRazoForm::OnKickOut() {
+  QLOG_APP(names::kLogKickOut);
+  Close(names::kCloseCodeFinal);
+  LoginCallback::DoLogout(false, names::kKickLogoutType);
+}

@@ -1,0 +1,149 @@
+// RuzeRazoForm: the window of the one room the user is in. It starts the room session's road
+// (create or join), shows the room's title, number, owner, how far the entry has come and who is
+// online, and leaves or closes the room. It is the room session's only receiver: it attaches its
+// callback faces and its RoomWindowPort when constructed and detaches them first thing in its
+// destructor, so no delivery of another thread reaches a window being destroyed.
+//
+// At most one exists; `ShowRuzeRazoForm` makes it. A close request shows the quit box; closing
+// with code 10 is the real close. The window deletes itself after its final message, which ends
+// the room's road.
+//
+// UI thread, except the entry points the session calls from other threads (the open reports,
+// the received messages), which only post their work to the UI thread.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "login/records/room_info.h"
+#include "platform/base/callback.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/list_box.h"
+#include "ruzerazo/session/records/room_member.h"
+#include "ruzerazo/session/room_window_port.h"
+#include "ruzerazo/session/ruzerazo_callback.h"
+#include "ruzerazo/window/link_error_series.h"
+#include "ruzerazo/window/online_members.h"
+#include "ruzerazo/window/room_entry_state.h"
+#include "ui/quit_box/quit_box.h"
+#include "ui/window/window_ex.h"
+
+class RuzeRazoForm : public nim_comp::WindowEx,
+                     public IRuzeRazoCallback,
+                     public IOpenRuzeRazoCallback,
+                     public RoomWindowPort {
+ public:
+  static constexpr wchar_t kClassName[] = L"RuzeRazoForm";
+
+  // `is_create`: the user opens his own room, which the service creates or reopens.
+  RuzeRazoForm(bool is_create, const RoomInfo& room);
+  ~RuzeRazoForm() override;
+
+  // ---- The window (ruzerazo_form.cpp)
+  std::wstring GetWindowClassName() const override;
+  std::wstring GetWindowId() const override;
+  std::wstring GetSkinFolder() override;
+  std::wstring GetSkinFile() override;
+  void InitWindow() override;
+  void OnFinalMessage(ui::WindowHandle hWnd) override;
+  ui::LRESULT OnClose(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) override;
+  // Escape never closes the room.
+  void OnEsc(bool& handled) override;
+  // Asks the room session to create or join the room; once, from InitWindow.
+  void CreateOrJoinRoom();
+  void ShowQuitBox();
+  void OnQuitBoxResult(QuitBoxRet ret, QuitType type);
+  // Runs `closure` on the UI thread after this window is destroyed (the next room waits so).
+  void CallWhenDestroyed(nbase::StdClosure closure);
+
+  // ---- IOpenRuzeRazoCallback, any thread (ruzerazo_form_open.cpp)
+  void OnRuzeRazoOpened() override;
+  void OnOpenRuzeRazoError(const std::wstring& text) override;
+
+  // ---- IRuzeRazoCallback (ruzerazo_form_members.cpp)
+  void OnReceiveMsg(int64_t room_id, const nim_ruzerazo::RuzeRazoMessage& msg) override;
+  void OnSendMsgResult(int64_t room_id, int code, const nim_ruzerazo::RuzeRazoMessage& msg) override;
+  void OnReserved(void*) override {}
+  void OnEnter(int64_t room_id, NIMRuzeRazoEnterStep step, int code, const nim_ruzerazo::RuzeRazoInfo& info,
+               const nim_ruzerazo::RuzeRazoMemberInfo& my_info) override;
+  void OnExit(NIMRuzeRazoExitReason reason, const std::wstring& text) override;
+  void OnMemberIn(const nim_ruzerazo::RuzeRazoNotification& notification) override;
+  void OnMemberOut(const nim_ruzerazo::RuzeRazoNotification& notification) override;
+  void OnRoomCommand(const nim_ruzerazo::RuzeRazoNotification& notification) override;
+  void OnRoomForceClosed(std::wstring text) override;
+  void OnShowTip(std::wstring text) override;
+  void OnKickedOut() override;
+  void OnLinkError(const std::wstring& text) override;
+
+  // ---- RoomWindowPort: the window has no seats yet (ruzerazo_form_members.cpp)
+  std::string GetHostToken() override { return ""; }
+  bool IsOnSeat(const std::string&) override { return false; }
+  void ShowSpeakingByUid(unsigned) override {}
+  void ShowSpeakingByToken(const std::string&) override {}
+  void RefreshAdminMarks() override {}
+  void FetchRoomInfo(bool) override {}
+  void QueueTip(const std::string&) override {}
+
+  // ---- Members (ruzerazo_form_members.cpp)
+  // Queries the online members (fixed, then temporary by pages), at most once every 6 s.
+  void GetOnlineMembers();
+  // Kicks a member out of the chat room; with `server_kick` the service is told as well.
+  virtual void KickOut(const std::string& token, bool server_kick, const std::string& reason);
+  // Closes the window after a lost link and shows the text, once.
+  void PostLinkLostClose(const std::wstring& text);
+
+  // ---- Leaving (ruzerazo_form_leave.cpp)
+  // A member leaves: the leave command, the leave request, then the window closes. A room not
+  // yet entered closes at once.
+  void EnsureLeave();
+  // The owner closes the room for everybody, then the window.
+  void CloseRoomByOwner();
+
+  // What the window shows, for its owner's checks.
+  RoomEntryState entry_state() const { return entry_state_; }
+  bool leaving() const { return leaving_; }
+  const OnlineMembers& online_members() const { return online_members_; }
+
+ private:
+  // ---- ruzerazo_form_open.cpp
+  void RefreshRoomHeader();
+  void SetEntryState(RoomEntryState state);
+  void OnOpenErrorBoxAnswered(const std::wstring& text);
+  // ---- ruzerazo_form_members.cpp
+  void OnMembersFetched(int64_t room_id, int code, const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members,
+                        bool temporary);
+  void QueryTempMembers(int64_t offset);
+  void AddOnlineMember(const RoomMember& member);
+  void RemoveOnlineMember(const std::string& token);
+  void UpdateOnlineCount();
+  void OnKickOutResult(int64_t room_id, const std::string& token, bool server_kick);
+  void CloseOnLinkLost(const std::wstring& text);
+  void OnKickOut();
+  // ---- ruzerazo_form_leave.cpp
+  // The room to leave: the window's, or the session's for a room still being created.
+  RoomInfo LeavingRoom() const;
+  void StopRoomWork();
+  void SendLeaveRoom();
+  void CloseFinally();
+
+  ui::Label* room_title_ = nullptr;
+  ui::Label* room_tag_ = nullptr;
+  ui::Label* room_id_ = nullptr;
+  ui::Label* online_count_ = nullptr;
+  ui::Label* lb_owner_name_ = nullptr;
+  ui::Label* enter_state_ = nullptr;
+  ui::ListBox* online_list_ = nullptr;
+
+  const bool is_create_;
+  RoomInfo room_info_;
+  std::string my_token_;
+  RoomEntryState entry_state_ = RoomEntryState::kOpening;
+  OnlineMembers online_members_;
+  int64_t last_online_query_s_ = 0;
+  bool leaving_ = false;
+  LinkErrorSeries link_errors_;
+  nbase::WeakCallbackFlag link_error_flag_;
+  std::vector<nbase::StdClosure> after_destroyed_;
+};
