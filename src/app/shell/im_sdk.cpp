@@ -10,6 +10,7 @@
 #include "platform/nim/wrapper/nim_client.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "platform/nim/wrapper/nim_ruzerazo.h"
+#include "ruzerazo/session/ruzerazo_sdk_callback.h"
 
 nim::SdkConfig MakeSdkConfig() {
   nim::SdkConfig config;
@@ -28,7 +29,10 @@ namespace {
 //   TalkCallback::RegisterCallbacks (one-to-one messages);
 //   RuzeRazoSdkCallback::RegisterCallbacks (chat rooms);
 //   nim_comp::LoadEmojiTable (the emoji list "res/emoji.xml").
-void RegisterSdkCallbacks() { LoginCallback::RegisterClientCallbacks(); }
+void RegisterSdkCallbacks() {
+  LoginCallback::RegisterClientCallbacks();
+  RuzeRazoSdkCallback::RegisterCallbacks();
+}
 
 }  // namespace
 
