@@ -1,0 +1,28 @@
+// The room window as room_peer runs it: the program's RuzeRazoForm, reporting what reaches it
+// as events before it handles it.
+#pragma once
+
+#include "login/records/room_info.h"
+#include "ruzerazo/window/ruzerazo_form.h"
+
+namespace room_peer {
+
+class PeerRoomForm : public RuzeRazoForm {
+ public:
+  PeerRoomForm(bool is_create, const RoomInfo& room) : RuzeRazoForm(is_create, room) {}
+  ~PeerRoomForm() override;
+
+  void OnRuzeRazoOpened() override;
+  void OnOpenRuzeRazoError(const std::wstring& text) override;
+  void OnEnter(int64_t room_id, NIMRuzeRazoEnterStep step, int code, const nim_ruzerazo::RuzeRazoInfo& info,
+               const nim_ruzerazo::RuzeRazoMemberInfo& my_info) override;
+  void OnExit(NIMRuzeRazoExitReason reason, const std::wstring& text) override;
+  void OnMemberIn(const nim_ruzerazo::RuzeRazoNotification& notification) override;
+  void OnMemberOut(const nim_ruzerazo::RuzeRazoNotification& notification) override;
+  void OnLinkError(const std::wstring& text) override;
+};
+
+// Makes, centres and shows the window as ShowRuzeRazoForm does.
+PeerRoomForm* ShowPeerRoomForm(bool is_create, const RoomInfo& room);
+
+}  // namespace room_peer

@@ -1,0 +1,328 @@
+// room_peer: one client of the room tests in its own process (the room session is process-wide).
+// It runs the program's room session and room window on a Qt UI loop, with the test voice
+// engine, against the service named by the environment (TALVO_SERVICE_ADDR, _CA).
+//
+// Commands on stdin, one per line:
+//   login MOBILE            passport login, profile, IM login            -> logged_in | login_failed
+//   login_http MOBILE       the same without the IM login                -> logged_in
+//   voice accept|refuse|silent|hold   how the next engines answer the voice login
+//   voice_release ok|refuse answers the held voice logins
+//   join ROOM_ID [MIXED]    the enter request, then the room window (MIXED replaces the room's
+//                           "mixed", as a service could answer it)     -> enter_reply, then the road
+//   create TITLE TEMPLET    the own room's window (create road)
+//   leave | close_owner | close   EnsureLeave, CloseRoomByOwner, a close request (quit box)
+//   kick TOKEN              the window's kick of a member (server kick, "kick_out")
+//   answer yes|no           answers the newest message box
+//   state                   -> state
+//   quit
+// Events on stdout, one JSON object per line with "event": ready, logged_in, login_failed,
+// enter_reply, opened, open_error, voice_join, enter, exit, member_in, member_out, link_error,
+// window_destroyed, toast, msgbox, box_shown, box_hidden, state, error.
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "api/api_hosts.h"
+#include "api/endpoints.h"
+#include "api/reply_parser.h"
+#include "api/toast.h"
+#include "app/threads.h"
+#include "e2e/room/peer_events.h"
+#include "e2e/room/peer_room_form.h"
+#include "e2e/room/test_audio_service.h"
+#include "login/context/app_context.h"
+#include "platform/base/framework_thread.h"
+#include "platform/base/message_loop.h"
+#include "platform/base/string_util.h"
+#include "platform/nim/wrapper/nim_client.h"
+#include "platform/nim/wrapper/nim_http.h"
+#include "platform/nim/wrapper/nim_ruzerazo.h"
+#include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/core/global_manager.h"
+#include "ruzerazo/session/current_room_box.h"
+#include "ruzerazo/session/room_window_link.h"
+#include "ruzerazo/session/ruzerazo_manager.h"
+#include "ruzerazo/session/ruzerazo_sdk_callback.h"
+#include "source_dir.h"
+#include "ui/custom_control_factory.h"
+#include "ui/msgbox/msgbox.h"
+#include "ui/window/windows_manager.h"
+#include "voice/audio_service_factory.h"
+
+namespace room_peer {
+namespace {
+
+constexpr char kImPassword[] = "907381";
+constexpr char kDataFolder[] = "ZiDedaVevu/";
+
+nbase::MessageLoop* g_loop = nullptr;
+
+void QuitLoop() {
+  if (g_loop) g_loop->Quit();
+}
+
+class MiscThread : public nbase::FrameworkThread {
+ public:
+  MiscThread() : nbase::FrameworkThread("Global Misc Thread") {}
+  ~MiscThread() override { Stop(); }
+
+ protected:
+  void Init() override { nbase::ThreadManager::RegisterThread(kThreadGlobalMisc); }
+  void Cleanup() override { nbase::ThreadManager::UnregisterThread(); }
+};
+
+// The lobby's box, as the session drives it.
+class PeerRoomBox : public CurrentRoomBox {
+ public:
+  void ShowCurrentRoom(const std::wstring& room_title) override {
+    Json::Value fields;
+    fields["title"] = nbase::WideToUTF8(room_title);
+    Emit("box_shown", fields);
+  }
+  void HideCurrentRoom() override { Emit("box_hidden"); }
+};
+
+RuzeRazoForm* OpenForm() {
+  return dynamic_cast<RuzeRazoForm*>(
+      nim_comp::WindowsManager::GetInstance()->GetWindow(RuzeRazoForm::kClassName, RuzeRazoForm::kClassName));
+}
+
+std::string ControlText(ui::Window* window, const wchar_t* name) {
+  if (auto* label = dynamic_cast<ui::Label*>(window->FindControl(name))) return label->GetUTF8Text();
+  return "";
+}
+
+MsgBox* NewestMsgBox() {
+  auto handles = ui::GetAllWindowHandles();
+  for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
+    if (auto* box = dynamic_cast<MsgBox*>(ui::Window::FromHandle(*it))) return box;
+  }
+  return nullptr;
+}
+
+class Peer {
+ public:
+  void Start() {
+    SetToastPresenter([](const std::wstring& text, int) {
+      Json::Value fields;
+      fields["text"] = nbase::WideToUTF8(text);
+      Emit("toast", fields);
+    });
+    SetAudioServiceMaker([](VoiceEngineKind) -> std::unique_ptr<IAudioService> {
+      return std::make_unique<TestAudioService>();
+    });
+    RuzeRazoManager::GetInstance()->SetCurrentRoomBox(&box_);
+    // Message boxes are reported once each, as they show.
+    QObject::connect(&box_watch_, &QTimer::timeout, [this] { ReportMessageBoxes(); });
+    box_watch_.start(10);
+  }
+
+  void Handle(const std::string& line) {
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    if (command == "login" || command == "login_http") {
+      std::string mobile;
+      in >> mobile;
+      Login(mobile, command == "login");
+    } else if (command == "voice") {
+      std::string mode;
+      in >> mode;
+      TestAudioService::SetAnswer(mode == "refuse"   ? VoiceAnswer::kRefuse
+                                  : mode == "silent" ? VoiceAnswer::kSilent
+                                  : mode == "hold"   ? VoiceAnswer::kHold
+                                                     : VoiceAnswer::kAccept);
+    } else if (command == "voice_release") {
+      std::string outcome;
+      in >> outcome;
+      if (!TestAudioService::Release(outcome != "refuse")) Error("no voice login held");
+    } else if (command == "join") {
+      std::string room_id, mixed;
+      in >> room_id >> mixed;
+      Join(room_id, mixed);
+    } else if (command == "create") {
+      RoomInfo room;
+      in >> room.room_title >> room.templet;
+      ShowPeerRoomForm(true, room);
+    } else if (command == "leave" || command == "close_owner" || command == "close" || command == "kick") {
+      RuzeRazoForm* form = OpenForm();
+      if (!form) return Error("no room window");
+      if (command == "leave") form->EnsureLeave();
+      if (command == "close_owner") form->CloseRoomByOwner();
+      if (command == "close") form->Close();
+      if (command == "kick") {
+        std::string token;
+        in >> token;
+        form->KickOut(token, true, "kick_out");
+      }
+    } else if (command == "answer") {
+      std::string answer;
+      in >> answer;
+      MsgBox* box = NewestMsgBox();
+      if (!box) return Error("no message box");
+      box->EndMsgBox(answer == "yes" ? MB_YES : MB_NO);
+    } else if (command == "state") {
+      EmitState();
+    } else if (command == "quit") {
+      QuitLoop();
+    } else {
+      Error("unknown command " + command);
+    }
+  }
+
+ private:
+  static void Error(const std::string& what) {
+    Json::Value fields;
+    fields["what"] = what;
+    Emit("error", fields);
+  }
+
+  // With `im` false the account stays without an IM link ("logged_in" after the profile).
+  void Login(const std::string& mobile, bool im) {
+    api::Login(mobile, "talvo123", [im](bool ok, int, const std::string& reply) {
+      Json::Value result;
+      std::string code, msg;
+      if (!ParseReply(ok, reply, result, false, code, msg)) {
+        Json::Value fields;
+        fields["code"] = code;
+        return Emit("login_failed", fields);
+      }
+      AccountInfo account(result);
+      AppContext::GetInstance()->SetAccountInfo(account);
+      api::GetUserSimpleProfile(account.token, [token = account.token, im](bool ok, int, const std::string& reply) {
+        Json::Value profile;
+        std::string code, msg;
+        if (ParseReply(ok, reply, profile, false, code, msg)) AppContext::GetInstance()->SetUserProfile(profile);
+        if (!im) {
+          Json::Value fields;
+          fields["token"] = token;
+          fields["nickname"] = AppContext::GetInstance()->GetAccountInfo().nickname;
+          return Emit("logged_in", fields);
+        }
+        nim::Client::Login(GetImAppKey(), token, kImPassword, [token](const nim::LoginRes& res) {
+          if (res.res_code_ != 200) {
+            Json::Value fields;
+            fields["code"] = res.res_code_;
+            return Emit("login_failed", fields);
+          }
+          if (res.login_step_ != 3) return;
+          Json::Value fields;
+          fields["token"] = token;
+          fields["nickname"] = AppContext::GetInstance()->GetAccountInfo().nickname;
+          Emit("logged_in", fields);
+        });
+      });
+    });
+  }
+
+  void Join(const std::string& room_id, const std::string& mixed) {
+    api::EnterRuzeRazo(room_id, [mixed](bool ok, int, const std::string& reply) {
+      Json::Value result;
+      std::string code, msg;
+      const bool accepted = ParseReply(ok, reply, result, false, code, msg);
+      Json::Value fields;
+      fields["ok"] = accepted;
+      fields["code"] = code;
+      Emit("enter_reply", fields);
+      if (!accepted) return;
+      RoomInfo room(result);
+      if (!mixed.empty()) room.mixed = mixed;
+      PostTask(kThreadUI, [room] {
+        const bool is_owner = room.ownerToken == AppContext::GetInstance()->GetToken();
+        ShowPeerRoomForm(is_owner, room);
+      });
+    });
+  }
+
+  void EmitState() {
+    Json::Value fields;
+    RuzeRazoForm* form = OpenForm();
+    fields["window"] = form != nullptr;
+    fields["in_room"] = InRoomFlag();
+    if (form) {
+      fields["title"] = ControlText(form, L"room_title");
+      fields["room_id"] = ControlText(form, L"room_id");
+      fields["online_count"] = ControlText(form, L"online_count");
+      fields["enter_state"] = ControlText(form, L"enter_state");
+      fields["leaving"] = form->leaving();
+      Json::Value members(Json::arrayValue);
+      for (const auto& member : form->online_members().members()) {
+        Json::Value m;
+        m["token"] = member.token;
+        m["nickname"] = member.nickname;
+        members.append(m);
+      }
+      fields["members"] = members;
+    }
+    Emit("state", fields);
+  }
+
+  void ReportMessageBoxes() {
+    std::set<ui::WindowHandle> live;
+    for (ui::WindowHandle handle : ui::GetAllWindowHandles()) {
+      auto* box = dynamic_cast<MsgBox*>(ui::Window::FromHandle(handle));
+      if (!box) continue;
+      live.insert(handle);
+      if (reported_boxes_.count(handle)) continue;
+      reported_boxes_.insert(handle);
+      Json::Value fields;
+      auto* content = dynamic_cast<ui::RichEdit*>(box->FindControl(L"content"));
+      fields["text"] = content ? content->GetUTF8Text() : "";
+      fields["title"] = ControlText(box, L"title");
+      Emit("msgbox", fields);
+    }
+    std::erase_if(reported_boxes_, [&](ui::WindowHandle h) { return !live.count(h); });
+  }
+
+  PeerRoomBox box_;
+  QTimer box_watch_;
+  std::set<ui::WindowHandle> reported_boxes_;
+};
+
+}  // namespace
+}  // namespace room_peer
+
+int main() {
+  ui::GlobalManager::InstallMessagePump();
+  nbase::MessageLoop loop(nbase::MessageLoop::Type::kUI);
+  room_peer::g_loop = &loop;
+  nbase::ThreadManager::RegisterThread(kThreadUI);
+  room_peer::MiscThread misc;
+  misc.Start();
+  ui::GlobalManager::Startup(nbase::UTF8ToWide(talvo_test::ThemeDir()), CreateCustomControl);
+
+  nim::SdkConfig config;
+  config.login_max_retry_times_ = 5;
+  nim::Client::Init(GetImAppKey(), room_peer::kDataFolder, "", config);
+  nim_ruzerazo::RuzeRazo::Init("");
+  nim_http::Init();
+  RuzeRazoSdkCallback::RegisterCallbacks();
+
+  room_peer::Peer peer;
+  peer.Start();
+  // Commands come from a reader thread and run on the UI loop in their order.
+  std::thread reader([&peer] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      PostTask(kThreadUI, [&peer, line] { peer.Handle(line); });
+    }
+    PostTask(kThreadUI, [] { room_peer::QuitLoop(); });
+  });
+  reader.detach();
+  room_peer::Emit("ready");
+  loop.Run();
+
+  for (ui::WindowHandle handle : ui::GetAllWindowHandles()) ui::DestroyWindow(handle);
+  nim_ruzerazo::RuzeRazo::Cleanup();
+  nim::Client::Cleanup();
+  ui::GlobalManager::Shutdown();
+  misc.Stop();
+  nbase::ThreadManager::UnregisterThread();
+  std::_Exit(0);
+}
