@@ -7,6 +7,7 @@
 
 #include "e2e/room/room_peer_client.h"
 #include "e2e/service_fixture.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ constexpr char kMember6[] = "13800000006";    // owns 100002
 constexpr char kMember9[] = "13800000009";    // owns 100005
 constexpr char kPlainRoom[] = "100007";       // 音乐分享会, Zego
 constexpr char kPlainRoomTitle[] = "音乐分享会";
-constexpr char kPlainChatRoom[] = "5000000007";
 constexpr char kDispatchRoom[] = "100001";    // 小鹿的派单厅, Zego
 constexpr char kBlindDateRoom[] = "100002";   // Agora; 13800000003 is on its blacklist
 constexpr char kClosedRoom[] = "100006";
@@ -97,6 +97,174 @@ TEST_F(RoomE2eTest, AnEnteringMemberIsSeenByTheOthersAndLeavingTakesHimOutEveryw
   EXPECT_FALSE(a.WaitFor("box_hidden").isNull());
   EXPECT_TRUE(b.WaitForState([](const Json::Value& s) { return s["members"].size() == 1; })["members"].size() == 1);
   EXPECT_EQ(RoomMembers(kPlainRoom).find(a_token), std::string::npos);
+}
+
+// Every way the road can fail ends in a box with its text; answering it closes the window and
+// the room is left.
+struct FailureCase {
+  const char* name;
+  const char* mobile;
+  const char* voice;      // how the test engine answers
+  const char* join;       // what is joined
+  const char* text;       // the box's text
+};
+
+class RoomFailureTest : public RoomE2eTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RoomFailureTest, ShowsItsTextAndTheAnsweredBoxClosesTheWindow) {
+  const FailureCase& c = GetParam();
+  RoomPeer peer;
+  StartPeer(peer, c.mobile);
+  peer.Send(std::string("voice ") + c.voice);
+  peer.Send(std::string("join ") + c.join);
+  const Json::Value error = peer.WaitFor("open_error", 20s);
+  ASSERT_FALSE(error.isNull()) << peer.Transcript();
+  EXPECT_EQ(error["text"].asString(), c.text);
+  const Json::Value box = peer.WaitFor("msgbox");
+  EXPECT_EQ(box["text"].asString(), c.text) << peer.Transcript();
+  EXPECT_EQ(peer.State()["enter_state"].asString(), "进入房间失败");
+  peer.Send("answer no");
+  EXPECT_FALSE(peer.WaitFor("window_destroyed").isNull()) << peer.Transcript();
+  EXPECT_FALSE(peer.WaitFor("box_hidden").isNull());
+  EXPECT_FALSE(peer.Saw("enter"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Road, RoomFailureTest,
+    ::testing::Values(
+        FailureCase{"blacklisted", kAdmin3, "accept", "100002", "你已被加入该房间的黑名单，无法进入"},
+        FailureCase{"mixed_0", kMember9, "accept", "100007 0", "暂不支持该混流方案"},
+        FailureCase{"mixed_junk", kMember9, "accept", "100007 x9", "暂不支持该混流方案"},
+        FailureCase{"voice_refused", kMember9, "refuse", "100007", "语音服务器连接失败！"},
+        FailureCase{"voice_silent", kMember9, "silent", "100007", "语音服务器连接超时！"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RoomE2eTest, AClosedRoomIsRefusedBeforeAnyWindow) {
+  RoomPeer peer;
+  StartPeer(peer, kMember9);
+  peer.Send(std::string("join ") + kClosedRoom);
+  const Json::Value reply = peer.WaitFor("enter_reply");
+  ASSERT_FALSE(reply.isNull()) << peer.Transcript();
+  EXPECT_FALSE(reply["ok"].asBool());
+  EXPECT_FALSE(peer.State()["window"].asBool());
+}
+
+TEST_F(RoomE2eTest, ARoomClosedWhileTheVoiceJoinsIsNoMoreAtTheToken) {
+  RoomPeer owner, peer;
+  StartPeer(peer, kMember9);
+  peer.Send("voice hold");
+  peer.Send(std::string("join ") + kPlainRoom);
+  ASSERT_FALSE(peer.WaitFor("voice_join").isNull()) << peer.Transcript();
+  ASSERT_EQ(service_->Ctl({"room-close", kPlainRoom}), 0);
+  peer.Send("voice_release ok");
+  EXPECT_EQ(peer.WaitFor("open_error")["text"].asString(), "房间不存在") << peer.Transcript();
+  // The owner opens his room again for the other tests (the create road reopens it).
+  StartPeer(owner, "13800000011");
+  owner.Send("create 音乐分享会 3");
+  const Json::Value enter = owner.WaitFor("enter", 20s);
+  EXPECT_EQ(enter["code"].asInt(), 200) << owner.Transcript();
+}
+
+TEST_F(RoomE2eTest, WithoutAnImLinkTheTokenIsNotHadAndTheEnterFails) {
+  RoomPeer peer;
+  ASSERT_TRUE(peer.Start());
+  peer.Send(std::string("login_http ") + kMember9);
+  ASSERT_FALSE(peer.WaitFor("logged_in", 20s).isNull()) << peer.Transcript();
+  peer.Send(std::string("join ") + kPlainRoom);
+  EXPECT_EQ(peer.WaitFor("open_error")["text"].asString(), "进入房间失败") << peer.Transcript();
+}
+
+TEST_F(RoomE2eTest, TheOwnersCreateRoadReopensHisRoomAndShowsItInTheBox) {
+  RoomPeer owner;
+  StartPeer(owner, kOwner1);
+  owner.Send("create 小鹿的派单厅 1");
+  const Json::Value enter = owner.WaitFor("enter", 20s);
+  ASSERT_EQ(enter["code"].asInt(), 200) << owner.Transcript();
+  EXPECT_TRUE(Field(owner.WaitFor("box_shown"), "title", "小鹿的派单厅"));
+  const Json::Value state = owner.WaitForState([](const Json::Value& s) { return s["room_id"].asString() == "ID：8001"; });
+  EXPECT_EQ(state["room_id"].asString(), "ID：8001") << owner.Transcript();
+  owner.Send("leave");
+  EXPECT_FALSE(owner.WaitFor("window_destroyed").isNull());
+}
+
+TEST_F(RoomE2eTest, AnAdminKicksAMemberWhoSeesWhyAndGoesTheOthersHear313) {
+  RoomPeer admin, member;
+  std::string member_token;
+  StartPeer(admin, kAdmin3);
+  Enter(admin, kDispatchRoom);
+  StartPeer(member, kMember6, &member_token);
+  Enter(member, kDispatchRoom);
+  ASSERT_FALSE(admin.WaitFor("member_in", [&](const Json::Value& e) { return Field(e, "operator", member_token); })
+                   .isNull());
+
+  admin.Send("kick " + member_token);
+  const Json::Value exit = member.WaitFor("exit");
+  ASSERT_FALSE(exit.isNull()) << member.Transcript();
+  EXPECT_EQ(exit["reason"].asInt(), 2);
+  EXPECT_EQ(exit["text"].asString(), "您已被主持人请出房间");
+  EXPECT_FALSE(member.WaitFor("toast", [](const Json::Value& e) { return Field(e, "text", "您已被主持人请出房间"); })
+                   .isNull());
+  EXPECT_FALSE(member.WaitFor("window_destroyed").isNull()) << member.Transcript();
+  const Json::Value out = admin.WaitFor("member_out", [](const Json::Value& e) { return e["id"].asInt() == 313; });
+  ASSERT_FALSE(out.isNull()) << admin.Transcript();
+  EXPECT_EQ(out["target"].asString(), member_token);
+  EXPECT_TRUE(admin.WaitForState([](const Json::Value& s) { return s["members"].size() == 1; })["members"].size() == 1);
+}
+
+TEST_F(RoomE2eTest, TheOwnerClosingHisRoomSendsEveryMemberOut) {
+  RoomPeer owner, member;
+  StartPeer(owner, kOwner1);
+  owner.Send("create 小鹿的派单厅 1");
+  ASSERT_EQ(owner.WaitFor("enter", 20s)["code"].asInt(), 200) << owner.Transcript();
+  StartPeer(member, kMember9);
+  Enter(member, kDispatchRoom);
+
+  owner.Send("close_owner");
+  EXPECT_FALSE(owner.WaitFor("window_destroyed").isNull()) << owner.Transcript();
+  const Json::Value exit = member.WaitFor("exit");
+  EXPECT_EQ(exit["text"].asString(), "房间已关闭") << member.Transcript();
+  EXPECT_FALSE(member.WaitFor("window_destroyed").isNull()) << member.Transcript();
+  // Open again for the others.
+  RoomPeer again;
+  StartPeer(again, kOwner1);
+  again.Send("create 小鹿的派单厅 1");
+  EXPECT_EQ(again.WaitFor("enter", 20s)["code"].asInt(), 200) << again.Transcript();
+}
+
+TEST_F(RoomE2eTest, ALostLinkIsToldAndTheRoomEnteredAgain) {
+  RoomPeer peer;
+  std::string token;
+  StartPeer(peer, kMember9, &token);
+  Enter(peer, kPlainRoom);
+  ASSERT_EQ(service_->Ctl({"cut", kMember9}), 0);
+  const Json::Value lost = peer.WaitFor("link_error");
+  ASSERT_FALSE(lost.isNull()) << peer.Transcript();
+  EXPECT_EQ(lost["text"].asString(), "本地网络差， 已掉线 . . .");
+  EXPECT_FALSE(peer.WaitFor("toast", [](const Json::Value& e) { return Field(e, "text", "本地网络差， 已掉线 . . ."); })
+                   .isNull());
+  // The SDK logs in again and enters the room again: the service lists him once more.
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return RoomMembers(kPlainRoom).find(token) != std::string::npos; },
+                                    20s))
+      << RoomMembers(kPlainRoom);
+  const Json::Value state = peer.State();
+  EXPECT_TRUE(state["window"].asBool());
+  EXPECT_EQ(state["enter_state"].asString(), "已进入房间");
+}
+
+TEST_F(RoomE2eTest, ThreeLostLinksWithinAMinuteCloseTheWindowAndItsBox) {
+  RoomPeer peer;
+  StartPeer(peer, kMember9);
+  Enter(peer, kPlainRoom);
+  for (int cut = 0; cut < 3; ++cut) {
+    ASSERT_EQ(service_->Ctl({"cut", kMember9}), 0);
+    ASSERT_FALSE(peer.WaitFor("link_error", 20s).isNull()) << peer.Transcript();
+    // The next cut finds the link back.
+    ASSERT_TRUE(talvo_test::WaitUntil([&] { return service_->OnlineImClients(kMember9) > 0; }, 20s));
+  }
+  const Json::Value box = peer.WaitFor("msgbox", 75s);
+  EXPECT_EQ(box["text"].asString(), "本地网络差， 已掉线 . . .") << peer.Transcript();
+  EXPECT_FALSE(peer.WaitFor("window_destroyed").isNull());
+  EXPECT_FALSE(peer.WaitFor("box_hidden").isNull());
 }
 
 }  // namespace
