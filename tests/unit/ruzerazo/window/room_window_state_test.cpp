@@ -1,0 +1,89 @@
+// The room window's plain state: the link-error series, the online members' order and the
+// entry state.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ruzerazo/window/link_error_series.h"
+#include "ruzerazo/window/online_members.h"
+#include "ruzerazo/window/room_entry_state.h"
+
+namespace {
+
+TEST(LinkErrorSeriesTest, ThreeOrMoreErrorsCloseWithTheFirstTextFewerAreForgotten) {
+  struct Case {
+    int errors;
+    bool closes;
+  };
+  for (const Case c : {Case{1, false}, Case{2, false}, Case{3, true}, Case{5, true}}) {
+    LinkErrorSeries series;
+    for (int i = 0; i < c.errors; ++i) {
+      // Only the first error of a series arms the minute.
+      EXPECT_EQ(series.Count(L"error " + std::to_wstring(i)), i == 0) << c.errors;
+    }
+    const auto closing = series.End();
+    EXPECT_EQ(closing.has_value(), c.closes) << c.errors;
+    if (closing) {
+      EXPECT_EQ(*closing, L"error 0");
+    }
+    EXPECT_EQ(series.count(), 0);
+    // The next error starts a new series.
+    EXPECT_TRUE(series.Count(L"again"));
+  }
+}
+
+RoomMember Member(const std::string& token, const std::string& vip, int64_t entered,
+                  const std::string& super_manager = "") {
+  RoomMember m;
+  m.token = token;
+  m.nickname = "nick-" + token;
+  m.vip_level = vip;
+  m.enter_time = entered;
+  m.superManager = super_manager;
+  return m;
+}
+
+std::vector<std::string> Tokens(const OnlineMembers& members) {
+  std::vector<std::string> tokens;
+  for (const auto& m : members.members()) tokens.push_back(m.token);
+  return tokens;
+}
+
+TEST(OnlineMembersTest, OwnerThenAdminsThenVipThenLaterEntryEachTokenOnce) {
+  OnlineMembers members(RoomRoles{[](const std::string& t) { return t == "owner"; },
+                                  [](const std::string& t) { return t == "admin"; }});
+  // Without a VIP level the later entry comes first.
+  EXPECT_EQ(members.Insert(Member("early", "", 100)), 0u);
+  EXPECT_EQ(members.Insert(Member("late", "0", 200)), 0u);
+  EXPECT_EQ(members.Insert(Member("vip", "5", 50)), 0u);
+  EXPECT_EQ(members.Insert(Member("admin", "0", 10)), 0u);
+  EXPECT_EQ(members.Insert(Member("owner", "0", 5)), 0u);
+  EXPECT_EQ(Tokens(members), (std::vector<std::string>{"owner", "admin", "vip", "late", "early"}));
+
+  // A token already listed, an empty token and a super manager are not listed.
+  EXPECT_FALSE(members.Insert(Member("late", "0", 999)));
+  EXPECT_FALSE(members.Insert(Member("", "1", 300)));
+  EXPECT_FALSE(members.Insert(Member("super", "9", 300, "1")));
+  EXPECT_EQ(members.size(), 5u);
+  // An update replaces the record in place.
+  RoomMember renamed = Member("late", "0", 200);
+  renamed.nickname = "renamed";
+  EXPECT_TRUE(members.Update(renamed));
+  EXPECT_EQ(members.members()[3].nickname, "renamed");
+
+  EXPECT_EQ(members.Remove("vip"), 2u);
+  EXPECT_FALSE(members.Remove("vip"));
+  EXPECT_FALSE(members.Contains("vip"));
+  EXPECT_EQ(Tokens(members), (std::vector<std::string>{"owner", "admin", "late", "early"}));
+}
+
+TEST(RoomEntryStateTest, AFailedOrLeavingRoomIsFinalAndEveryStateHasWords) {
+  for (RoomEntryState state : {RoomEntryState::kOpening, RoomEntryState::kOpened, RoomEntryState::kEntered,
+                               RoomEntryState::kFailed, RoomEntryState::kLeaving}) {
+    EXPECT_NE(std::wstring(RoomEntryStateText(state)), L"");
+    EXPECT_EQ(RoomEntryStateFinal(state), state == RoomEntryState::kFailed || state == RoomEntryState::kLeaving);
+  }
+}
+
+}  // namespace
