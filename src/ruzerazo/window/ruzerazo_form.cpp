@@ -61,6 +61,15 @@ void RuzeRazoForm::CreateOrJoinRoom() {
 
 void RuzeRazoForm::OnEsc(bool& handled) { handled = true; }
 
+ui::LRESULT RuzeRazoForm::HandleMessage(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam) {
+  // The real close also goes while a box is open over the window (the box goes with it): a
+  // room being left or switched never stays behind a question nobody answers.
+  if (uMsg == ui::WM_CLOSE && wParam == names::kCloseCodeFinal) {
+    return ui::WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+  }
+  return nim_comp::WindowEx::HandleMessage(uMsg, wParam, lParam);
+}
+
 ui::LRESULT RuzeRazoForm::OnClose(ui::UINT, ui::WPARAM wParam, ui::LPARAM, bool& bHandled) {
   if (wParam == names::kCloseCodeFinal) {
     bHandled = false;

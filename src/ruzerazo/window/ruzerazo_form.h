@@ -48,6 +48,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   std::wstring GetSkinFile() override;
   void InitWindow() override;
   void OnFinalMessage(ui::WindowHandle hWnd) override;
+  ui::LRESULT HandleMessage(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam) override;
   ui::LRESULT OnClose(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) override;
   // Escape never closes the room.
   void OnEsc(bool& handled) override;
