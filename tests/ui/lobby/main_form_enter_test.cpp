@@ -45,10 +45,14 @@ Json::Value Room(const std::string& id, const std::string& password = "", const 
 class MainFormEnterTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A room window of an earlier test goes first.
+    CloseWindows();
     form_ = lobby_test::OpenLobby();
     ASSERT_NE(form_, nullptr);
   }
-  void TearDown() override {
+  void TearDown() override { CloseWindows(); }
+
+  static void CloseWindows() {
     for (auto* box = shell_ui_test::FindNewestWindow<MsgBox>(); box; box = shell_ui_test::FindNewestWindow<MsgBox>()) {
       box->DestroyWindow();
     }
@@ -98,7 +102,7 @@ TEST_F(MainFormEnterTest, OnlyAnEmptyPasswordTheOwnerOrASuperManagerOneGoesStrai
     EXPECT_EQ(GetCurrentRoomPassword(), c.room["password"].asString()) << c.name;
     EXPECT_EQ(PasswordWindow() != nullptr, c.asks) << c.name;
     EXPECT_EQ(RoomWindow() != nullptr, !c.asks) << c.name;
-    TearDown();
+    CloseWindows();
   }
 }
 
