@@ -2,7 +2,6 @@
 
 #include <openssl/rand.h>
 
-#include <charconv>
 #include <cstddef>
 #include <stdexcept>
 #include <type_traits>
@@ -452,14 +451,6 @@ std::optional<RoomRecord> Store::FindRoomByChatRoom(std::int64_t chat_room_id) {
   auto rooms = QueryRooms("WHERE r.chat_room_id = ?1", {std::to_string(chat_room_id)});
   if (rooms.empty()) return std::nullopt;
   return rooms.front();
-}
-
-std::optional<RoomRecord> Store::FindRoomOnRoomHost(std::string_view id) {
-  if (auto room = FindRoom(id)) return room;
-  std::int64_t chat_room_id = 0;
-  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), chat_room_id);
-  if (error != std::errc() || end != id.data() + id.size() || chat_room_id <= 0) return std::nullopt;
-  return FindRoomByChatRoom(chat_room_id);
 }
 
 bool Store::SetRoomStatus(std::string_view room_id, int status) {

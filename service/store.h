@@ -63,9 +63,6 @@ class Store {
   // By room id, or by chat-room id as room commands name it.
   std::optional<RoomRecord> FindRoom(std::string_view room_id);
   std::optional<RoomRecord> FindRoomByChatRoom(std::int64_t chat_room_id);
-  // The room-command host names a room by its chat-room id (the client's room id there); its
-  // room id is taken too.
-  std::optional<RoomRecord> FindRoomOnRoomHost(std::string_view id);
   // Opens (1) or closes (0) the room; false when there is no such room.
   bool SetRoomStatus(std::string_view room_id, int status);
   // The account's room, opened with this title and template: reopened when it has one, else a

@@ -53,7 +53,7 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
     Reply refusal;
     auto user = SessionUser(context, params, "token", &refusal);
     if (!user) return refusal;
-    auto room = context.store.FindRoomOnRoomHost(room_id);
+    auto room = context.store.FindRoom(room_id);
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
     if (!IsOwner(*room, *user)) return Reply::Fail(p::kCodeFailed, p::kMsgNotOwner);
     rooms.CloseRoom(room->room_id);
@@ -70,7 +70,7 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
     Reply refusal;
     auto user = SessionUser(context, call.params, "token", &refusal);
     if (!user) return refusal;
-    auto room = context.store.FindRoomOnRoomHost(TextParam(call.params, "roomId"));
+    auto room = context.store.FindRoom(TextParam(call.params, "roomId"));
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
     if (!IsOwner(*room, *user)) return Reply::Fail(p::kCodeFailed, p::kMsgNotOwner);
     const int templet = IntParam(call.params, "template", room->templet);
@@ -85,7 +85,7 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
 
   // The room's information; its seats stay empty until the room protocol fills them.
   router.AddJsonPrefix(p::kRoomHost, p::kPathRoomInfo, [&context](const ApiCall& call) {
-    auto room = context.store.FindRoomOnRoomHost(call.path_tail);
+    auto room = context.store.FindRoom(call.path_tail);
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
     if (room->status != 1) return Reply::Fail(p::kCodeRoomClosed, p::kMsgRoomNotOpen);
     Json::Value data = RoomJson(*room, {false, true});
@@ -97,7 +97,7 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
   router.AddJson(p::kRoomHost, p::kPathSpeakCommand, [&context](const ApiCall& call) {
     Reply refusal;
     if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
-    if (!context.store.FindRoomOnRoomHost(TextParam(call.params, "roomId"))) {
+    if (!context.store.FindRoom(TextParam(call.params, "roomId"))) {
       return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
     }
     if (TextParam(call.params, "cmd") != p::kCommandLeaveRoom) {
