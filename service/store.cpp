@@ -488,6 +488,13 @@ RoomRecord Store::OpenOwnRoom(std::int64_t uid, std::string_view title, int temp
   return QueryRooms("WHERE r.room_id = ?1", {room_id}).front();
 }
 
+std::optional<RoomRecord> Store::FindOwnRoom(std::int64_t uid) {
+  std::lock_guard lock(mutex_);
+  auto rooms = QueryRooms("WHERE r.owner_uid = ?1", {std::to_string(uid)});
+  if (rooms.empty()) return std::nullopt;
+  return rooms.front();
+}
+
 void Store::UpdateRoomInfo(std::string_view room_id, std::string_view title, std::string_view tag,
                            int templet) {
   std::lock_guard lock(mutex_);

@@ -68,6 +68,8 @@ class Store {
   // The account's room, opened with this title and template: reopened when it has one, else a
   // new room of its own (numbers after the highest).
   RoomRecord OpenOwnRoom(std::int64_t uid, std::string_view title, int templet);
+  // The account's own room, open or not.
+  std::optional<RoomRecord> FindOwnRoom(std::int64_t uid);
   // The open command: title, tag and template of the room, which is opened.
   void UpdateRoomInfo(std::string_view room_id, std::string_view title, std::string_view tag,
                       int templet);

@@ -27,8 +27,15 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
     Reply refusal;
     auto user = SessionUser(context, call.params, "token", &refusal);
     if (!user) return refusal;
-    const std::string title = TextParam(call.params, "room_title");
-    const int templet = IntParam(call.params, "templet", 0);
+    std::string title = TextParam(call.params, "room_title");
+    int templet = IntParam(call.params, "templet", 0);
+    // The lobby reopens an owner's room without naming it: the room keeps its title and template.
+    if (title.empty() && TextParam(call.params, "templet").empty()) {
+      if (auto own = context.store.FindOwnRoom(user->uid)) {
+        title = own->title;
+        templet = own->templet;
+      }
+    }
     if (title.empty()) return Reply::Fail(p::kCodeFailed, p::kMsgNoRoomTitle);
     if (templet < kFirstTemplate || templet > kLastTemplate) {
       return Reply::Fail(p::kCodeFailed, p::kMsgBadTemplate);

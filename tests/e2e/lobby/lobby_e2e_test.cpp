@@ -126,13 +126,13 @@ TEST_F(LobbyE2eTest, EnteringRoomsAskTheServiceAndKeepThreeSecondsApart) {
   };
   const int enters = Requests(kEnterPath);
 
-  // An open room reaches the enter endpoint and the room session's step. The program accepts
+  // An open room reaches the enter endpoint and opens the room window. The program accepts
   // a click while the driver's call is under way, so the time taken after the call returns is
   // never earlier than the one the program keeps.
   ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", 0}));
   auto first = Clock::now();
   ASSERT_TRUE(RequestsReach(kEnterPath, enters + 1));
-  EXPECT_TRUE(talvo_test::WaitUntil([&] { return AccountLogged("MainForm::CheckRoomPassword room_id = 100004"); }));
+  EXPECT_TRUE(driver().WaitForWindow("RuzeRazoForm"));
 
   // Within 3 s any room is refused.
   ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", 1}));
