@@ -1,0 +1,239 @@
+// The room window on its own: what its header shows as the road goes, the close request and the
+// real close (also under a box), Escape, a leave before the room was entered, members in and out
+// (bad extensions included), an enter result of another room, and the window link it holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "api/toast.h"
+#include "login/context/app_context.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/window/window_messages.h"
+#include "ruzerazo/session/room_window_link.h"
+#include "ruzerazo/session/ruzerazo_manager.h"
+#include "ruzerazo/window/ruzerazo_form.h"
+#include "ruzerazo/window/show_ruzerazo_form.h"
+#include "scoped_service_env.h"
+#include "ui/msgbox/msgbox.h"
+#include "ui/quit_box/quit_box.h"
+#include "ui/ui/shell_ui_test_support.h"
+#include "ui/window/windows_manager.h"
+#include "voice/audio_service.h"
+#include "voice/audio_service_factory.h"
+
+namespace {
+
+using shell_ui_test::FindNewestWindow;
+using shell_ui_test::RunUntil;
+
+RuzeRazoForm* RoomWindow() {
+  return dynamic_cast<RuzeRazoForm*>(
+      nim_comp::WindowsManager::GetInstance()->GetWindow(RuzeRazoForm::kClassName, RuzeRazoForm::kClassName));
+}
+
+std::wstring Text(ui::Window* window, const wchar_t* name) {
+  auto* label = dynamic_cast<ui::Label*>(window->FindControl(name));
+  return label ? label->GetText() : L"<none>";
+}
+
+// A room whose "mixed" no engine serves: the road fails at the voice step.
+RoomInfo Room(const std::string& mixed = "") {
+  RoomInfo room;
+  room.room_id = "100007";
+  room.room_no = "8007";
+  room.room_title = "音乐分享会";
+  room.room_tag = "交友";
+  room.templet = 3;
+  room.chat_room_id = 5000000007;
+  room.online_user_count = "12";
+  room.mixed = mixed;
+  room.user_model.nickname = "小音符";
+  return room;
+}
+
+nim_ruzerazo::RuzeRazoNotification Notification(int id, const std::string& op, const std::string& nick,
+                                                const std::string& ext, const std::string& target = "") {
+  nim_ruzerazo::RuzeRazoNotification n;
+  n.id_ = id;
+  n.operator_id_ = op;
+  n.operator_nick_ = nick;
+  n.ext_ = ext;
+  if (!target.empty()) n.target_ids_ = {target};
+  return n;
+}
+
+// An engine that never answers the voice login: the road waits (10 s) while a test looks at the
+// window.
+class SilentEngine : public IAudioService {
+ public:
+  bool Init() override { return true; }
+  bool JoinChannel(std::string, std::function<void(bool)>) override { return true; }
+  bool LeaveChannel() override { return true; }
+  void StartPublishStream() override {}
+  void StopPublishStream() override {}
+  bool IsPublishing() override { return false; }
+  bool MuteMic(bool) override { return true; }
+  bool IsMicMuted() override { return true; }
+  void SetUserSpeakCallback(IUserSpeakCallback*) override {}
+  bool StartHookMusicPlayer(const std::wstring&) override { return false; }
+  bool IsHookingMusicPlayer() override { return false; }
+  void StopHookMusicPlayer() override {}
+  void SetMusicVolume(double) override {}
+  double GetMusicVolume() override { return 0; }
+  void SetCaptureStereo(bool) override {}
+  bool IsCaptureStereo() override { return false; }
+};
+
+class RoomWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    AccountInfo account;
+    account.token = "my-token";
+    account.nickname = "我";
+    AppContext::GetInstance()->SetAccountInfo(account);
+    SetAudioServiceMaker([](VoiceEngineKind) -> std::unique_ptr<IAudioService> {
+      return std::make_unique<SilentEngine>();
+    });
+  }
+  static void TearDownTestSuite() { SetAudioServiceMaker(nullptr); }
+  void SetUp() override {
+    SetToastPresenter([this](const std::wstring& text, int) { toasts_.push_back(text); });
+    form_ = ShowRuzeRazoForm(false, Room("1"));
+    ASSERT_NE(form_, nullptr);
+    form_->ArrangeNow();
+  }
+  void TearDown() override {
+    if (RoomWindow()) RoomWindow()->Close(10);
+    EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+    for (auto* box = FindNewestWindow<MsgBox>(); box; box = FindNewestWindow<MsgBox>()) box->DestroyWindow();
+    SetToastPresenter(nullptr);
+  }
+  // A room whose voice engine the program cannot choose, with its failure box up.
+  void OpenFailingRoom() {
+    form_->Close(10);
+    ASSERT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+    form_ = ShowRuzeRazoForm(false, Room("0"));
+    ASSERT_NE(form_, nullptr);
+    ASSERT_TRUE(RunUntil([] { return FindNewestWindow<MsgBox>() != nullptr; }));
+  }
+  bool Toasted(const std::wstring& text) { return std::find(toasts_.begin(), toasts_.end(), text) != toasts_.end(); }
+
+  talvo_test::ScopedServiceEnv service_env_{"127.0.0.1:1", "/nonexistent.pem"};
+  RuzeRazoForm* form_ = nullptr;
+  std::vector<std::wstring> toasts_;
+};
+
+TEST_F(RoomWindowTest, TheHeaderShowsTheRoomAndTheFailureTheBoxClosesTheWindow) {
+  EXPECT_EQ(Text(form_, L"room_title"), L"音乐分享会");
+  EXPECT_TRUE(RunUntil([&] { return Text(form_, L"enter_state") == L"正在进入房间…"; }));
+  OpenFailingRoom();
+  auto* content = dynamic_cast<ui::RichEdit*>(FindNewestWindow<MsgBox>()->FindControl(L"content"));
+  EXPECT_EQ(content->GetText(), L"暂不支持该混流方案");
+  EXPECT_EQ(Text(form_, L"room_id"), L"ID：8007");
+  EXPECT_EQ(Text(form_, L"online_count"), L"在线：12");
+  EXPECT_EQ(Text(form_, L"lb_owner_name"), L"房主：小音符");
+  EXPECT_EQ(Text(form_, L"enter_state"), L"进入房间失败");
+  EXPECT_TRUE(HasRoomWindow());
+  FindNewestWindow<MsgBox>()->EndMsgBox(MB_NO);
+  EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+  // The destroyed window took its faces off the session's link.
+  EXPECT_FALSE(HasRoomWindow());
+}
+
+TEST_F(RoomWindowTest, EscapeKeepsItACloseRequestAsksTheRealCloseGoesEvenUnderABox) {
+  ui::WindowHandle handle = form_->GetHWND();
+  form_->HandleMessage(ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
+  shell_ui_test::Flush();
+  EXPECT_TRUE(ui::IsWindow(handle));
+
+  form_->Close();
+  ASSERT_TRUE(RunUntil([] { return FindNewestWindow<QuitBox>() != nullptr; }));
+  EXPECT_TRUE(ui::IsWindow(handle));
+  // The real close does not wait for the question to be answered.
+  form_->Close(10);
+  EXPECT_TRUE(RunUntil([&] { return !ui::IsWindow(handle); }));
+  EXPECT_TRUE(RunUntil([] { return FindNewestWindow<QuitBox>() == nullptr; }));
+}
+
+TEST_F(RoomWindowTest, LeavingARoomNeverEnteredClosesTheWindowAtOnce) {
+  EXPECT_FALSE(InRoomFlag());
+  form_->EnsureLeave();
+  EXPECT_TRUE(form_->leaving());
+  EXPECT_EQ(Text(form_, L"enter_state"), L"正在离开房间…");
+  EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+}
+
+TEST_F(RoomWindowTest, MembersInAndOutKeepTheListAndTheCountBadExtensionsIncluded) {
+  auto* list = dynamic_cast<ui::ListBox*>(form_->FindControl(L"online_list"));
+  ASSERT_NE(list, nullptr);
+  const struct {
+    const char* op;
+    const char* nick;
+    const char* ext;
+    const wchar_t* shown;  // the row's text, nullptr for no row
+  } ins[] = {
+      {"tok-a", "sdk-a", R"({"token":"tok-a","nickname":"阿A","diamond_vip_level_v2":"3"})", L"阿A"},
+      {"tok-b", "sdk-b", "not json", L"sdk-b"},
+      {"tok-c", "sdk-c", R"(["an","array"])", L"sdk-c"},
+      {"tok-s", "super", R"({"token":"tok-s","nickname":"超管","superManager":"1"})", nullptr},
+      {"", "", "{", nullptr},
+  };
+  for (const auto& in : ins) {
+    form_->OnMemberIn(Notification(301, in.op, in.nick, in.ext));
+    if (in.shown) {
+      auto* row = dynamic_cast<ui::Label*>(list->FindSubControl(nbase::UTF8ToWide(in.op)));
+      ASSERT_NE(row, nullptr) << in.op;
+      EXPECT_EQ(row->GetText(), in.shown);
+    }
+  }
+  EXPECT_EQ(list->GetCount(), 3u);
+  EXPECT_EQ(Text(form_, L"online_count"), L"在线：3");
+  // The VIP member first, then the later entries.
+  EXPECT_EQ(list->GetItemAt(0)->GetName(), L"tok-a");
+  // A second in of the same member adds no row.
+  form_->OnMemberIn(Notification(301, "tok-b", "sdk-b", "not json"));
+  EXPECT_EQ(list->GetCount(), 3u);
+  EXPECT_TRUE(RuzeRazoManager::GetInstance()->IsMemberCached("tok-b"));
+
+  form_->OnMemberOut(Notification(302, "tok-b", "sdk-b", ""));
+  // A kick takes out its target, not the kicker.
+  form_->OnMemberOut(Notification(313, "tok-admin", "admin", "", "tok-a"));
+  form_->OnMemberOut(Notification(302, "nobody", "", ""));
+  form_->OnMemberOut(Notification(313, "tok-admin", "admin", ""));
+  EXPECT_EQ(list->GetCount(), 1u);
+  EXPECT_EQ(list->GetItemAt(0)->GetName(), L"tok-c");
+  EXPECT_EQ(Text(form_, L"online_count"), L"在线：1");
+}
+
+TEST_F(RoomWindowTest, AnEnterResultOfAnotherRoomClosesTheWindow) {
+  form_->OnEnter(42, kNIMRuzeRazoEnterStepResult, 200, {}, {});
+  EXPECT_FALSE(InRoomFlag());
+  EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+}
+
+TEST_F(RoomWindowTest, ALinkErrorAndAMutedSendAreToldAndTheWindowStays) {
+  form_->OnLinkError(L"本地网络差， 已掉线 . . .");
+  form_->OnSendMsgResult(5000000007, 13004, {});
+  shell_ui_test::Flush();
+  EXPECT_TRUE(Toasted(L"本地网络差， 已掉线 . . ."));
+  EXPECT_TRUE(Toasted(L"您处于禁言状态，请5分钟后再进行此操作"));
+  // Fewer than three errors leave the window open.
+  EXPECT_NE(RoomWindow(), nullptr);
+}
+
+TEST_F(RoomWindowTest, AnOlderWindowsDestructionLeavesTheNewerWindowAttached) {
+  RuzeRazoForm* older = form_;
+  RuzeRazoForm* newer = ShowRuzeRazoForm(false, Room());
+  ASSERT_NE(newer, nullptr);
+  ui::WindowHandle older_handle = older->GetHWND();
+  older->Close(10);
+  ASSERT_TRUE(RunUntil([&] { return !ui::IsWindow(older_handle); }));
+  EXPECT_TRUE(HasRoomWindow());
+  newer->Close(10);
+  EXPECT_TRUE(RunUntil([] { return !HasRoomWindow(); }));
+}
+
+}  // namespace
