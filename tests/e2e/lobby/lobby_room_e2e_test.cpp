@@ -4,6 +4,8 @@
 // room reports the voice failure; answering it closes the window and the box.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "e2e/lobby/lobby_e2e_support.h"
 
 namespace {
@@ -72,6 +74,39 @@ TEST_F(LobbyRoomE2eTest, APasswordRoomAsksAndOnlyTheRightPasswordOpensIt) {
   ASSERT_TRUE(driver().WaitForWindow(kRoom));
   EXPECT_TRUE(driver().WaitForText({kRoom, "room_title"}, "深夜树洞"));
   ExpectVoiceFailureEndsTheRoom();
+}
+
+TEST_F(LobbyRoomE2eTest, AnotherRoomLeavesTheOpenOneAndOpensAfterThePause) {
+  LogInToLobby();
+  ShowFriendsTab();
+  const auto first = std::chrono::steady_clock::now();
+  ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", kMusicRoom}));
+  ASSERT_TRUE(driver().WaitForMsgBox(kVoiceFailed));
+  // The lobby takes one room a click every 3 s.
+  ASSERT_TRUE(talvo_test::WaitUntil(
+      [&] { return std::chrono::steady_clock::now() >= first + std::chrono::milliseconds(3100); }));
+  // The room's box is still up; the lobby leaves the room all the same.
+  ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", kMusicRoom + 1}));  // 新人报到
+  EXPECT_TRUE(driver().WaitForToast("正在进入聊天室，请稍后！"));
+  EXPECT_TRUE(driver().WaitForWindowGone(kRoom));
+  ASSERT_TRUE(driver().WaitForWindow(kRoom));
+  EXPECT_TRUE(driver().WaitForText({kRoom, "room_title"}, "新人报到"));
+  EXPECT_TRUE(driver().WaitForText({kLobby, "current_room"}, "新人报到"));
+  ExpectVoiceFailureEndsTheRoom();
+}
+
+TEST_F(LobbyRoomE2eTest, TheBoxsLeaveButtonLeavesTheRoom) {
+  LogInToLobby();
+  ShowFriendsTab();
+  ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", kMusicRoom}));
+  ASSERT_TRUE(driver().WaitForMsgBox(kVoiceFailed));
+  ASSERT_TRUE(Shows("currentroom_box", true));
+  // The leave button shows under the mouse (the click on the title moves it there).
+  ASSERT_TRUE(Click("current_room"));
+  ASSERT_TRUE(Shows("exit_room", true));
+  ASSERT_TRUE(Click("exit_room"));
+  EXPECT_TRUE(driver().WaitForWindowGone(kRoom));
+  EXPECT_TRUE(Shows("currentroom_box", false));
 }
 
 TEST_F(LobbyRoomE2eTest, CreateRoomReopensTheOwnersRoomAsItsCreator) {
