@@ -152,9 +152,10 @@ TEST_F(RoomE2eTest, AClosedRoomIsRefusedBeforeAnyWindow) {
 TEST_F(RoomE2eTest, ARoomClosedWhileTheVoiceJoinsIsNoMoreAtTheToken) {
   RoomPeer owner, peer;
   StartPeer(peer, kMember9);
-  peer.Send("voice hold");
+  peer.Send("voice silent");
   peer.Send(std::string("join ") + kPlainRoom);
-  ASSERT_FALSE(peer.WaitFor("voice_join").isNull()) << peer.Transcript();
+  // The road opens the room right after it asked the engine to join.
+  ASSERT_FALSE(peer.WaitFor("opened").isNull()) << peer.Transcript();
   ASSERT_EQ(service_->Ctl({"room-close", kPlainRoom}), 0);
   peer.Send("voice_release ok");
   EXPECT_EQ(peer.WaitFor("open_error")["text"].asString(), "房间不存在") << peer.Transcript();

@@ -5,8 +5,8 @@
 // Commands on stdin, one per line:
 //   login MOBILE            passport login, profile, IM login            -> logged_in | login_failed
 //   login_http MOBILE       the same without the IM login                -> logged_in
-//   voice accept|refuse|silent|hold   how the next engines answer the voice login
-//   voice_release ok|refuse answers the held voice logins
+//   voice accept|refuse|silent   how the next engines answer the voice login
+//   voice_release ok|refuse answers the last silent engine's voice login now
 //   join ROOM_ID [MIXED]    the enter request, then the room window (MIXED replaces the room's
 //                           "mixed", as a service could answer it)     -> enter_reply, then the road
 //   create TITLE TEMPLET    the own room's window (create road)
@@ -16,7 +16,7 @@
 //   state                   -> state
 //   quit
 // Events on stdout, one JSON object per line with "event": ready, logged_in, login_failed,
-// enter_reply, opened, open_error, voice_join, enter, exit, member_in, member_out, link_error,
+// enter_reply, opened, open_error, enter, exit, member_in, member_out, link_error,
 // window_destroyed, toast, msgbox, box_shown, box_hidden, state, error.
 #include <QTimer>
 
@@ -35,7 +35,6 @@
 #include "app/threads.h"
 #include "e2e/room/peer_events.h"
 #include "e2e/room/peer_room_form.h"
-#include "e2e/room/test_audio_service.h"
 #include "login/context/app_context.h"
 #include "platform/base/framework_thread.h"
 #include "platform/base/message_loop.h"
@@ -53,7 +52,7 @@
 #include "ui/custom_control_factory.h"
 #include "ui/msgbox/msgbox.h"
 #include "ui/window/windows_manager.h"
-#include "voice/audio_service_factory.h"
+#include "test_audio_service.h"
 
 namespace room_peer {
 namespace {
@@ -114,9 +113,6 @@ class Peer {
       fields["text"] = nbase::WideToUTF8(text);
       Emit("toast", fields);
     });
-    SetAudioServiceMaker([](VoiceEngineKind) -> std::unique_ptr<IAudioService> {
-      return std::make_unique<TestAudioService>();
-    });
     RuzeRazoManager::GetInstance()->SetCurrentRoomBox(&box_);
     // Message boxes are reported once each, as they show.
     QObject::connect(&box_watch_, &QTimer::timeout, [this] { ReportMessageBoxes(); });
@@ -134,14 +130,15 @@ class Peer {
     } else if (command == "voice") {
       std::string mode;
       in >> mode;
-      TestAudioService::SetAnswer(mode == "refuse"   ? VoiceAnswer::kRefuse
-                                  : mode == "silent" ? VoiceAnswer::kSilent
-                                  : mode == "hold"   ? VoiceAnswer::kHold
-                                                     : VoiceAnswer::kAccept);
+      voice_.set_answer(mode == "refuse"   ? talvo_test::VoiceAnswer::kFailure
+                        : mode == "silent" ? talvo_test::VoiceAnswer::kSilent
+                                           : talvo_test::VoiceAnswer::kSuccess);
     } else if (command == "voice_release") {
       std::string outcome;
       in >> outcome;
-      if (!TestAudioService::Release(outcome != "refuse")) Error("no voice login held");
+      talvo_test::TestAudioService* engine = voice_.last();
+      if (!engine) return Error("no voice login waits");
+      engine->Answer(outcome != "refuse");
     } else if (command == "join") {
       std::string room_id, mixed;
       in >> room_id >> mixed;
@@ -280,6 +277,8 @@ class Peer {
     std::erase_if(reported_boxes_, [&](ui::WindowHandle h) { return !live.count(h); });
   }
 
+  // The voice engine of the rooms: the tests' engine, answering as the test says.
+  talvo_test::TestAudioServiceMaker voice_;
   PeerRoomBox box_;
   QTimer box_watch_;
   std::set<ui::WindowHandle> reported_boxes_;

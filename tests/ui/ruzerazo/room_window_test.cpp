@@ -21,8 +21,7 @@
 #include "ui/quit_box/quit_box.h"
 #include "ui/ui/shell_ui_test_support.h"
 #include "ui/window/windows_manager.h"
-#include "voice/audio_service.h"
-#include "voice/audio_service_factory.h"
+#include "test_audio_service.h"
 
 namespace {
 
@@ -65,28 +64,6 @@ nim_ruzerazo::RuzeRazoNotification Notification(int id, const std::string& op, c
   return n;
 }
 
-// An engine that never answers the voice login: the road waits (10 s) while a test looks at the
-// window.
-class SilentEngine : public IAudioService {
- public:
-  bool Init() override { return true; }
-  bool JoinChannel(std::string, std::function<void(bool)>) override { return true; }
-  bool LeaveChannel() override { return true; }
-  void StartPublishStream() override {}
-  void StopPublishStream() override {}
-  bool IsPublishing() override { return false; }
-  bool MuteMic(bool) override { return true; }
-  bool IsMicMuted() override { return true; }
-  void SetUserSpeakCallback(IUserSpeakCallback*) override {}
-  bool StartHookMusicPlayer(const std::wstring&) override { return false; }
-  bool IsHookingMusicPlayer() override { return false; }
-  void StopHookMusicPlayer() override {}
-  void SetMusicVolume(double) override {}
-  double GetMusicVolume() override { return 0; }
-  void SetCaptureStereo(bool) override {}
-  bool IsCaptureStereo() override { return false; }
-};
-
 class RoomWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -94,11 +71,7 @@ class RoomWindowTest : public ::testing::Test {
     account.token = "my-token";
     account.nickname = "我";
     AppContext::GetInstance()->SetAccountInfo(account);
-    SetAudioServiceMaker([](VoiceEngineKind) -> std::unique_ptr<IAudioService> {
-      return std::make_unique<SilentEngine>();
-    });
   }
-  static void TearDownTestSuite() { SetAudioServiceMaker(nullptr); }
   void SetUp() override {
     SetToastPresenter([this](const std::wstring& text, int) { toasts_.push_back(text); });
     form_ = ShowRuzeRazoForm(false, Room("1"));
@@ -122,6 +95,8 @@ class RoomWindowTest : public ::testing::Test {
   bool Toasted(const std::wstring& text) { return std::find(toasts_.begin(), toasts_.end(), text) != toasts_.end(); }
 
   talvo_test::ScopedServiceEnv service_env_{"127.0.0.1:1", "/nonexistent.pem"};
+  // An engine that never answers the voice login: the road waits (10 s) while a test looks.
+  talvo_test::TestAudioServiceMaker voice_{talvo_test::VoiceAnswer::kSilent};
   RuzeRazoForm* form_ = nullptr;
   std::vector<std::wstring> toasts_;
 };
