@@ -73,8 +73,12 @@ ui::Control* NewOnlineRow(const RoomMember& member) {
 void RuzeRazoForm::OnEnter(int64_t room_id, NIMRuzeRazoEnterStep, int code, const nim_ruzerazo::RuzeRazoInfo& info,
                            const nim_ruzerazo::RuzeRazoMemberInfo& my_info) {
   RuzeRazoManager* manager = RuzeRazoManager::GetInstance();
-  if (room_id != manager->GetRoomId() || code != names::kCodeOk) {
+  // Another room's result (a road that was left) changes nothing here.
+  if (room_id != manager->GetRoomId()) {
     QLOG_APP(names::kLogForeignEnter) << room_id << code;
+    return;
+  }
+  if (code != names::kCodeOk) {
     SetEntryState(RoomEntryState::kFailed);
     Close(names::kCloseCodeFinal);
     return;

@@ -175,6 +175,21 @@ TEST_F(RoomE2eTest, WithoutAnImLinkTheTokenIsNotHadAndTheEnterFails) {
   EXPECT_EQ(peer.WaitFor("open_error")["text"].asString(), "进入房间失败") << peer.Transcript();
 }
 
+TEST_F(RoomE2eTest, AServiceThatStopsWhileTheVoiceJoinsGivesNoToken) {
+  ServiceFixture own_service;
+  ASSERT_TRUE(own_service.Start()) << own_service.error();
+  own_service.ExportClientEnvironment();
+  RoomPeer peer;
+  StartPeer(peer, kMember9);
+  peer.Send("voice silent");
+  peer.Send(std::string("join ") + kPlainRoom);
+  ASSERT_FALSE(peer.WaitFor("opened").isNull()) << peer.Transcript();
+  EXPECT_EQ(own_service.Stop(), 0);
+  peer.Send("voice_release ok");
+  EXPECT_EQ(peer.WaitFor("open_error")["text"].asString(), "进入房间失败") << peer.Transcript();
+  EXPECT_FALSE(peer.WaitFor("msgbox").isNull());
+}
+
 TEST_F(RoomE2eTest, TheOwnersCreateRoadReopensHisRoomAndShowsItInTheBox) {
   RoomPeer owner;
   StartPeer(owner, kOwner1);

@@ -183,8 +183,13 @@ TEST_F(RoomWindowTest, MembersInAndOutKeepTheListAndTheCountBadExtensionsInclude
   EXPECT_EQ(Text(form_, L"online_count"), L"在线：1");
 }
 
-TEST_F(RoomWindowTest, AnEnterResultOfAnotherRoomClosesTheWindow) {
+TEST_F(RoomWindowTest, AnotherRoomsEnterResultChangesNothingAFailedOneClosesTheWindow) {
   form_->OnEnter(42, kNIMRuzeRazoEnterStepResult, 200, {}, {});
+  shell_ui_test::Flush();
+  EXPECT_FALSE(InRoomFlag());
+  ASSERT_NE(RoomWindow(), nullptr);
+  EXPECT_EQ(form_->entry_state(), RoomEntryState::kOpened);
+  form_->OnEnter(RuzeRazoManager::GetInstance()->GetRoomId(), kNIMRuzeRazoEnterStepResult, 404, {}, {});
   EXPECT_FALSE(InRoomFlag());
   EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
 }
