@@ -79,8 +79,9 @@ TEST_F(LobbyRoomE2eTest, APasswordRoomAsksAndOnlyTheRightPasswordOpensIt) {
 TEST_F(LobbyRoomE2eTest, AnotherRoomLeavesTheOpenOneAndOpensAfterThePause) {
   LogInToLobby();
   ShowFriendsTab();
-  const auto first = std::chrono::steady_clock::now();
   ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", kMusicRoom}));
+  // Counted from after the click returned, never earlier than the program's own count.
+  const auto first = std::chrono::steady_clock::now();
   ASSERT_TRUE(driver().WaitForMsgBox(kVoiceFailed));
   // The lobby takes one room a click every 3 s.
   ASSERT_TRUE(talvo_test::WaitUntil(
