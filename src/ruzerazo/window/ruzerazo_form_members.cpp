@@ -1,9 +1,6 @@
 // The IM chat room as the window sees it: the enter result, the exit, who is online (the queries,
 // members in and out, kicks), lost links, and the messages the room protocol will show.
 #include <ctime>
-#include <memory>
-
-#include <json/reader.h>
 
 #include "api/toast.h"
 #include "app/log/log.h"
@@ -26,26 +23,15 @@ constexpr int64_t kOnlineQuerySeconds = 6;
 
 int64_t NowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
-bool ParseObject(const std::string& text, Json::Value& out) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), &out, &errors) && out.isObject();
-}
-
-// The member who entered, from the notification's extension; an extension that is not JSON
-// still leaves the member known by the notification's account and nick.
+// The member who entered, read from the notification as from a member record: an extension
+// that is not JSON still leaves the member known by the notification's account and nick.
 RoomMember MemberFromNotification(const nim_ruzerazo::RuzeRazoNotification& notification) {
-  RoomMember member;
-  Json::Value ext;
-  if (ParseObject(notification.ext_, ext)) {
-    ParseRoomMemberExt(ext, member);
-    member.ext = notification.ext_;
-  }
-  if (member.token.empty()) member.token = notification.operator_id_;
-  if (member.nickname.empty()) member.nickname = notification.operator_nick_;
-  member.temp_muted = notification.temp_muted_;
-  member.is_admin = false;
+  nim_ruzerazo::RuzeRazoMemberInfo info;
+  info.account_id_ = notification.operator_id_;
+  info.nick_ = notification.operator_nick_;
+  info.ext_ = notification.ext_;
+  info.temp_mute_ = notification.temp_muted_;
+  RoomMember member = RoomMemberFromSdk(info);
   member.enter_time = NowSeconds();
   return member;
 }
