@@ -133,6 +133,17 @@ TEST_F(RoomWindowTest, EscapeKeepsItACloseRequestAsksTheRealCloseGoesEvenUnderAB
   EXPECT_TRUE(RunUntil([] { return FindNewestWindow<QuitBox>() == nullptr; }));
 }
 
+TEST_F(RoomWindowTest, TheQuitBoxsAnswerMinimisesLeavesOrDoesNothing) {
+  form_->OnQuitBoxResult(kQuitBoxNo, kQuitLeave);
+  shell_ui_test::Flush();
+  EXPECT_FALSE(form_->leaving());
+  form_->OnQuitBoxResult(kQuitBoxYes, kQuitMinimize);
+  EXPECT_TRUE(RunUntil([&] { return form_->IsMinimized(); }));
+  EXPECT_FALSE(form_->leaving());
+  form_->OnQuitBoxResult(kQuitBoxYes, kQuitLeave);
+  EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+}
+
 TEST_F(RoomWindowTest, LeavingARoomNeverEnteredClosesTheWindowAtOnce) {
   EXPECT_FALSE(InRoomFlag());
   form_->EnsureLeave();
