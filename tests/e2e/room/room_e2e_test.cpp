@@ -71,15 +71,22 @@ TEST_F(RoomE2eTest, AnEnteringMemberIsSeenByTheOthersAndLeavingTakesHimOutEveryw
   std::string a_token, b_token;
   StartPeer(b, kMember9, &b_token);
   Enter(b, kPlainRoom);
-  StartPeer(a, kMember6, &a_token);
+  ASSERT_TRUE(a.Start());
+  const Json::Value a_login = a.Login(kMember6);
+  ASSERT_FALSE(a_login.isNull()) << a.Transcript();
+  a_token = a_login["token"].asString();
   Enter(a, kPlainRoom);
 
-  // B hears A come in, with A's nickname, and lists him.
+  // B hears A come in, with A's nickname, and lists him under it.
   const Json::Value in = b.WaitFor("member_in", [&](const Json::Value& e) { return Field(e, "operator", a_token); });
   ASSERT_FALSE(in.isNull()) << b.Transcript();
-  EXPECT_NE(in["ext"].asString().find("\"nickname\""), std::string::npos);
+  EXPECT_EQ(in["operator_nick"].asString(), a_login["nickname"].asString());
+  EXPECT_FALSE(a_login["nickname"].asString().empty());
   const Json::Value b_state = b.WaitForState([&](const Json::Value& s) { return s["members"].size() == 2; });
   EXPECT_EQ(b_state["online_count"].asString(), "在线：2");
+  bool listed = false;
+  for (const auto& m : b_state["members"]) listed |= m["nickname"] == a_login["nickname"];
+  EXPECT_TRUE(listed) << b_state.toStyledString();
   // A's box shows the room; A's window shows the room and its entry.
   EXPECT_TRUE(Field(a.WaitFor("box_shown"), "title", kPlainRoomTitle)) << a.Transcript();
   const Json::Value a_state = a.WaitForState([](const Json::Value& s) { return s["members"].size() == 2; });
@@ -204,10 +211,12 @@ TEST_F(RoomE2eTest, TheOwnersCreateRoadReopensHisRoomAndShowsItInTheBox) {
 }
 
 TEST_F(RoomE2eTest, AnAdminKicksAMemberWhoSeesWhyAndGoesTheOthersHear313) {
-  RoomPeer admin, member;
+  RoomPeer admin, member, other;
   std::string member_token;
   StartPeer(admin, kAdmin3);
   Enter(admin, kDispatchRoom);
+  StartPeer(other, kMember9);
+  Enter(other, kDispatchRoom);
   StartPeer(member, kMember6, &member_token);
   Enter(member, kDispatchRoom);
   ASSERT_FALSE(admin.WaitFor("member_in", [&](const Json::Value& e) { return Field(e, "operator", member_token); })
@@ -224,7 +233,10 @@ TEST_F(RoomE2eTest, AnAdminKicksAMemberWhoSeesWhyAndGoesTheOthersHear313) {
   const Json::Value out = admin.WaitFor("member_out", [](const Json::Value& e) { return e["id"].asInt() == 313; });
   ASSERT_FALSE(out.isNull()) << admin.Transcript();
   EXPECT_EQ(out["target"].asString(), member_token);
-  EXPECT_TRUE(admin.WaitForState([](const Json::Value& s) { return s["members"].size() == 1; })["members"].size() == 1);
+  EXPECT_TRUE(admin.WaitForState([](const Json::Value& s) { return s["members"].size() == 2; })["members"].size() == 2);
+  // Every other member hears it too.
+  const Json::Value seen = other.WaitFor("member_out", [](const Json::Value& e) { return e["id"].asInt() == 313; });
+  EXPECT_EQ(seen["target"].asString(), member_token) << other.Transcript();
 }
 
 TEST_F(RoomE2eTest, TheOwnerClosingHisRoomSendsEveryMemberOut) {
