@@ -10,9 +10,9 @@
 #include "lobby/main_form.h"
 #include "lobby/own_room_status.h"
 #include "login/context/app_context.h"
-#include "ruzerazo/session/current_room_password.h"
 #include "ruzerazo/dialogs/create_audio_ruzerazo_form.h"
 #include "ruzerazo/dialogs/ruzerazo_pwd_form.h"
+#include "ruzerazo/session/current_room_password.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/show_ruzerazo_form.h"
@@ -93,8 +93,8 @@ void MainForm::ShowPasswordForm(const RoomInfo& room) {
   auto on_result = ToWeakCallback([this, room](int result) {
     if (result == kCheckPassed) OpenRuzeRazoForm(room);
   });
-  auto* form = dynamic_cast<RuzeRazoPwdForm*>(
-      nim_comp::WindowsManager::GetInstance()->GetWindow(RuzeRazoPwdForm::kClassName, RuzeRazoPwdForm::kClassName));
+  auto* form = dynamic_cast<RuzeRazoPwdForm*>(nim_comp::WindowsManager::GetInstance()->GetWindow(
+      RuzeRazoPwdForm::kClassName, RuzeRazoPwdForm::kClassName));
   if (form) {
     if (ui::IsWindow(form->GetHWND())) form->ShowWindowCmd(ui::SW_SHOWNORMAL);
     form->SetExpectedPassword(room.password);
@@ -120,8 +120,8 @@ void MainForm::OpenRuzeRazoForm(const RoomInfo& room) {
   open->EnsureLeave();
   PostToast(names::kToastEnteringRoom);
   // The new window comes after the pause, and never before the old one is destroyed.
-  PostDelayedTask(kThreadUI, [room, is_create] { OpenRoomWhenFree(room, is_create); },
-                  names::kSwitchRoomDelayUs);
+  PostDelayedTask(
+      kThreadUI, [room, is_create] { OpenRoomWhenFree(room, is_create); }, names::kSwitchRoomDelayUs);
 }
 
 // ---- The own room ------------------------------------------------------------------------------
@@ -135,13 +135,12 @@ void MainForm::OnCreateRoomClicked() {
 }
 
 void MainForm::CheckMyRoomStatus() {
-  api::GetMySelfRoomStatus(ToWeakCallback([this](bool ok, int code, const std::string& reply) {
-    OnGetMySelfRoomStatus(ok, code, reply);
-  }));
+  api::GetMySelfRoomStatus(ToWeakCallback(
+      [this](bool ok, int code, const std::string& reply) { OnGetMySelfRoomStatus(ok, code, reply); }));
 }
 
 void MainForm::OnGetMySelfRoomStatus(bool ok, int code, const std::string& reply) {
-  QLOG_APP(names::kLogOwnRoomStatus) << ok << code << reply;
+  QLOG_APP(names::kLogOwnRoomStatus) << ok << code << MaskSecretsInReply(reply);
   PostTask(kThreadUI, ToWeakCallback([this, ok, reply] { OnOwnRoomStatus(ok, reply); }));
 }
 

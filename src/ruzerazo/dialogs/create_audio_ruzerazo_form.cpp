@@ -30,7 +30,8 @@ std::wstring CreateAudioRuzeRazoForm::GetSkinFolder() { return names::kSkinFolde
 std::wstring CreateAudioRuzeRazoForm::GetSkinFile() { return names::kCreateFormSkin; }
 
 void CreateAudioRuzeRazoForm::InitWindow() {
-  GetRoot()->AttachBubbledEvent(ui::kEventClick, ToWeakCallback([this](ui::EventArgs* e) { return OnClick(e); }));
+  GetRoot()->AttachBubbledEvent(ui::kEventClick,
+                                ToWeakCallback([this](ui::EventArgs* e) { return OnClick(e); }));
   if (auto* name = dynamic_cast<ui::Label*>(FindControl(names::kCreateNameLabel))) {
     name->SetUTF8Text(AppContext::GetInstance()->GetAccountInfo().nickname);
   }

@@ -15,7 +15,8 @@ std::wstring RuzeRazoPwdForm::GetSkinFile() { return names::kPwdFormSkin; }
 ui::UINT RuzeRazoPwdForm::GetClassStyle() const { return ui::CS_HREDRAW | ui::CS_VREDRAW | ui::CS_DBLCLKS; }
 
 void RuzeRazoPwdForm::InitWindow() {
-  GetRoot()->AttachBubbledEvent(ui::kEventClick, ToWeakCallback([this](ui::EventArgs* e) { return OnClick(e); }));
+  GetRoot()->AttachBubbledEvent(ui::kEventClick,
+                                ToWeakCallback([this](ui::EventArgs* e) { return OnClick(e); }));
   GetRoot()->AttachBubbledEvent(ui::kEventTextChange,
                                 ToWeakCallback([this](ui::EventArgs* e) { return OnTextChanged(e); }));
   password_edit_ = dynamic_cast<ui::RichEdit*>(FindControl(names::kPasswordEdit));

@@ -22,9 +22,8 @@ bool OnlineMembers::Contains(const std::string& token) const { return Find(token
 std::optional<size_t> OnlineMembers::Insert(const RoomMember& member) {
   if (member.token.empty() || IsSuperManager(member) || Contains(member.token)) return std::nullopt;
   // After every member that sorts before it or ranks the same: equal ranks keep arrival order.
-  const auto at = std::find_if(members_.begin(), members_.end(), [&](const RoomMember& listed) {
-    return member.SortsBefore(listed, roles_);
-  });
+  const auto at = std::find_if(members_.begin(), members_.end(),
+                               [&](const RoomMember& listed) { return member.SortsBefore(listed, roles_); });
   const size_t index = static_cast<size_t>(at - members_.begin());
   members_.insert(at, member);
   return index;

@@ -106,7 +106,9 @@ void RuzeRazoForm::OnFinalMessage(ui::WindowHandle hWnd) {
   nim_comp::WindowEx::OnFinalMessage(hWnd);
 }
 
-void RuzeRazoForm::CallWhenDestroyed(nbase::StdClosure closure) { after_destroyed_.push_back(std::move(closure)); }
+void RuzeRazoForm::CallWhenDestroyed(nbase::StdClosure closure) {
+  after_destroyed_.push_back(std::move(closure));
+}
 
 void RuzeRazoForm::OnRoomForceClosed(std::wstring text) {
   PostTask(kThreadUI, ToWeakCallback([this, text] {

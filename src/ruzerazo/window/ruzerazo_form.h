@@ -113,8 +113,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void SetEntryState(RoomEntryState state);
   void OnOpenErrorBoxAnswered(const std::wstring& text);
   // ---- ruzerazo_form_members.cpp
-  void OnMembersFetched(int64_t room_id, int code, const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members,
-                        bool temporary);
+  void OnMembersFetched(int64_t room_id, int code,
+                        const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members, bool temporary);
   void QueryTempMembers(int64_t offset);
   void AddOnlineMember(const RoomMember& member);
   void RemoveOnlineMember(const std::string& token);

@@ -4,6 +4,7 @@
 #include "api/endpoints.h"
 #include "api/room_command.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "app/threads.h"
 #include "ruzerazo/session/room_window_link.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
@@ -42,11 +43,12 @@ void RuzeRazoForm::SendLeaveRoom() {
   const std::string room_id = room.room_id;
   cmd::LeaveRoom(room.GetRoomIdString(), names::kNoSeat,
                  ToWeakCallback([this, room_id](bool ok, int code, const std::string& reply) {
-                   QLOG_APP(names::kLogLeaveCommand) << ok << code << reply;
-                   api::LeaveRuzeRazo(room_id, ToWeakCallback([this](bool ok, int code, const std::string& reply) {
-                                        QLOG_APP(names::kLogLeaveRequest) << ok << code << reply;
-                                        PostTask(kThreadUI, ToWeakCallback([this] { CloseFinally(); }));
-                                      }));
+                   QLOG_APP(names::kLogLeaveCommand) << ok << code << MaskSecretsInReply(reply);
+                   api::LeaveRuzeRazo(
+                       room_id, ToWeakCallback([this](bool ok, int code, const std::string& reply) {
+                         QLOG_APP(names::kLogLeaveRequest) << ok << code << MaskSecretsInReply(reply);
+                         PostTask(kThreadUI, ToWeakCallback([this] { CloseFinally(); }));
+                       }));
                  }));
 }
 
@@ -60,15 +62,16 @@ void RuzeRazoForm::CloseRoomByOwner() {
   cmd::LeaveRoom(
       room_id_text, names::kNoSeat,
       ToWeakCallback([this, room_id_text, room_id, templet](bool ok, int code, const std::string& reply) {
-        QLOG_APP(names::kLogOwnerLeave) << ok << code << reply;
-        cmd::CloseRoom(room_id_text, ToWeakCallback([this, room_id, templet](bool ok, int code,
-                                                                          const std::string& reply) {
-                         QLOG_APP(names::kLogCloseCommand) << ok << code << reply;
-                         api::CloseRuzeRazo(room_id, templet,
-                                            ToWeakCallback([this](bool ok, int code, const std::string& reply) {
-                                              QLOG_APP(names::kLogCloseRequest) << ok << code << reply;
-                                              PostTask(kThreadUI, ToWeakCallback([this] { CloseFinally(); }));
-                                            }));
+        QLOG_APP(names::kLogOwnerLeave) << ok << code << MaskSecretsInReply(reply);
+        cmd::CloseRoom(room_id_text,
+                       ToWeakCallback([this, room_id, templet](bool ok, int code, const std::string& reply) {
+                         QLOG_APP(names::kLogCloseCommand) << ok << code << MaskSecretsInReply(reply);
+                         api::CloseRuzeRazo(
+                             room_id, templet,
+                             ToWeakCallback([this](bool ok, int code, const std::string& reply) {
+                               QLOG_APP(names::kLogCloseRequest) << ok << code << MaskSecretsInReply(reply);
+                               PostTask(kThreadUI, ToWeakCallback([this] { CloseFinally(); }));
+                             }));
                        }));
       }));
 }

@@ -56,7 +56,8 @@ ui::Control* NewOnlineRow(const RoomMember& member) {
 
 // ---- Enter and exit ---------------------------------------------------------------------------
 
-void RuzeRazoForm::OnEnter(int64_t room_id, NIMRuzeRazoEnterStep, int code, const nim_ruzerazo::RuzeRazoInfo& info,
+void RuzeRazoForm::OnEnter(int64_t room_id, NIMRuzeRazoEnterStep, int code,
+                           const nim_ruzerazo::RuzeRazoInfo& info,
                            const nim_ruzerazo::RuzeRazoMemberInfo& my_info) {
   RuzeRazoManager* manager = RuzeRazoManager::GetInstance();
   // Another room's result (a road that was left) changes nothing here.
@@ -106,12 +107,13 @@ void RuzeRazoForm::GetOnlineMembers() {
   fixed.limit_ = names::kOnlinePageSize;
   nim_ruzerazo::RuzeRazo::GetMembersOnlineAsync(
       RuzeRazoManager::GetInstance()->GetRoomId(), fixed,
-      ToWeakCallback([this](int64_t room_id, int code, const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members) {
-        QLOG_APP(names::kLogFixedMembers) << room_id << members.size() << code;
-        PostTask(kThreadUI, ToWeakCallback([this, room_id, code, members] {
-                   OnMembersFetched(room_id, code, members, false);
-                 }));
-      }));
+      ToWeakCallback(
+          [this](int64_t room_id, int code, const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members) {
+            QLOG_APP(names::kLogFixedMembers) << room_id << members.size() << code;
+            PostTask(kThreadUI, ToWeakCallback([this, room_id, code, members] {
+                       OnMembersFetched(room_id, code, members, false);
+                     }));
+          }));
 }
 
 void RuzeRazoForm::QueryTempMembers(int64_t offset) {
@@ -121,16 +123,18 @@ void RuzeRazoForm::QueryTempMembers(int64_t offset) {
   temporary.limit_ = names::kOnlinePageSize;
   nim_ruzerazo::RuzeRazo::GetMembersOnlineAsync(
       RuzeRazoManager::GetInstance()->GetRoomId(), temporary,
-      ToWeakCallback([this](int64_t room_id, int code, const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members) {
-        QLOG_APP(names::kLogTempMembers) << room_id << code;
-        PostTask(kThreadUI, ToWeakCallback([this, room_id, code, members] {
-                   OnMembersFetched(room_id, code, members, true);
-                 }));
-      }));
+      ToWeakCallback(
+          [this](int64_t room_id, int code, const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members) {
+            QLOG_APP(names::kLogTempMembers) << room_id << code;
+            PostTask(kThreadUI, ToWeakCallback([this, room_id, code, members] {
+                       OnMembersFetched(room_id, code, members, true);
+                     }));
+          }));
 }
 
 void RuzeRazoForm::OnMembersFetched(int64_t room_id, int code,
-                                    const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members, bool temporary) {
+                                    const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members,
+                                    bool temporary) {
   const bool usable = code == names::kCodeOk && room_id == RuzeRazoManager::GetInstance()->GetRoomId();
   int64_t offset = 0;
   if (usable) {
@@ -203,8 +207,8 @@ void RuzeRazoForm::OnKickOutResult(int64_t room_id, const std::string& token, bo
 void RuzeRazoForm::OnLinkError(const std::wstring& text) {
   if (link_errors_.Count(text)) {
     PostDelayedTask(kThreadUI, link_error_flag_.ToWeakCallback([this] {
-                      if (auto first = link_errors_.End()) PostLinkLostClose(*first);
-                    }),
+      if (auto first = link_errors_.End()) PostLinkLostClose(*first);
+    }),
                     names::kLinkErrorWindowUs);
   }
   PostToast(text);

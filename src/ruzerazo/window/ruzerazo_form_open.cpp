@@ -38,10 +38,11 @@ void RuzeRazoForm::RefreshRoomHeader() {
   SetWindowText(nbase::UTF8ToWide(room_info_.room_title));
   if (room_tag_) room_tag_->SetUTF8Text(room_info_.room_tag);
   if (room_id_) room_id_->SetText(names::kRoomIdPrefix + nbase::UTF8ToWide(room_info_.room_no));
-  if (online_count_) online_count_->SetText(names::kOnlinePrefix + nbase::UTF8ToWide(room_info_.online_user_count));
+  if (online_count_)
+    online_count_->SetText(names::kOnlinePrefix + nbase::UTF8ToWide(room_info_.online_user_count));
   if (lb_owner_name_) {
-    lb_owner_name_->SetText(EllipsizeText(names::kOwnerPrefix + nbase::UTF8ToWide(room_info_.user_model.nickname),
-                                          names::kOwnerNameChars));
+    lb_owner_name_->SetText(EllipsizeText(
+        names::kOwnerPrefix + nbase::UTF8ToWide(room_info_.user_model.nickname), names::kOwnerNameChars));
   }
   SetEntryState(RoomEntryState::kOpened);
 }

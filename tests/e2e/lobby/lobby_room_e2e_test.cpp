@@ -65,7 +65,8 @@ TEST_F(LobbyRoomE2eTest, APasswordRoomAsksAndOnlyTheRightPasswordOpensIt) {
   EXPECT_TRUE(driver().WaitForText({kPassword, "marked_words"}, "密码错误..."));
   EXPECT_FALSE(driver().Window(kRoom).has_value());
 
-  ASSERT_TRUE(driver().PressKeys({kPassword, "password"}, {"Backspace", "Backspace", "Backspace", "Backspace"}));
+  ASSERT_TRUE(
+      driver().PressKeys({kPassword, "password"}, {"Backspace", "Backspace", "Backspace", "Backspace"}));
   EXPECT_TRUE(driver().WaitForText({kPassword, "marked_words"}, "请输入4位数字..."));
   EXPECT_TRUE(driver().WaitForEnabled({kPassword, "set_pwd"}, false));
   ASSERT_TRUE(driver().Type({kPassword, "password"}, "8888"));

@@ -32,7 +32,8 @@ void PeerRoomForm::OnOpenRuzeRazoError(const std::wstring& text) {
   RuzeRazoForm::OnOpenRuzeRazoError(text);
 }
 
-void PeerRoomForm::OnEnter(int64_t room_id, NIMRuzeRazoEnterStep step, int code, const nim_ruzerazo::RuzeRazoInfo& info,
+void PeerRoomForm::OnEnter(int64_t room_id, NIMRuzeRazoEnterStep step, int code,
+                           const nim_ruzerazo::RuzeRazoInfo& info,
                            const nim_ruzerazo::RuzeRazoMemberInfo& my_info) {
   Json::Value fields;
   fields["room_id"] = std::to_string(room_id);

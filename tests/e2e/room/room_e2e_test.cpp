@@ -16,14 +16,14 @@ using talvo_test::ServiceFixture;
 using namespace std::chrono_literals;
 
 // Demo data (service/README.md).
-constexpr char kOwner1[] = "13800000001";     // 小鹿主持: owns 100001, admin of 100004
-constexpr char kAdmin3[] = "13800000003";     // 阿澈: admin of 100001, blacklisted in 100002
-constexpr char kMember6[] = "13800000006";    // owns 100002
-constexpr char kMember9[] = "13800000009";    // owns 100005
-constexpr char kPlainRoom[] = "100007";       // 音乐分享会, Zego
+constexpr char kOwner1[] = "13800000001";   // 小鹿主持: owns 100001, admin of 100004
+constexpr char kAdmin3[] = "13800000003";   // 阿澈: admin of 100001, blacklisted in 100002
+constexpr char kMember6[] = "13800000006";  // owns 100002
+constexpr char kMember9[] = "13800000009";  // owns 100005
+constexpr char kPlainRoom[] = "100007";     // 音乐分享会, Zego
 constexpr char kPlainRoomTitle[] = "音乐分享会";
-constexpr char kDispatchRoom[] = "100001";    // 小鹿的派单厅, Zego
-constexpr char kBlindDateRoom[] = "100002";   // Agora; 13800000003 is on its blacklist
+constexpr char kDispatchRoom[] = "100001";   // 小鹿的派单厅, Zego
+constexpr char kBlindDateRoom[] = "100002";  // Agora; 13800000003 is on its blacklist
 constexpr char kClosedRoom[] = "100006";
 
 class RoomE2eTest : public ::testing::Test {
@@ -78,7 +78,8 @@ TEST_F(RoomE2eTest, AnEnteringMemberIsSeenByTheOthersAndLeavingTakesHimOutEveryw
   Enter(a, kPlainRoom);
 
   // B hears A come in, with A's nickname, and lists him under it.
-  const Json::Value in = b.WaitFor("member_in", [&](const Json::Value& e) { return Field(e, "operator", a_token); });
+  const Json::Value in =
+      b.WaitFor("member_in", [&](const Json::Value& e) { return Field(e, "operator", a_token); });
   ASSERT_FALSE(in.isNull()) << b.Transcript();
   EXPECT_EQ(in["operator_nick"].asString(), a_login["nickname"].asString());
   EXPECT_FALSE(a_login["nickname"].asString().empty());
@@ -97,12 +98,15 @@ TEST_F(RoomE2eTest, AnEnteringMemberIsSeenByTheOthersAndLeavingTakesHimOutEveryw
   EXPECT_NE(RoomMembers(kPlainRoom).find(a_token), std::string::npos);
 
   a.Send("leave");
-  EXPECT_FALSE(b.WaitFor("member_out", [&](const Json::Value& e) {
-                  return e["id"].asInt() == 302 && Field(e, "operator", a_token);
-                }).isNull()) << b.Transcript();
+  EXPECT_FALSE(
+      b.WaitFor("member_out",
+                [&](const Json::Value& e) { return e["id"].asInt() == 302 && Field(e, "operator", a_token); })
+          .isNull())
+      << b.Transcript();
   EXPECT_FALSE(a.WaitFor("window_destroyed").isNull()) << a.Transcript();
   EXPECT_FALSE(a.WaitFor("box_hidden").isNull());
-  EXPECT_TRUE(b.WaitForState([](const Json::Value& s) { return s["members"].size() == 1; })["members"].size() == 1);
+  EXPECT_TRUE(
+      b.WaitForState([](const Json::Value& s) { return s["members"].size() == 1; })["members"].size() == 1);
   EXPECT_EQ(RoomMembers(kPlainRoom).find(a_token), std::string::npos);
 }
 
@@ -111,9 +115,9 @@ TEST_F(RoomE2eTest, AnEnteringMemberIsSeenByTheOthersAndLeavingTakesHimOutEveryw
 struct FailureCase {
   const char* name;
   const char* mobile;
-  const char* voice;      // how the test engine answers
-  const char* join;       // what is joined
-  const char* text;       // the box's text
+  const char* voice;  // how the test engine answers
+  const char* join;   // what is joined
+  const char* text;   // the box's text
 };
 
 class RoomFailureTest : public RoomE2eTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -138,12 +142,12 @@ TEST_P(RoomFailureTest, ShowsItsTextAndTheAnsweredBoxClosesTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Road, RoomFailureTest,
-    ::testing::Values(
-        FailureCase{"blacklisted", kAdmin3, "accept", "100002", "你已被加入该房间的黑名单，无法进入"},
-        FailureCase{"mixed_0", kMember9, "accept", "100007 0", "暂不支持该混流方案"},
-        FailureCase{"mixed_junk", kMember9, "accept", "100007 x9", "暂不支持该混流方案"},
-        FailureCase{"voice_refused", kMember9, "refuse", "100007", "语音服务器连接失败！"},
-        FailureCase{"voice_silent", kMember9, "silent", "100007", "语音服务器连接超时！"}),
+    ::testing::Values(FailureCase{"blacklisted", kAdmin3, "accept", "100002",
+                                  "你已被加入该房间的黑名单，无法进入"},
+                      FailureCase{"mixed_0", kMember9, "accept", "100007 0", "暂不支持该混流方案"},
+                      FailureCase{"mixed_junk", kMember9, "accept", "100007 x9", "暂不支持该混流方案"},
+                      FailureCase{"voice_refused", kMember9, "refuse", "100007", "语音服务器连接失败！"},
+                      FailureCase{"voice_silent", kMember9, "silent", "100007", "语音服务器连接超时！"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RoomE2eTest, AClosedRoomIsRefusedBeforeAnyWindow) {
@@ -204,7 +208,8 @@ TEST_F(RoomE2eTest, TheOwnersCreateRoadReopensHisRoomAndShowsItInTheBox) {
   const Json::Value enter = owner.WaitFor("enter", 20s);
   ASSERT_EQ(enter["code"].asInt(), 200) << owner.Transcript();
   EXPECT_TRUE(Field(owner.WaitFor("box_shown"), "title", "小鹿的派单厅"));
-  const Json::Value state = owner.WaitForState([](const Json::Value& s) { return s["room_id"].asString() == "ID：8001"; });
+  const Json::Value state =
+      owner.WaitForState([](const Json::Value& s) { return s["room_id"].asString() == "ID：8001"; });
   EXPECT_EQ(state["room_id"].asString(), "ID：8001") << owner.Transcript();
   owner.Send("leave");
   EXPECT_FALSE(owner.WaitFor("window_destroyed").isNull());
@@ -219,23 +224,29 @@ TEST_F(RoomE2eTest, AnAdminKicksAMemberWhoSeesWhyAndGoesTheOthersHear313) {
   Enter(other, kDispatchRoom);
   StartPeer(member, kMember6, &member_token);
   Enter(member, kDispatchRoom);
-  ASSERT_FALSE(admin.WaitFor("member_in", [&](const Json::Value& e) { return Field(e, "operator", member_token); })
-                   .isNull());
+  ASSERT_FALSE(
+      admin.WaitFor("member_in", [&](const Json::Value& e) { return Field(e, "operator", member_token); })
+          .isNull());
 
   admin.Send("kick " + member_token);
   const Json::Value exit = member.WaitFor("exit");
   ASSERT_FALSE(exit.isNull()) << member.Transcript();
   EXPECT_EQ(exit["reason"].asInt(), 2);
   EXPECT_EQ(exit["text"].asString(), "您已被主持人请出房间");
-  EXPECT_FALSE(member.WaitFor("toast", [](const Json::Value& e) { return Field(e, "text", "您已被主持人请出房间"); })
-                   .isNull());
+  EXPECT_FALSE(
+      member.WaitFor("toast", [](const Json::Value& e) { return Field(e, "text", "您已被主持人请出房间"); })
+          .isNull());
   EXPECT_FALSE(member.WaitFor("window_destroyed").isNull()) << member.Transcript();
-  const Json::Value out = admin.WaitFor("member_out", [](const Json::Value& e) { return e["id"].asInt() == 313; });
+  const Json::Value out =
+      admin.WaitFor("member_out", [](const Json::Value& e) { return e["id"].asInt() == 313; });
   ASSERT_FALSE(out.isNull()) << admin.Transcript();
   EXPECT_EQ(out["target"].asString(), member_token);
-  EXPECT_TRUE(admin.WaitForState([](const Json::Value& s) { return s["members"].size() == 2; })["members"].size() == 2);
+  EXPECT_TRUE(
+      admin.WaitForState([](const Json::Value& s) { return s["members"].size() == 2; })["members"].size() ==
+      2);
   // Every other member hears it too.
-  const Json::Value seen = other.WaitFor("member_out", [](const Json::Value& e) { return e["id"].asInt() == 313; });
+  const Json::Value seen =
+      other.WaitFor("member_out", [](const Json::Value& e) { return e["id"].asInt() == 313; });
   EXPECT_EQ(seen["target"].asString(), member_token) << other.Transcript();
 }
 
@@ -268,11 +279,13 @@ TEST_F(RoomE2eTest, ALostLinkIsToldAndTheRoomEnteredAgain) {
   const Json::Value lost = peer.WaitFor("link_error");
   ASSERT_FALSE(lost.isNull()) << peer.Transcript();
   EXPECT_EQ(lost["text"].asString(), "本地网络差， 已掉线 . . .");
-  EXPECT_FALSE(peer.WaitFor("toast", [](const Json::Value& e) { return Field(e, "text", "本地网络差， 已掉线 . . ."); })
-                   .isNull());
+  EXPECT_FALSE(
+      peer.WaitFor("toast",
+                   [](const Json::Value& e) { return Field(e, "text", "本地网络差， 已掉线 . . ."); })
+          .isNull());
   // The SDK logs in again and enters the room again: the service lists him once more.
-  EXPECT_TRUE(talvo_test::WaitUntil([&] { return RoomMembers(kPlainRoom).find(token) != std::string::npos; },
-                                    20s))
+  EXPECT_TRUE(
+      talvo_test::WaitUntil([&] { return RoomMembers(kPlainRoom).find(token) != std::string::npos; }, 20s))
       << RoomMembers(kPlainRoom);
   const Json::Value state = peer.State();
   EXPECT_TRUE(state["window"].asBool());

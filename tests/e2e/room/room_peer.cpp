@@ -19,7 +19,6 @@
 // enter_reply, opened, open_error, enter, exit, member_in, member_out, link_error,
 // window_destroyed, toast, msgbox, box_shown, box_hidden, state, error.
 #include <QTimer>
-
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -49,10 +48,10 @@
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/session/ruzerazo_sdk_callback.h"
 #include "source_dir.h"
+#include "test_audio_service.h"
 #include "ui/custom_control_factory.h"
 #include "ui/msgbox/msgbox.h"
 #include "ui/window/windows_manager.h"
-#include "test_audio_service.h"
 
 namespace room_peer {
 namespace {
@@ -192,29 +191,31 @@ class Peer {
       }
       AccountInfo account(result);
       AppContext::GetInstance()->SetAccountInfo(account);
-      api::GetUserSimpleProfile(account.token, [token = account.token, im](bool ok, int, const std::string& reply) {
-        Json::Value profile;
-        std::string code, msg;
-        if (ParseReply(ok, reply, profile, false, code, msg)) AppContext::GetInstance()->SetUserProfile(profile);
-        if (!im) {
-          Json::Value fields;
-          fields["token"] = token;
-          fields["nickname"] = AppContext::GetInstance()->GetAccountInfo().nickname;
-          return Emit("logged_in", fields);
-        }
-        nim::Client::Login(GetImAppKey(), token, kImPassword, [token](const nim::LoginRes& res) {
-          if (res.res_code_ != 200) {
-            Json::Value fields;
-            fields["code"] = res.res_code_;
-            return Emit("login_failed", fields);
-          }
-          if (res.login_step_ != 3) return;
-          Json::Value fields;
-          fields["token"] = token;
-          fields["nickname"] = AppContext::GetInstance()->GetAccountInfo().nickname;
-          Emit("logged_in", fields);
-        });
-      });
+      api::GetUserSimpleProfile(
+          account.token, [token = account.token, im](bool ok, int, const std::string& reply) {
+            Json::Value profile;
+            std::string code, msg;
+            if (ParseReply(ok, reply, profile, false, code, msg))
+              AppContext::GetInstance()->SetUserProfile(profile);
+            if (!im) {
+              Json::Value fields;
+              fields["token"] = token;
+              fields["nickname"] = AppContext::GetInstance()->GetAccountInfo().nickname;
+              return Emit("logged_in", fields);
+            }
+            nim::Client::Login(GetImAppKey(), token, kImPassword, [token](const nim::LoginRes& res) {
+              if (res.res_code_ != 200) {
+                Json::Value fields;
+                fields["code"] = res.res_code_;
+                return Emit("login_failed", fields);
+              }
+              if (res.login_step_ != 3) return;
+              Json::Value fields;
+              fields["token"] = token;
+              fields["nickname"] = AppContext::GetInstance()->GetAccountInfo().nickname;
+              Emit("logged_in", fields);
+            });
+          });
     });
   }
 

@@ -9,12 +9,11 @@
 #pragma once
 
 #include <fcntl.h>
+#include <json/reader.h>
+#include <json/value.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <json/reader.h>
-#include <json/value.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -137,7 +136,8 @@ class RoomPeer {
     return WaitFor("state");
   }
   // Until the state satisfies `wanted`; the last state seen.
-  Json::Value WaitForState(const Predicate& wanted, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+  Json::Value WaitForState(const Predicate& wanted,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     Json::Value state;
     do {
@@ -181,7 +181,8 @@ class RoomPeer {
         Json::CharReaderBuilder builder;
         std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         std::string errors;
-        if (!reader->parse(event.line.data(), event.line.data() + event.line.size(), &event.value, &errors)) continue;
+        if (!reader->parse(event.line.data(), event.line.data() + event.line.size(), &event.value, &errors))
+          continue;
         std::lock_guard lock(mutex_);
         events_.push_back(std::move(event));
         cv_.notify_all();

@@ -36,7 +36,8 @@ RuzeRazoForm* RoomWindow() { return Registered<RuzeRazoForm>(RuzeRazoForm::kClas
 RuzeRazoPwdForm* PasswordWindow() { return Registered<RuzeRazoPwdForm>(RuzeRazoPwdForm::kClassName); }
 
 // A room whose "mixed" no engine serves: its window opens and reports the failure.
-Json::Value Room(const std::string& id, const std::string& password = "", const char* super_manager = nullptr) {
+Json::Value Room(const std::string& id, const std::string& password = "",
+                 const char* super_manager = nullptr) {
   Json::Value room = RoomJson(id, "房间" + id, 3, "50000" + id, password);
   if (super_manager) room["superManager"] = super_manager;
   return room;
@@ -53,7 +54,8 @@ class MainFormEnterTest : public ::testing::Test {
   void TearDown() override { CloseWindows(); }
 
   static void CloseWindows() {
-    for (auto* box = shell_ui_test::FindNewestWindow<MsgBox>(); box; box = shell_ui_test::FindNewestWindow<MsgBox>()) {
+    for (auto* box = shell_ui_test::FindNewestWindow<MsgBox>(); box;
+         box = shell_ui_test::FindNewestWindow<MsgBox>()) {
       box->DestroyWindow();
     }
     if (auto* pwd = PasswordWindow()) pwd->DestroyWindow();
@@ -177,12 +179,15 @@ TEST_F(MainFormEnterTest, CreateRoomWhileInARoomOnlySaysSo) {
   shell_ui_test::FindNewestWindow<MsgBox>()->DestroyWindow();
   ui::testing::ClickControl(form_->FindControl(names::kCreateRoom));
   ASSERT_TRUE(RunUntil([] { return shell_ui_test::FindNewestWindow<MsgBox>() != nullptr; }));
-  auto* content = dynamic_cast<ui::RichEdit*>(shell_ui_test::FindNewestWindow<MsgBox>()->FindControl(L"content"));
+  auto* content =
+      dynamic_cast<ui::RichEdit*>(shell_ui_test::FindNewestWindow<MsgBox>()->FindControl(L"content"));
   EXPECT_EQ(content->GetText(), L"您已在聊天室中");
 }
 
 TEST_F(MainFormEnterTest, EachOwnRoomStatusAnswerHasItsOutcome) {
-  auto create_window = [] { return Registered<CreateAudioRuzeRazoForm>(CreateAudioRuzeRazoForm::kClassName); };
+  auto create_window = [] {
+    return Registered<CreateAudioRuzeRazoForm>(CreateAudioRuzeRazoForm::kClassName);
+  };
   auto answer = [&](const std::string& reply) {
     form_->OnGetMySelfRoomStatus(true, 200, reply);
     shell_ui_test::Flush();

@@ -17,11 +17,11 @@
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/show_ruzerazo_form.h"
 #include "scoped_service_env.h"
+#include "test_audio_service.h"
 #include "ui/msgbox/msgbox.h"
 #include "ui/quit_box/quit_box.h"
 #include "ui/ui/shell_ui_test_support.h"
 #include "ui/window/windows_manager.h"
-#include "test_audio_service.h"
 
 namespace {
 
@@ -92,7 +92,9 @@ class RoomWindowTest : public ::testing::Test {
     ASSERT_NE(form_, nullptr);
     ASSERT_TRUE(RunUntil([] { return FindNewestWindow<MsgBox>() != nullptr; }));
   }
-  bool Toasted(const std::wstring& text) { return std::find(toasts_.begin(), toasts_.end(), text) != toasts_.end(); }
+  bool Toasted(const std::wstring& text) {
+    return std::find(toasts_.begin(), toasts_.end(), text) != toasts_.end();
+  }
 
   talvo_test::ScopedServiceEnv service_env_{"127.0.0.1:1", "/nonexistent.pem"};
   // An engine that never answers the voice login: the road waits (10 s) while a test looks.

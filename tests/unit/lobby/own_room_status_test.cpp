@@ -1,9 +1,8 @@
 // What "create_room" does with each answer about the user's own room.
-#include <gtest/gtest.h>
-
-#include <json/value.h>
-
 #include "lobby/own_room_status.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
 
 namespace {
 

@@ -82,7 +82,8 @@ TEST(RoomEntryStateTest, AFailedOrLeavingRoomIsFinalAndEveryStateHasWords) {
   for (RoomEntryState state : {RoomEntryState::kOpening, RoomEntryState::kOpened, RoomEntryState::kEntered,
                                RoomEntryState::kFailed, RoomEntryState::kLeaving}) {
     EXPECT_NE(std::wstring(RoomEntryStateText(state)), L"");
-    EXPECT_EQ(RoomEntryStateFinal(state), state == RoomEntryState::kFailed || state == RoomEntryState::kLeaving);
+    EXPECT_EQ(RoomEntryStateFinal(state),
+              state == RoomEntryState::kFailed || state == RoomEntryState::kLeaving);
   }
 }
 
