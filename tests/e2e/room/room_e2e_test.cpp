@@ -147,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"mixed_0", kMember9, "accept", "100007 0", "暂不支持该混流方案"},
                       FailureCase{"mixed_junk", kMember9, "accept", "100007 x9", "暂不支持该混流方案"},
                       FailureCase{"voice_refused", kMember9, "refuse", "100007", "语音服务器连接失败！"},
-                      FailureCase{"voice_silent", kMember9, "silent", "100007", "语音服务器连接超时！"}),
+                      FailureCase{"voice_silent", kMember9, "silent", "100007", "语音服务器连接超时！"},
+        // An enter reply without a chat-room id: no entry token for chat room 0.
+        FailureCase{"no_chat_room_id", kMember9, "accept", "100007 - 0", "进入房间失败"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RoomE2eTest, AClosedRoomIsRefusedBeforeAnyWindow) {

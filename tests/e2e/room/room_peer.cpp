@@ -7,8 +7,9 @@
 //   login_http MOBILE       the same without the IM login                -> logged_in
 //   voice accept|refuse|silent   how the next engines answer the voice login
 //   voice_release ok|refuse answers the last silent engine's voice login now
-//   join ROOM_ID [MIXED]    the enter request, then the room window (MIXED replaces the room's
-//                           "mixed", as a service could answer it)     -> enter_reply, then the road
+//   join ROOM_ID [MIXED|- [CHAT_ROOM_ID]]   the enter request, then the room window; MIXED and
+//                           CHAT_ROOM_ID replace the room's "mixed" and "chat_room_id", as a
+//                           service could answer them                 -> enter_reply, then the road
 //   create TITLE TEMPLET    the own room's window (create road)
 //   leave | close_owner | close   EnsureLeave, CloseRoomByOwner, a close request (quit box)
 //   kick TOKEN              the window's kick of a member (server kick, "kick_out")
@@ -139,9 +140,9 @@ class Peer {
       if (!engine) return Error("no voice login waits");
       engine->Answer(outcome != "refuse");
     } else if (command == "join") {
-      std::string room_id, mixed;
-      in >> room_id >> mixed;
-      Join(room_id, mixed);
+      std::string room_id, mixed, chat_room_id;
+      in >> room_id >> mixed >> chat_room_id;
+      Join(room_id, mixed == "-" ? "" : mixed, chat_room_id);
     } else if (command == "create") {
       RoomInfo room;
       in >> room.room_title >> room.templet;
@@ -219,8 +220,8 @@ class Peer {
     });
   }
 
-  void Join(const std::string& room_id, const std::string& mixed) {
-    api::EnterRuzeRazo(room_id, [mixed](bool ok, int, const std::string& reply) {
+  void Join(const std::string& room_id, const std::string& mixed, const std::string& chat_room_id) {
+    api::EnterRuzeRazo(room_id, [mixed, chat_room_id](bool ok, int, const std::string& reply) {
       Json::Value result;
       std::string code, msg;
       const bool accepted = ParseReply(ok, reply, result, false, code, msg);
@@ -231,6 +232,7 @@ class Peer {
       if (!accepted) return;
       RoomInfo room(result);
       if (!mixed.empty()) room.mixed = mixed;
+      if (!chat_room_id.empty()) room.chat_room_id = std::stoll(chat_room_id);
       PostTask(kThreadUI, [room] {
         const bool is_owner = room.ownerToken == AppContext::GetInstance()->GetToken();
         ShowPeerRoomForm(is_owner, room);
