@@ -19,11 +19,13 @@ class IRoomCallback {
   // Streams added (StreamAdded) or removed (StreamDeleted) after the login.
   virtual void OnStreamUpdated(ZegoStreamUpdateType type, ZegoStreamInfo* pStreamInfo,
                                unsigned int streamCount, const char* pszRoomID) = 0;
-  // The room was left after a logout, or lost for good (the service ended the session).
-  virtual void OnLogoutRoom(int /*errorCode*/, const char* /*pszRoomID*/) {}
-  virtual void OnDisconnect(int /*errorCode*/, const char* /*pszRoomID*/) {}
-  // The link broke and was restored with the login, publication and plays.
+  // The link broke; the SDK reconnects with back-off.
+  virtual void OnTempBroken(int /*errorCode*/, const char* /*pszRoomID*/) {}
+  // The link was restored with the login, publication and plays.
   virtual void OnReconnect(int /*errorCode*/, const char* /*pszRoomID*/) {}
+  // The room is lost for good: the service ended the session (kZegoErrorSessionEnded) or
+  // refused the login on reconnection (its code). Log in again to go on.
+  virtual void OnDisconnect(int /*errorCode*/, const char* /*pszRoomID*/) {}
 };
 
 class ILivePublisherCallback {

@@ -34,6 +34,9 @@ struct ZegoStreamInfo {
   char szStreamId[kStreamIdSize];
 };
 
+// StartPlayingStream refuses a stream beyond this many played at once.
+inline constexpr int kMaxPlayingStreams = 12;
+
 enum ZegoStreamUpdateType { StreamAdded = 2001, StreamDeleted = 2002 };
 
 // LoginRoom's role.
@@ -46,14 +49,15 @@ enum ZegoPublishFlag { ZEGO_JOIN_PUBLISH = 0, ZEGO_MIX_STREAM = 2, ZEGO_SINGLE_A
 enum ZegoLatencyMode { ZEGO_LATENCY_MODE_NORMAL = 0, ZEGO_LATENCY_MODE_LOW = 1,
                        ZEGO_LATENCY_MODE_NORMAL2 = 2 };
 
-// Error codes of OnInitSDK, OnLoginRoom and OnLogoutRoom (0: success).
+// Error codes of OnInitSDK, OnLoginRoom and OnDisconnect (0: success). The service's and
+// the voice link's codes pass through as they are: 1001 bad application id or sign, 1002 no
+// live session for the user, 1003 the room is not one the user entered or owns, 2001 the link
+// failed, 2002 no answer in time, 2004 the configured service address is unusable.
 enum ZegoErrorCode {
   kZegoOk = 0,
-  kZegoErrorNotInitialised = 10001,
-  kZegoErrorServiceUnreachable = 10002,  // the voice link could not be made
-  kZegoErrorLoginRefused = 10003,        // the service refused the login
-  kZegoErrorTimeout = 10004,             // the service did not answer in time
-  kZegoErrorLinkLost = 10005,            // the link broke and could not be restored
+  kZegoErrorServiceUnreachable = 2001,
+  kZegoErrorTimeout = 2002,
+  kZegoErrorSessionEnded = 3001,  // OnDisconnect: the service ended the voice session
 };
 
 // OnPublishStateUpdate's state codes.

@@ -35,7 +35,7 @@ ZEGO_API bool MuteAux(bool bMute);      // true: the aux is sent but not played 
 ZEGO_API bool EnableNoiseSuppress(bool bEnable);  // no suppressor here: true refused
 // Loopback capture: what the computer plays is mixed into what is sent.
 ZEGO_API bool EnableLoopback(bool bEnable);
-// Play volume 0..200 (100: as sent), of one stream or (null or empty id) of all.
+// Play volume 0..200 (100: as sent), of one stream being played, or (null or empty id) of all.
 ZEGO_API bool SetPlayVolume(int volume, const char* pszStreamID = nullptr);
 ZEGO_API bool SetLatencyMode(ZegoLatencyMode mode);
 ZEGO_API bool SetAudioChannelCount(int count);  // 1 or 2: the next publication's channels
@@ -55,7 +55,6 @@ ZEGO_API bool StopPublishing(int flag = 0, const char* pszMsg = nullptr, int nCh
 ZEGO_API bool StartPlayingStream(const char* pszStreamID, void* pView,
                                  const char* pszParams = nullptr);
 ZEGO_API bool StopPlayingStream(const char* pszStreamID);
-inline constexpr int kMaxPlayingStreams = 12;
 
 // Level of what is sent over the last 200 ms, 0..100 (0 when nothing is sent).
 ZEGO_API float GetCaptureSoundLevel();
