@@ -138,7 +138,9 @@ class Room : public voicesdk::VoiceRoom {
     Run([this, stream_id, script] {
       if (script.play_code == 0) {
         std::lock_guard lock(mutex_);
-        playing_[stream_id] = next_number_++;
+        playing_[stream_id] = next_number_;
+        if (options_.engine) options_.engine->StartPlaying(next_number_);
+        ++next_number_;
       }
       options_.events.play(stream_id, script.play_code);
     });
@@ -146,7 +148,10 @@ class Room : public voicesdk::VoiceRoom {
   void StopPlaying(const std::string& stream_id) override {
     probe_->Record("stop playing " + stream_id);
     std::lock_guard lock(mutex_);
-    playing_.erase(stream_id);
+    auto found = playing_.find(stream_id);
+    if (found == playing_.end()) return;
+    if (options_.engine) options_.engine->StopPlaying(found->second);
+    playing_.erase(found);
   }
   void Logout() override { probe_->Record("logout"); }
   std::map<std::string, std::uint32_t> PlayingStreams() const override {
