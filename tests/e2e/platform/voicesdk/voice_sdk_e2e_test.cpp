@@ -1,0 +1,238 @@
+// Both stand-in SDKs end to end: voice_sdk_peer processes in the rooms of a real talvo-service
+// on loopback, sending tones through the relay and hearing them in their WAV play-out.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "e2e/service/voice/voice_suite.h"
+#include "scoped_temp_dir.h"
+#include "voice_peer_process.h"
+
+namespace talvo_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Heard: a tone of the input's level (16384) after Opus and the jitter buffer; silent: far below.
+constexpr double kHeard = 3000;
+constexpr double kSilent = 300;
+
+bool IsEvent(const Json::Value& e, const std::string& name) { return e["event"].asString() == name; }
+
+class VoiceSdkTest : public VoiceSuite {
+ protected:
+  std::unique_ptr<PeerProcess> Peer(const std::string& name, const std::string& engine, const std::string& user,
+                                    const std::string& room, const std::string& input, bool send,
+                                    const std::string& faults = "", const ServiceFixture* service = nullptr) {
+    if (!service) service = service_;
+    std::vector<std::string> args = {"--engine", engine, "--user", user, "--room", room};
+    if (send) args.push_back("--send");
+    std::vector<std::string> env = {
+        "TALVO_SERVICE_ADDR=" + service->address(),
+        "TALVO_SERVICE_CA=" + service->cert_path().string(),
+        "TALVO_VOICE_INPUT=" + input,
+        "TALVO_VOICE_FAULTS=" + faults,
+        "PULSE_SERVER=unix:/nonexistent/talvo-test-no-server",
+    };
+    auto peer = std::make_unique<PeerProcess>(std::string(TALVO_BIN_DIR) + "/voice_sdk_peer", args, dir_.path(),
+                                              name, env);
+    EXPECT_TRUE(peer->started());
+    return peer;
+  }
+  static bool LoggedIn(const PeerProcess& peer) {
+    return !peer.WaitFor([](const Json::Value& e) { return IsEvent(e, "login") && e["code"].asInt() == 0; })
+                .isNull();
+  }
+  static bool Published(const PeerProcess& peer) {
+    return !peer.WaitFor([](const Json::Value& e) { return IsEvent(e, "publish_state") && e["state"].asInt() == 0; })
+                .isNull();
+  }
+  static bool Joined(const PeerProcess& peer) { return !peer.WaitForEvent("join").isNull(); }
+  static int Late(const PeerProcess& peer) {
+    return peer.Count([](const Json::Value& e) { return e.isMember("late"); });
+  }
+
+  ScopedTempDir dir_;
+};
+
+TEST_F(VoiceSdkTest, ZegoPeersHearEachOtherAndNeverThemselves) {
+  const VoiceAccount owner = Account("13800000001");
+  const VoiceAccount guest = Account("13800000003");
+  ASSERT_TRUE(EnterRoom(guest, kZegoRoom));
+  auto a = Peer("a", "zego", owner.token, kZegoRoom, "tone:700", true);
+  auto b = Peer("b", "zego", guest.token, kZegoRoom, "tone:1100", true);
+  ASSERT_TRUE(LoggedIn(*a)) << a->OutputText();
+  ASSERT_TRUE(LoggedIn(*b)) << b->OutputText();
+  ASSERT_TRUE(Published(*a)) << a->OutputText();
+  ASSERT_TRUE(Published(*b)) << b->OutputText();
+  // Each plays the other's stream and hears its tone within 2 s of both sending.
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(700) > kHeard && a->ToneNow(1100) > kHeard; }, 2s))
+      << "b hears 700: " << b->ToneNow(700) << ", a hears 1100: " << a->ToneNow(1100);
+  EXPECT_LT(a->ToneNow(700), kSilent) << "nobody plays his own stream";
+  EXPECT_LT(b->ToneNow(1100), kSilent);
+
+  // The microphone off: silence at the other end, and the sound back when it is on again.
+  a->Send("mute");
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(700) < kSilent; }, 1s)) << b->ToneNow(700);
+  a->Send("unmute");
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(700) > kHeard; }, 2s)) << b->ToneNow(700);
+  // Publication stopped: the stream leaves the room and b hears nothing more of it.
+  a->Send("unpublish");
+  EXPECT_FALSE(b->WaitForEvent("streams_removed").isNull()) << b->OutputText();
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(700) < kSilent; }, 1s)) << b->ToneNow(700);
+  EXPECT_GT(a->ToneNow(1100), kHeard) << "a still hears b";
+  // Leaving: UnInitSDK, after which no callback runs.
+  a->Send("leave");
+  ASSERT_FALSE(a->WaitForEvent("left").isNull());
+  a->Send("quit");
+  EXPECT_TRUE(WaitUntil([&] { return !a->Running(); }, 10s));
+  EXPECT_EQ(Late(*a), 0) << a->OutputText();
+  EXPECT_EQ(a->exit_code(), 0);
+}
+
+TEST_F(VoiceSdkTest, AgoraListenerHearsTheSpeakerAndItsVolumeReportsNameHim) {
+  const VoiceAccount owner = Account("13800000006");
+  const VoiceAccount guest = Account("13800000004");
+  ASSERT_TRUE(EnterRoom(guest, kAgoraRoom));
+  auto a = Peer("a", "agora", owner.wek_no, kAgoraRoom, "tone:1000", true);
+  auto b = Peer("b", "agora", guest.wek_no, kAgoraRoom, "tone:500", false);
+  ASSERT_TRUE(Joined(*a)) << a->OutputText();
+  ASSERT_TRUE(Joined(*b)) << b->OutputText();
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(1000) > kHeard; }, 3s)) << b->ToneNow(1000) << b->OutputText();
+  EXPECT_LT(a->ToneNow(500), kSilent) << "b receives only: nothing of b is sent";
+  const unsigned a_uid = static_cast<unsigned>(std::stoul(owner.wek_no));
+  auto names = [](unsigned uid) {
+    return [uid](const Json::Value& e) {
+      if (!IsEvent(e, "volumes")) return false;
+      for (const Json::Value& speaker : e["speakers"]) {
+        if (speaker[0].asUInt() == uid && speaker[1].asUInt() > 0) return true;
+      }
+      return false;
+    };
+  };
+  EXPECT_FALSE(b->WaitFor(names(a_uid), 3s).isNull()) << "b's reports name a";
+  EXPECT_FALSE(a->WaitFor(names(0), 3s).isNull()) << "a's reports name himself as uid 0";
+  EXPECT_EQ(b->Count(names(0)), 0) << "b sends nothing";
+  // Muted: silence at b, and b's reports stop naming a.
+  a->Send("mute");
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(1000) < kSilent; }, 1s)) << b->ToneNow(1000);
+  const int named = b->Count(names(a_uid));
+  const int reports = b->Count([](const Json::Value& e) { return IsEvent(e, "volumes"); });
+  ASSERT_TRUE(WaitUntil([&] { return b->Count([](const Json::Value& e) { return IsEvent(e, "volumes"); }) >= reports + 3; }, 5s));
+  EXPECT_LE(b->Count(names(a_uid)), named + 1);
+  // The listener takes the broadcaster's role: now a hears b.
+  b->Send("publish");
+  EXPECT_TRUE(WaitUntil([&] { return a->ToneNow(500) > kHeard; }, 3s)) << a->ToneNow(500);
+  b->Send("leave");
+  ASSERT_FALSE(b->WaitForEvent("left").isNull());
+  EXPECT_FALSE(a->WaitForEvent("user_offline").isNull());
+  b->Send("quit");
+  EXPECT_TRUE(WaitUntil([&] { return !b->Running(); }, 10s));
+  EXPECT_EQ(Late(*b), 0) << b->OutputText();
+}
+
+TEST_F(VoiceSdkTest, LoginsToARoomNotEnteredAreRefused) {
+  const VoiceAccount stranger = Account("13800000007");
+  auto zego = Peer("zego", "zego", stranger.token, kZegoRoom, "silence", true);
+  EXPECT_FALSE(zego->WaitFor([](const Json::Value& e) {
+                     return IsEvent(e, "login") && e["code"].asInt() == voice_control::kCodeRoomRefused;
+                   }).isNull())
+      << zego->OutputText();
+  auto agora = Peer("agora", "agora", stranger.wek_no, kAgoraRoom, "silence", true);
+  EXPECT_FALSE(agora->WaitFor([](const Json::Value& e) {
+                      return IsEvent(e, "error") && e["code"].asInt() == voice_control::kCodeRoomRefused;
+                    }).isNull())
+      << agora->OutputText();
+  EXPECT_EQ(agora->Count([](const Json::Value& e) { return IsEvent(e, "join"); }), 0);
+}
+
+TEST_F(VoiceSdkTest, RetriesAskedForByTheFaultHooksEndInSound) {
+  const VoiceAccount owner = Account("13800000001");
+  const VoiceAccount guest = Account("13800000003");
+  ASSERT_TRUE(EnterRoom(guest, kZegoRoom));
+  auto a = Peer("a", "zego", owner.token, kZegoRoom, "tone:900", true, "publish_state7=2");
+  auto b = Peer("b", "zego", guest.token, kZegoRoom, "silence", false, "play_refused=1,play_state=7");
+  ASSERT_TRUE(LoggedIn(*a));
+  ASSERT_TRUE(LoggedIn(*b));
+  ASSERT_TRUE(Published(*a)) << a->OutputText();
+  EXPECT_EQ(a->Count([](const Json::Value& e) { return IsEvent(e, "publish_state") && e["state"].asInt() == 7; }), 2);
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(900) > kHeard; }, 5s)) << b->OutputText();
+  EXPECT_EQ(b->Count([](const Json::Value& e) { return IsEvent(e, "play_request") && !e["ok"].asBool(); }), 1);
+  EXPECT_EQ(b->Count([](const Json::Value& e) { return IsEvent(e, "play_state") && e["state"].asInt() == 7; }), 1);
+}
+
+TEST_F(VoiceSdkTest, ACutLinkIsRestoredAndTheSoundComesBack) {
+  const VoiceAccount owner = Account("13800000006");
+  const VoiceAccount guest = Account("13800000004");
+  ASSERT_TRUE(EnterRoom(guest, kAgoraRoom));
+  auto a = Peer("a", "agora", owner.wek_no, kAgoraRoom, "tone:1000", true);
+  auto b = Peer("b", "agora", guest.wek_no, kAgoraRoom, "silence", false);
+  ASSERT_TRUE(Joined(*a));
+  ASSERT_TRUE(Joined(*b));
+  ASSERT_TRUE(WaitUntil([&] { return b->ToneNow(1000) > kHeard; }, 3s));
+  std::string output;
+  ASSERT_EQ(service_->Ctl({"voice-cut", "13800000006"}, &output), 0) << output;
+  EXPECT_FALSE(a->WaitForEvent("broken").isNull()) << a->OutputText();
+  EXPECT_FALSE(a->WaitForEvent("reconnected").isNull()) << a->OutputText();
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(1000) > kHeard; }, 5s)) << b->OutputText();
+}
+
+// The service itself goes away in the middle of the room and comes back on the same port.
+TEST(VoiceSdkRestartTest, ZegoSoundResumesAfterTheServiceRestarts) {
+  std::uint16_t port = 0;
+  {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    port = ntohs(address.sin_port);
+    ::close(probe);
+  }
+  ScopedTempDir data;
+  ServiceFixture service(data.path(), port);
+  ASSERT_TRUE(service.Start()) << service.error();
+  VoiceAccount owner, guest;
+  {
+    SignedClient client(service, std::string(talvo::service::protocol::kAppSigningKey));
+    owner = LoginVoiceAccount(client, "13800000001");
+    guest = LoginVoiceAccount(client, "13800000003");
+    ASSERT_TRUE(RoomCall(client, talvo::service::protocol::kPathEnterRoom, guest, kZegoRoom));
+  }
+  ScopedTempDir dir;
+  auto peer = [&](const std::string& name, const VoiceAccount& account, const std::string& input, bool send) {
+    std::vector<std::string> args = {"--engine", "zego", "--user", account.token, "--room", kZegoRoom};
+    if (send) args.push_back("--send");
+    return std::make_unique<PeerProcess>(
+        std::string(TALVO_BIN_DIR) + "/voice_sdk_peer", args, dir.path(), name,
+        std::vector<std::string>{"TALVO_SERVICE_ADDR=" + service.address(),
+                                 "TALVO_SERVICE_CA=" + service.cert_path().string(), "TALVO_VOICE_INPUT=" + input,
+                                 "TALVO_VOICE_FAULTS=", "PULSE_SERVER=unix:/nonexistent/talvo-test-no-server"});
+  };
+  auto a = peer("a", owner, "tone:800", true);
+  auto b = peer("b", guest, "silence", false);
+  ASSERT_FALSE(a->WaitFor([](const Json::Value& e) { return IsEvent(e, "publish_state") && e["state"].asInt() == 0; })
+                   .isNull())
+      << a->OutputText();
+  ASSERT_TRUE(WaitUntil([&] { return b->ToneNow(800) > kHeard; }, 3s)) << b->OutputText();
+  ASSERT_EQ(service.Stop(), 0);
+  EXPECT_FALSE(a->WaitForEvent("broken").isNull());
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(800) < kSilent; }, 2s));
+  ASSERT_TRUE(service.Start()) << service.error();
+  EXPECT_FALSE(a->WaitForEvent("reconnected", 20s).isNull()) << a->OutputText();
+  EXPECT_FALSE(b->WaitForEvent("reconnected", 20s).isNull()) << b->OutputText();
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(800) > kHeard; }, 5s)) << b->OutputText();
+  a.reset();
+  b.reset();
+  EXPECT_EQ(service.Stop(), 0);
+}
+
+}  // namespace
+}  // namespace talvo_test
