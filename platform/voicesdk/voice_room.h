@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/voicelink/voice_session.h"
+#include "platform/voicesdk/callback_thread.h"
 
 namespace voicesdk {
 
@@ -32,5 +33,9 @@ using VoiceRoomFactory = std::function<std::unique_ptr<VoiceRoom>(voicelink::Ses
 
 // The service's voice control link.
 VoiceRoomFactory ServiceRoomFactory();
+
+// `handlers` as the session's events, each moved to `thread` (and dropped once it is closed):
+// the session calls them on its own thread, an SDK calls its user back on its own.
+voicelink::SessionEvents PostedTo(CallbackThread& thread, voicelink::SessionEvents handlers);
 
 }  // namespace voicesdk

@@ -131,23 +131,17 @@ Instance::~Instance() {
 }
 
 voicelink::SessionEvents Instance::Events() {
-  // On the session's thread: each goes to the callback thread. The session ends before the
-  // thread does, and a post to a closed thread is dropped, so `this` is alive in each.
+  // Moved to the callback thread. The session ends before the thread does, and a post to a
+  // closed thread is dropped, so `this` is alive in each.
   voicelink::SessionEvents events;
-  events.login = [this](int code, const std::vector<std::string>& streams) {
-    Post([this, code, streams] { OnLogin(code, streams); });
-  };
-  events.publish = [this](const std::string& id, int code) { Post([this, id, code] { OnPublish(id, code); }); };
-  events.play = [this](const std::string& id, int code) { Post([this, id, code] { OnPlay(id, code); }); };
-  events.streams_added = [this](const std::vector<std::string>& ids) {
-    Post([this, ids] { OnStreams(LIVEROOM::StreamAdded, ids); });
-  };
-  events.streams_removed = [this](const std::vector<std::string>& ids) {
-    Post([this, ids] { OnStreams(LIVEROOM::StreamDeleted, ids); });
-  };
-  events.link = [this](bool up) { Post([this, up] { OnLink(up); }); };
-  events.ended = [this](const std::string& reason) { Post([this, reason] { OnEnded(reason); }); };
-  return events;
+  events.login = [this](int code, const std::vector<std::string>& streams) { OnLogin(code, streams); };
+  events.publish = [this](const std::string& id, int code) { OnPublish(id, code); };
+  events.play = [this](const std::string& id, int code) { OnPlay(id, code); };
+  events.streams_added = [this](const std::vector<std::string>& ids) { OnStreams(LIVEROOM::StreamAdded, ids); };
+  events.streams_removed = [this](const std::vector<std::string>& ids) { OnStreams(LIVEROOM::StreamDeleted, ids); };
+  events.link = [this](bool up) { OnLink(up); };
+  events.ended = [this](const std::string& reason) { OnEnded(reason); };
+  return voicesdk::PostedTo(*thread_, std::move(events));
 }
 
 void Instance::Shutdown() {

@@ -53,8 +53,14 @@ class VoiceSdkTest : public VoiceSuite {
                 .isNull();
   }
   static bool Joined(const PeerProcess& peer) { return !peer.WaitForEvent("join").isNull(); }
-  static int Late(const PeerProcess& peer) {
-    return peer.Count([](const Json::Value& e) { return e.isMember("late"); });
+  // Leaves the room and ends the SDK, then the process: no callback may follow the end.
+  static void LeaveAndQuit(PeerProcess& peer) {
+    peer.Send("leave");
+    ASSERT_FALSE(peer.WaitForEvent("left").isNull()) << peer.OutputText();
+    peer.Send("quit");
+    EXPECT_TRUE(WaitUntil([&] { return !peer.Running(); }, 10s));
+    EXPECT_EQ(peer.Count([](const Json::Value& e) { return e.isMember("late"); }), 0) << peer.OutputText();
+    EXPECT_EQ(peer.exit_code(), 0);
   }
 
   ScopedTempDir dir_;
@@ -87,12 +93,7 @@ TEST_F(VoiceSdkTest, ZegoPeersHearEachOtherAndNeverThemselves) {
   EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(700) < kSilent; }, 1s)) << b->ToneNow(700);
   EXPECT_GT(a->ToneNow(1100), kHeard) << "a still hears b";
   // Leaving: UnInitSDK, after which no callback runs.
-  a->Send("leave");
-  ASSERT_FALSE(a->WaitForEvent("left").isNull());
-  a->Send("quit");
-  EXPECT_TRUE(WaitUntil([&] { return !a->Running(); }, 10s));
-  EXPECT_EQ(Late(*a), 0) << a->OutputText();
-  EXPECT_EQ(a->exit_code(), 0);
+  LeaveAndQuit(*a);
 }
 
 TEST_F(VoiceSdkTest, AgoraListenerHearsTheSpeakerAndItsVolumeReportsNameHim) {
@@ -128,12 +129,8 @@ TEST_F(VoiceSdkTest, AgoraListenerHearsTheSpeakerAndItsVolumeReportsNameHim) {
   // The listener takes the broadcaster's role: now a hears b.
   b->Send("publish");
   EXPECT_TRUE(WaitUntil([&] { return a->ToneNow(500) > kHeard; }, 3s)) << a->ToneNow(500);
-  b->Send("leave");
-  ASSERT_FALSE(b->WaitForEvent("left").isNull());
+  LeaveAndQuit(*b);
   EXPECT_FALSE(a->WaitForEvent("user_offline").isNull());
-  b->Send("quit");
-  EXPECT_TRUE(WaitUntil([&] { return !b->Running(); }, 10s));
-  EXPECT_EQ(Late(*b), 0) << b->OutputText();
 }
 
 TEST_F(VoiceSdkTest, LoginsToARoomNotEnteredAreRefused) {
@@ -182,8 +179,9 @@ TEST_F(VoiceSdkTest, ACutLinkIsRestoredAndTheSoundComesBack) {
   EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(1000) > kHeard; }, 5s)) << b->OutputText();
 }
 
-// The service itself goes away in the middle of the room and comes back on the same port.
-TEST(VoiceSdkRestartTest, ZegoSoundResumesAfterTheServiceRestarts) {
+// The service itself goes away in the middle of the room and comes back on the same port (a
+// service of the test's own, beside the suite's).
+TEST_F(VoiceSdkTest, ZegoSoundResumesAfterTheServiceRestarts) {
   std::uint16_t port = 0;
   {
     const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -206,18 +204,8 @@ TEST(VoiceSdkRestartTest, ZegoSoundResumesAfterTheServiceRestarts) {
     guest = LoginVoiceAccount(client, "13800000003");
     ASSERT_TRUE(RoomCall(client, talvo::service::protocol::kPathEnterRoom, guest, kZegoRoom));
   }
-  ScopedTempDir dir;
-  auto peer = [&](const std::string& name, const VoiceAccount& account, const std::string& input, bool send) {
-    std::vector<std::string> args = {"--engine", "zego", "--user", account.token, "--room", kZegoRoom};
-    if (send) args.push_back("--send");
-    return std::make_unique<PeerProcess>(
-        std::string(TALVO_BIN_DIR) + "/voice_sdk_peer", args, dir.path(), name,
-        std::vector<std::string>{"TALVO_SERVICE_ADDR=" + service.address(),
-                                 "TALVO_SERVICE_CA=" + service.cert_path().string(), "TALVO_VOICE_INPUT=" + input,
-                                 "TALVO_VOICE_FAULTS=", "PULSE_SERVER=unix:/nonexistent/talvo-test-no-server"});
-  };
-  auto a = peer("a", owner, "tone:800", true);
-  auto b = peer("b", guest, "silence", false);
+  auto a = Peer("a", "zego", owner.token, kZegoRoom, "tone:800", true, "", &service);
+  auto b = Peer("b", "zego", guest.token, kZegoRoom, "silence", false, "", &service);
   ASSERT_FALSE(a->WaitFor([](const Json::Value& e) { return IsEvent(e, "publish_state") && e["state"].asInt() == 0; })
                    .isNull())
       << a->OutputText();

@@ -1,3 +1,5 @@
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "platform/voicesdk/voice_room.h"
@@ -29,6 +31,32 @@ VoiceRoomFactory ServiceRoomFactory() {
     if (!session) return nullptr;
     return std::make_unique<ServiceRoom>(std::move(session));
   };
+}
+
+namespace {
+
+// A handler that runs `handler` with copies of its arguments on `thread`.
+template <typename... Args>
+std::function<void(Args...)> Posted(CallbackThread& thread, std::function<void(Args...)> handler) {
+  if (!handler) return nullptr;
+  return [&thread, handler = std::move(handler)](Args... args) {
+    thread.Post([handler, copies = std::make_tuple(std::decay_t<Args>(args)...)] { std::apply(handler, copies); });
+  };
+}
+
+}  // namespace
+
+voicelink::SessionEvents PostedTo(CallbackThread& thread, voicelink::SessionEvents handlers) {
+  voicelink::SessionEvents events;
+  events.login = Posted(thread, std::move(handlers.login));
+  events.publish = Posted(thread, std::move(handlers.publish));
+  events.play = Posted(thread, std::move(handlers.play));
+  events.streams_added = Posted(thread, std::move(handlers.streams_added));
+  events.streams_removed = Posted(thread, std::move(handlers.streams_removed));
+  events.link = Posted(thread, std::move(handlers.link));
+  events.ended = Posted(thread, std::move(handlers.ended));
+  events.logout = Posted(thread, std::move(handlers.logout));
+  return events;
 }
 
 }  // namespace voicesdk
