@@ -185,10 +185,15 @@ TEST_F(AgoraEngineTest, ReceivesOnlyUntilTheRoleIsBroadcaster) {
 TEST_F(AgoraEngineTest, JoinFailuresAreErrorsAndTheChannelCanBeJoinedAgain) {
   Create();
   talvo_test::RoomScript script;
-  script.login_code = 1004;
+  script.answer = false;
   probe_->set_script(script);
   ASSERT_EQ(engine_->joinChannel(nullptr, "100002", "", 4242), 0);
   EXPECT_EQ(engine_->joinChannel(nullptr, "100002", "", 4242), -ERR_JOIN_CHANNEL_REJECTED) << "joining already";
+  ASSERT_EQ(engine_->leaveChannel(), 0);
+  script.answer = true;
+  script.login_code = 1004;
+  probe_->set_script(script);
+  ASSERT_EQ(engine_->joinChannel(nullptr, "100002", "", 4242), 0);
   ASSERT_TRUE(handler_.WaitFor("error 1004 join failed"));
   probe_->set_script({});
   JoinOk();

@@ -163,7 +163,7 @@ TEST_F(ZegoSdkTest, FaultJoinDelayedOrNever) {
   ASSERT_TRUE(LIVEROOM::UnInitSDK());
 
   // A logout before the delay has run: the login never reaches the service.
-  Init("join_delay_ms=200");
+  Init("join_delay_ms=5000");
   ASSERT_TRUE(LIVEROOM::LoginRoom("r1", 1, ""));
   ASSERT_TRUE(LIVEROOM::LogoutRoom());
   ASSERT_TRUE(LIVEROOM::UnInitSDK());

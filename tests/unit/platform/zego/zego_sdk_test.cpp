@@ -91,7 +91,6 @@ TEST_F(ZegoSdkTest, AtMostTwelveStreamsPlayAtOnce) {
   int dummy = 0;
   EXPECT_FALSE(LIVEROOM::StartPlayingStream(StreamOf(14).c_str(), &dummy, nullptr)) << "no video";
   EXPECT_FALSE(LIVEROOM::StartPlayingStream("", nullptr, nullptr));
-  // A play that fails does not keep its place.
   EXPECT_TRUE(sink_.WaitFor("play 0 " + StreamOf(13)));
 }
 
