@@ -28,10 +28,12 @@ class VoiceSdkTest : public VoiceSuite {
  protected:
   std::unique_ptr<PeerProcess> Peer(const std::string& name, const std::string& engine, const std::string& user,
                                     const std::string& room, const std::string& input, bool send,
-                                    const std::string& faults = "", const ServiceFixture* service = nullptr) {
+                                    const std::string& faults = "", const ServiceFixture* service = nullptr,
+                                    std::vector<std::string> extra_args = {}) {
     if (!service) service = service_;
     std::vector<std::string> args = {"--engine", engine, "--user", user, "--room", room};
     if (send) args.push_back("--send");
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
     std::vector<std::string> env = {
         "TALVO_SERVICE_ADDR=" + service->address(),
         "TALVO_SERVICE_CA=" + service->cert_path().string(),
@@ -94,6 +96,20 @@ TEST_F(VoiceSdkTest, ZegoPeersHearEachOtherAndNeverThemselves) {
   EXPECT_GT(a->ToneNow(1100), kHeard) << "a still hears b";
   // Leaving: UnInitSDK, after which no callback runs.
   LeaveAndQuit(*a);
+}
+
+// The aux input (music) muted locally is still sent: the other end hears it, its sender not.
+TEST_F(VoiceSdkTest, ZegoAuxMutedLocallyIsStillSent) {
+  const VoiceAccount owner = Account("13800000001");
+  const VoiceAccount guest = Account("13800000003");
+  ASSERT_TRUE(EnterRoom(guest, kZegoRoom));
+  auto a = Peer("a", "zego", owner.token, kZegoRoom, "silence", true, "", nullptr, {"--aux", "600"});
+  auto b = Peer("b", "zego", guest.token, kZegoRoom, "silence", false);
+  ASSERT_TRUE(Published(*a)) << a->OutputText();
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(600) > kHeard / 2; }, 3s)) << b->ToneNow(600);
+  // The sender's play-out runs all the same, without the aux.
+  ASSERT_TRUE(WaitUntil([&] { return a->Played() > 48000u; }, 3s));
+  EXPECT_LT(a->ToneNow(600, 500), kSilent) << "MuteAux(true) keeps it out of the sender's play-out";
 }
 
 TEST_F(VoiceSdkTest, AgoraListenerHearsTheSpeakerAndItsVolumeReportsNameHim) {

@@ -4,7 +4,10 @@
 // unpublish, mute, unmute, leave (the room and the SDK), quit. Events on stdout, one JSON
 // object a line.
 //
-//   voice_sdk_peer --engine zego|agora --user TOKEN|UID --room ID [--send]
+//   voice_sdk_peer --engine zego|agora --user TOKEN|UID --room ID [--send] [--aux HZ]
+//
+// --aux (Zego): a tone of HZ as the aux input, mixed into what is sent, muted locally
+// (MuteAux true, as the program sets it).
 //
 // The service address, the ends and the fault hooks come from the environment as the SDKs read
 // them (TALVO_SERVICE_ADDR, TALVO_SERVICE_CA, TALVO_VOICE_INPUT, TALVO_VOICE_OUTPUT,
@@ -13,6 +16,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -62,6 +68,7 @@ class Timer {
 struct Options {
   std::string engine, user, room;
   bool send = false;
+  double aux_hz = 0;
 };
 
 class ZegoPeer : public ZEGO::LIVEROOM::IRoomCallback,
@@ -81,6 +88,7 @@ class ZegoPeer : public ZEGO::LIVEROOM::IRoomCallback,
     EnableMic(true);
     MuteAux(true);
     SetPlayVolume(100);
+    if (options_.aux_hz > 0) EnableAux(true);
     const bool ok = LoginRoom(options_.room.c_str(), 1, "");
     Json::Value event = Event("login_request");
     event["ok"] = ok;
@@ -146,7 +154,21 @@ class ZegoPeer : public ZEGO::LIVEROOM::IRoomCallback,
     Print(event);
     if (state == 7) timer_.After(kRetryDelay, [this] { Publish(); });
   }
-  void OnAuxCallback(unsigned char*, int* length, int*, int*) override { *length = 0; }
+  // 10 ms of the aux tone at 48 kHz mono each time (less than the room given).
+  void OnAuxCallback(unsigned char* data, int* length, int* rate, int* channels) override {
+    constexpr int kSamples = 480;
+    if (options_.aux_hz <= 0 || *length < kSamples * 2) {
+      *length = 0;
+      return;
+    }
+    auto* samples = reinterpret_cast<std::int16_t*>(data);
+    for (int i = 0; i < kSamples; ++i, ++aux_position_) {
+      samples[i] = static_cast<std::int16_t>(12000 * std::sin(2 * std::numbers::pi * options_.aux_hz * aux_position_ / 48000.0));
+    }
+    *length = kSamples * 2;
+    *rate = 48000;
+    *channels = 1;
+  }
   void OnPlayStateUpdate(int state, const char* stream) override {
     Json::Value event = Event("play_state");
     event["state"] = state;
@@ -179,6 +201,7 @@ class ZegoPeer : public ZEGO::LIVEROOM::IRoomCallback,
 
   Options options_;
   std::string stream_id_;
+  std::uint64_t aux_position_ = 0;  // the audio thread's alone
   Timer timer_;
 };
 
@@ -296,6 +319,7 @@ int main(int argc, char** argv) {
     else if (i + 1 < argc && arg == "--engine") options.engine = argv[++i];
     else if (i + 1 < argc && arg == "--user") options.user = argv[++i];
     else if (i + 1 < argc && arg == "--room") options.room = argv[++i];
+    else if (i + 1 < argc && arg == "--aux") options.aux_hz = std::stod(argv[++i]);
   }
   if ((options.engine != "zego" && options.engine != "agora") || options.user.empty() || options.room.empty()) {
     std::fprintf(stderr, "usage: voice_sdk_peer --engine zego|agora --user TOKEN|UID --room ID [--send]\n");
