@@ -1,5 +1,7 @@
 #include "platform/voicesdk/callback_thread.h"
 
+#include <condition_variable>
+#include <cstdlib>
 #include <future>
 #include <utility>
 
@@ -9,26 +11,49 @@ namespace voicesdk {
 
 namespace {
 
-// The reaper: one default loop for the process, started at first use.
+// The reaper: one default loop for the process, started at first use. A process that ends
+// while teardown is still under way waits for it (bounded) before its static objects go, since
+// that teardown uses them.
 class Reaper {
  public:
-  Reaper() : thread_("voice sdk reaper") { thread_.Start(); }
+  static constexpr auto kExitWait = std::chrono::seconds(10);
+
+  Reaper() : thread_("voice sdk reaper") {
+    thread_.Start();
+    std::atexit([] { Get().Drain(); });
+  }
+  static Reaper& Get() {
+    static nbase::NoDestructor<Reaper> reaper;
+    return *reaper;
+  }
   void Post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
-    if (nbase::MessageLoop* loop = thread_.message_loop()) loop->PostTask(std::move(work));
+    nbase::MessageLoop* loop = thread_.message_loop();
+    if (!loop) return;
+    ++pending_;
+    loop->PostTask([this, work = std::move(work)] {
+      work();
+      std::lock_guard done(mutex_);
+      --pending_;
+      drained_.notify_all();
+    });
   }
 
  private:
+  void Drain() {
+    std::unique_lock lock(mutex_);
+    drained_.wait_for(lock, kExitWait, [this] { return pending_ == 0; });
+  }
+
   std::mutex mutex_;
+  std::condition_variable drained_;
+  int pending_ = 0;
   nbase::FrameworkThread thread_;
 };
 
 }  // namespace
 
-void Reap(std::function<void()> work) {
-  static nbase::NoDestructor<Reaper> reaper;
-  reaper->Post(std::move(work));
-}
+void Reap(std::function<void()> work) { Reaper::Get().Post(std::move(work)); }
 
 std::unique_ptr<CallbackThread> CallbackThread::Start(const std::string& name) {
   auto thread = std::make_unique<nbase::FrameworkThread>(name);
