@@ -24,25 +24,44 @@ constexpr double kSilent = 300;
 
 bool IsEvent(const Json::Value& e, const std::string& name) { return e["event"].asString() == name; }
 
+// A TCP port on loopback that nobody listens on (just now).
+std::uint16_t FreeLoopbackPort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
 class VoiceSdkTest : public VoiceSuite {
  protected:
-  std::unique_ptr<PeerProcess> Peer(const std::string& name, const std::string& engine, const std::string& user,
-                                    const std::string& room, const std::string& input, bool send,
-                                    const std::string& faults = "", const ServiceFixture* service = nullptr,
-                                    std::vector<std::string> extra_args = {}) {
-    if (!service) service = service_;
-    std::vector<std::string> args = {"--engine", engine, "--user", user, "--room", room};
-    if (send) args.push_back("--send");
-    args.insert(args.end(), extra_args.begin(), extra_args.end());
+  struct PeerSpec {
+    std::string name, engine, user, room;
+    std::string input = "silence";
+    bool send = false;
+    std::string faults;
+    std::vector<std::string> extra_args;
+    const ServiceFixture* service = nullptr;  // null: the suite's
+    std::string address;                      // empty: the service's
+  };
+  std::unique_ptr<PeerProcess> Peer(const PeerSpec& spec) {
+    const ServiceFixture* service = spec.service ? spec.service : service_;
+    std::vector<std::string> args = {"--engine", spec.engine, "--user", spec.user, "--room", spec.room};
+    if (spec.send) args.push_back("--send");
+    args.insert(args.end(), spec.extra_args.begin(), spec.extra_args.end());
     std::vector<std::string> env = {
-        "TALVO_SERVICE_ADDR=" + service->address(),
+        "TALVO_SERVICE_ADDR=" + (spec.address.empty() ? service->address() : spec.address),
         "TALVO_SERVICE_CA=" + service->cert_path().string(),
-        "TALVO_VOICE_INPUT=" + input,
-        "TALVO_VOICE_FAULTS=" + faults,
+        "TALVO_VOICE_INPUT=" + spec.input,
+        "TALVO_VOICE_FAULTS=" + spec.faults,
         "PULSE_SERVER=unix:/nonexistent/talvo-test-no-server",
     };
     auto peer = std::make_unique<PeerProcess>(std::string(TALVO_BIN_DIR) + "/voice_sdk_peer", args, dir_.path(),
-                                              name, env);
+                                              spec.name, env);
     EXPECT_TRUE(peer->started());
     return peer;
   }
@@ -72,8 +91,8 @@ TEST_F(VoiceSdkTest, ZegoPeersHearEachOtherAndNeverThemselves) {
   const VoiceAccount owner = Account("13800000001");
   const VoiceAccount guest = Account("13800000003");
   ASSERT_TRUE(EnterRoom(guest, kZegoRoom));
-  auto a = Peer("a", "zego", owner.token, kZegoRoom, "tone:700", true);
-  auto b = Peer("b", "zego", guest.token, kZegoRoom, "tone:1100", true);
+  auto a = Peer({.name = "a", .engine = "zego", .user = owner.token, .room = kZegoRoom, .input = "tone:700", .send = true});
+  auto b = Peer({.name = "b", .engine = "zego", .user = guest.token, .room = kZegoRoom, .input = "tone:1100", .send = true});
   ASSERT_TRUE(LoggedIn(*a)) << a->OutputText();
   ASSERT_TRUE(LoggedIn(*b)) << b->OutputText();
   ASSERT_TRUE(Published(*a)) << a->OutputText();
@@ -103,8 +122,8 @@ TEST_F(VoiceSdkTest, ZegoAuxMutedLocallyIsStillSent) {
   const VoiceAccount owner = Account("13800000001");
   const VoiceAccount guest = Account("13800000003");
   ASSERT_TRUE(EnterRoom(guest, kZegoRoom));
-  auto a = Peer("a", "zego", owner.token, kZegoRoom, "silence", true, "", nullptr, {"--aux", "600"});
-  auto b = Peer("b", "zego", guest.token, kZegoRoom, "silence", false);
+  auto a = Peer({.name = "a", .engine = "zego", .user = owner.token, .room = kZegoRoom, .send = true, .extra_args = {"--aux", "600"}});
+  auto b = Peer({.name = "b", .engine = "zego", .user = guest.token, .room = kZegoRoom});
   ASSERT_TRUE(Published(*a)) << a->OutputText();
   EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(600) > kHeard / 2; }, 3s)) << b->ToneNow(600);
   // The sender's play-out runs all the same, without the aux.
@@ -116,8 +135,8 @@ TEST_F(VoiceSdkTest, AgoraListenerHearsTheSpeakerAndItsVolumeReportsNameHim) {
   const VoiceAccount owner = Account("13800000006");
   const VoiceAccount guest = Account("13800000004");
   ASSERT_TRUE(EnterRoom(guest, kAgoraRoom));
-  auto a = Peer("a", "agora", owner.wek_no, kAgoraRoom, "tone:1000", true);
-  auto b = Peer("b", "agora", guest.wek_no, kAgoraRoom, "tone:500", false);
+  auto a = Peer({.name = "a", .engine = "agora", .user = owner.wek_no, .room = kAgoraRoom, .input = "tone:1000", .send = true});
+  auto b = Peer({.name = "b", .engine = "agora", .user = guest.wek_no, .room = kAgoraRoom, .input = "tone:500"});
   ASSERT_TRUE(Joined(*a)) << a->OutputText();
   ASSERT_TRUE(Joined(*b)) << b->OutputText();
   EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(1000) > kHeard; }, 3s)) << b->ToneNow(1000) << b->OutputText();
@@ -151,12 +170,12 @@ TEST_F(VoiceSdkTest, AgoraListenerHearsTheSpeakerAndItsVolumeReportsNameHim) {
 
 TEST_F(VoiceSdkTest, LoginsToARoomNotEnteredAreRefused) {
   const VoiceAccount stranger = Account("13800000007");
-  auto zego = Peer("zego", "zego", stranger.token, kZegoRoom, "silence", true);
+  auto zego = Peer({.name = "zego", .engine = "zego", .user = stranger.token, .room = kZegoRoom, .send = true});
   EXPECT_FALSE(zego->WaitFor([](const Json::Value& e) {
                      return IsEvent(e, "login") && e["code"].asInt() == voice_control::kCodeRoomRefused;
                    }).isNull())
       << zego->OutputText();
-  auto agora = Peer("agora", "agora", stranger.wek_no, kAgoraRoom, "silence", true);
+  auto agora = Peer({.name = "agora", .engine = "agora", .user = stranger.wek_no, .room = kAgoraRoom, .send = true});
   EXPECT_FALSE(agora->WaitFor([](const Json::Value& e) {
                       return IsEvent(e, "error") && e["code"].asInt() == voice_control::kCodeRoomRefused;
                     }).isNull())
@@ -164,12 +183,27 @@ TEST_F(VoiceSdkTest, LoginsToARoomNotEnteredAreRefused) {
   EXPECT_EQ(agora->Count([](const Json::Value& e) { return IsEvent(e, "join"); }), 0);
 }
 
+TEST_F(VoiceSdkTest, AServiceThatIsDownFailsTheLogin) {
+  const VoiceAccount owner = Account("13800000001");
+  const std::string nowhere = "127.0.0.1:" + std::to_string(FreeLoopbackPort());
+  auto zego = Peer({.name = "zego", .engine = "zego", .user = owner.token, .room = kZegoRoom, .address = nowhere});
+  EXPECT_FALSE(zego->WaitFor([](const Json::Value& e) {
+                     return IsEvent(e, "login") && e["code"].asInt() == voice_control::kCodeLinkFailed;
+                   }).isNull())
+      << zego->OutputText();
+  auto agora = Peer({.name = "agora", .engine = "agora", .user = owner.wek_no, .room = kAgoraRoom, .address = nowhere});
+  EXPECT_FALSE(agora->WaitFor([](const Json::Value& e) {
+                      return IsEvent(e, "error") && e["code"].asInt() == voice_control::kCodeLinkFailed;
+                    }).isNull())
+      << agora->OutputText();
+}
+
 TEST_F(VoiceSdkTest, RetriesAskedForByTheFaultHooksEndInSound) {
   const VoiceAccount owner = Account("13800000001");
   const VoiceAccount guest = Account("13800000003");
   ASSERT_TRUE(EnterRoom(guest, kZegoRoom));
-  auto a = Peer("a", "zego", owner.token, kZegoRoom, "tone:900", true, "publish_state7=2");
-  auto b = Peer("b", "zego", guest.token, kZegoRoom, "silence", false, "play_refused=1,play_state=7");
+  auto a = Peer({.name = "a", .engine = "zego", .user = owner.token, .room = kZegoRoom, .input = "tone:900", .send = true, .faults = "publish_state7=2"});
+  auto b = Peer({.name = "b", .engine = "zego", .user = guest.token, .room = kZegoRoom, .faults = "play_refused=1,play_state=7"});
   ASSERT_TRUE(LoggedIn(*a));
   ASSERT_TRUE(LoggedIn(*b));
   ASSERT_TRUE(Published(*a)) << a->OutputText();
@@ -183,8 +217,8 @@ TEST_F(VoiceSdkTest, ACutLinkIsRestoredAndTheSoundComesBack) {
   const VoiceAccount owner = Account("13800000006");
   const VoiceAccount guest = Account("13800000004");
   ASSERT_TRUE(EnterRoom(guest, kAgoraRoom));
-  auto a = Peer("a", "agora", owner.wek_no, kAgoraRoom, "tone:1000", true);
-  auto b = Peer("b", "agora", guest.wek_no, kAgoraRoom, "silence", false);
+  auto a = Peer({.name = "a", .engine = "agora", .user = owner.wek_no, .room = kAgoraRoom, .input = "tone:1000", .send = true});
+  auto b = Peer({.name = "b", .engine = "agora", .user = guest.wek_no, .room = kAgoraRoom});
   ASSERT_TRUE(Joined(*a));
   ASSERT_TRUE(Joined(*b));
   ASSERT_TRUE(WaitUntil([&] { return b->ToneNow(1000) > kHeard; }, 3s));
@@ -198,18 +232,7 @@ TEST_F(VoiceSdkTest, ACutLinkIsRestoredAndTheSoundComesBack) {
 // The service itself goes away in the middle of the room and comes back on the same port (a
 // service of the test's own, beside the suite's).
 TEST_F(VoiceSdkTest, ZegoSoundResumesAfterTheServiceRestarts) {
-  std::uint16_t port = 0;
-  {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    port = ntohs(address.sin_port);
-    ::close(probe);
-  }
+  const std::uint16_t port = FreeLoopbackPort();
   ScopedTempDir data;
   ServiceFixture service(data.path(), port);
   ASSERT_TRUE(service.Start()) << service.error();
@@ -220,8 +243,8 @@ TEST_F(VoiceSdkTest, ZegoSoundResumesAfterTheServiceRestarts) {
     guest = LoginVoiceAccount(client, "13800000003");
     ASSERT_TRUE(RoomCall(client, talvo::service::protocol::kPathEnterRoom, guest, kZegoRoom));
   }
-  auto a = Peer("a", "zego", owner.token, kZegoRoom, "tone:800", true, "", &service);
-  auto b = Peer("b", "zego", guest.token, kZegoRoom, "silence", false, "", &service);
+  auto a = Peer({.name = "a", .engine = "zego", .user = owner.token, .room = kZegoRoom, .input = "tone:800", .send = true, .service = &service});
+  auto b = Peer({.name = "b", .engine = "zego", .user = guest.token, .room = kZegoRoom, .service = &service});
   ASSERT_FALSE(a->WaitFor([](const Json::Value& e) { return IsEvent(e, "publish_state") && e["state"].asInt() == 0; })
                    .isNull())
       << a->OutputText();
