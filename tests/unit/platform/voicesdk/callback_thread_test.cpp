@@ -50,21 +50,22 @@ TEST(CallbackThreadTest, CloseWaitsForTheRunningTaskAndDropsTheRest) {
     changed.wait(lock, [&] { return release; });
     finished = true;
   });
-  thread->Post([&] { later++; });
-  thread->PostDelayed([&] { later++; }, std::chrono::milliseconds(1));
   {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return started; });
   }
-  // Close from here must wait for the running task: release it from another thread.
+  // Queued behind the running task.
+  thread->Post([&] { later++; });
+  thread->PostDelayed([&] { later++; }, std::chrono::milliseconds(1));
+  // Close from here must wait for the running task: another thread releases it once Close
+  // has begun.
   auto releaser = CallbackThread::Start("releaser");
-  releaser->PostDelayed(
-      [&] {
-        std::lock_guard lock(mutex);
-        release = true;
-        changed.notify_all();
-      },
-      std::chrono::milliseconds(50));
+  releaser->Post([&] {
+    WaitUntil([&] { return thread->closed(); });
+    std::lock_guard lock(mutex);
+    release = true;
+    changed.notify_all();
+  });
   thread->Close();
   EXPECT_TRUE(finished) << "Close returned while a task ran";
   EXPECT_FALSE(thread->Post([&] { later++; }));
