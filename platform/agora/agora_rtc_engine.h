@@ -26,8 +26,10 @@ enum ERROR_CODE_TYPE {
   ERR_ALREADY_IN_USE = 19,
   ERR_INVALID_APP_ID = 101,
   ERR_INVALID_CHANNEL_NAME = 102,
-  ERR_CONNECTION_LOST = 1003,
-  ERR_SERVICE_UNREACHABLE = 1004,
+  // onError when the service ended the session (the channel is left). A failed join reports
+  // the service's refusal (1001 application, 1002 user, 1003 room, 1004 uid in use) or the
+  // link's failure (2001 link, 2002 time-out, 2004 address) as its code.
+  ERR_SESSION_ENDED = 3001,
 };
 
 enum INTERFACE_ID_TYPE {

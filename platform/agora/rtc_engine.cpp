@@ -351,7 +351,7 @@ void RtcEngine::OnEnded(const std::string& reason) {
     channel_state_ = ChannelState::kOut;
   }
   Log("channel lost: " + reason);
-  if (auto* handler = Handler()) handler->onError(ERR_CONNECTION_LOST, reason.c_str());
+  if (auto* handler = Handler()) handler->onError(ERR_SESSION_ENDED, reason.c_str());
 }
 
 }  // namespace agora_sdk

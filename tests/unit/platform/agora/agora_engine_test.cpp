@@ -198,7 +198,7 @@ TEST_F(AgoraEngineTest, JoinFailuresAreErrorsAndTheChannelCanBeJoinedAgain) {
   probe_->set_script({});
   JoinOk();
   probe_->WithRoom([](talvo_test::Room& room) { room.Ended("keep_alive"); });
-  ASSERT_TRUE(handler_.WaitFor("error 1003 keep_alive"));
+  ASSERT_TRUE(handler_.WaitFor("error 3001 keep_alive"));
   EXPECT_EQ(engine_->leaveChannel(), -ERR_NOT_READY) << "the channel is gone";
 }
 
