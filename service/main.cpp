@@ -88,7 +88,7 @@ int Run(const ts::ServiceOptions& options) {
       [&server](std::chrono::milliseconds delay, std::function<void()> task) {
         server.PostDelayed(delay, std::move(task));
       },
-      diagnostics);
+      diagnostics, options.data_dir / "im.db");
   ts::RegisterRoomEndpoints(router, context, gateway.rooms());
   ts::RegisterRoomPeopleEndpoints(router, context, gateway.rooms());
   server.AddWebSocketRoute(

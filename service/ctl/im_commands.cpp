@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <memory>
 #include <optional>
 
 namespace talvo::service {
@@ -22,6 +23,18 @@ std::string Compact(const Json::Value& value) {
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
   return Json::writeString(writer, value);
+}
+
+// OWNER PEER 0|1: the flag OWNER keeps on PEER.
+CommandResult SetPairFlag(ImGateway& gateway, const std::vector<std::string>& args,
+                          TalkStore::Flag flag) {
+  const auto owner = gateway.FindAccount(args[0]);
+  const auto peer = gateway.FindAccount(args[1]);
+  if (!owner) return CommandResult::Fail("no account " + args[0]);
+  if (!peer) return CommandResult::Fail("no account " + args[1]);
+  if (args[2] != "0" && args[2] != "1") return CommandResult::Fail("the flag is 0 or 1");
+  gateway.talk().SetFlag(*owner, *peer, flag, args[2] == "1");
+  return CommandResult{true, "ok"};
 }
 
 }  // namespace
@@ -72,6 +85,30 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
               return OnAccount(gateway, args, [&](std::int64_t uid) {
                 return CommandResult{true, Compact(gateway.OnlineClients(uid))};
               });
+            });
+  table.Add("black", "OWNER PEER 0|1", 3, 3,
+            "set (1) or clear (0) OWNER's black flag on PEER: PEER's messages to OWNER are refused",
+            [&gateway](const std::vector<std::string>& args) {
+              return SetPairFlag(gateway, args, TalkStore::Flag::kBlack);
+            });
+  table.Add("mute", "OWNER PEER 0|1", 3, 3, "set (1) or clear (0) OWNER's mute flag on PEER",
+            [&gateway](const std::vector<std::string>& args) {
+              return SetPairFlag(gateway, args, TalkStore::Flag::kMute);
+            });
+  table.Add("message", "ACCOUNT JSON", 2, 2,
+            "send a one-to-one message (JSON object, the SDK's keys) as ACCOUNT; prints the code",
+            [&gateway](const std::vector<std::string>& args) {
+              const auto user = gateway.FindUser(args[0]);
+              if (!user) return CommandResult::Fail("no account " + args[0]);
+              Json::Value msg;
+              Json::CharReaderBuilder builder;
+              std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+              std::string errors;
+              if (!reader->parse(args[1].data(), args[1].data() + args[1].size(), &msg, &errors))
+                return CommandResult::Fail("JSON is not JSON");
+              std::string error;
+              const int code = gateway.talk().SendAs(user->uid, user->token, msg, &error);
+              return CommandResult{code == 200, std::to_string(code) + (error.empty() ? "" : " " + error)};
             });
   table.Add("room-close", "ROOM", 1, 1,
             "close the room (room id or chat-room id): every member of its chat room exits",

@@ -48,7 +48,8 @@ std::optional<LoginData> ReadLogin(const Json::Value& data) {
 
 }  // namespace
 
-ImGateway::ImGateway(ServiceContext& context, Scheduler schedule, Logger diagnostics)
+ImGateway::ImGateway(ServiceContext& context, Scheduler schedule, Logger diagnostics,
+                     const std::filesystem::path& talk_db)
     : context_(context),
       schedule_(std::move(schedule)),
       diagnostics_(std::move(diagnostics)),
@@ -57,6 +58,18 @@ ImGateway::ImGateway(ServiceContext& context, Scheduler schedule, Logger diagnos
           [this](std::uint64_t link_id, const std::string& text) {
             auto found = links_.find(link_id);
             if (found != links_.end()) found->second.socket->Send(text);
+          },
+          diagnostics_),
+      talk_(
+          context, talk_db,
+          [this](std::uint64_t link_id, const std::string& text) {
+            auto found = links_.find(link_id);
+            if (found != links_.end()) found->second.socket->Send(text);
+          },
+          [this](std::int64_t uid) {
+            std::vector<std::uint64_t> ids;
+            for (Link* link : AccountLinks(uid)) ids.push_back(link->socket->id());
+            return ids;
           },
           diagnostics_) {}
 
@@ -78,6 +91,8 @@ void ImGateway::OnMessage(const WebSocketPtr& socket, const std::string& message
     OnLogout(link, *frame);
   } else if (ImRooms::IsRoomFrame(frame->type)) {
     OnRoomFrame(link, *frame);
+  } else if (ImTalk::IsTalkFrame(frame->type)) {
+    OnTalkFrame(link, *frame);
   } else {
     Drop(link, "unknown type " + frame->type);
   }
@@ -209,6 +224,17 @@ void ImGateway::OnRoomFrame(Link& link, const im::Frame& frame) {
   if (!rooms_.Handle(caller, frame, &error)) Drop(link, error);
 }
 
+void ImGateway::OnTalkFrame(Link& link, const im::Frame& frame) {
+  if (!link.client) {
+    if (frame.rid <= 0) return Drop(link, "a " + frame.type + " without a request id");
+    return Answer(link, frame, im::kCodeRefused);
+  }
+  const ImTalk::Caller caller{link.socket->id(), link.client->uid, Lower(link.client->account),
+                              link.client->client_type};
+  std::string error;
+  if (!talk_.Handle(caller, frame, &error)) Drop(link, error);
+}
+
 // ---- Logout and sign-off --------------------------------------------------------------------
 
 void ImGateway::OnLogout(Link& link, const im::Frame& frame) {
@@ -291,6 +317,11 @@ std::optional<std::int64_t> ImGateway::FindAccount(const std::string& name) {
   if (auto user = context_.store.FindUserByMobile(name)) return user->uid;
   if (auto user = context_.store.FindUserByToken(Lower(name))) return user->uid;
   return std::nullopt;
+}
+
+std::optional<UserRecord> ImGateway::FindUser(const std::string& name) {
+  if (auto user = context_.store.FindUserByMobile(name)) return user;
+  return context_.store.FindUserByToken(Lower(name));
 }
 
 void ImGateway::RefuseLogins(std::int64_t uid, int code, int count) {

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -20,6 +21,7 @@
 
 #include "platform/nim/protocol/im_link_frame.h"
 #include "service/im/im_rooms.h"
+#include "service/im/im_talk.h"
 #include "service/service_context.h"
 #include "service/websocket.h"
 
@@ -32,7 +34,9 @@ class ImGateway : public WebSocketHandler {
 
   // `schedule` runs a task later on the same thread; `diagnostics` takes the lines about frames
   // that were dropped (the context's log takes logins, logouts and kick-outs).
-  ImGateway(ServiceContext& context, Scheduler schedule, Logger diagnostics);
+  // `talk_db`: the file of the one-to-one messages (empty: kept in memory).
+  ImGateway(ServiceContext& context, Scheduler schedule, Logger diagnostics,
+            const std::filesystem::path& talk_db = {});
 
   // WebSocketHandler
   void OnOpen(const WebSocketPtr& link) override;
@@ -42,6 +46,7 @@ class ImGateway : public WebSocketHandler {
   // ---- Operator ------------------------------------------------------------------------------
   // The account named by a mobile number or a session token (any case), as its uid.
   std::optional<std::int64_t> FindAccount(const std::string& name);
+  std::optional<UserRecord> FindUser(const std::string& name);
   // The next `count` logins (or relogins) of the account are answered with `code`.
   void RefuseLogins(std::int64_t uid, int code, int count);
   // The next login of the account is answered after `delay` (then as it would be).
@@ -59,6 +64,7 @@ class ImGateway : public WebSocketHandler {
   void SetLogoutListener(std::function<void(std::int64_t uid)> listener) {
     logout_listener_ = std::move(listener);
   }
+  ImTalk& talk() { return talk_; }
 
  private:
   struct Client {
@@ -96,6 +102,7 @@ class ImGateway : public WebSocketHandler {
   std::vector<Link*> AccountLinks(std::int64_t uid, std::uint64_t except_link = 0);
   void Drop(const Link& link, const std::string& why);
   void OnRoomFrame(Link& link, const im_link::Frame& frame);
+  void OnTalkFrame(Link& link, const im_link::Frame& frame);
 
   ServiceContext& context_;
   Scheduler schedule_;
@@ -106,6 +113,7 @@ class ImGateway : public WebSocketHandler {
   std::map<std::int64_t, LoginRule> rules_;
   ImRooms rooms_;
   std::function<void(std::int64_t uid)> logout_listener_;
+  ImTalk talk_;
 };
 
 }  // namespace talvo::service

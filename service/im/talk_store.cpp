@@ -1,0 +1,164 @@
+#include "service/im/talk_store.h"
+
+#include <json/json.h>
+
+#include <memory>
+
+#include "platform/nim/protocol/im_talk_protocol.h"
+
+namespace talvo::service {
+
+namespace {
+
+std::string Compact(const Json::Value& value) {
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  return Json::writeString(writer, value);
+}
+
+Json::Value Parse(const std::string& text) {
+  Json::Value value;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+  return value;
+}
+
+const char* Column(TalkStore::Flag flag) {
+  return flag == TalkStore::Flag::kBlack ? "black" : "mute";
+}
+
+}  // namespace
+
+TalkStore::TalkStore(const std::filesystem::path& path)
+    : db_(path.empty() ? std::filesystem::path(":memory:") : path) {
+  db_.Exec(
+      "CREATE TABLE IF NOT EXISTS talk_messages (seq INTEGER PRIMARY KEY, from_uid INTEGER, "
+      "to_uid INTEGER, client_msg_id TEXT, time INTEGER, json TEXT, "
+      "UNIQUE (from_uid, client_msg_id));"
+      "CREATE INDEX IF NOT EXISTS talk_by_to ON talk_messages (to_uid, time);"
+      "CREATE INDEX IF NOT EXISTS talk_by_from ON talk_messages (from_uid, time);"
+      "CREATE TABLE IF NOT EXISTS talk_waiting (uid INTEGER, seq INTEGER, PRIMARY KEY (uid, seq));"
+      "CREATE TABLE IF NOT EXISTS talk_receipts (uid INTEGER, talk_id TEXT, time INTEGER, "
+      "PRIMARY KEY (uid, talk_id));"
+      "CREATE TABLE IF NOT EXISTS talk_flags (owner INTEGER, peer INTEGER, black INTEGER "
+      "DEFAULT 0, mute INTEGER DEFAULT 0, PRIMARY KEY (owner, peer));");
+}
+
+std::optional<std::int64_t> TalkStore::FindSent(std::int64_t from_uid,
+                                                const std::string& client_msg_id) {
+  auto statement =
+      db_.Prepare("SELECT time FROM talk_messages WHERE from_uid = ?1 AND client_msg_id = ?2");
+  statement.BindAll(from_uid, client_msg_id);
+  if (!statement.Step()) return std::nullopt;
+  return statement.Int(0);
+}
+
+void TalkStore::Add(std::int64_t from_uid, std::int64_t to_uid, const Json::Value& msg,
+                    bool waits) {
+  SqliteTransaction transaction(db_);
+  auto insert = db_.Prepare(
+      "INSERT INTO talk_messages (from_uid, to_uid, client_msg_id, time, json) "
+      "VALUES (?1, ?2, ?3, ?4, ?5)");
+  insert.BindAll(from_uid, to_uid, msg[im_talk::kMsgClientId].asString(),
+                 static_cast<std::int64_t>(msg[im_talk::kMsgTime].asInt64()), Compact(msg));
+  insert.Run();
+  if (waits) {
+    auto wait = db_.Prepare(
+        "INSERT INTO talk_waiting (uid, seq) VALUES (?1, (SELECT max(seq) FROM talk_messages))");
+    wait.BindAll(to_uid);
+    wait.Run();
+  }
+  transaction.Commit();
+}
+
+std::int64_t TalkStore::LastTime() {
+  auto statement = db_.Prepare("SELECT coalesce(max(time), 0) FROM talk_messages");
+  statement.Step();
+  return statement.Int(0);
+}
+
+std::vector<Json::Value> TalkStore::ReadMessages(SqliteStatement& statement, int limit,
+                                                 bool* more) {
+  std::vector<Json::Value> messages;
+  *more = false;
+  while (statement.Step()) {
+    if (static_cast<int>(messages.size()) == limit) {
+      *more = true;
+      break;
+    }
+    messages.push_back(Parse(statement.Text(0)));
+  }
+  return messages;
+}
+
+std::vector<Json::Value> TalkStore::TakeWaiting(std::int64_t uid, int limit, bool* more) {
+  SqliteTransaction transaction(db_);
+  std::vector<Json::Value> messages;
+  {
+    auto statement = db_.Prepare(
+        "SELECT m.json FROM talk_waiting w JOIN talk_messages m ON m.seq = w.seq "
+        "WHERE w.uid = ?1 ORDER BY m.time, m.seq LIMIT ?2");
+    statement.BindAll(uid, limit + 1);
+    messages = ReadMessages(statement, limit, more);
+  }
+  auto remove = db_.Prepare(
+      "DELETE FROM talk_waiting WHERE uid = ?1 AND seq IN (SELECT w.seq FROM talk_waiting w "
+      "JOIN talk_messages m ON m.seq = w.seq WHERE w.uid = ?1 ORDER BY m.time, m.seq LIMIT ?2)");
+  remove.BindAll(uid, static_cast<std::int64_t>(messages.size()));
+  remove.Run();
+  transaction.Commit();
+  return messages;
+}
+
+std::vector<Json::Value> TalkStore::Roam(std::int64_t uid, std::int64_t since, int limit,
+                                         bool* more) {
+  auto statement = db_.Prepare(
+      "SELECT json FROM talk_messages WHERE (from_uid = ?1 OR to_uid = ?1) AND time > ?2 "
+      "ORDER BY time, seq LIMIT ?3");
+  statement.BindAll(uid, since, limit + 1);
+  return ReadMessages(statement, limit, more);
+}
+
+void TalkStore::KeepReceipt(std::int64_t uid, const std::string& talk_id, std::int64_t time) {
+  auto statement = db_.Prepare(
+      "INSERT INTO talk_receipts (uid, talk_id, time) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT (uid, talk_id) DO UPDATE SET time = max(time, excluded.time)");
+  statement.BindAll(uid, talk_id, time);
+  statement.Run();
+}
+
+std::vector<WaitingReceipt> TalkStore::TakeReceipts(std::int64_t uid) {
+  SqliteTransaction transaction(db_);
+  std::vector<WaitingReceipt> receipts;
+  {
+    auto statement =
+        db_.Prepare("SELECT talk_id, time FROM talk_receipts WHERE uid = ?1 ORDER BY time");
+    statement.BindAll(uid);
+    while (statement.Step()) receipts.push_back({statement.Text(0), statement.Int(1)});
+  }
+  auto remove = db_.Prepare("DELETE FROM talk_receipts WHERE uid = ?1");
+  remove.BindAll(uid);
+  remove.Run();
+  transaction.Commit();
+  return receipts;
+}
+
+void TalkStore::SetFlag(std::int64_t owner, std::int64_t peer, Flag flag, bool on) {
+  const std::string column = Column(flag);
+  auto statement = db_.Prepare("INSERT INTO talk_flags (owner, peer, " + column +
+                               ") VALUES (?1, ?2, ?3) ON CONFLICT (owner, peer) DO UPDATE SET " +
+                               column + " = excluded." + column);
+  statement.BindAll(owner, peer, on ? 1 : 0);
+  statement.Run();
+}
+
+bool TalkStore::HasFlag(std::int64_t owner, std::int64_t peer, Flag flag) {
+  auto statement = db_.Prepare(std::string("SELECT ") + Column(flag) +
+                               " FROM talk_flags WHERE owner = ?1 AND peer = ?2");
+  statement.BindAll(owner, peer);
+  return statement.Step() && statement.Int(0) != 0;
+}
+
+}  // namespace talvo::service
