@@ -12,6 +12,7 @@
 #include "platform/nim/c_api/nim_client_keys.h"
 #include "platform/nim/common/json_text.h"
 #include "platform/nim/wrapper/post_to_ui.h"
+#include "platform/nim/wrapper/sdk_generation.h"
 #include "platform/nim/wrapper/sdk_loader.h"
 
 namespace nim {
@@ -225,6 +226,7 @@ bool Client::Init(const std::string& app_key, const std::string& app_data_dir,
 void Client::Cleanup(const std::string& json_extension) {
   auto cleanup = Entry<nim_client_cleanup_func>("nim_client_cleanup");
   if (cleanup) cleanup(json_extension.c_str());
+  EndSdkGeneration();
   Handlers& handlers = GetHandlers();
   std::lock_guard<std::mutex> lock(handlers.mutex);
   ++handlers.generation;

@@ -1,38 +1,23 @@
 #include "platform/nim/wrapper/nim_session.h"
 
-#include <memory>
-
-#include <json/reader.h>
 #include <json/value.h>
 
+#include <mutex>
+#include <utility>
+
 #include "platform/nim/c_api/nim_session_def.h"
-#include "platform/nim/wrapper/post_to_ui.h"
+#include "platform/nim/common/json_text.h"
+#include "platform/nim/wrapper/one_shot.h"
+#include "platform/nim/wrapper/sdk_generation.h"
 #include "platform/nim/wrapper/sdk_loader.h"
 
 namespace nim {
 
 namespace {
 
-template <typename Callback>
-std::unique_ptr<Callback> TakeCallback(const void* user_data) {
-  return std::unique_ptr<Callback>(static_cast<Callback*>(const_cast<void*>(user_data)));
-}
-
-void OnSessionChange(int res_code, const char* result, int total_unread, const char*,
-                     const void* user_data) {
-  auto callback = TakeCallback<Session::ChangeCallback>(user_data);
-  // The record is read here, on the SDK's thread; the program sees it on its UI thread.
-  const SessionData data = Session::ParseSessionData(result ? result : "");
-  PostToUi([callback = std::move(*callback), res_code, data, total_unread] {
-    if (callback) callback(res_code, data, total_unread);
-  });
-}
-
-void OnReadAll(int res_code, const char*, const void* user_data) {
-  auto callback = TakeCallback<MsgLog::ResultCallback>(user_data);
-  PostToUi([callback = std::move(*callback), res_code] {
-    if (callback) callback(res_code);
-  });
+template <typename F>
+F Entry(const char* name) {
+  return SdkLoader::GetFunction<F>(SdkLibrary::kNim, name);
 }
 
 int IntMember(const Json::Value& object, const char* key) {
@@ -40,44 +25,135 @@ int IntMember(const Json::Value& object, const char* key) {
   return value.isInt() ? value.asInt() : 0;
 }
 
-}  // namespace
+std::string TextMember(const Json::Value& object, const char* key) {
+  const Json::Value& value = object[key];
+  return value.isString() ? value.asString() : "";
+}
 
-SessionData Session::ParseSessionData(const std::string& json) {
+SessionData SessionOf(const Json::Value& object) {
   SessionData data;
-  Json::Value object;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(json.data(), json.data() + json.size(), &object, &errors) ||
-      !object.isObject()) {
-    return data;
-  }
-  if (object[kNIMSessionId].isString()) data.id_ = object[kNIMSessionId].asString();
+  if (!object.isObject()) return data;
+  data.id_ = TextMember(object, kNIMSessionId);
   data.type_ = IntMember(object, kNIMSessionType);
   data.unread_count_ = IntMember(object, kNIMSessionUnreadCount);
   data.command_ = IntMember(object, kNIMSessionCommand);
-  if (object[kNIMSessionMsgTimetag].isInt64()) {
-    data.msg_timetag_ = object[kNIMSessionMsgTimetag].asInt64();
-  }
+  data.msg_id_ = TextMember(object, kNIMSessionMsgClientId);
+  data.msg_sender_accid_ = TextMember(object, kNIMSessionMsgSenderAccid);
+  const Json::Value& time = object[kNIMSessionMsgTimetag];
+  data.msg_timetag_ = time.isIntegral() ? time.asInt64() : 0;
+  data.msg_type_ = IntMember(object, kNIMSessionMsgType);
+  data.msg_content_ = TextMember(object, kNIMSessionMsgBody);
+  data.msg_attach_ = TextMember(object, kNIMSessionMsgAttach);
+  data.msg_status_ = IntMember(object, kNIMSessionMsgStatus);
+  const Json::Value& updated = object[kNIMSessionLastUpdatedMsg];
+  data.last_updated_msg_ = updated.isBool() && updated.asBool();
   return data;
+}
+
+void OnChangeResult(int res_code, const char* result, int total_unread, const char*,
+                    const void* user_data) {
+  auto callback = TakeCallback<Session::ChangeCallback>(user_data);
+  // The record is read here, on the SDK's thread; the program sees it on its UI thread.
+  const SessionData data = Session::ParseSessionData(result ? result : "");
+  if (!*callback) return;
+  PostToUiInGeneration([callback = std::move(*callback), res_code, data, total_unread] {
+    callback(res_code, data, total_unread);
+  });
+}
+
+void OnQueryAll(int total_unread, const char* result, const char*, const void* user_data) {
+  auto callback = TakeCallback<Session::QuerySessionListCallback>(user_data);
+  SessionDataList list = Session::ParseSessionList(result ? result : "");
+  if (!*callback) return;
+  PostToUiInGeneration([callback = std::move(*callback), total_unread, list = std::move(list)] {
+    callback(total_unread, list);
+  });
+}
+
+struct ChangeHandler {
+  std::mutex mutex;
+  Session::ChangeCallback callback;
+};
+
+ChangeHandler& GetChangeHandler() {
+  static auto* handler = new ChangeHandler();  // the SDK's thread may call in during exit
+  return *handler;
+}
+
+void OnChangeNotice(int res_code, const char* result, int total_unread, const char*,
+                    const void*) {
+  Session::ChangeCallback callback;
+  {
+    std::lock_guard lock(GetChangeHandler().mutex);
+    callback = GetChangeHandler().callback;
+  }
+  if (!callback) return;
+  PostToUiInGeneration([callback, res_code, data = Session::ParseSessionData(result ? result : ""),
+                        total_unread] { callback(res_code, data, total_unread); });
+}
+
+}  // namespace
+
+SessionData Session::ParseSessionData(const std::string& json) {
+  return SessionOf(nim_common::ParseJsonObject(json));
+}
+
+SessionDataList Session::ParseSessionList(const std::string& json) {
+  const Json::Value object = nim_common::ParseJsonObject(json);
+  SessionDataList list;
+  list.unread_count_ = IntMember(object, kNIMSessionListUnreadCount);
+  const Json::Value& sessions = object[kNIMSessionListContent];
+  if (sessions.isArray()) {
+    for (const Json::Value& item : sessions) {
+      if (item.isObject()) list.sessions_.push_back(SessionOf(item));
+    }
+  }
+  list.count_ = static_cast<int>(list.sessions_.size());
+  return list;
+}
+
+bool Session::QueryAllRecentSessionAsync(const QuerySessionListCallback& cb,
+                                         const std::string& json_extension) {
+  auto query = Entry<nim_session_query_all_recent_session_async_func>(
+      "nim_session_query_all_recent_session_async");
+  if (!query) return false;
+  query(json_extension.c_str(), OnQueryAll, GiveCallback(cb));
+  return true;
+}
+
+void Session::RegChangeCb(const ChangeCallback& cb, const std::string& json_extension) {
+  {
+    std::lock_guard lock(GetChangeHandler().mutex);
+    GetChangeHandler().callback = cb;
+  }
+  if (auto reg = Entry<nim_session_reg_change_cb_func>("nim_session_reg_change_cb"))
+    reg(json_extension.c_str(), cb ? OnChangeNotice : nullptr, nullptr);
+}
+
+bool Session::SetUnreadCountZeroAsync(NIMSessionType to_type, const std::string& id,
+                                      const ChangeCallback& cb, const std::string& json_extension) {
+  auto reset = Entry<nim_session_set_unread_count_zero_async_func>(
+      "nim_session_set_unread_count_zero_async");
+  if (!reset) return false;
+  reset(to_type, id.c_str(), json_extension.c_str(), OnChangeResult, GiveCallback(cb));
+  return true;
 }
 
 bool Session::ResetAllUnreadCountAsync(const ChangeCallback& callback,
                                        const std::string& json_extension) {
-  auto reset = SdkLoader::GetFunction<nim_session_reset_all_unread_count_async_func>(
-      SdkLibrary::kNim, "nim_session_reset_all_unread_count_async");
+  auto reset = Entry<nim_session_reset_all_unread_count_async_func>(
+      "nim_session_reset_all_unread_count_async");
   if (!reset) return false;
-  auto context = std::make_unique<ChangeCallback>(callback);
-  reset(json_extension.c_str(), OnSessionChange, context.release());
+  reset(json_extension.c_str(), OnChangeResult, GiveCallback(callback));
   return true;
 }
 
-bool MsgLog::ReadAllAsync(const ResultCallback& callback, const std::string& json_extension) {
-  auto read_all = SdkLoader::GetFunction<nim_msglog_read_all_async_func>(
-      SdkLibrary::kNim, "nim_msglog_read_all_async");
-  if (!read_all) return false;
-  auto context = std::make_unique<ResultCallback>(callback);
-  read_all(json_extension.c_str(), OnReadAll, context.release());
+bool Session::DeleteRecentSession(NIMSessionType to_type, const std::string& id,
+                                  const ChangeCallback& cb, const std::string& json_extension) {
+  auto remove = Entry<nim_session_delete_recent_session_async_func>(
+      "nim_session_delete_recent_session_async");
+  if (!remove) return false;
+  remove(to_type, id.c_str(), json_extension.c_str(), OnChangeResult, GiveCallback(cb));
   return true;
 }
 

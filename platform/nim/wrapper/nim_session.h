@@ -1,41 +1,63 @@
-// The program's view of the SDK's recent sessions and message log. Results are handed to the
-// UI thread, where the program's handlers run.
+// The program's view of the SDK's recent sessions. Results and changes are read on the SDK's
+// thread and handed to the UI thread (kThreadUI), once each, in order; none after
+// nim::Client::Cleanup.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <string>
+
+#include "platform/nim/wrapper/nim_msglog.h"
 
 namespace nim {
 
-// One session change as the SDK reports it.
+// One session (a change record, or a row of the recent sessions).
 struct SessionData {
   std::string id_;          // the session (peer) id; "" for a change of every session
   int type_ = 0;            // 0 one-to-one, 1 team
   int unread_count_ = 0;
-  int command_ = 0;         // NIMSessionCommand; 9: every unread count was reset
+  int command_ = 0;         // NIMSessionCommand: 0 new message, 1 removed, 5 a message
+                            // deleted, 9 unread count reset
+  std::string msg_id_;      // the last message's client id
+  std::string msg_sender_accid_;
   int64_t msg_timetag_ = 0;
+  int msg_type_ = 0;
+  std::string msg_content_;
+  std::string msg_attach_;
+  int msg_status_ = 0;
+  bool last_updated_msg_ = false;  // the change came with a new last message
+};
+
+struct SessionDataList {
+  int count_ = 0;
+  int unread_count_ = 0;
+  std::list<SessionData> sessions_;  // the latest first
 };
 
 class Session {
  public:
   // (result code, the change, the total unread count after it)
   using ChangeCallback = std::function<void(int res_code, const SessionData& data, int total_unread)>;
+  using QuerySessionListCallback = std::function<void(int unread_count, const SessionDataList&)>;
 
+  static bool QueryAllRecentSessionAsync(const QuerySessionListCallback& cb,
+                                         const std::string& json_extension = "");
+  // Every change of the recent sessions.
+  static void RegChangeCb(const ChangeCallback& cb, const std::string& json_extension = "");
+  static bool SetUnreadCountZeroAsync(NIMSessionType to_type, const std::string& id,
+                                      const ChangeCallback& cb,
+                                      const std::string& json_extension = "");
   // Marks every session read; false when the SDK's entry point is missing (the callback is not
   // called then).
   static bool ResetAllUnreadCountAsync(const ChangeCallback& callback,
                                        const std::string& json_extension = "");
-  // Reads a change record's JSON text; a text that is no object gives a default record.
+  static bool DeleteRecentSession(NIMSessionType to_type, const std::string& id,
+                                  const ChangeCallback& cb, const std::string& json_extension = "");
+
+  // Reads a record's JSON text; a text that is no object gives a default record.
   static SessionData ParseSessionData(const std::string& json);
-};
-
-class MsgLog {
- public:
-  using ResultCallback = std::function<void(int res_code)>;
-
-  // Marks every message of the log read; `callback` may be empty.
-  static bool ReadAllAsync(const ResultCallback& callback, const std::string& json_extension = "");
+  static SessionDataList ParseSessionList(const std::string& json);
 };
 
 }  // namespace nim

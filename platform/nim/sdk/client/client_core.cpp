@@ -11,6 +11,7 @@
 #include "platform/nim/sdk/link/client_json.h"
 #include "platform/nim/protocol/im_link_protocol.h"
 #include "platform/nim/sdk/link/link_target.h"
+#include "platform/nim/sdk/talk/talk_notices.h"
 
 namespace nim_sdk {
 
@@ -40,6 +41,7 @@ SessionSettings CurrentSettings() {
 struct ClientCore::Running {
   wslink::LinkThread thread;
   std::unique_ptr<ClientSession> session;
+  std::unique_ptr<TalkCore> talk;
 };
 
 ClientCore& ClientCore::Instance() {
@@ -72,7 +74,12 @@ std::shared_ptr<ClientCore::Running> ClientCore::EnsureRunningLocked() {
     };
     raw->session = std::make_unique<ClientSession>(raw->thread, std::move(notices),
                                                    MakeClientIdentity(), CurrentSettings);
-    raw->session->SetAreaListener(MakeAreaListener());
+    raw->talk = std::make_unique<TalkCore>(
+        raw->thread, [raw](const std::string& type, const Json::Value& data,
+                           std::function<void(int, const Json::Value&)> answer) {
+          raw->session->Request(type, data, std::move(answer));
+        });
+    raw->session->SetAreaListener(MakeAreaListener(raw));
   });
   running_ = running;
   return running;
@@ -86,8 +93,12 @@ void ClientCore::Stop() {
     running_.reset();
     notices_.fill({});
   }
+  TalkNotices::Clear();
   if (!running) return;
-  running->thread.Stop([raw = running.get()] { raw->session.reset(); });
+  running->thread.Stop([raw = running.get()] {
+    raw->talk.reset();
+    raw->session.reset();
+  });
 }
 
 void ClientCore::WithSession(std::function<void(ClientSession&)> task) {
@@ -105,6 +116,17 @@ void ClientCore::RunOn(Running& running, std::function<void(ClientSession&)> tas
   });
 }
 
+void ClientCore::WithTalk(std::function<void(TalkCore&)> task) {
+  std::shared_ptr<Running> running;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running = EnsureRunningLocked();
+  }
+  running->thread.Post([raw = running.get(), task = std::move(task)] {
+    if (raw->talk) task(*raw->talk);
+  });
+}
+
 void ClientCore::WithRunningSession(std::function<void(ClientSession&)> task) {
   std::shared_ptr<Running> running;
   {
@@ -117,6 +139,7 @@ void ClientCore::WithRunningSession(std::function<void(ClientSession&)> task) {
 void ClientCore::Login(const std::string& app_key, const std::string& account,
                        const std::string& password, nim_json_transport_cb_func callback,
                        const void* user_data) {
+  WithTalk([account](TalkCore& talk) { talk.OnLogin(account); });
   WithSession([=](ClientSession& session) {
     session.Login(app_key, account, password, [callback, user_data](const LoginResult& result) {
       if (callback) callback(LoginResultJson(result).c_str(), user_data);
@@ -137,7 +160,7 @@ void ClientCore::Logout(int logout_type, nim_json_transport_cb_func callback,
   });
 }
 
-AreaListener ClientCore::MakeAreaListener() {
+AreaListener ClientCore::MakeAreaListener(Running* running) {
   auto emit = [this](LinkPort::Event event, const std::string& type, const std::string& data) {
     std::shared_ptr<LinkPort::Listener> listener;
     {
@@ -147,16 +170,26 @@ AreaListener ClientCore::MakeAreaListener() {
     if (listener && *listener) (*listener)(event, type, data);
   };
   AreaListener area;
-  area.notice = [this, emit](const im_link::Frame& frame) {
+  area.notice = [this, emit, running](const im_link::Frame& frame) {
+    if (running->talk && running->talk->OnNotice(frame)) return;
     if (frame.type == im_link::kTypeSysmsg) {
       Emit(ClientNotice::kSysmsg, nim_common::CompactJson(frame.data));
       return;
     }
     emit(LinkPort::Event::kNotice, frame.type, nim_common::CompactJson(frame.data));
   };
-  area.logged_in = [emit] { emit(LinkPort::Event::kLoggedIn, "", ""); };
-  area.lost = [emit] { emit(LinkPort::Event::kLost, "", ""); };
-  area.ended = [emit] { emit(LinkPort::Event::kEnded, "", ""); };
+  area.logged_in = [emit, running] {
+    if (running->talk) running->talk->OnLoggedIn();
+    emit(LinkPort::Event::kLoggedIn, "", "");
+  };
+  area.lost = [emit, running] {
+    if (running->talk) running->talk->OnLost();
+    emit(LinkPort::Event::kLost, "", "");
+  };
+  area.ended = [emit, running] {
+    if (running->talk) running->talk->OnEnded();
+    emit(LinkPort::Event::kEnded, "", "");
+  };
   return area;
 }
 

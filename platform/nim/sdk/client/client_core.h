@@ -12,6 +12,7 @@
 #include "platform/nim/c_api/nim_client_def.h"
 #include "platform/nim/sdk/client/link_port.h"
 #include "platform/nim/sdk/link/client_session.h"
+#include "platform/nim/sdk/talk/talk_core.h"
 #include "platform/wslink/link_thread.h"
 
 namespace nim_sdk {
@@ -38,6 +39,9 @@ class ClientCore {
   void WithSession(std::function<void(ClientSession&)> task);
   // The same, but nothing when the thread does not run.
   void WithRunningSession(std::function<void(ClientSession&)> task);
+  // Runs `task` with the one-to-one messages on the link thread, starting the thread when
+  // needed.
+  void WithTalk(std::function<void(TalkCore&)> task);
   // The chat rooms' listener (LinkPort::Listen), given to every session.
   void SetAreaListener(LinkPort::Listener listener);
 
@@ -49,7 +53,7 @@ class ClientCore {
   struct Running;
 
   ClientCore() = default;
-  AreaListener MakeAreaListener();
+  AreaListener MakeAreaListener(Running* running);
   static void RunOn(Running& running, std::function<void(ClientSession&)> task);
   std::shared_ptr<Running> EnsureRunningLocked();
   void Emit(ClientNotice notice, const std::string& json);

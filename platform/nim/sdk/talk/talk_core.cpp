@@ -1,0 +1,487 @@
+#include "platform/nim/sdk/talk/talk_core.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <set>
+#include <utility>
+
+#include "platform/nim/c_api/nim_msglog_def.h"
+#include "platform/nim/c_api/nim_session_def.h"
+#include "platform/nim/c_api/nim_talk_def.h"
+#include "platform/nim/common/json_text.h"
+#include "platform/nim/protocol/im_link_protocol.h"
+#include "platform/nim/protocol/im_talk_message.h"
+#include "platform/nim/protocol/im_talk_protocol.h"
+#include "platform/nim/sdk/client/client_settings.h"
+#include "platform/nim/sdk/link/sdk_log.h"
+#include "platform/nim/sdk/talk/talk_notices.h"
+#include "platform/nim/sdk/tools/app_data_dirs.h"
+
+namespace nim_sdk {
+
+namespace {
+
+namespace im = im_link;
+namespace talk = im_talk;
+
+constexpr char kStoreFile[] = "msg.db";
+constexpr char kDbKeyKey[] = "db_encrypt_key";
+constexpr int kClientTypePc = 4;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string DatabaseKey() {
+  const Json::Value config = nim_common::ParseJsonObject(GetClientSettings().global_config_json);
+  return config[kDbKeyKey].isString() ? config[kDbKeyKey].asString() : "";
+}
+
+// The receipts as the program asks about them from its own thread.
+struct ReceiptMemory {
+  std::mutex mutex;
+  std::map<std::string, ReceiptTimes> by_session;
+};
+
+ReceiptMemory& Receipts() {
+  static auto* memory = new ReceiptMemory();
+  return *memory;
+}
+
+void RememberReceipts(const std::map<std::string, ReceiptTimes>& all) {
+  std::lock_guard lock(Receipts().mutex);
+  Receipts().by_session = all;
+}
+
+template <typename Change>
+void ChangeReceipt(const std::string& session_id, Change change) {
+  std::lock_guard lock(Receipts().mutex);
+  change(Receipts().by_session[session_id]);
+}
+
+// "server_ext" and "msg_attach" travel as texts: an object the program hands over is written
+// out, a text is kept as it is.
+Json::Value WithTextFields(Json::Value msg) {
+  for (const char* key : {talk::kMsgServerExt, talk::kMsgAttach}) {
+    if (msg.isMember(key) && (msg[key].isObject() || msg[key].isArray()))
+      msg[key] = nim_common::CompactJson(msg[key]);
+  }
+  return msg;
+}
+
+Json::Value AckJson(const Json::Value& msg, int code, std::int64_t time) {
+  Json::Value ack(Json::objectValue);
+  ack[kNIMSendAckKeyTalkId] = msg[talk::kMsgTalkId].isString() ? msg[talk::kMsgTalkId] : Json::Value("");
+  ack[kNIMSendAckKeyMsgId] = msg[talk::kMsgClientId].isString() ? msg[talk::kMsgClientId] : Json::Value("");
+  ack[kNIMSendAckKeyRescode] = code;
+  ack[kNIMSendAckKeyTimetag] = Json::Int64(time);
+  return ack;
+}
+
+Json::Value Notice(const Json::Value& msg, int feature) {
+  Json::Value notice(Json::objectValue);
+  notice[kNIMMsgKeyRescode] = im::kCodeOk;
+  notice[kNIMMsgKeyFeature] = feature;
+  notice[kNIMMsgKeyContent] = msg;
+  return notice;
+}
+
+}  // namespace
+
+TalkCore::TalkCore(LinkEnv& env, Requester request) : env_(env), request_(std::move(request)) {}
+
+TalkCore::~TalkCore() {
+  if (commit_timer_) env_.CancelTimer(commit_timer_);
+  for (auto& [id, send] : sends_) {
+    if (send.deadline) env_.CancelTimer(send.deadline);
+  }
+  store_.Close();
+}
+
+void TalkCore::ScheduleCommit() {
+  if (commit_timer_ || !store_.InTransaction()) return;
+  commit_timer_ = env_.StartTimer(0, [this] {
+    commit_timer_ = 0;
+    store_.Commit();
+  });
+}
+
+// ---- Login and link ---------------------------------------------------------------------------
+
+void TalkCore::OnLogin(const std::string& account) {
+  const std::string lower = Lower(account);
+  if (lower == account_ && store_.IsOpen()) return;
+  account_ = lower;
+  const std::string dir = UserAppDataDir(account);
+  if (dir.empty()) {
+    SdkLog("no folder for the account; its messages are kept in memory");
+    store_.Open(":memory:", "");
+  } else {
+    store_.Open(dir + kStoreFile, DatabaseKey());
+  }
+  std::map<std::string, ReceiptTimes> all;
+  for (auto& [session, times] : store_.AllReceipts()) all[session] = times;
+  RememberReceipts(all);
+}
+
+void TalkCore::OnLoggedIn() {
+  logged_in_ = true;
+  ++link_epoch_;
+  ResendWaiting();
+  StartSync();
+}
+
+void TalkCore::OnLost() {
+  logged_in_ = false;
+  syncing_ = false;
+  held_.clear();  // the service delivers them again: they are still waiting or roaming there
+  for (auto& [id, send] : sends_) send.in_flight = false;
+}
+
+void TalkCore::OnEnded() {
+  OnLost();
+  const std::list<std::string> order = send_order_;
+  for (const std::string& id : order) FinishSend(id, im::kCodeTimeout, 0);
+}
+
+// ---- Sending ----------------------------------------------------------------------------------
+
+void TalkCore::Send(const Json::Value& given) {
+  Json::Value msg = WithTextFields(given);
+  talk::MessageCheck check = talk::ReadOutgoing(msg);
+  if (!check.msg) {
+    SdkLog("a message was not sent: " + check.error);
+    Json::Value ack = AckJson(msg.isObject() ? msg : Json::Value(Json::objectValue), check.code, 0);
+    if (msg.isObject() && msg[talk::kMsgToAccid].isString()) ack[kNIMSendAckKeyTalkId] = msg[talk::kMsgToAccid];
+    TalkNotices::Ack(nim_common::CompactJson(ack));
+    return;
+  }
+  Json::Value kept = std::move(*check.msg);
+  const std::string id = kept[talk::kMsgClientId].asString();
+  if (sends_.count(id)) {
+    SdkLog("a message is sent again while its first send waits: " + id);
+    return;
+  }
+  kept[talk::kMsgToAccid] = Lower(kept[talk::kMsgToAccid].asString());
+  kept[talk::kMsgFromId] = account_;
+  kept[talk::kMsgFromClientType] = kClientTypePc;
+  kept[talk::kMsgTalkId] = kept[talk::kMsgToAccid];
+  kept[talk::kMsgTime] = Json::Int64(NowMs());
+  kept[talk::kMsgLogStatus] = kNIMMsgLogStatusSending;
+  kept[talk::kMsgFeature] = talk::kFeatureLive;
+  if (!store_.AddMessage(kept)) store_.SetStatus(id, kNIMMsgLogStatusSending);
+  NotifySession(store_.TouchSession(kept, false), kNIMSessionCommandAdd);
+  ScheduleCommit();
+
+  PendingSend& send = sends_[id];
+  send.msg = kept;
+  send_order_.push_back(id);
+  send.deadline = env_.StartTimer(talk::kSendTimeoutMs, [this, id] {
+    auto found = sends_.find(id);
+    if (found == sends_.end()) return;
+    found->second.deadline = 0;
+    SdkLog("no acknowledgement in time for " + id);
+    FinishSend(id, im::kCodeTimeout, 0);
+  });
+  if (logged_in_) SendOver(id);
+}
+
+void TalkCore::SendOver(const std::string& id) {
+  auto found = sends_.find(id);
+  if (found == sends_.end() || found->second.in_flight) return;
+  found->second.in_flight = true;
+  Json::Value data(Json::objectValue);
+  data[talk::kKeyMsg] = found->second.msg;
+  for (const char* local : {talk::kMsgLogStatus, talk::kMsgFeature, talk::kMsgTalkId,
+                            talk::kMsgFromId, talk::kMsgFromClientType, talk::kMsgTime}) {
+    data[talk::kKeyMsg].removeMember(local);
+  }
+  request_(talk::kTypeSend, data, [this, id](int code, const Json::Value& answer) {
+    OnSendAnswer(id, code, answer);
+  });
+}
+
+void TalkCore::OnSendAnswer(const std::string& id, int code, const Json::Value& data) {
+  auto found = sends_.find(id);
+  if (found == sends_.end()) return;  // given up already
+  if (code == im::kCodeLinkFailed) {
+    // The link went first: sent again over the next one, until the deadline.
+    found->second.in_flight = false;
+    return;
+  }
+  const Json::Value& time = data[talk::kKeyTime];
+  FinishSend(id, code, code == im::kCodeOk && time.isIntegral() ? time.asInt64() : 0);
+}
+
+void TalkCore::FinishSend(const std::string& id, int code, std::int64_t time) {
+  auto found = sends_.find(id);
+  if (found == sends_.end()) return;
+  PendingSend send = std::move(found->second);
+  sends_.erase(found);
+  send_order_.remove(id);
+  if (send.deadline) env_.CancelTimer(send.deadline);
+  int status = kNIMMsgLogStatusSendFailed;
+  if (code == im::kCodeOk) status = kNIMMsgLogStatusSent;
+  if (code == talk::kCodeBlacklisted) status = kNIMMsgLogStatusRefused;
+  store_.SetStatus(id, status, time);
+  if (code == im::kCodeOk) store_.AdvanceSyncPoint(time);
+  ScheduleCommit();
+  TalkNotices::Ack(nim_common::CompactJson(AckJson(send.msg, code, time)));
+}
+
+void TalkCore::ResendWaiting() {
+  for (const std::string& id : send_order_) SendOver(id);
+}
+
+// ---- Receiving --------------------------------------------------------------------------------
+
+bool TalkCore::Keep(Json::Value msg, int feature, Json::Value* kept) {
+  msg[talk::kMsgFeature] = feature;
+  talk::MessageCheck check = talk::ReadDelivered(msg);
+  if (!check.msg) {
+    SdkLog("dropped a message from the service: " + check.error);
+    return false;
+  }
+  Json::Value& out = *check.msg;
+  const std::string from = Lower(out[talk::kMsgFromId].asString());
+  const bool own = from == account_;
+  out[talk::kMsgTalkId] = own ? Lower(out[talk::kMsgToAccid].asString()) : from;
+  int status = kNIMMsgLogStatusUnread;
+  if (own) {
+    status = kNIMMsgLogStatusSent;
+    const ReceiptTimes receipts = store_.Receipts(out[talk::kMsgTalkId].asString());
+    if (receipts.read_by_peer >= out[talk::kMsgTime].asInt64()) status = kNIMMsgLogStatusReceipt;
+  } else if (feature == talk::kFeatureRoaming) {
+    status = kNIMMsgLogStatusRead;
+  }
+  out[talk::kMsgLogStatus] = status;
+  if (!store_.AddMessage(out)) return false;  // had it already
+  store_.AdvanceSyncPoint(out[talk::kMsgTime].asInt64());
+  *kept = std::move(out);
+  return true;
+}
+
+bool TalkCore::OnNotice(const im_link::Frame& frame) {
+  if (frame.type == talk::kTypeMsg) {
+    if (syncing_) {
+      held_.push_back(frame.data);
+    } else {
+      OnLiveMessage(frame.data);
+    }
+    return true;
+  }
+  if (frame.type == talk::kTypeReceipt) {
+    OnReceiptNotice(frame.data);
+    return true;
+  }
+  return false;
+}
+
+void TalkCore::OnLiveMessage(const Json::Value& data) {
+  const Json::Value& msg = data[talk::kKeyMsg];
+  const Json::Value& feature = msg[talk::kMsgFeature];
+  const int kind = feature.isInt() && feature.asInt() == talk::kFeatureOwnOtherClient
+                       ? talk::kFeatureOwnOtherClient
+                       : talk::kFeatureLive;
+  Json::Value kept;
+  if (!Keep(msg, kind, &kept)) return;
+  const bool unread = kept[talk::kMsgLogStatus].asInt() == kNIMMsgLogStatusUnread;
+  const SessionRow row = store_.TouchSession(kept, unread);
+  ScheduleCommit();
+  TalkNotices::Receive(nim_common::CompactJson(Notice(kept, kind)));
+  NotifySession(row, kNIMSessionCommandAdd);
+}
+
+// ---- Receipts ---------------------------------------------------------------------------------
+
+void TalkCore::OnReceiptNotice(const Json::Value& data) {
+  const Json::Value& peer = data[talk::kKeyTalkId];
+  const Json::Value& time = data[talk::kKeyTime];
+  if (!peer.isString() || !time.isIntegral()) {
+    SdkLog("dropped a malformed receipt");
+    return;
+  }
+  ApplyPeerReceipt(Lower(peer.asString()), time.asInt64());
+}
+
+void TalkCore::ApplyPeerReceipt(const std::string& session_id, std::int64_t time) {
+  store_.SetReceiptReadByPeer(session_id, time);
+  ChangeReceipt(session_id, [time](ReceiptTimes& t) { t.read_by_peer = std::max(t.read_by_peer, time); });
+  store_.ChangeStatuses(session_id, kNIMMsgLogStatusSent, kNIMMsgLogStatusReceipt, time);
+  ScheduleCommit();
+  Json::Value change(Json::objectValue);
+  change[kNIMMsglogStatusKeyTalkId] = session_id;
+  change[kNIMMsglogStatusKeyTimetag] = Json::Int64(time);
+  change[kNIMMsglogStatusKeyStatus] = kNIMMsgLogStatusReceipt;
+  TalkNotices::StatusChanged(im::kCodeOk, nim_common::CompactJson(change));
+}
+
+void TalkCore::SendReceipt(const Json::Value& msg,
+                           std::function<void(int, const std::string&)> done) {
+  const Json::Value& time = msg[talk::kMsgTime];
+  std::string session = msg[talk::kMsgTalkId].isString() ? msg[talk::kMsgTalkId].asString() : "";
+  if (session.empty() && msg[talk::kMsgFromId].isString()) session = msg[talk::kMsgFromId].asString();
+  session = Lower(session);
+  auto completion = [done](int code, const std::string& session_id, std::int64_t t) {
+    Json::Value result(Json::objectValue);
+    result[kNIMMsglogStatusKeyRescode] = code;
+    result[kNIMMsglogStatusKeyTalkId] = session_id;
+    result[kNIMMsglogStatusKeyTimetag] = Json::Int64(t);
+    if (done) done(code, nim_common::CompactJson(result));
+  };
+  if (session.empty() || !time.isIntegral() || time.asInt64() <= 0) {
+    completion(talk::kCodeBadMessage, session, 0);
+    return;
+  }
+  const std::int64_t t = time.asInt64();
+  Json::Value data(Json::objectValue);
+  data[talk::kKeyTalkId] = session;
+  data[talk::kKeyTime] = Json::Int64(t);
+  request_(talk::kTypeReceipt, data, [this, session, t, completion](int code, const Json::Value&) {
+    if (code == im::kCodeOk) {
+      store_.SetReceiptSent(session, t);
+      ChangeReceipt(session, [t](ReceiptTimes& r) { r.sent = std::max(r.sent, t); });
+      ScheduleCommit();
+    }
+    completion(code, session, t);
+  });
+}
+
+bool TalkCore::IsReadByPeer(const Json::Value& msg) {
+  const std::string session = Lower(msg[talk::kMsgTalkId].isString() ? msg[talk::kMsgTalkId].asString()
+                                                                      : msg[talk::kMsgToAccid].asString());
+  const std::int64_t time = msg[talk::kMsgTime].isIntegral() ? msg[talk::kMsgTime].asInt64() : 0;
+  std::lock_guard lock(Receipts().mutex);
+  auto found = Receipts().by_session.find(session);
+  return time > 0 && found != Receipts().by_session.end() && found->second.read_by_peer >= time;
+}
+
+bool TalkCore::IsReceiptSent(const Json::Value& msg) {
+  const std::string session = Lower(msg[talk::kMsgTalkId].isString() ? msg[talk::kMsgTalkId].asString()
+                                                                      : msg[talk::kMsgFromId].asString());
+  const std::int64_t time = msg[talk::kMsgTime].isIntegral() ? msg[talk::kMsgTime].asInt64() : 0;
+  std::lock_guard lock(Receipts().mutex);
+  auto found = Receipts().by_session.find(session);
+  return time > 0 && found != Receipts().by_session.end() && found->second.sent >= time;
+}
+
+// ---- The sync of a login ----------------------------------------------------------------------
+
+void TalkCore::StartSync() {
+  syncing_ = true;
+  held_.clear();
+  const std::uint64_t epoch = link_epoch_;
+  request_(talk::kTypeReceipts, Json::Value(Json::objectValue),
+           [this, epoch](int code, const Json::Value& data) {
+             if (!SyncCurrent(epoch)) return;
+             if (code != im::kCodeOk) return EndSync();
+             const Json::Value& receipts = data[talk::kKeyReceipts];
+             if (receipts.isArray()) {
+               for (const Json::Value& receipt : receipts) {
+                 if (receipt[talk::kKeyTalkId].isString() && receipt[talk::kKeyTime].isIntegral())
+                   ApplyPeerReceipt(Lower(receipt[talk::kKeyTalkId].asString()),
+                                    receipt[talk::kKeyTime].asInt64());
+               }
+             }
+             SyncOffline();
+           });
+}
+
+void TalkCore::SyncOffline() {
+  const std::uint64_t epoch = link_epoch_;
+  request_(talk::kTypeOffline, Json::Value(Json::objectValue),
+           [this, epoch](int code, const Json::Value& data) {
+             if (!SyncCurrent(epoch)) return;
+             if (code != im::kCodeOk) return EndSync();
+             KeepBatch(data[talk::kKeyMsgs], talk::kFeatureOffline);
+             if (data[talk::kKeyMore].isBool() && data[talk::kKeyMore].asBool()) return SyncOffline();
+             SyncRoaming(store_.SyncPoint());
+           });
+}
+
+void TalkCore::SyncRoaming(std::int64_t since) {
+  const std::uint64_t epoch = link_epoch_;
+  Json::Value ask(Json::objectValue);
+  ask[talk::kKeySince] = Json::Int64(since);
+  request_(talk::kTypeRoam, ask, [this, epoch, since](int code, const Json::Value& data) {
+    if (!SyncCurrent(epoch)) return;
+    if (code != im::kCodeOk) return EndSync();
+    const Json::Value& msgs = data[talk::kKeyMsgs];
+    std::int64_t last = since;
+    if (msgs.isArray()) {
+      for (const Json::Value& msg : msgs) {
+        if (msg[talk::kMsgTime].isIntegral()) last = std::max<std::int64_t>(last, msg[talk::kMsgTime].asInt64());
+      }
+    }
+    KeepBatch(msgs, talk::kFeatureRoaming);
+    if (data[talk::kKeyMore].isBool() && data[talk::kKeyMore].asBool() && last > since)
+      return SyncRoaming(last);
+    EndSync();
+  });
+}
+
+void TalkCore::KeepBatch(const Json::Value& msgs, int feature) {
+  if (!msgs.isArray()) return;
+  Json::Value notices(Json::arrayValue);
+  std::set<std::string> sessions;
+  for (const Json::Value& msg : msgs) {
+    Json::Value kept;
+    if (!Keep(msg, feature, &kept)) continue;
+    const bool unread = kept[talk::kMsgLogStatus].asInt() == kNIMMsgLogStatusUnread;
+    store_.TouchSession(kept, unread);
+    sessions.insert(kept[talk::kMsgTalkId].asString());
+    notices.append(Notice(kept, feature));
+  }
+  store_.Commit();  // one batch, one transaction
+  if (notices.empty()) return;
+  TalkNotices::ReceiveMsgs(nim_common::CompactJson(notices));
+  for (const std::string& id : sessions) {
+    if (auto row = store_.FindSession(id)) NotifySession(*row, kNIMSessionCommandAdd);
+  }
+}
+
+void TalkCore::EndSync() {
+  syncing_ = false;
+  std::deque<Json::Value> held = std::move(held_);
+  held_.clear();
+  for (const Json::Value& data : held) OnLiveMessage(data);
+}
+
+// ---- Sessions ---------------------------------------------------------------------------------
+
+Json::Value TalkCore::SessionJson(const SessionRow& row, int command) {
+  Json::Value record(Json::objectValue);
+  record[kNIMSessionId] = row.id;
+  record[kNIMSessionType] = row.type;
+  record[kNIMSessionUnreadCount] = row.unread;
+  record[kNIMSessionCommand] = command;
+  record[kNIMSessionMsgTimetag] = Json::Int64(row.time);
+  const Json::Value& msg = row.last_msg;
+  if (msg.isObject()) {
+    record[kNIMSessionMsgClientId] = msg[talk::kMsgClientId];
+    record[kNIMSessionMsgSenderAccid] = msg[talk::kMsgFromId];
+    record[kNIMSessionMsgType] = msg[talk::kMsgType];
+    record[kNIMSessionMsgBody] = msg.get(talk::kMsgBody, "");
+    record[kNIMSessionMsgAttach] = msg.get(talk::kMsgAttach, "");
+    record[kNIMSessionMsgStatus] = msg[talk::kMsgLogStatus];
+  }
+  record[kNIMSessionLastUpdatedMsg] =
+      command == kNIMSessionCommandAdd || command == kNIMSessionCommandMsgDeleted;
+  return record;
+}
+
+void TalkCore::NotifySession(const SessionRow& row, int command) {
+  TalkNotices::SessionChanged(im::kCodeOk, nim_common::CompactJson(SessionJson(row, command)),
+                              store_.TotalUnread());
+}
+
+}  // namespace nim_sdk

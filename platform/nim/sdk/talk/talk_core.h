@@ -1,0 +1,102 @@
+// One-to-one messages on the SDK's thread: sending with acknowledgement, resend over a new link
+// and time-out; receiving live messages; the sync of each login (receipts, offline messages in
+// batches, then roaming ones the store lacks) before any live message is shown; read receipts
+// both ways. Everything is kept in the account's MsgStore, a transaction per burst.
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/nim/protocol/im_link_frame.h"
+#include "platform/nim/sdk/link/link_env.h"
+#include "platform/nim/sdk/talk/msg_store.h"
+
+namespace nim_sdk {
+
+class ClientSession;
+
+class TalkCore {
+ public:
+  // Sends a request over the logged-in link; the answer comes once (415 without a link).
+  using Requester = std::function<void(const std::string& type, const Json::Value& data,
+                                       std::function<void(int, const Json::Value&)> answer)>;
+
+  TalkCore(LinkEnv& env, Requester request);
+  ~TalkCore();
+  TalkCore(const TalkCore&) = delete;
+  TalkCore& operator=(const TalkCore&) = delete;
+
+  // The program logs in as `account`: its store is opened (another account's is closed).
+  void OnLogin(const std::string& account);
+  void OnLoggedIn();
+  void OnLost();
+  // Logged out, kicked out, or the relogins gave up: sends still waiting fail.
+  void OnEnded();
+  // A notice of the link; false when it is not a message notice.
+  bool OnNotice(const im_link::Frame& frame);
+
+  void Send(const Json::Value& msg);
+  // Sends a read receipt for a received message; `done` gets the code and the completion.
+  void SendReceipt(const Json::Value& msg, std::function<void(int, const std::string&)> done);
+
+  MsgStore& store() { return store_; }
+  const std::string& account() const { return account_; }
+  // The session change notice for the row.
+  void NotifySession(const SessionRow& row, int command);
+  // Commits the burst at the end of this turn of the loop.
+  void ScheduleCommit();
+
+  // Record of a session for the program.
+  static Json::Value SessionJson(const SessionRow& row, int command);
+  // From memory, any thread: whether the peer has read this sent message, or a receipt for
+  // this received message was sent.
+  static bool IsReadByPeer(const Json::Value& msg);
+  static bool IsReceiptSent(const Json::Value& msg);
+
+ private:
+  struct PendingSend {
+    Json::Value msg;
+    LinkEnv::TimerId deadline = 0;
+    bool in_flight = false;
+  };
+
+  void SendOver(const std::string& client_id);
+  void OnSendAnswer(const std::string& client_id, int code, const Json::Value& data);
+  void FinishSend(const std::string& client_id, int code, std::int64_t time);
+  void ResendWaiting();
+
+  // Stores a delivered message; false when it is malformed or there already.
+  bool Keep(Json::Value msg, int feature, Json::Value* kept);
+  void OnLiveMessage(const Json::Value& data);
+  void OnReceiptNotice(const Json::Value& data);
+  void ApplyPeerReceipt(const std::string& session_id, std::int64_t time);
+
+  void StartSync();
+  void SyncOffline();
+  void SyncRoaming(std::int64_t since);
+  // Stores a batch and tells the program: one array, one change per session.
+  void KeepBatch(const Json::Value& msgs, int feature);
+  void EndSync();
+  bool SyncCurrent(std::uint64_t epoch) const { return epoch == link_epoch_; }
+
+  LinkEnv& env_;
+  Requester request_;
+  MsgStore store_;
+  std::string account_;
+  bool logged_in_ = false;
+  bool syncing_ = false;
+  std::uint64_t link_epoch_ = 0;  // a new one per login; answers of an older sync are dropped
+  std::deque<Json::Value> held_;  // live messages that came during the sync
+  std::list<std::string> send_order_;
+  std::map<std::string, PendingSend> sends_;
+  LinkEnv::TimerId commit_timer_ = 0;
+};
+
+}  // namespace nim_sdk

@@ -1,0 +1,58 @@
+#include "platform/nim/sdk/talk/talk_notices.h"
+
+#include <mutex>
+
+namespace nim_sdk {
+
+namespace {
+
+std::mutex& Mutex() {
+  static auto* mutex = new std::mutex();  // the SDK's thread may call in during exit
+  return *mutex;
+}
+
+TalkNoticeSlots& Slots() {
+  static auto* slots = new TalkNoticeSlots();
+  return *slots;
+}
+
+}  // namespace
+
+TalkNoticeSlots TalkNotices::Get() {
+  std::lock_guard lock(Mutex());
+  return Slots();
+}
+
+void TalkNotices::Set(const TalkNoticeSlots& slots) {
+  std::lock_guard lock(Mutex());
+  Slots() = slots;
+}
+
+void TalkNotices::Clear() { Set({}); }
+
+void TalkNotices::Ack(const std::string& json) {
+  const TalkNoticeSlots slots = Get();
+  if (slots.ack) slots.ack(json.c_str(), slots.ack_data);
+}
+
+void TalkNotices::Receive(const std::string& json) {
+  const TalkNoticeSlots slots = Get();
+  if (slots.receive) slots.receive(json.c_str(), "", slots.receive_data);
+}
+
+void TalkNotices::ReceiveMsgs(const std::string& json) {
+  const TalkNoticeSlots slots = Get();
+  if (slots.receive_msgs) slots.receive_msgs(json.c_str(), "", slots.receive_msgs_data);
+}
+
+void TalkNotices::StatusChanged(int code, const std::string& json) {
+  const TalkNoticeSlots slots = Get();
+  if (slots.status) slots.status(code, json.c_str(), slots.status_data);
+}
+
+void TalkNotices::SessionChanged(int code, const std::string& json, int total_unread) {
+  const TalkNoticeSlots slots = Get();
+  if (slots.session) slots.session(code, json.c_str(), total_unread, "", slots.session_data);
+}
+
+}  // namespace nim_sdk
