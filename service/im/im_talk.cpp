@@ -57,9 +57,9 @@ bool ImTalk::Handle(const Caller& caller, const im::Frame& frame, std::string* e
     const int code = Accept(caller, frame.data[talk::kKeyMsg], &time, &why);
     if (code != im::kCodeOk) diagnostics_("im refused a message from " + caller.account + ": " + why);
     Json::Value answer(Json::objectValue);
-    answer[talk::kMsgClientId] = frame.data[talk::kKeyMsg][talk::kMsgClientId].isString()
-                                     ? frame.data[talk::kKeyMsg][talk::kMsgClientId]
-                                     : Json::Value("");
+    const Json::Value& sent = frame.data[talk::kKeyMsg];
+    answer[talk::kMsgClientId] =
+        sent.isObject() && sent[talk::kMsgClientId].isString() ? sent[talk::kMsgClientId] : "";
     if (code == im::kCodeOk) answer[talk::kKeyTime] = Json::Int64(time);
     Answer(caller, frame, code, answer);
   } else if (frame.type == talk::kTypeReceipt) {

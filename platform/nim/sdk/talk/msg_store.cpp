@@ -104,7 +104,7 @@ bool MsgStore::Open(const std::string& path, const std::string& key) {
   Close();
   std::string ignored;
   OpenFile(":memory:", "", &ignored);
-  path_ = ":memory:";
+  path_ = path;  // stands for that file for the rest of the run
   return false;
 }
 

@@ -45,6 +45,7 @@ class MsgStore {
   bool Open(const std::string& path, const std::string& key);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
+  // The file asked for (also when it could not be used).
   const std::string& path() const { return path_; }
 
   // ---- Messages (each a message JSON object with "client_msg_id", "talk_id", "time",

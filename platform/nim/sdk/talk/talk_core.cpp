@@ -119,14 +119,16 @@ void TalkCore::ScheduleCommit() {
 
 void TalkCore::OnLogin(const std::string& account) {
   const std::string lower = Lower(account);
-  if (lower == account_ && store_.IsOpen()) return;
-  account_ = lower;
   const std::string dir = UserAppDataDir(account);
-  if (dir.empty()) {
+  const std::string path = dir.empty() ? "" : dir + kStoreFile;
+  // The same account in the same folder keeps its open store (and what it keeps in memory).
+  if (lower == account_ && store_.IsOpen() && !path.empty() && store_.path() == path) return;
+  account_ = lower;
+  if (path.empty()) {
     SdkLog("no folder for the account; its messages are kept in memory");
     store_.Open(":memory:", "");
   } else {
-    store_.Open(dir + kStoreFile, DatabaseKey());
+    store_.Open(path, DatabaseKey());
   }
   std::map<std::string, ReceiptTimes> all;
   for (auto& [session, times] : store_.AllReceipts()) all[session] = times;
@@ -245,6 +247,10 @@ void TalkCore::ResendWaiting() {
 // ---- Receiving --------------------------------------------------------------------------------
 
 bool TalkCore::Keep(Json::Value msg, int feature, Json::Value* kept) {
+  if (!msg.isObject()) {
+    SdkLog("dropped a message from the service: not an object");
+    return false;
+  }
   msg[talk::kMsgFeature] = feature;
   talk::MessageCheck check = talk::ReadDelivered(msg);
   if (!check.msg) {
@@ -288,6 +294,10 @@ bool TalkCore::OnNotice(const im_link::Frame& frame) {
 
 void TalkCore::OnLiveMessage(const Json::Value& data) {
   const Json::Value& msg = data[talk::kKeyMsg];
+  if (!msg.isObject()) {
+    SdkLog("dropped a message from the service: not an object");
+    return;
+  }
   const Json::Value& feature = msg[talk::kMsgFeature];
   const int kind = feature.isInt() && feature.asInt() == talk::kFeatureOwnOtherClient
                        ? talk::kFeatureOwnOtherClient
@@ -387,7 +397,7 @@ void TalkCore::StartSync() {
              const Json::Value& receipts = data[talk::kKeyReceipts];
              if (receipts.isArray()) {
                for (const Json::Value& receipt : receipts) {
-                 if (receipt[talk::kKeyTalkId].isString() && receipt[talk::kKeyTime].isIntegral())
+                 if (receipt.isObject() && receipt[talk::kKeyTalkId].isString() && receipt[talk::kKeyTime].isIntegral())
                    ApplyPeerReceipt(Lower(receipt[talk::kKeyTalkId].asString()),
                                     receipt[talk::kKeyTime].asInt64());
                }
@@ -419,7 +429,7 @@ void TalkCore::SyncRoaming(std::int64_t since) {
     std::int64_t last = since;
     if (msgs.isArray()) {
       for (const Json::Value& msg : msgs) {
-        if (msg[talk::kMsgTime].isIntegral()) last = std::max<std::int64_t>(last, msg[talk::kMsgTime].asInt64());
+        if (msg.isObject() && msg[talk::kMsgTime].isIntegral()) last = std::max<std::int64_t>(last, msg[talk::kMsgTime].asInt64());
       }
     }
     KeepBatch(msgs, talk::kFeatureRoaming);
@@ -433,7 +443,17 @@ void TalkCore::KeepBatch(const Json::Value& msgs, int feature) {
   if (!msgs.isArray()) return;
   Json::Value notices(Json::arrayValue);
   std::set<std::string> sessions;
+  std::set<std::string> held_ids;
+  for (const Json::Value& data : held_) {
+    const Json::Value& msg = data[talk::kKeyMsg];
+    if (msg.isObject() && msg[talk::kMsgClientId].isString())
+      held_ids.insert(msg[talk::kMsgClientId].asString());
+  }
   for (const Json::Value& msg : msgs) {
+    // One that came live during the sync is handed over as live, after the sync.
+    if (msg.isObject() && msg[talk::kMsgClientId].isString() &&
+        held_ids.count(msg[talk::kMsgClientId].asString()))
+      continue;
     Json::Value kept;
     if (!Keep(msg, feature, &kept)) continue;
     const bool unread = kept[talk::kMsgLogStatus].asInt() == kNIMMsgLogStatusUnread;

@@ -1,0 +1,607 @@
+// libnim's one-to-one messages through the program's wrapper (nim::Talk, nim::MsgLog,
+// nim::Session) against a real talvo-service on loopback, with bare IM links as the other
+// people: send, acknowledge and receipts; offline delivery once; roaming into a fresh folder;
+// the sender's other clients; black lists; resend over a new link and the 10 s time-out;
+// frames and messages that make no sense; a damaged store.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/platform/nim/wrapper_service_suite.h"
+#include "e2e/service/signed_client.h"
+#include "e2e/service_fixture.h"
+#include "im_link_test_client.h"
+#include "platform/base/framework_thread.h"
+#include "platform/nim/protocol/im_link_frame.h"
+#include "platform/nim/protocol/im_link_protocol.h"
+#include "platform/nim/protocol/im_talk_protocol.h"
+#include "platform/nim/sdk/config/link_config.h"
+#include "platform/nim/wrapper/nim_client.h"
+#include "platform/nim/wrapper/nim_msglog.h"
+#include "platform/nim/wrapper/nim_session.h"
+#include "platform/nim/wrapper/nim_talk.h"
+#include "platform/nim/wrapper/post_to_ui.h"
+#include "scoped_env.h"
+#include "scoped_temp_dir.h"
+#include "service/protocol.h"
+#include "wait_until.h"
+
+namespace talvo_test {
+namespace {
+
+namespace im = im_link;
+namespace talk = im_talk;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const std::string kAppKey(talvo::service::protocol::kImAppKey);
+const std::string kImPassword(talvo::service::protocol::kImPassword);
+constexpr char kDbKey[] = "5f2b9c0e7d4a1836b0c9e2f4a7d15c3e";
+
+// What the wrapper handed to the UI thread, in order.
+struct TalkEvents {
+  std::mutex mutex;
+  std::vector<nim::SendMessageArc> acks;
+  std::vector<Clock::time_point> ack_times;
+  std::vector<nim::IMMessage> received;
+  std::vector<std::vector<nim::IMMessage>> batches;
+  std::vector<nim::MessageStatusChangedResult> statuses;
+  std::vector<nim::SessionData> session_changes;
+  std::vector<int> session_totals;
+  int off_ui_thread = 0;
+
+  void Note() {
+    if (nbase::ThreadManager::QueryThreadId() != nim::kUiThreadId) ++off_ui_thread;
+  }
+  template <typename T>
+  std::vector<T> Copy(const std::vector<T>& list) {
+    std::lock_guard lock(mutex);
+    return list;
+  }
+  template <typename T>
+  std::size_t Count(const std::vector<T>& list) {
+    std::lock_guard lock(mutex);
+    return list.size();
+  }
+  std::size_t BatchMessages() {
+    std::lock_guard lock(mutex);
+    std::size_t n = 0;
+    for (const auto& batch : batches) n += batch.size();
+    return n;
+  }
+};
+
+template <typename T>
+struct Result {
+  std::mutex mutex;
+  bool done = false;
+  T value{};
+  void Set(T v) {
+    std::lock_guard lock(mutex);
+    value = std::move(v);
+    done = true;
+  }
+  T Wait() {
+    EXPECT_TRUE(WaitUntil([&] {
+      std::lock_guard lock(mutex);
+      return done;
+    }));
+    std::lock_guard lock(mutex);
+    return value;
+  }
+};
+
+Json::Value ParseJson(const std::string& text) {
+  Json::Value value;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+  return value;
+}
+
+Json::Value Text(const std::string& to, const std::string& id, const std::string& body) {
+  Json::Value msg(Json::objectValue);
+  msg[talk::kMsgToType] = 0;
+  msg[talk::kMsgToAccid] = to;
+  msg[talk::kMsgClientId] = id;
+  msg[talk::kMsgType] = 0;
+  msg[talk::kMsgBody] = body;
+  return msg;
+}
+
+class NimTalkTest : public WrapperServiceSuite {
+ protected:
+  void SetUp() override {
+    Set(nim_sdk::kServiceAddrEnv, service_->address());
+    Set(nim_sdk::kServiceCaEnv, service_->cert_path().string());
+    Set("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "20");
+    Set("TALVO_IM_DEBUG_HEARTBEAT_MS", "1000");
+    UseFolder(folder_.path());
+    StartSdk();
+  }
+
+  void TearDown() override { nim::Client::Cleanup(); }
+
+  void StartSdk() {
+    nim::SdkConfig config;
+    config.login_max_retry_times_ = 5;
+    config.database_encrypt_key_ = kDbKey;
+    ASSERT_TRUE(nim::Client::Init(kAppKey, "ZiDedaVevu/", "", config));
+    TalkEvents* e = &events_;
+    nim::Talk::RegSendMsgCb([e](const nim::SendMessageArc& arc) {
+      std::lock_guard lock(e->mutex);
+      e->Note();
+      e->acks.push_back(arc);
+      e->ack_times.push_back(Clock::now());
+    });
+    nim::Talk::RegReceiveCb([e](const nim::IMMessage& msg) {
+      std::lock_guard lock(e->mutex);
+      e->Note();
+      e->received.push_back(msg);
+    });
+    nim::Talk::RegReceiveMessagesCb([e](const std::list<nim::IMMessage>& msgs) {
+      std::lock_guard lock(e->mutex);
+      e->Note();
+      e->batches.emplace_back(msgs.begin(), msgs.end());
+    });
+    nim::Talk::RegRecallMsgsCallback([](int, const std::list<nim::RecallMsgNotify>&) {});
+    nim::MsgLog::RegMessageStatusChanged([e](const nim::MessageStatusChangedResult& result) {
+      std::lock_guard lock(e->mutex);
+      e->Note();
+      e->statuses.push_back(result);
+    });
+    nim::Session::RegChangeCb([e](int, const nim::SessionData& data, int total) {
+      std::lock_guard lock(e->mutex);
+      e->Note();
+      e->session_changes.push_back(data);
+      e->session_totals.push_back(total);
+    });
+  }
+
+  void UseFolder(const std::filesystem::path& dir) { Set("XDG_DATA_HOME", dir.string()); }
+
+  void Set(const char* name, const std::string& value) {
+    env_.push_back(std::make_unique<ScopedEnv>(name, value.c_str()));
+  }
+
+  std::string Token(const std::string& mobile) {
+    SignedClient http(*service_, std::string(talvo::service::protocol::kAppSigningKey));
+    const std::string token = http.SessionToken(mobile);
+    EXPECT_FALSE(token.empty()) << mobile;
+    return token;
+  }
+
+  // Logs the SDK in and waits for the login's sync to be over (the session list answers after
+  // every change the sync made).
+  void LogIn(const std::string& account) {
+    Result<int> done;
+    ASSERT_TRUE(nim::Client::Login(kAppKey, account, kImPassword, [&done](const nim::LoginRes& res) {
+      if (res.res_code_ != 200 || res.login_step_ == 3) done.Set(res.res_code_);
+    }));
+    ASSERT_EQ(done.Wait(), 200);
+  }
+
+  void LogOut() {
+    Result<int> done;
+    nim::Client::Logout(3, [&done](int code) { done.Set(code); });
+    done.Wait();
+  }
+
+  std::unique_ptr<ImLinkTestClient> Peer(const std::string& account, int client_type,
+                                         const std::string& device) {
+    auto peer = std::make_unique<ImLinkTestClient>();
+    std::string error;
+    EXPECT_TRUE(peer->Connect({service_->address(), service_->cert_path().string()}, &error))
+        << error;
+    const Json::Value answer = peer->Login(account, client_type, device);
+    EXPECT_EQ(answer[im::kKeyCode].asInt(), 200);
+    return peer;
+  }
+
+  // The peer's send; the answer frame.
+  static Json::Value PeerSend(ImLinkTestClient& peer, const Json::Value& msg) {
+    Json::Value data(Json::objectValue);
+    data[talk::kKeyMsg] = msg;
+    return peer.WaitForAnswer(peer.SendRequest(talk::kTypeSend, data));
+  }
+
+  static Json::Value NextMessage(ImLinkTestClient& peer, milliseconds timeout = milliseconds(10000)) {
+    return peer.WaitForFrame(talk::kTypeMsg, timeout)[im::kKeyData][talk::kKeyMsg];
+  }
+
+  nim::QueryMsglogResult History(const std::string& session, int limit, int64_t anchor = 0) {
+    Result<nim::QueryMsglogResult> result;
+    EXPECT_TRUE(nim::MsgLog::QueryMsgAsync(
+        session, nim::kNIMSessionTypeP2P, limit, anchor,
+        [&result](int, const std::string&, nim::NIMSessionType, const nim::QueryMsglogResult& r) {
+          result.Set(r);
+        }));
+    return result.Wait();
+  }
+
+  nim::SessionDataList Sessions() {
+    Result<nim::SessionDataList> result;
+    EXPECT_TRUE(nim::Session::QueryAllRecentSessionAsync(
+        [&result](int, const nim::SessionDataList& list) { result.Set(list); }));
+    return result.Wait();
+  }
+
+  bool WaitForAcks(std::size_t n, milliseconds timeout = milliseconds(10000)) {
+    return WaitUntil([&] { return events_.Count(events_.acks) >= n; }, timeout);
+  }
+
+  ScopedTempDir folder_;
+  TalkEvents events_;
+  std::vector<std::unique_ptr<ScopedEnv>> env_;
+};
+
+TEST_F(NimTalkTest, SentMessagesAreAcknowledgedDeliveredLoggedAndReadReceipted) {
+  const std::string a = Token("13800000001");
+  const std::string b = Token("13800000003");
+  auto peer_b = Peer(b, im::kClientAndroid, "b-phone");
+  LogIn(a);
+
+  Json::Value ext(Json::objectValue);
+  ext["name"] = "Ann";
+  ext["avatar"] = "https://img.talvo.example/a.png";
+  nim::MessageSetting setting;
+  setting.server_ext_ = ext;
+  nim::IMMessage text = nim::Talk::CreateTextMessage(b, "hello 你好", setting);
+  nim::IMMessage sticker = nim::Talk::CreateTextMessage(b, "", setting);
+  sticker.type_ = nim::kNIMMessageTypeCustom;
+  sticker.attach_ = R"({"type":3,"data":{"catalog":"ajmd","chartlet":"ajmd001"}})";
+  nim::IMMessage tip = nim::Talk::CreateTextMessage(b, "a tip", setting);
+  tip.type_ = nim::kNIMMessageTypeTips;
+  for (const nim::IMMessage* msg : {&text, &sticker, &tip}) {
+    ASSERT_TRUE(nim::Talk::SendMsg(msg->ToJsonString()));
+  }
+  ASSERT_TRUE(WaitForAcks(3));
+  const auto acks = events_.Copy(events_.acks);
+  ASSERT_EQ(acks.size(), 3u);
+  const std::string ids[] = {text.client_msg_id_, sticker.client_msg_id_, tip.client_msg_id_};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(acks[i].rescode_, 200);
+    EXPECT_EQ(acks[i].msg_id_, ids[i]) << "in order";
+    EXPECT_EQ(acks[i].talk_id_, b);
+    if (i > 0) EXPECT_GT(acks[i].msg_timetag_, acks[i - 1].msg_timetag_) << "rising server time";
+  }
+
+  // The receiver gets them in order, as the service stamped them, with the sender's extension.
+  for (int i = 0; i < 3; ++i) {
+    const Json::Value msg = NextMessage(*peer_b);
+    EXPECT_EQ(msg[talk::kMsgClientId].asString(), ids[i]);
+    EXPECT_EQ(msg[talk::kMsgFromId].asString(), a);
+    EXPECT_EQ(msg[talk::kMsgFeature].asInt(), talk::kFeatureLive);
+    EXPECT_EQ(msg[talk::kMsgTime].asInt64(), acks[i].msg_timetag_);
+    EXPECT_EQ(ParseJson(msg[talk::kMsgServerExt].asString())["name"].asString(), "Ann");
+  }
+
+  // The log holds them newest first, sent; the session's last message is the tip.
+  auto log = History(b, 10);
+  ASSERT_EQ(log.msglogs_.size(), 3u);
+  EXPECT_EQ(log.msglogs_.front().client_msg_id_, tip.client_msg_id_);
+  for (const auto& msg : log.msglogs_) {
+    EXPECT_EQ(msg.status_, nim::kNIMMsgLogStatusSent);
+    EXPECT_EQ(msg.local_talk_id_, b);
+    EXPECT_EQ(msg.msg_setting_.server_ext_["avatar"].asString(), ext["avatar"].asString());
+  }
+  EXPECT_EQ(log.msglogs_.back().content_, "hello 你好");
+  auto sessions = Sessions();
+  ASSERT_EQ(sessions.sessions_.size(), 1u);
+  EXPECT_EQ(sessions.sessions_.front().id_, b);
+  EXPECT_EQ(sessions.sessions_.front().msg_id_, tip.client_msg_id_);
+  EXPECT_EQ(sessions.sessions_.front().unread_count_, 0);
+  EXPECT_FALSE(nim::MsgLog::QueryMessageBeReaded(log.msglogs_.front()));
+
+  // B reads up to the sticker: A's log shows 7 on the first two, the tip stays 6.
+  Json::Value receipt(Json::objectValue);
+  receipt[talk::kKeyTalkId] = a;
+  receipt[talk::kKeyTime] = Json::Int64(acks[1].msg_timetag_);
+  EXPECT_EQ(peer_b->WaitForAnswer(peer_b->SendRequest(talk::kTypeReceipt, receipt))[im::kKeyCode].asInt(), 200);
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.statuses) == 1; }));
+  const auto status = events_.Copy(events_.statuses).front();
+  ASSERT_EQ(status.results_.size(), 1u);
+  EXPECT_EQ(status.results_.front().talk_id_, b);
+  EXPECT_EQ(status.results_.front().status_, nim::kNIMMsgLogStatusReceipt);
+  EXPECT_EQ(status.results_.front().msg_timetag_, acks[1].msg_timetag_);
+  log = History(b, 10);
+  std::vector<int> statuses;
+  for (const auto& msg : log.msglogs_) statuses.push_back(msg.status_);
+  EXPECT_EQ(statuses, (std::vector<int>{6, 7, 7}));
+  EXPECT_TRUE(nim::MsgLog::QueryMessageBeReaded(log.msglogs_.back()));
+  EXPECT_FALSE(nim::MsgLog::QueryMessageBeReaded(log.msglogs_.front()));
+
+  // B answers: A's receive callback, one unread; A's receipt reaches B.
+  EXPECT_EQ(PeerSend(*peer_b, Text(a, "b-1", "hi Ann"))[im::kKeyCode].asInt(), 200);
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.received) == 1; }));
+  const nim::IMMessage got = events_.Copy(events_.received).front();
+  EXPECT_EQ(got.content_, "hi Ann");
+  EXPECT_EQ(got.sender_accid_, b);
+  EXPECT_EQ(got.feature_, nim::kNIMMessageFeatureDefault);
+  EXPECT_EQ(got.status_, nim::kNIMMsgLogStatusUnread);
+  EXPECT_EQ(Sessions().unread_count_, 1);
+  EXPECT_FALSE(nim::MsgLog::QueryReceiptSent(got));
+  Result<nim::MessageStatusChangedResult> sent;
+  ASSERT_TRUE(nim::MsgLog::SendReceiptAsync(
+      got.ToJsonString(), [&sent](const nim::MessageStatusChangedResult& r) { sent.Set(r); }));
+  EXPECT_EQ(sent.Wait().rescode_, 200);
+  const Json::Value told = peer_b->WaitForFrame(talk::kTypeReceipt)[im::kKeyData];
+  EXPECT_EQ(told[talk::kKeyTalkId].asString(), a);
+  EXPECT_EQ(told[talk::kKeyTime].asInt64(), got.timetag_);
+  EXPECT_TRUE(nim::MsgLog::QueryReceiptSent(got));
+
+  // Reading the session clears its unread count.
+  Result<int> read;
+  ASSERT_TRUE(nim::MsgLog::BatchStatusReadAsync(
+      b, nim::kNIMSessionTypeP2P,
+      [&read](int code, const std::string&, nim::NIMSessionType) { read.Set(code); }));
+  EXPECT_EQ(read.Wait(), 200);
+  EXPECT_EQ(Sessions().unread_count_, 0);
+  EXPECT_EQ(events_.off_ui_thread, 0);
+}
+
+TEST_F(NimTalkTest, OfflineMessagesArriveOnceAndAFreshFolderRoamsThem) {
+  const std::string a = Token("13800000004");
+  const std::string b = Token("13800000013");
+  auto peer_a = Peer(a, im::kClientAndroid, "a-phone");
+  auto peer_a_web = Peer(a, im::kClientWeb, "a-web");
+  std::vector<std::string> ids;
+  for (int i = 0; i < 25; ++i) {
+    ids.push_back("offline-" + std::to_string(i));
+    ASSERT_EQ(PeerSend(*peer_a, Text(b, ids.back(), "m" + std::to_string(i)))[im::kKeyCode].asInt(), 200);
+  }
+  // A's other client hears of each (feature 3).
+  for (int i = 0; i < 25; ++i) {
+    const Json::Value msg = NextMessage(*peer_a_web);
+    EXPECT_EQ(msg[talk::kMsgClientId].asString(), ids[i]);
+    EXPECT_EQ(msg[talk::kMsgFeature].asInt(), talk::kFeatureOwnOtherClient);
+  }
+
+  LogIn(b);
+  ASSERT_TRUE(WaitUntil([&] { return events_.BatchMessages() >= 25; }));
+  auto sessions = Sessions();
+  ASSERT_EQ(sessions.sessions_.size(), 1u);
+  EXPECT_EQ(sessions.sessions_.front().id_, a);
+  EXPECT_EQ(sessions.unread_count_, 25);
+  {
+    const auto batches = events_.Copy(events_.batches);
+    std::vector<std::string> got;
+    for (const auto& batch : batches) {
+      for (const auto& msg : batch) {
+        got.push_back(msg.client_msg_id_);
+        EXPECT_EQ(msg.feature_, nim::kNIMMessageFeatureLeaveMsg);
+      }
+    }
+    EXPECT_EQ(got, ids) << "once each, in order";
+  }
+  const auto page1 = History(a, 20);
+  ASSERT_EQ(page1.msglogs_.size(), 20u);
+  EXPECT_EQ(page1.msglogs_.front().client_msg_id_, ids[24]);
+  const auto page2 = History(a, 20, page1.msglogs_.back().timetag_);
+  ASSERT_EQ(page2.msglogs_.size(), 5u);
+  EXPECT_EQ(page2.msglogs_.back().client_msg_id_, ids[0]);
+
+  // A second login of the same folder brings nothing again.
+  LogOut();
+  const std::size_t batches_before = events_.Count(events_.batches);
+  LogIn(b);
+  EXPECT_EQ(PeerSend(*peer_a, Text(b, "after", "live"))[im::kKeyCode].asInt(), 200);
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.received) == 1; }))
+      << events_.Count(events_.batches) << " batches, before " << batches_before;
+  EXPECT_EQ(events_.Count(events_.batches), batches_before);
+  EXPECT_EQ(Sessions().unread_count_, 26);
+
+  // A fresh folder: the 26 come as roaming, read.
+  LogOut();
+  ScopedTempDir fresh;
+  UseFolder(fresh.path());
+  LogIn(b);
+  ASSERT_TRUE(WaitUntil([&] { return events_.BatchMessages() >= 25 + 26; }));
+  const auto batches = events_.Copy(events_.batches);
+  std::size_t roamed = 0;
+  for (std::size_t i = batches_before; i < batches.size(); ++i) {
+    for (const auto& msg : batches[i]) {
+      EXPECT_EQ(msg.feature_, nim::kNIMMessageFeatureRoamMsg);
+      ++roamed;
+    }
+  }
+  EXPECT_EQ(roamed, 26u);
+  EXPECT_EQ(History(a, 100).msglogs_.size(), 26u);
+  EXPECT_EQ(Sessions().unread_count_, 0);
+}
+
+TEST_F(NimTalkTest, ABlacklistedSenderIsRefusedAndNothingReachesTheReceiver) {
+  const std::string a = Token("13800000006");
+  const std::string b = Token("13800000007");
+  auto peer_b = Peer(b, im::kClientAndroid, "b-phone");
+  ASSERT_EQ(service_->Ctl({"black", "13800000007", "13800000006", "1"}), 0);
+  LogIn(a);
+  const nim::IMMessage refused = nim::Talk::CreateTextMessage(b, "let me in");
+  ASSERT_TRUE(nim::Talk::SendMsg(refused.ToJsonString()));
+  ASSERT_TRUE(WaitForAcks(1));
+  EXPECT_EQ(events_.Copy(events_.acks).front().rescode_, 7101);
+  auto log = History(b, 5);
+  ASSERT_EQ(log.msglogs_.size(), 1u);
+  EXPECT_EQ(log.msglogs_.front().status_, nim::kNIMMsgLogStatusRefused);
+
+  ASSERT_EQ(service_->Ctl({"black", "13800000007", "13800000006", "0"}), 0);
+  const nim::IMMessage allowed = nim::Talk::CreateTextMessage(b, "thanks");
+  ASSERT_TRUE(nim::Talk::SendMsg(allowed.ToJsonString()));
+  ASSERT_TRUE(WaitForAcks(2));
+  EXPECT_EQ(events_.Copy(events_.acks)[1].rescode_, 200);
+  // The first thing B ever gets is the allowed one; the refused one was kept nowhere.
+  EXPECT_EQ(NextMessage(*peer_b)[talk::kMsgClientId].asString(), allowed.client_msg_id_);
+  Json::Value roam(Json::objectValue);
+  roam[talk::kKeySince] = 0;
+  const Json::Value all = peer_b->WaitForAnswer(peer_b->SendRequest(talk::kTypeRoam, roam));
+  for (const Json::Value& msg : all[im::kKeyData][talk::kKeyMsgs])
+    EXPECT_NE(msg[talk::kMsgClientId].asString(), refused.client_msg_id_);
+}
+
+TEST_F(NimTalkTest, AMessageSentWhileTheLinkIsDownGoesOutOnceAfterTheRelogin) {
+  const std::string a = Token("13800000008");
+  const std::string b = Token("13800000009");
+  auto peer_b = Peer(b, im::kClientAndroid, "b-phone");
+  LogIn(a);
+  std::vector<std::string> ids;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(service_->Ctl({"cut", "13800000008"}), 0);
+    const nim::IMMessage msg = nim::Talk::CreateTextMessage(b, "round " + std::to_string(round));
+    ids.push_back(msg.client_msg_id_);
+    ASSERT_TRUE(nim::Talk::SendMsg(msg.ToJsonString()));
+    ASSERT_TRUE(WaitForAcks(ids.size()));
+  }
+  const auto acks = events_.Copy(events_.acks);
+  ASSERT_EQ(acks.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(acks[i].rescode_, 200);
+    EXPECT_EQ(acks[i].msg_id_, ids[i]);
+    EXPECT_EQ(NextMessage(*peer_b)[talk::kMsgClientId].asString(), ids[i]);
+  }
+  // Nothing came twice.
+  EXPECT_TRUE(peer_b->WaitForFrame(talk::kTypeMsg, milliseconds(300)).isNull());
+  for (const auto& msg : History(b, 10).msglogs_) EXPECT_EQ(msg.status_, nim::kNIMMsgLogStatusSent);
+}
+
+TEST_F(NimTalkTest, ASendNobodyAnswersFailsWith408AfterTenSeconds) {
+  const std::string a = Token("13800000010");
+  const std::string b = Token("13800000011");
+  Set("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "1500");
+  LogIn(a);
+  // Relogins come 1.5 s, 4.5 s and 10.5 s after the cut: the first two are refused.
+  ASSERT_EQ(service_->Ctl({"refuse", "13800000010", "503", "2"}), 0);
+  ASSERT_EQ(service_->Ctl({"cut", "13800000010"}), 0);
+  const auto sent_at = Clock::now();
+  const nim::IMMessage msg = nim::Talk::CreateTextMessage(b, "into the void");
+  ASSERT_TRUE(nim::Talk::SendMsg(msg.ToJsonString()));
+  ASSERT_TRUE(WaitForAcks(1, milliseconds(15000)));
+  const auto ack = events_.Copy(events_.acks).front();
+  EXPECT_EQ(ack.rescode_, 408);
+  EXPECT_GE(events_.Copy(events_.ack_times).front() - sent_at, milliseconds(9900));
+  const auto log = History(b, 5);
+  ASSERT_EQ(log.msglogs_.size(), 1u);
+  EXPECT_EQ(log.msglogs_.front().status_, nim::kNIMMsgLogStatusSendFailed);
+}
+
+TEST_F(NimTalkTest, MessagesThatMakeNoSenseAreRefusedWithACodeAndKeptNowhere) {
+  const std::string a = Token("13800000012");
+  const std::string b = Token("13800000011");
+  auto peer_a = Peer(a, im::kClientAndroid, "a-phone");
+  struct Case {
+    const char* what;
+    Json::Value msg;
+    int code;
+  };
+  Json::Value mistyped = Text(b, "bad-1", "x");
+  mistyped[talk::kMsgType] = "0";
+  Json::Value incomplete = Text(b, "bad-2", "x");
+  incomplete.removeMember(talk::kMsgToAccid);
+  Json::Value no_id = Text(b, "", "x");
+  Json::Value oversized = Text(b, "bad-3", std::string(talk::kMaxMessageBytes + 1, 'x'));
+  Json::Value notification = Text(b, "bad-4", "x");
+  notification[talk::kMsgType] = 5;
+  Json::Value ext_object = Text(b, "bad-5", "x");
+  ext_object[talk::kMsgServerExt]["name"] = "an object, not its text";
+  Json::Value nobody = Text("ffffffffffffffffffffffffffffffff", "bad-6", "x");
+  const Case cases[] = {
+      {"mistyped", mistyped, talk::kCodeBadMessage},
+      {"incomplete", incomplete, talk::kCodeBadMessage},
+      {"no client id", no_id, talk::kCodeBadMessage},
+      {"oversized", oversized, talk::kCodeTooLarge},
+      {"type 5", notification, talk::kCodeBadMessage},
+      {"server_ext not a text", ext_object, talk::kCodeBadMessage},
+      {"no such account", nobody, talk::kCodeNoAccount},
+      {"not an object", Json::Value("text"), talk::kCodeBadMessage},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PeerSend(*peer_a, c.msg)[im::kKeyCode].asInt(), c.code) << c.what;
+  }
+  // A server extension and an attachment that are not JSON are kept as they are.
+  Json::Value odd = Text(b, "odd-1", "x");
+  odd[talk::kMsgServerExt] = "not json {";
+  odd[talk::kMsgType] = 100;
+  odd[talk::kMsgAttach] = "[[[";
+  EXPECT_EQ(PeerSend(*peer_a, odd)[im::kKeyCode].asInt(), 200);
+
+  LogIn(b);
+  ASSERT_TRUE(WaitUntil([&] { return events_.BatchMessages() >= 1; }));
+  const auto log = History(a, 10);
+  ASSERT_EQ(log.msglogs_.size(), 1u) << "only the odd one was kept";
+  EXPECT_EQ(log.msglogs_.front().msg_setting_.server_ext_.asString(), "not json {");
+  EXPECT_EQ(log.msglogs_.front().attach_, "[[[");
+
+  // The service's frames are checked too: a mistyped message is dropped, the next one comes.
+  Json::Value bad_frame = Text(b, "frame-1", "x");
+  bad_frame[talk::kMsgFromId] = a;
+  bad_frame[talk::kMsgTime] = "yesterday";
+  bad_frame[talk::kMsgFeature] = 0;
+  Json::Value data(Json::objectValue);
+  data[talk::kKeyMsg] = bad_frame;
+  ASSERT_EQ(service_->Ctl({"send", "13800000011", im::BuildFrame(talk::kTypeMsg, 0, {}, data)}), 0);
+  EXPECT_EQ(PeerSend(*peer_a, Text(b, "good-1", "fine"))[im::kKeyCode].asInt(), 200);
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.received) == 1; }));
+  EXPECT_EQ(events_.Copy(events_.received).front().client_msg_id_, "good-1");
+  EXPECT_EQ(History(a, 10).msglogs_.size(), 2u);
+
+  // The SDK refuses a malformed send itself, with the same codes, and keeps nothing.
+  Json::Value local = Text(a, "", "no id");
+  nim::Talk::SendMsg(Json::FastWriter().write(local));
+  ASSERT_TRUE(WaitForAcks(1));
+  EXPECT_EQ(events_.Copy(events_.acks).front().rescode_, talk::kCodeBadMessage);
+  EXPECT_EQ(History(a, 10).msglogs_.size(), 2u);
+}
+
+TEST_F(NimTalkTest, ADamagedStoreIsLoggedAndLeftAsItIs) {
+  const std::string a = Token("13800000007");
+  const std::string b = Token("13800000012");
+  const std::filesystem::path dir = std::filesystem::path(folder_.path()) / "ZiDedaVevu" / a;
+  std::filesystem::create_directories(dir);
+  const std::string garbage(8192, '\x5a');
+  { std::ofstream(dir / "msg.db", std::ios::binary) << garbage; }
+  LogIn(a);
+  const nim::IMMessage msg = nim::Talk::CreateTextMessage(b, "still works");
+  ASSERT_TRUE(nim::Talk::SendMsg(msg.ToJsonString()));
+  ASSERT_TRUE(WaitForAcks(1));
+  EXPECT_EQ(events_.Copy(events_.acks).front().rescode_, 200);
+  EXPECT_EQ(History(b, 5).msglogs_.size(), 1u) << "kept in memory for this run";
+  LogOut();
+  std::ifstream in(dir / "msg.db", std::ios::binary);
+  const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after, garbage);
+}
+
+TEST_F(NimTalkTest, TheStoreIsEncryptedAndSurvivesARestart) {
+  const std::string a = Token("13800000003");
+  const std::string b = Token("13800000006");
+  LogIn(a);
+  const nim::IMMessage msg = nim::Talk::CreateTextMessage(b, "a secret text");
+  ASSERT_TRUE(nim::Talk::SendMsg(msg.ToJsonString()));
+  ASSERT_TRUE(WaitForAcks(1));
+  LogOut();
+  nim::Client::Cleanup();
+  const std::filesystem::path file = std::filesystem::path(folder_.path()) / "ZiDedaVevu" / a / "msg.db";
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.find("a secret text"), std::string::npos);
+  EXPECT_EQ(bytes.find("SQLite format 3"), std::string::npos);
+
+  StartSdk();
+  LogIn(a);
+  const auto log = History(b, 5);
+  ASSERT_EQ(log.msglogs_.size(), 1u);
+  EXPECT_EQ(log.msglogs_.front().content_, "a secret text");
+  EXPECT_EQ(log.msglogs_.front().status_, nim::kNIMMsgLogStatusSent);
+}
+
+}  // namespace
+}  // namespace talvo_test
