@@ -145,6 +145,7 @@ void TalkCore::OnLoggedIn() {
 void TalkCore::OnLost() {
   logged_in_ = false;
   syncing_ = false;
+  ++link_epoch_;  // what the old link's sync still gets is dropped
   held_.clear();  // the service delivers them again: they are still waiting or roaming there
   for (auto& [id, send] : sends_) send.in_flight = false;
 }

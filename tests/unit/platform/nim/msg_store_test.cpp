@@ -1,0 +1,189 @@
+// The account's message store: messages once per client id, by session and time; sessions and
+// unread counts; receipts and the sync point; one transaction per burst; the page codec's key;
+// a file that cannot be read is left alone.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/nim/c_api/nim_talk_def.h"
+#include "platform/nim/protocol/im_talk_protocol.h"
+#include "platform/nim/sdk/talk/msg_store.h"
+#include "scoped_temp_dir.h"
+
+namespace {
+
+namespace talk = im_talk;
+using nim_sdk::MsgStore;
+
+constexpr char kKey[] = "0123456789abcdef0123456789abcdef";
+
+Json::Value Msg(const std::string& id, const std::string& session, std::int64_t time,
+                int status = kNIMMsgLogStatusUnread, const std::string& body = "text") {
+  Json::Value msg(Json::objectValue);
+  msg[talk::kMsgClientId] = id;
+  msg[talk::kMsgTalkId] = session;
+  msg[talk::kMsgToType] = 0;
+  msg[talk::kMsgTime] = Json::Int64(time);
+  msg[talk::kMsgLogStatus] = status;
+  msg[talk::kMsgBody] = body;
+  return msg;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Rows of a table as another connection sees them (plain file only).
+int CountFromOutside(const std::string& path, const char* table) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_busy_timeout(db, 0);
+  sqlite3_stmt* stmt = nullptr;
+  int count = -1;
+  const std::string sql = std::string("SELECT count(*) FROM ") + table;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW)
+    count = sqlite3_column_int(stmt, 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return count;
+}
+
+class MsgStoreTest : public testing::Test {
+ protected:
+  std::string Path() const { return (std::filesystem::path(dir_.path()) / "msg.db").string(); }
+  ScopedTempDir dir_;
+  MsgStore store_;
+};
+
+TEST_F(MsgStoreTest, MessagesAreKeptOncePerClientIdAndPagedNewestFirst) {
+  ASSERT_TRUE(store_.Open(Path(), kKey));
+  for (int i = 1; i <= 25; ++i) {
+    EXPECT_TRUE(store_.AddMessage(Msg("m" + std::to_string(i), "peer", 1000 + i)));
+  }
+  EXPECT_TRUE(store_.AddMessage(Msg("other", "someone", 5000)));
+  EXPECT_FALSE(store_.AddMessage(Msg("m3", "peer", 9999, 6, "changed"))) << "once per client id";
+  EXPECT_EQ(store_.FindMessage("m3")->get(talk::kMsgBody, "").asString(), "text");
+
+  const auto page1 = store_.QueryMessages("peer", 20, 0);
+  ASSERT_EQ(page1.size(), 20u);
+  EXPECT_EQ(page1.front()[talk::kMsgClientId].asString(), "m25");
+  EXPECT_EQ(page1.back()[talk::kMsgClientId].asString(), "m6");
+  const auto page2 = store_.QueryMessages("peer", 20, page1.back()[talk::kMsgTime].asInt64());
+  ASSERT_EQ(page2.size(), 5u);
+  EXPECT_EQ(page2.back()[talk::kMsgClientId].asString(), "m1");
+  EXPECT_TRUE(store_.QueryMessages("peer", 20, 1001).empty());
+  EXPECT_TRUE(store_.QueryMessages("nobody", 20, 0).empty());
+  EXPECT_TRUE(store_.QueryMessages("peer", 0, 0).empty());
+}
+
+TEST_F(MsgStoreTest, StatusesChangeOneByOneOrUpToATime) {
+  ASSERT_TRUE(store_.Open(Path(), kKey));
+  for (int i = 1; i <= 3; ++i)
+    store_.AddMessage(Msg("s" + std::to_string(i), "peer", 100 * i, kNIMMsgLogStatusSending));
+  store_.SetStatus("s1", kNIMMsgLogStatusSent, 150);
+  store_.SetStatus("s2", kNIMMsgLogStatusSent);
+  store_.SetStatus("s3", kNIMMsgLogStatusSendFailed);
+  EXPECT_EQ((*store_.FindMessage("s1"))[talk::kMsgTime].asInt64(), 150) << "the server's time";
+  EXPECT_EQ((*store_.FindMessage("s2"))[talk::kMsgTime].asInt64(), 200) << "0 keeps the time";
+  EXPECT_EQ(store_.ChangeStatuses("peer", kNIMMsgLogStatusSent, kNIMMsgLogStatusReceipt, 200), 2);
+  EXPECT_EQ((*store_.FindMessage("s2"))[talk::kMsgLogStatus].asInt(), kNIMMsgLogStatusReceipt);
+  EXPECT_EQ((*store_.FindMessage("s3"))[talk::kMsgLogStatus].asInt(), kNIMMsgLogStatusSendFailed);
+  EXPECT_TRUE(store_.DeleteMessage("s3"));
+  EXPECT_FALSE(store_.DeleteMessage("s3"));
+  EXPECT_FALSE(store_.FindMessage("s3"));
+}
+
+TEST_F(MsgStoreTest, SessionsFollowTheirLastMessageAndCountUnread) {
+  ASSERT_TRUE(store_.Open(Path(), kKey));
+  const auto a1 = Msg("a1", "ann", 100);
+  const auto a2 = Msg("a2", "ann", 300);
+  const auto late = Msg("a0", "ann", 50);  // an older one arriving late stays behind
+  const auto b1 = Msg("b1", "bob", 200, kNIMMsgLogStatusSent);
+  for (const auto* msg : {&a1, &a2, &late}) {
+    store_.AddMessage(*msg);
+    store_.TouchSession(*msg, true);
+  }
+  store_.AddMessage(b1);
+  const auto bob = store_.TouchSession(b1, false);
+  EXPECT_EQ(bob.unread, 0);
+  auto sessions = store_.Sessions();
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[0].id, "ann") << "the latest first";
+  EXPECT_EQ(sessions[0].unread, 3);
+  EXPECT_EQ(sessions[0].last_msg[talk::kMsgClientId].asString(), "a2");
+  EXPECT_EQ(store_.TotalUnread(), 3);
+
+  EXPECT_TRUE(store_.DeleteMessage("a2"));
+  EXPECT_EQ(store_.RefreshSession("ann")->last_msg[talk::kMsgClientId].asString(), "a1");
+  EXPECT_TRUE(store_.SetUnreadZero("ann"));
+  EXPECT_FALSE(store_.SetUnreadZero("nobody"));
+  EXPECT_EQ(store_.TotalUnread(), 0);
+  EXPECT_EQ((*store_.FindMessage("a1"))[talk::kMsgLogStatus].asInt(), kNIMMsgLogStatusRead);
+  EXPECT_TRUE(store_.DeleteSession("bob"));
+  EXPECT_FALSE(store_.DeleteSession("bob"));
+  EXPECT_TRUE(store_.FindMessage("b1")) << "the log keeps a removed session's messages";
+  ASSERT_EQ(store_.Sessions().size(), 1u);
+}
+
+TEST_F(MsgStoreTest, ReceiptsAndTheSyncPointOnlyMoveForward) {
+  ASSERT_TRUE(store_.Open(Path(), kKey));
+  store_.SetReceiptReadByPeer("ann", 500);
+  store_.SetReceiptReadByPeer("ann", 400);
+  store_.SetReceiptSent("ann", 300);
+  EXPECT_EQ(store_.Receipts("ann").read_by_peer, 500);
+  EXPECT_EQ(store_.Receipts("ann").sent, 300);
+  EXPECT_EQ(store_.Receipts("bob").read_by_peer, 0);
+  EXPECT_EQ(store_.SyncPoint(), 0);
+  store_.AdvanceSyncPoint(900);
+  store_.AdvanceSyncPoint(700);
+  EXPECT_EQ(store_.SyncPoint(), 900);
+  EXPECT_EQ(store_.AllReceipts().size(), 1u);
+}
+
+TEST_F(MsgStoreTest, ABurstIsWrittenAtItsCommitAndTheFileIsEncrypted) {
+  // Plain first, to watch the transaction from another connection.
+  ASSERT_TRUE(store_.Open(Path(), ""));
+  for (int i = 0; i < 10; ++i) store_.AddMessage(Msg("p" + std::to_string(i), "peer", 10 + i));
+  EXPECT_TRUE(store_.InTransaction());
+  EXPECT_EQ(CountFromOutside(Path(), "messages"), 0) << "nothing before the burst ends";
+  store_.Commit();
+  EXPECT_FALSE(store_.InTransaction());
+  EXPECT_EQ(CountFromOutside(Path(), "messages"), 10);
+  store_.Close();
+
+  const std::string keyed = (std::filesystem::path(dir_.path()) / "keyed.db").string();
+  ASSERT_TRUE(store_.Open(keyed, kKey));
+  store_.AddMessage(Msg("secret", "peer", 1, kNIMMsgLogStatusUnread, "a secret body"));
+  store_.Close();
+  const std::string bytes = ReadFile(keyed);
+  EXPECT_EQ(bytes.find("a secret body"), std::string::npos);
+  EXPECT_EQ(bytes.find("SQLite format 3"), std::string::npos);
+  ASSERT_TRUE(store_.Open(keyed, kKey));
+  EXPECT_TRUE(store_.FindMessage("secret"));
+  store_.Close();
+
+  // Another key cannot read it: the file is left as it was, the store runs in memory.
+  EXPECT_FALSE(store_.Open(keyed, "ffffffffffffffffffffffffffffffff"));
+  EXPECT_TRUE(store_.IsOpen());
+  EXPECT_TRUE(store_.AddMessage(Msg("memory", "peer", 2)));
+  store_.Close();
+  EXPECT_EQ(ReadFile(keyed), bytes);
+}
+
+TEST_F(MsgStoreTest, AFileThatIsNoDatabaseIsLeftAlone) {
+  const std::string junk(4096, '\x11');
+  { std::ofstream(Path(), std::ios::binary) << junk; }
+  EXPECT_FALSE(store_.Open(Path(), kKey));
+  EXPECT_TRUE(store_.AddMessage(Msg("x", "peer", 1)));
+  EXPECT_EQ(store_.QueryMessages("peer", 5, 0).size(), 1u);
+  EXPECT_EQ(store_.path(), Path());
+  store_.Close();
+  EXPECT_EQ(ReadFile(Path()), junk);
+}
+
+}  // namespace

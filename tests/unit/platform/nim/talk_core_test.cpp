@@ -1,0 +1,273 @@
+// The SDK's one-to-one message core on a hand-driven clock, with the link's requests answered by
+// the test: a send waits for a link, is resent over a new one with the same client id, is given
+// up with 408 after 10 s or when the login ends; each login syncs receipts, offline batches and
+// roaming before it hands over a live message; every message is handed over once.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fake_link_env.h"
+#include "platform/nim/c_api/nim_talk_def.h"
+#include "platform/nim/common/json_text.h"
+#include "platform/nim/protocol/im_link_frame.h"
+#include "platform/nim/protocol/im_talk_protocol.h"
+#include "platform/nim/sdk/talk/talk_core.h"
+#include "platform/nim/sdk/talk/talk_notices.h"
+#include "scoped_env.h"
+#include "scoped_temp_dir.h"
+
+namespace {
+
+namespace talk = im_talk;
+using talvo_test::FakeLinkEnv;
+
+// What the core told the program, in order: "ack <code> <id>", "live <id>", "batch <ids>",
+// "status <talk_id>".
+std::vector<std::string>* g_told = nullptr;
+
+struct Request {
+  std::string type;
+  Json::Value data;
+  std::function<void(int, const Json::Value&)> answer;
+};
+
+Json::Value Delivered(const std::string& id, const std::string& from, std::int64_t time) {
+  Json::Value msg(Json::objectValue);
+  msg[talk::kMsgToType] = 0;
+  msg[talk::kMsgToAccid] = "me";
+  msg[talk::kMsgFromId] = from;
+  msg[talk::kMsgClientId] = id;
+  msg[talk::kMsgType] = 0;
+  msg[talk::kMsgBody] = "hi";
+  msg[talk::kMsgTime] = Json::Int64(time);
+  msg[talk::kMsgFeature] = 0;
+  return msg;
+}
+
+Json::Value Outgoing(const std::string& id) {
+  Json::Value msg(Json::objectValue);
+  msg[talk::kMsgToAccid] = "peer";
+  msg[talk::kMsgClientId] = id;
+  msg[talk::kMsgType] = 0;
+  msg[talk::kMsgBody] = "hello";
+  return msg;
+}
+
+class TalkCoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_told = &told_;
+    nim_sdk::TalkNotices::Update([](nim_sdk::TalkNoticeSlots& slots) {
+      slots.ack = [](const char* json, const void*) {
+        const Json::Value ack = nim_common::ParseJsonObject(json);
+        g_told->push_back("ack " + std::to_string(ack[kNIMSendAckKeyRescode].asInt()) + " " +
+                          ack[kNIMSendAckKeyMsgId].asString());
+      };
+      slots.receive = [](const char* json, const char*, const void*) {
+        g_told->push_back("live " +
+                          nim_common::ParseJsonObject(json)["content"][talk::kMsgClientId].asString());
+      };
+      slots.receive_msgs = [](const char* json, const char*, const void*) {
+        Json::Value array;
+        Json::Reader().parse(json, array);
+        std::string ids;
+        for (const auto& notice : array) ids += " " + notice["content"][talk::kMsgClientId].asString();
+        g_told->push_back("batch" + ids);
+      };
+      slots.status = [](int, const char* json, const void*) {
+        g_told->push_back("status " + nim_common::ParseJsonObject(json)["talk_id"].asString());
+      };
+    });
+    core_ = std::make_unique<nim_sdk::TalkCore>(
+        env_, [this](const std::string& type, const Json::Value& data,
+                     std::function<void(int, const Json::Value&)> answer) {
+          requests_.push_back({type, data, std::move(answer)});
+        });
+    core_->OnLogin("me");
+  }
+
+  void TearDown() override {
+    core_.reset();
+    nim_sdk::TalkNotices::Clear();
+    g_told = nullptr;
+  }
+
+  // Answers the oldest request still waiting, which must be of `type`.
+  void Answer(const std::string& type, int code, const Json::Value& data = Json::Value(Json::objectValue)) {
+    ASSERT_FALSE(requests_.empty()) << "no request waits for " << type;
+    Request request = std::move(requests_.front());
+    requests_.erase(requests_.begin());
+    ASSERT_EQ(request.type, type);
+    request.answer(code, data);
+  }
+
+  // A login whose sync finds nothing.
+  void LogInQuietly() {
+    core_->OnLoggedIn();
+    Answer(talk::kTypeReceipts, 200);
+    Answer(talk::kTypeOffline, 200);
+    Answer(talk::kTypeRoam, 200);
+  }
+
+  static Json::Value Batch(const std::vector<Json::Value>& msgs, bool more) {
+    Json::Value data(Json::objectValue);
+    data[talk::kKeyMsgs] = Json::Value(Json::arrayValue);
+    for (const auto& msg : msgs) data[talk::kKeyMsgs].append(msg);
+    data[talk::kKeyMore] = more;
+    return data;
+  }
+
+  static Json::Value Live(const Json::Value& msg) {
+    Json::Value data(Json::objectValue);
+    data[talk::kKeyMsg] = msg;
+    return data;
+  }
+
+  int StatusOf(const std::string& id) {
+    return (*core_->store().FindMessage(id))[talk::kMsgLogStatus].asInt();
+  }
+
+  ScopedTempDir home_;
+  ScopedEnv xdg_{"XDG_DATA_HOME", home_.path().c_str()};
+  FakeLinkEnv env_;
+  std::vector<Request> requests_;
+  std::vector<std::string> told_;
+  std::unique_ptr<nim_sdk::TalkCore> core_;
+};
+
+TEST_F(TalkCoreTest, ASendWaitsForTheLinkAndIsResentWithItsIdAfterALostOne) {
+  core_->Send(Outgoing("s1"));
+  EXPECT_TRUE(requests_.empty()) << "no link yet";
+  EXPECT_EQ(StatusOf("s1"), kNIMMsgLogStatusSending);
+  env_.Advance(2000);
+  core_->OnLoggedIn();
+  ASSERT_EQ(requests_.front().type, talk::kTypeSend);
+  EXPECT_EQ(requests_.front().data[talk::kKeyMsg][talk::kMsgClientId].asString(), "s1");
+  EXPECT_FALSE(requests_.front().data[talk::kKeyMsg].isMember(talk::kMsgLogStatus))
+      << "local fields stay local";
+  Answer(talk::kTypeSend, 415);  // the link went first
+  core_->OnLost();
+  requests_.clear();
+  env_.Advance(3000);
+  core_->OnLoggedIn();
+  ASSERT_EQ(requests_.front().type, talk::kTypeSend);
+  EXPECT_EQ(requests_.front().data[talk::kKeyMsg][talk::kMsgClientId].asString(), "s1");
+  Json::Value answer(Json::objectValue);
+  answer[talk::kKeyTime] = Json::Int64(777);
+  Answer(talk::kTypeSend, 200, answer);
+  EXPECT_EQ(told_, (std::vector<std::string>{"ack 200 s1"}));
+  EXPECT_EQ(StatusOf("s1"), kNIMMsgLogStatusSent);
+  EXPECT_EQ((*core_->store().FindMessage("s1"))[talk::kMsgTime].asInt64(), 777);
+  env_.Advance(10000);
+  EXPECT_EQ(told_.size(), 1u) << "no time-out after the acknowledgement";
+}
+
+TEST_F(TalkCoreTest, AnUnansweredSendFailsWith408AtTenSecondsAndALateAnswerChangesNothing) {
+  LogInQuietly();
+  core_->Send(Outgoing("s1"));
+  env_.Advance(9999);
+  EXPECT_TRUE(told_.empty());
+  env_.Advance(1);
+  EXPECT_EQ(told_, (std::vector<std::string>{"ack 408 s1"}));
+  EXPECT_EQ(StatusOf("s1"), kNIMMsgLogStatusSendFailed);
+  Answer(talk::kTypeSend, 200);
+  EXPECT_EQ(told_.size(), 1u);
+  EXPECT_EQ(StatusOf("s1"), kNIMMsgLogStatusSendFailed);
+}
+
+TEST_F(TalkCoreTest, CodesOfTheServiceSetTheStatusAndTheEndOfTheLoginFailsTheRest) {
+  LogInQuietly();
+  for (const char* id : {"black", "nobody", "waiting", "waiting2"}) core_->Send(Outgoing(id));
+  Answer(talk::kTypeSend, talk::kCodeBlacklisted);
+  Answer(talk::kTypeSend, talk::kCodeNoAccount);
+  core_->OnEnded();
+  EXPECT_EQ(told_, (std::vector<std::string>{"ack 7101 black", "ack 10404 nobody",
+                                             "ack 408 waiting", "ack 408 waiting2"}));
+  EXPECT_EQ(StatusOf("black"), kNIMMsgLogStatusRefused);
+  EXPECT_EQ(StatusOf("nobody"), kNIMMsgLogStatusSendFailed);
+  EXPECT_EQ(StatusOf("waiting"), kNIMMsgLogStatusSendFailed);
+  env_.Advance(20000);
+  EXPECT_EQ(told_.size(), 4u);
+}
+
+TEST_F(TalkCoreTest, AMalformedSendIsRefusedAtOnceAndKeptNowhere) {
+  Json::Value bad = Outgoing("bad");
+  bad[talk::kMsgType] = "text";
+  core_->Send(bad);
+  EXPECT_EQ(told_, (std::vector<std::string>{"ack 414 bad"}));
+  EXPECT_FALSE(core_->store().FindMessage("bad"));
+  EXPECT_TRUE(requests_.empty());
+}
+
+TEST_F(TalkCoreTest, TheLoginSyncsInOrderAndHoldsLiveMessagesUntilItIsOver) {
+  core_->OnLoggedIn();
+  core_->OnNotice({talk::kTypeMsg, 0, std::nullopt, Live(Delivered("live1", "ann", 400))});
+  EXPECT_TRUE(told_.empty()) << "held during the sync";
+
+  Json::Value receipts(Json::objectValue);
+  Json::Value receipt(Json::objectValue);
+  receipt[talk::kKeyTalkId] = "ann";
+  receipt[talk::kKeyTime] = Json::Int64(50);
+  receipts[talk::kKeyReceipts].append(receipt);
+  Answer(talk::kTypeReceipts, 200, receipts);
+  Answer(talk::kTypeOffline, 200,
+         Batch({Delivered("o1", "ann", 100), Delivered("o2", "bob", 110)}, true));
+  Answer(talk::kTypeOffline, 200, Batch({Delivered("o3", "ann", 120)}, false));
+  ASSERT_EQ(requests_.front().type, talk::kTypeRoam);
+  EXPECT_EQ(requests_.front().data[talk::kKeySince].asInt64(), 120) << "from the sync point";
+  Answer(talk::kTypeRoam, 200,
+         Batch({Delivered("o1", "ann", 100), Delivered("r1", "cid", 130),
+                Delivered("live1", "ann", 400)},
+               false));
+  EXPECT_EQ(told_, (std::vector<std::string>{"status ann", "batch o1 o2", "batch o3", "batch r1",
+                                             "live live1"}));
+  EXPECT_EQ(core_->store().TotalUnread(), 4) << "offline and live are unread, roaming is not";
+  EXPECT_EQ(core_->store().SyncPoint(), 400);
+
+  // The same message again, live: handed over no more.
+  core_->OnNotice({talk::kTypeMsg, 0, std::nullopt, Live(Delivered("o2", "bob", 110))});
+  EXPECT_EQ(told_.size(), 5u);
+}
+
+TEST_F(TalkCoreTest, ALostLinkDuringTheSyncDropsItsAnswersAndTheNextLoginSyncsAgain) {
+  core_->OnLoggedIn();
+  Answer(talk::kTypeReceipts, 200);
+  core_->OnLost();
+  Answer(talk::kTypeOffline, 200, Batch({Delivered("stale", "ann", 100)}, false));
+  EXPECT_TRUE(told_.empty()) << "an answer of the old link's sync";
+  EXPECT_TRUE(requests_.empty());
+  core_->OnLoggedIn();
+  Answer(talk::kTypeReceipts, 200);
+  Answer(talk::kTypeOffline, 200, Batch({Delivered("fresh", "ann", 100)}, false));
+  Answer(talk::kTypeRoam, 200);
+  EXPECT_EQ(told_, (std::vector<std::string>{"batch fresh"}));
+}
+
+TEST_F(TalkCoreTest, MalformedDeliveriesAreDroppedWithoutHarm) {
+  LogInQuietly();
+  Json::Value no_time = Delivered("t", "ann", 1);
+  no_time.removeMember(talk::kMsgTime);
+  core_->OnNotice({talk::kTypeMsg, 0, std::nullopt, Live(no_time)});
+  Json::Value not_object(Json::objectValue);
+  not_object[talk::kKeyMsg] = "text";
+  core_->OnNotice({talk::kTypeMsg, 0, std::nullopt, not_object});
+  core_->OnNotice({talk::kTypeReceipt, 0, std::nullopt, Json::Value(Json::objectValue)});
+  EXPECT_TRUE(told_.empty());
+  EXPECT_FALSE(core_->OnNotice({"room_msg", 0, std::nullopt, Json::Value(Json::objectValue)}))
+      << "not a message frame";
+  core_->OnLoggedIn();
+  Json::Value odd(Json::objectValue);
+  odd[talk::kKeyReceipts] = "none";
+  Answer(talk::kTypeReceipts, 200, odd);
+  Json::Value mixed = Batch({Delivered("ok", "ann", 5)}, false);
+  mixed[talk::kKeyMsgs].append("junk");
+  mixed[talk::kKeyMsgs].append(Json::Value(Json::arrayValue));
+  Answer(talk::kTypeOffline, 200, mixed);
+  Answer(talk::kTypeRoam, 200);
+  EXPECT_EQ(told_, (std::vector<std::string>{"batch ok"}));
+}
+
+}  // namespace
