@@ -338,6 +338,29 @@ bool Store::HasEnteredRoom(std::int64_t uid, std::string_view room_id) {
   return s.Step();
 }
 
+std::optional<UserRecord> Store::FindUserByUid(std::int64_t uid) {
+  return FindUser("uid", std::to_string(uid));
+}
+
+std::optional<UserRecord> Store::UpdateProfile(std::int64_t uid,
+                                               const std::optional<std::string>& nickname,
+                                               const std::optional<std::string>& avatar) {
+  {
+    std::lock_guard lock(mutex_);
+    if (nickname) {
+      auto s = db_.Prepare("UPDATE users SET nickname = ?2 WHERE uid = ?1");
+      s.BindAll(uid, *nickname);
+      s.Run();
+    }
+    if (avatar) {
+      auto s = db_.Prepare("UPDATE users SET avatar = ?2 WHERE uid = ?1");
+      s.BindAll(uid, *avatar);
+      s.Run();
+    }
+  }
+  return FindUserByUid(uid);
+}
+
 std::string Store::RenewAccessToken(std::int64_t uid) {
   std::string token = RandomHex(16);
   std::lock_guard lock(mutex_);

@@ -40,6 +40,11 @@ class Store {
   // unless the account owns the room); kept across restarts.
   void MarkRoomEntered(std::int64_t uid, std::string_view room_id, bool entered);
   bool HasEnteredRoom(std::int64_t uid, std::string_view room_id);
+  std::optional<UserRecord> FindUserByUid(std::int64_t uid);
+  // Sets the nickname and the avatar URL that are given; the account as it is then, or nullopt
+  // when there is no such account.
+  std::optional<UserRecord> UpdateProfile(std::int64_t uid, const std::optional<std::string>& nickname,
+                                          const std::optional<std::string>& avatar);
   // Gives the account a new access token and returns it.
   std::string RenewAccessToken(std::int64_t uid);
 

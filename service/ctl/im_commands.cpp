@@ -33,7 +33,7 @@ CommandResult SetPairFlag(ImGateway& gateway, const std::vector<std::string>& ar
   if (!owner) return CommandResult::Fail("no account " + args[0]);
   if (!peer) return CommandResult::Fail("no account " + args[1]);
   if (args[2] != "0" && args[2] != "1") return CommandResult::Fail("the flag is 0 or 1");
-  gateway.talk().SetFlag(*owner, *peer, flag, args[2] == "1");
+  gateway.users().SetFlag(*owner, *peer, flag, args[2] == "1");
   return CommandResult{true, "ok"};
 }
 
@@ -109,6 +109,22 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
               std::string error;
               const int code = gateway.talk().SendAs(user->uid, user->token, msg, &error);
               return CommandResult{code == 200, std::to_string(code) + (error.empty() ? "" : " " + error)};
+            });
+  table.Add("nickname", "ACCOUNT TEXT", 2, 2,
+            "change the account's nickname; its card goes to its clients and message peers",
+            [&gateway](const std::vector<std::string>& args) {
+              return OnAccount(gateway, args, [&](std::int64_t uid) {
+                gateway.users().ChangeCard(uid, args[1], std::nullopt);
+                return CommandResult{true, "ok"};
+              });
+            });
+  table.Add("avatar", "ACCOUNT URL", 2, 2,
+            "change the account's avatar URL; its card goes to its clients and message peers",
+            [&gateway](const std::vector<std::string>& args) {
+              return OnAccount(gateway, args, [&](std::int64_t uid) {
+                gateway.users().ChangeCard(uid, std::nullopt, args[1]);
+                return CommandResult{true, "ok"};
+              });
             });
   table.Add("room-close", "ROOM", 1, 1,
             "close the room (room id or chat-room id): every member of its chat room exits",

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/nim/common/lower_ascii.h"
 #include "platform/nim/protocol/im_link_protocol.h"
 #include "service/protocol.h"
 
@@ -13,11 +14,7 @@ namespace {
 
 namespace im = im_link;
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
+using nim_common::LowerAscii;
 
 // What a login frame says about the client; nullopt when a field has the wrong type.
 struct LoginData {
@@ -66,12 +63,20 @@ ImGateway::ImGateway(ServiceContext& context, Scheduler schedule, Logger diagnos
             auto found = links_.find(link_id);
             if (found != links_.end()) found->second.socket->Send(text);
           },
-          [this](std::int64_t uid) {
-            std::vector<std::uint64_t> ids;
-            for (Link* link : AccountLinks(uid)) ids.push_back(link->socket->id());
-            return ids;
+          [this](std::int64_t uid) { return LinkIds(uid); }, diagnostics_),
+      users_(
+          context, talk_,
+          [this](std::uint64_t link_id, const std::string& text) {
+            auto found = links_.find(link_id);
+            if (found != links_.end()) found->second.socket->Send(text);
           },
-          diagnostics_) {}
+          [this](std::int64_t uid) { return LinkIds(uid); }) {}
+
+std::vector<std::uint64_t> ImGateway::LinkIds(std::int64_t uid) {
+  std::vector<std::uint64_t> ids;
+  for (Link* link : AccountLinks(uid)) ids.push_back(link->socket->id());
+  return ids;
+}
 
 void ImGateway::OnOpen(const WebSocketPtr& socket) { links_[socket->id()].socket = socket; }
 
@@ -91,7 +96,7 @@ void ImGateway::OnMessage(const WebSocketPtr& socket, const std::string& message
     OnLogout(link, *frame);
   } else if (ImRooms::IsRoomFrame(frame->type)) {
     OnRoomFrame(link, *frame);
-  } else if (ImTalk::IsTalkFrame(frame->type)) {
+  } else if (ImTalk::IsTalkFrame(frame->type) || ImUsers::IsUserFrame(frame->type)) {
     OnTalkFrame(link, *frame);
   } else {
     Drop(link, "unknown type " + frame->type);
@@ -123,7 +128,7 @@ void ImGateway::OnLogin(Link& link, const im::Frame& frame) {
   }
   int operator_code = 0;
   std::chrono::milliseconds delay{0};
-  if (auto user = context_.store.FindUserByToken(Lower(login->account))) {
+  if (auto user = context_.store.FindUserByToken(LowerAscii(login->account))) {
     auto rule = rules_.find(user->uid);
     if (rule != rules_.end()) {
       delay = rule->second.delay;
@@ -150,7 +155,7 @@ void ImGateway::AnswerLogin(std::uint64_t link_id, const im::Frame& frame, int o
   link.login_pending = false;
   const LoginData login = *ReadLogin(frame.data);
   const std::string kind = login.relogin ? "relogin" : "login";
-  auto user = context_.store.FindUserByToken(Lower(login.account));
+  auto user = context_.store.FindUserByToken(LowerAscii(login.account));
   int code = im::kCodeOk;
   if (operator_code != 0) {
     code = operator_code;
@@ -218,7 +223,7 @@ void ImGateway::OnRoomFrame(Link& link, const im::Frame& frame) {
     if (frame.rid <= 0) return Drop(link, "a " + frame.type + " without a request id");
     return Answer(link, frame, im::kCodeRefused);
   }
-  const ImRooms::Caller caller{link.socket->id(), link.client->uid, Lower(link.client->account),
+  const ImRooms::Caller caller{link.socket->id(), link.client->uid, LowerAscii(link.client->account),
                                link.client->mobile};
   std::string error;
   if (!rooms_.Handle(caller, frame, &error)) Drop(link, error);
@@ -229,10 +234,12 @@ void ImGateway::OnTalkFrame(Link& link, const im::Frame& frame) {
     if (frame.rid <= 0) return Drop(link, "a " + frame.type + " without a request id");
     return Answer(link, frame, im::kCodeRefused);
   }
-  const ImTalk::Caller caller{link.socket->id(), link.client->uid, Lower(link.client->account),
-                              link.client->client_type};
+  const ImTalk::Caller caller{link.socket->id(), link.client->uid, LowerAscii(link.client->account),
+                              link.client->client_type, link.client->mobile};
   std::string error;
-  if (!talk_.Handle(caller, frame, &error)) Drop(link, error);
+  const bool handled = ImUsers::IsUserFrame(frame.type) ? users_.Handle(caller, frame, &error)
+                                                        : talk_.Handle(caller, frame, &error);
+  if (!handled) Drop(link, error);
 }
 
 // ---- Logout and sign-off --------------------------------------------------------------------
@@ -315,13 +322,13 @@ void ImGateway::Drop(const Link& link, const std::string& why) {
 
 std::optional<std::int64_t> ImGateway::FindAccount(const std::string& name) {
   if (auto user = context_.store.FindUserByMobile(name)) return user->uid;
-  if (auto user = context_.store.FindUserByToken(Lower(name))) return user->uid;
+  if (auto user = context_.store.FindUserByToken(LowerAscii(name))) return user->uid;
   return std::nullopt;
 }
 
 std::optional<UserRecord> ImGateway::FindUser(const std::string& name) {
   if (auto user = context_.store.FindUserByMobile(name)) return user;
-  return context_.store.FindUserByToken(Lower(name));
+  return context_.store.FindUserByToken(LowerAscii(name));
 }
 
 void ImGateway::RefuseLogins(std::int64_t uid, int code, int count) {

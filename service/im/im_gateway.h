@@ -22,6 +22,7 @@
 #include "platform/nim/protocol/im_link_frame.h"
 #include "service/im/im_rooms.h"
 #include "service/im/im_talk.h"
+#include "service/im/im_users.h"
 #include "service/service_context.h"
 #include "service/websocket.h"
 
@@ -65,6 +66,7 @@ class ImGateway : public WebSocketHandler {
     logout_listener_ = std::move(listener);
   }
   ImTalk& talk() { return talk_; }
+  ImUsers& users() { return users_; }
 
  private:
   struct Client {
@@ -103,6 +105,7 @@ class ImGateway : public WebSocketHandler {
   void Drop(const Link& link, const std::string& why);
   void OnRoomFrame(Link& link, const im_link::Frame& frame);
   void OnTalkFrame(Link& link, const im_link::Frame& frame);
+  std::vector<std::uint64_t> LinkIds(std::int64_t uid);
 
   ServiceContext& context_;
   Scheduler schedule_;
@@ -114,6 +117,7 @@ class ImGateway : public WebSocketHandler {
   ImRooms rooms_;
   std::function<void(std::int64_t uid)> logout_listener_;
   ImTalk talk_;
+  ImUsers users_;
 };
 
 }  // namespace talvo::service

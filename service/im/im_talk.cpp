@@ -5,6 +5,7 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/nim/common/lower_ascii.h"
 #include "platform/nim/protocol/im_link_protocol.h"
 #include "platform/nim/protocol/im_talk_message.h"
 #include "platform/nim/protocol/im_talk_protocol.h"
@@ -16,11 +17,7 @@ namespace {
 namespace im = im_link;
 namespace talk = im_talk;
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
+using nim_common::LowerAscii;
 
 std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -109,7 +106,7 @@ int ImTalk::Accept(const Caller& caller, const Json::Value& sent, std::int64_t* 
     return check.code;
   }
   Json::Value msg = std::move(*check.msg);
-  const std::string to_account = Lower(msg[talk::kMsgToAccid].asString());
+  const std::string to_account = LowerAscii(msg[talk::kMsgToAccid].asString());
   const auto receiver = context_.store.FindUserByToken(to_account);
   if (!receiver) {
     *error = "no account " + to_account;
@@ -155,7 +152,7 @@ void ImTalk::OnReceipt(const Caller& caller, const im::Frame& frame) {
     Answer(caller, frame, talk::kCodeBadMessage);
     return;
   }
-  const auto owner = context_.store.FindUserByToken(Lower(peer.asString()));
+  const auto owner = context_.store.FindUserByToken(LowerAscii(peer.asString()));
   if (!owner) {
     Answer(caller, frame, talk::kCodeNoAccount);
     return;
@@ -175,7 +172,7 @@ int ImTalk::SendAs(std::int64_t from_uid, const std::string& from_account, const
   Json::Value filled = msg;
   if (filled.isObject() && !filled.isMember(talk::kMsgClientId))
     filled[talk::kMsgClientId] = "ctl-" + std::to_string(NextTime());
-  const Caller caller{0, from_uid, Lower(from_account), 0};
+  const Caller caller{0, from_uid, LowerAscii(from_account), 0, {}};
   std::int64_t time = 0;
   return Accept(caller, filled, &time, error);
 }

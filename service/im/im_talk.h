@@ -28,6 +28,7 @@ class ImTalk {
     std::int64_t uid = 0;
     std::string account;  // the account's IM id (its session token, lower case)
     int client_type = 0;
+    std::string mobile;
   };
   // Sends a text on a link.
   using Sender = std::function<void(std::uint64_t link_id, const std::string& text)>;
@@ -46,9 +47,7 @@ class ImTalk {
   // A message as the account would send it from no client of its own; the IM result code.
   int SendAs(std::int64_t from_uid, const std::string& from_account, const Json::Value& msg,
              std::string* error);
-  void SetFlag(std::int64_t owner, std::int64_t peer, TalkStore::Flag flag, bool on) {
-    store_.SetFlag(owner, peer, flag, on);
-  }
+  TalkStore& store() { return store_; }
 
  private:
   // The result code; on 200 *time is the message's server time.

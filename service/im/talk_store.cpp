@@ -161,4 +161,25 @@ bool TalkStore::HasFlag(std::int64_t owner, std::int64_t peer, Flag flag) {
   return statement.Step() && statement.Int(0) != 0;
 }
 
+std::vector<FlagRow> TalkStore::Flags(std::int64_t owner) {
+  std::vector<FlagRow> rows;
+  auto statement = db_.Prepare(
+      "SELECT peer, black, mute FROM talk_flags WHERE owner = ?1 AND (black OR mute) ORDER BY peer");
+  statement.BindAll(owner);
+  while (statement.Step()) rows.push_back({statement.Int(0), statement.Int(1) != 0, statement.Int(2) != 0});
+  return rows;
+}
+
+std::vector<std::int64_t> TalkStore::Peers(std::int64_t uid) {
+  std::vector<std::int64_t> peers;
+  auto statement = db_.Prepare(
+      "SELECT to_uid FROM talk_messages WHERE from_uid = ?1 UNION "
+      "SELECT from_uid FROM talk_messages WHERE to_uid = ?1");
+  statement.BindAll(uid);
+  while (statement.Step()) {
+    if (statement.Int(0) != uid) peers.push_back(statement.Int(0));
+  }
+  return peers;
+}
+
 }  // namespace talvo::service

@@ -15,6 +15,12 @@
 
 namespace talvo::service {
 
+struct FlagRow {
+  std::int64_t peer = 0;
+  bool black = false;
+  bool mute = false;
+};
+
 struct WaitingReceipt {
   std::string talk_id;  // the reader
   std::int64_t time = 0;
@@ -45,6 +51,10 @@ class TalkStore {
 
   void SetFlag(std::int64_t owner, std::int64_t peer, Flag flag, bool on);
   bool HasFlag(std::int64_t owner, std::int64_t peer, Flag flag);
+  // The peers on whom the owner keeps a flag that is set.
+  std::vector<FlagRow> Flags(std::int64_t owner);
+  // The accounts the account has exchanged messages with.
+  std::vector<std::int64_t> Peers(std::int64_t uid);
 
  private:
   std::vector<Json::Value> ReadMessages(SqliteStatement& statement, int limit, bool* more);

@@ -52,6 +52,13 @@ typedef int (*nim_http_post_request_func)(HttpRequestHandle request);
 typedef void (*nim_nos_download_cb)(int res_code, const char* file_path, const void* user_data);
 typedef void (*nim_nos_download_func)(const char* url, nim_nos_download_cb cb,
                                       const void* user_data);
+// The same, with a JSON extension: "saveas_filepath" names where the file goes (file_path is
+// then that path). A path outside the logged-in account's folder (or with no account logged
+// in) is refused: the callback gets NIM_NOS_RES_REFUSED and "", once, on the SDK's thread.
+#define kNIMNosSaveAsFilePath "saveas_filepath"
+#define NIM_NOS_RES_REFUSED 414
+typedef void (*nim_nos_download_ex_func)(const char* url, const char* json_extension,
+                                         nim_nos_download_cb cb, const void* user_data);
 
 #ifdef __cplusplus
 }

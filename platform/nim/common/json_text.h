@@ -21,6 +21,19 @@ inline Json::Value ParseJsonObject(const std::string& text) {
   return root;
 }
 
+// The array the text holds; an empty array for anything else.
+inline Json::Value ParseJsonArray(const std::string& text) {
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &root, &errors) ||
+      !root.isArray()) {
+    return Json::Value(Json::arrayValue);
+  }
+  return root;
+}
+
 inline std::string CompactJson(const Json::Value& value) {
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";

@@ -7,6 +7,7 @@
 
 #include "platform/nim/c_api/nim_msglog_def.h"
 #include "platform/nim/common/json_text.h"
+#include "platform/nim/wrapper/notice_slot.h"
 #include "platform/nim/wrapper/one_shot.h"
 #include "platform/nim/wrapper/sdk_generation.h"
 #include "platform/nim/wrapper/sdk_loader.h"
@@ -60,22 +61,13 @@ void OnReadAll(int res_code, const char*, const void* user_data) {
   Complete<MsgLog::ResultCallback>(user_data, res_code);
 }
 
-struct StatusHandler {
-  std::mutex mutex;
-  MsgLog::MessageStatusChangedCallback callback;
-};
-
-StatusHandler& GetStatusHandler() {
-  static auto* handler = new StatusHandler();  // the SDK's thread may call in during exit
-  return *handler;
+NoticeSlot<MsgLog::MessageStatusChangedCallback>& StatusSlot() {
+  static auto* slot = new NoticeSlot<MsgLog::MessageStatusChangedCallback>();
+  return *slot;
 }
 
 void OnStatusChanged(int res_code, const char* result, const void*) {
-  MsgLog::MessageStatusChangedCallback callback;
-  {
-    std::lock_guard lock(GetStatusHandler().mutex);
-    callback = GetStatusHandler().callback;
-  }
+  const MsgLog::MessageStatusChangedCallback callback = StatusSlot().Get();
   if (!callback) return;
   PostToUiInGeneration([callback, result = MsgLog::ParseStatusChanged(res_code, Text(result))] {
     callback(result);
@@ -183,10 +175,7 @@ bool MsgLog::ReadAllAsync(const ResultCallback& callback, const std::string& jso
 
 void MsgLog::RegMessageStatusChanged(const MessageStatusChangedCallback& cb,
                                      const std::string& json_extension) {
-  {
-    std::lock_guard lock(GetStatusHandler().mutex);
-    GetStatusHandler().callback = cb;
-  }
+  StatusSlot().Set(cb);
   if (auto reg = Entry<nim_msglog_reg_status_changed_cb_func>("nim_msglog_reg_status_changed_cb"))
     reg(json_extension.c_str(), cb ? OnStatusChanged : nullptr, nullptr);
 }

@@ -32,4 +32,14 @@ bool NOS::Download(const std::string& url, const DownloadCallback& callback) {
   return true;
 }
 
+bool NOS::DownloadEx(const std::string& url, const std::string& json_extension,
+                     const DownloadCallback& callback) {
+  auto download =
+      SdkLoader::GetFunction<nim_nos_download_ex_func>(SdkLibrary::kNim, "nim_nos_download_ex");
+  if (!download) return false;
+  auto context = std::make_unique<DownloadCallback>(callback);
+  download(url.c_str(), json_extension.c_str(), OnDownloaded, context.release());
+  return true;
+}
+
 }  // namespace nim

@@ -15,6 +15,10 @@ class NOS {
 
   // False when the SDK's download cannot be reached (the callback is not called then).
   static bool Download(const std::string& url, const DownloadCallback& callback);
+  // The same with a JSON extension; its "saveas_filepath" (inside the logged-in account's
+  // folder, else refused with 414) is where the file goes and the path the callback gets.
+  static bool DownloadEx(const std::string& url, const std::string& json_extension,
+                         const DownloadCallback& callback);
 };
 
 }  // namespace nim

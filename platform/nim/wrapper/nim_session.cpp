@@ -7,6 +7,7 @@
 
 #include "platform/nim/c_api/nim_session_def.h"
 #include "platform/nim/common/json_text.h"
+#include "platform/nim/wrapper/notice_slot.h"
 #include "platform/nim/wrapper/one_shot.h"
 #include "platform/nim/wrapper/sdk_generation.h"
 #include "platform/nim/wrapper/sdk_loader.h"
@@ -70,23 +71,14 @@ void OnQueryAll(int total_unread, const char* result, const char*, const void* u
   });
 }
 
-struct ChangeHandler {
-  std::mutex mutex;
-  Session::ChangeCallback callback;
-};
-
-ChangeHandler& GetChangeHandler() {
-  static auto* handler = new ChangeHandler();  // the SDK's thread may call in during exit
-  return *handler;
+NoticeSlot<Session::ChangeCallback>& ChangeSlot() {
+  static auto* slot = new NoticeSlot<Session::ChangeCallback>();
+  return *slot;
 }
 
 void OnChangeNotice(int res_code, const char* result, int total_unread, const char*,
                     const void*) {
-  Session::ChangeCallback callback;
-  {
-    std::lock_guard lock(GetChangeHandler().mutex);
-    callback = GetChangeHandler().callback;
-  }
+  const Session::ChangeCallback callback = ChangeSlot().Get();
   if (!callback) return;
   PostToUiInGeneration([callback, res_code, data = Session::ParseSessionData(result ? result : ""),
                         total_unread] { callback(res_code, data, total_unread); });
@@ -122,10 +114,7 @@ bool Session::QueryAllRecentSessionAsync(const QuerySessionListCallback& cb,
 }
 
 void Session::RegChangeCb(const ChangeCallback& cb, const std::string& json_extension) {
-  {
-    std::lock_guard lock(GetChangeHandler().mutex);
-    GetChangeHandler().callback = cb;
-  }
+  ChangeSlot().Set(cb);
   if (auto reg = Entry<nim_session_reg_change_cb_func>("nim_session_reg_change_cb"))
     reg(json_extension.c_str(), cb ? OnChangeNotice : nullptr, nullptr);
 }

@@ -11,6 +11,7 @@
 #include "platform/nim/common/json_text.h"
 #include "platform/nim/protocol/im_talk_protocol.h"
 #include "platform/nim/wrapper/nim_tool.h"
+#include "platform/nim/wrapper/notice_slot.h"
 #include "platform/nim/wrapper/sdk_generation.h"
 #include "platform/nim/wrapper/sdk_loader.h"
 
@@ -20,29 +21,24 @@ namespace {
 
 namespace talk = im_talk;
 
-struct Handlers {
-  std::mutex mutex;
-  Talk::SendMsgAckCallback ack;
-  Talk::ReceiveMsgCallback receive;
-  Talk::ReceiveMsgsCallback receive_msgs;
-  Talk::RecallMsgsCallback recall;
-};
-
-Handlers& GetHandlers() {
-  static auto* handlers = new Handlers();  // the SDK's thread may call in during exit
-  return *handlers;
+NoticeSlot<Talk::SendMsgAckCallback>& AckSlot() {
+  static auto* slot = new NoticeSlot<Talk::SendMsgAckCallback>();
+  return *slot;
 }
 
-template <typename Handler>
-Handler Copy(Handler Handlers::*member) {
-  std::lock_guard lock(GetHandlers().mutex);
-  return GetHandlers().*member;
+NoticeSlot<Talk::ReceiveMsgCallback>& ReceiveSlot() {
+  static auto* slot = new NoticeSlot<Talk::ReceiveMsgCallback>();
+  return *slot;
 }
 
-template <typename Handler>
-void Store(Handler Handlers::*member, const Handler& handler) {
-  std::lock_guard lock(GetHandlers().mutex);
-  GetHandlers().*member = handler;
+NoticeSlot<Talk::ReceiveMsgsCallback>& ReceiveMsgsSlot() {
+  static auto* slot = new NoticeSlot<Talk::ReceiveMsgsCallback>();
+  return *slot;
+}
+
+NoticeSlot<Talk::RecallMsgsCallback>& RecallSlot() {
+  static auto* slot = new NoticeSlot<Talk::RecallMsgsCallback>();
+  return *slot;
 }
 
 template <typename F>
@@ -84,7 +80,7 @@ Json::Value ServerExtOf(const Json::Value& value) {
 
 void OnAck(const char* result, const void*) {
   const SendMessageArc arc = Talk::ParseSendAck(result ? result : "");
-  if (auto handler = Copy(&Handlers::ack)) {
+  if (auto handler = AckSlot().Get()) {
     PostToUiInGeneration([handler, arc] { handler(arc); });
   }
 }
@@ -97,38 +93,27 @@ IMMessage MessageOfNotice(const Json::Value& notice) {
 
 void OnReceive(const char* content, const char*, const void*) {
   const IMMessage msg = MessageOfNotice(nim_common::ParseJsonObject(content ? content : ""));
-  if (auto handler = Copy(&Handlers::receive)) {
+  if (auto handler = ReceiveSlot().Get()) {
     PostToUiInGeneration([handler, msg] { handler(msg); });
   }
 }
 
 void OnReceiveMsgs(const char* content, const char*, const void*) {
-  Json::Value array;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  const std::string text = content ? content : "";
   std::list<IMMessage> msgs;
-  if (reader->parse(text.data(), text.data() + text.size(), &array, &errors) && array.isArray()) {
-    for (const Json::Value& notice : array) msgs.push_back(MessageOfNotice(notice));
-  }
-  if (auto handler = Copy(&Handlers::receive_msgs)) {
+  for (const Json::Value& notice : nim_common::ParseJsonArray(content ? content : ""))
+    msgs.push_back(MessageOfNotice(notice));
+  if (auto handler = ReceiveMsgsSlot().Get()) {
     PostToUiInGeneration([handler, msgs = std::move(msgs)] { handler(msgs); });
   }
 }
 
 void OnRecall(int rescode, const char* content, const char*, const void*) {
   std::list<RecallMsgNotify> notices;
-  Json::Value array;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  const std::string text = content ? content : "";
-  if (reader->parse(text.data(), text.data() + text.size(), &array, &errors) && array.isArray()) {
-    for (const Json::Value& item : array)
+  for (const Json::Value& item : nim_common::ParseJsonArray(content ? content : "")) {
+    if (item.isObject())
       notices.push_back({TextOf(item, "from_id"), TextOf(item, "to_id"), TextOf(item, "msg_id")});
   }
-  if (auto handler = Copy(&Handlers::recall)) {
+  if (auto handler = RecallSlot().Get()) {
     PostToUiInGeneration([handler, rescode, notices] { handler(rescode, notices); });
   }
 }
@@ -239,25 +224,25 @@ bool Talk::SendMsg(const std::string& json_msg, const std::string& json_extensio
 }
 
 void Talk::RegSendMsgCb(const SendMsgAckCallback& cb, const std::string& json_extension) {
-  Store(&Handlers::ack, cb);
+  AckSlot().Set(cb);
   if (auto reg = Entry<nim_talk_reg_ack_cb_func>("nim_talk_reg_ack_cb"))
     reg(json_extension.c_str(), cb ? OnAck : nullptr, nullptr);
 }
 
 void Talk::RegReceiveCb(const ReceiveMsgCallback& cb, const std::string& json_extension) {
-  Store(&Handlers::receive, cb);
+  ReceiveSlot().Set(cb);
   if (auto reg = Entry<nim_talk_reg_receive_cb_func>("nim_talk_reg_receive_cb"))
     reg(json_extension.c_str(), cb ? OnReceive : nullptr, nullptr);
 }
 
 void Talk::RegReceiveMessagesCb(const ReceiveMsgsCallback& cb, const std::string& json_extension) {
-  Store(&Handlers::receive_msgs, cb);
+  ReceiveMsgsSlot().Set(cb);
   if (auto reg = Entry<nim_talk_reg_receive_msgs_cb_func>("nim_talk_reg_receive_msgs_cb"))
     reg(json_extension.c_str(), cb ? OnReceiveMsgs : nullptr, nullptr);
 }
 
 void Talk::RegRecallMsgsCallback(const RecallMsgsCallback& cb, const std::string& json_extension) {
-  Store(&Handlers::recall, cb);
+  RecallSlot().Set(cb);
   if (auto reg = Entry<nim_talk_reg_recall_msg_cb_func>("nim_talk_reg_recall_msg_cb"))
     reg(json_extension.c_str(), cb ? OnRecall : nullptr, nullptr);
 }

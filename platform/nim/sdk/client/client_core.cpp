@@ -42,6 +42,7 @@ struct ClientCore::Running {
   wslink::LinkThread thread;
   std::unique_ptr<ClientSession> session;
   std::unique_ptr<TalkCore> talk;
+  std::unique_ptr<UserCore> users;
 };
 
 ClientCore& ClientCore::Instance() {
@@ -74,11 +75,15 @@ std::shared_ptr<ClientCore::Running> ClientCore::EnsureRunningLocked() {
     };
     raw->session = std::make_unique<ClientSession>(raw->thread, std::move(notices),
                                                    MakeClientIdentity(), CurrentSettings);
-    raw->talk = std::make_unique<TalkCore>(
-        raw->thread, [raw](const std::string& type, const Json::Value& data,
-                           std::function<void(int, const Json::Value&)> answer) {
-          raw->session->Request(type, data, std::move(answer));
-        });
+    auto request = [raw](const std::string& type, const Json::Value& data,
+                         std::function<void(int, const Json::Value&)> answer) {
+      raw->session->Request(type, data, std::move(answer));
+    };
+    raw->talk = std::make_unique<TalkCore>(raw->thread, request);
+    raw->users = std::make_unique<UserCore>(request);
+    raw->talk->SetLoginSync([raw](std::function<bool()> current, std::function<void()> done) {
+      raw->users->SyncAtLogin(std::move(current), std::move(done));
+    });
     raw->session->SetAreaListener(MakeAreaListener(raw));
   });
   running_ = running;
@@ -97,6 +102,7 @@ void ClientCore::Stop() {
   if (!running) return;
   running->thread.Stop([raw = running.get()] {
     raw->talk.reset();
+    raw->users.reset();
     raw->session.reset();
   });
 }
@@ -116,14 +122,24 @@ void ClientCore::RunOn(Running& running, std::function<void(ClientSession&)> tas
   });
 }
 
-void ClientCore::WithTalk(std::function<void(TalkCore&)> task) {
+void ClientCore::WithRunning(std::function<void(Running&)> task) {
   std::shared_ptr<Running> running;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     running = EnsureRunningLocked();
   }
-  running->thread.Post([raw = running.get(), task = std::move(task)] {
-    if (raw->talk) task(*raw->talk);
+  running->thread.Post([raw = running.get(), task = std::move(task)] { task(*raw); });
+}
+
+void ClientCore::WithTalk(std::function<void(TalkCore&)> task) {
+  WithRunning([task = std::move(task)](Running& running) {
+    if (running.talk) task(*running.talk);
+  });
+}
+
+void ClientCore::WithUsers(std::function<void(UserCore&)> task) {
+  WithRunning([task = std::move(task)](Running& running) {
+    if (running.users) task(*running.users);
   });
 }
 
@@ -172,6 +188,7 @@ AreaListener ClientCore::MakeAreaListener(Running* running) {
   AreaListener area;
   area.notice = [this, emit, running](const im_link::Frame& frame) {
     if (running->talk && running->talk->OnNotice(frame)) return;
+    if (running->users && running->users->OnNotice(frame)) return;
     if (frame.type == im_link::kTypeSysmsg) {
       Emit(ClientNotice::kSysmsg, nim_common::CompactJson(frame.data));
       return;

@@ -14,6 +14,7 @@
 #include "platform/nim/sdk/link/client_session.h"
 #include "platform/nim/sdk/talk/talk_core.h"
 #include "platform/wslink/link_thread.h"
+#include "platform/nim/sdk/talk/user_core.h"
 
 namespace nim_sdk {
 
@@ -42,6 +43,8 @@ class ClientCore {
   // Runs `task` with the one-to-one messages on the link thread, starting the thread when
   // needed.
   void WithTalk(std::function<void(TalkCore&)> task);
+  // The same with the users.
+  void WithUsers(std::function<void(UserCore&)> task);
   // The chat rooms' listener (LinkPort::Listen), given to every session.
   void SetAreaListener(LinkPort::Listener listener);
 
@@ -54,6 +57,8 @@ class ClientCore {
 
   ClientCore() = default;
   AreaListener MakeAreaListener(Running* running);
+  // Runs `task` on the link thread, starting it when needed.
+  void WithRunning(std::function<void(Running&)> task);
   static void RunOn(Running& running, std::function<void(ClientSession&)> task);
   std::shared_ptr<Running> EnsureRunningLocked();
   void Emit(ClientNotice notice, const std::string& json);

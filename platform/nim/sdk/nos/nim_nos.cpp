@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +14,12 @@
 
 #include "platform/nim/c_api/nim_export.h"
 #include "platform/nim/c_api/nim_http_def.h"
+#include "platform/nim/common/json_text.h"
+#include "platform/nim/sdk/client/client_core.h"
+#include "platform/nim/sdk/client/current_account.h"
 #include "platform/nim/sdk/http/http_request.h"
+#include "platform/nim/sdk/link/sdk_log.h"
+#include "platform/nim/sdk/tools/app_data_dirs.h"
 
 namespace {
 
@@ -73,4 +79,74 @@ NIM_SDK_EXPORT void nim_nos_download(const char* url, nim_nos_download_cb cb,
   request->on_complete({false, NIM_HTTP_RES_CONNECTION_ERROR, ""});
 }
 
+namespace {
+
+// True when `path` lies inside `folder` once both are resolved ("..", symbolic links).
+bool IsInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  std::error_code error;
+  const auto inner = std::filesystem::weakly_canonical(path, error);
+  if (error) return false;
+  const auto outer = std::filesystem::weakly_canonical(folder, error);
+  if (error) return false;
+  auto [end, rest] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+  // The folder's own trailing empty element (from its "/") does not count.
+  const bool folder_done = end == outer.end() || (std::next(end) == outer.end() && end->empty());
+  return folder_done && rest != inner.end() && inner != outer;
+}
+
+// Moves the downloaded file to its place; false when it cannot be put there.
+bool MoveInto(const std::string& from, const std::filesystem::path& to) {
+  std::error_code error;
+  std::filesystem::create_directories(to.parent_path(), error);
+  std::filesystem::rename(from, to, error);
+  if (!error) return true;
+  // Another file system: copy, then drop the temporary file.
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+  std::remove(from.c_str());
+  return !error;
+}
+
+}  // namespace
+
+NIM_SDK_EXPORT void nim_nos_download_ex(const char* url, const char* json_extension,
+                                        nim_nos_download_cb cb, const void* user_data) {
+  const Json::Value extension = nim_common::ParseJsonObject(json_extension ? json_extension : "");
+  const Json::Value& saveas = extension[kNIMNosSaveAsFilePath];
+  if (!saveas.isString() || saveas.asString().empty()) {
+    nim_nos_download(url, cb, user_data);
+    return;
+  }
+  const std::string account = nim_sdk::CurrentAccount();
+  const std::string folder = account.empty() ? "" : nim_sdk::UserAppDataDir(account);
+  const std::filesystem::path target = saveas.asString();
+  if (folder.empty() || !target.is_absolute() || !IsInside(target, folder)) {
+    nim_sdk::SdkLog("refused a download to " + target.string() + ": outside the account's folder");
+    nim_sdk::ClientCore::Instance().WithSession([cb, user_data](nim_sdk::ClientSession&) {
+      if (cb) cb(NIM_NOS_RES_REFUSED, "", user_data);
+    });
+    return;
+  }
+  struct Place {
+    nim_nos_download_cb cb;
+    const void* user_data;
+    std::filesystem::path target;
+  };
+  auto place = std::make_unique<Place>(Place{cb, user_data, target});
+  nim_nos_download(
+      url,
+      [](int code, const char* file, const void* data) {
+        std::unique_ptr<Place> place(static_cast<Place*>(const_cast<void*>(data)));
+        if (code != NIM_HTTP_RES_SUCCESS) {
+          if (place->cb) place->cb(code, "", place->user_data);
+          return;
+        }
+        const bool placed = MoveInto(file, place->target);
+        if (place->cb)
+          place->cb(placed ? code : NIM_HTTP_RES_CONNECTION_ERROR,
+                    placed ? place->target.c_str() : "", place->user_data);
+      },
+      place.release());
+}
+
 static_assert(std::is_same_v<decltype(&nim_nos_download), nim_nos_download_func>);
+static_assert(std::is_same_v<decltype(&nim_nos_download_ex), nim_nos_download_ex_func>);

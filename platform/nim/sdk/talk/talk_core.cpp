@@ -10,10 +10,12 @@
 #include "platform/nim/c_api/nim_session_def.h"
 #include "platform/nim/c_api/nim_talk_def.h"
 #include "platform/nim/common/json_text.h"
+#include "platform/nim/common/lower_ascii.h"
 #include "platform/nim/protocol/im_link_protocol.h"
 #include "platform/nim/protocol/im_talk_message.h"
 #include "platform/nim/protocol/im_talk_protocol.h"
 #include "platform/nim/sdk/client/client_settings.h"
+#include "platform/nim/sdk/client/current_account.h"
 #include "platform/nim/sdk/link/sdk_log.h"
 #include "platform/nim/sdk/talk/talk_notices.h"
 #include "platform/nim/sdk/tools/app_data_dirs.h"
@@ -29,11 +31,7 @@ constexpr char kStoreFile[] = "msg.db";
 constexpr char kDbKeyKey[] = "db_encrypt_key";
 constexpr int kClientTypePc = 4;
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
+using nim_common::LowerAscii;
 
 std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -118,10 +116,11 @@ void TalkCore::ScheduleCommit() {
 // ---- Login and link ---------------------------------------------------------------------------
 
 void TalkCore::OnLogin(const std::string& account) {
-  const std::string lower = Lower(account);
+  const std::string lower = LowerAscii(account);
   const std::string dir = UserAppDataDir(account);
   const std::string path = dir.empty() ? "" : dir + kStoreFile;
   // The same account in the same folder keeps its open store (and what it keeps in memory).
+  SetCurrentAccount(lower);
   if (lower == account_ && store_.IsOpen() && !path.empty() && store_.path() == path) return;
   account_ = lower;
   if (path.empty()) {
@@ -174,7 +173,7 @@ void TalkCore::Send(const Json::Value& given) {
     SdkLog("a message is sent again while its first send waits: " + id);
     return;
   }
-  kept[talk::kMsgToAccid] = Lower(kept[talk::kMsgToAccid].asString());
+  kept[talk::kMsgToAccid] = LowerAscii(kept[talk::kMsgToAccid].asString());
   kept[talk::kMsgFromId] = account_;
   kept[talk::kMsgFromClientType] = kClientTypePc;
   kept[talk::kMsgTalkId] = kept[talk::kMsgToAccid];
@@ -259,9 +258,9 @@ bool TalkCore::Keep(Json::Value msg, int feature, Json::Value* kept) {
     return false;
   }
   Json::Value& out = *check.msg;
-  const std::string from = Lower(out[talk::kMsgFromId].asString());
+  const std::string from = LowerAscii(out[talk::kMsgFromId].asString());
   const bool own = from == account_;
-  out[talk::kMsgTalkId] = own ? Lower(out[talk::kMsgToAccid].asString()) : from;
+  out[talk::kMsgTalkId] = own ? LowerAscii(out[talk::kMsgToAccid].asString()) : from;
   int status = kNIMMsgLogStatusUnread;
   if (own) {
     status = kNIMMsgLogStatusSent;
@@ -321,7 +320,7 @@ void TalkCore::OnReceiptNotice(const Json::Value& data) {
     SdkLog("dropped a malformed receipt");
     return;
   }
-  ApplyPeerReceipt(Lower(peer.asString()), time.asInt64());
+  ApplyPeerReceipt(LowerAscii(peer.asString()), time.asInt64());
 }
 
 void TalkCore::ApplyPeerReceipt(const std::string& session_id, std::int64_t time) {
@@ -341,7 +340,7 @@ void TalkCore::SendReceipt(const Json::Value& msg,
   const Json::Value& time = msg[talk::kMsgTime];
   std::string session = msg[talk::kMsgTalkId].isString() ? msg[talk::kMsgTalkId].asString() : "";
   if (session.empty() && msg[talk::kMsgFromId].isString()) session = msg[talk::kMsgFromId].asString();
-  session = Lower(session);
+  session = LowerAscii(session);
   auto completion = [done](int code, const std::string& session_id, std::int64_t t) {
     Json::Value result(Json::objectValue);
     result[kNIMMsglogStatusKeyRescode] = code;
@@ -368,7 +367,7 @@ void TalkCore::SendReceipt(const Json::Value& msg,
 }
 
 bool TalkCore::IsReadByPeer(const Json::Value& msg) {
-  const std::string session = Lower(msg[talk::kMsgTalkId].isString() ? msg[talk::kMsgTalkId].asString()
+  const std::string session = LowerAscii(msg[talk::kMsgTalkId].isString() ? msg[talk::kMsgTalkId].asString()
                                                                       : msg[talk::kMsgToAccid].asString());
   const std::int64_t time = msg[talk::kMsgTime].isIntegral() ? msg[talk::kMsgTime].asInt64() : 0;
   std::lock_guard lock(Receipts().mutex);
@@ -377,7 +376,7 @@ bool TalkCore::IsReadByPeer(const Json::Value& msg) {
 }
 
 bool TalkCore::IsReceiptSent(const Json::Value& msg) {
-  const std::string session = Lower(msg[talk::kMsgTalkId].isString() ? msg[talk::kMsgTalkId].asString()
+  const std::string session = LowerAscii(msg[talk::kMsgTalkId].isString() ? msg[talk::kMsgTalkId].asString()
                                                                       : msg[talk::kMsgFromId].asString());
   const std::int64_t time = msg[talk::kMsgTime].isIntegral() ? msg[talk::kMsgTime].asInt64() : 0;
   std::lock_guard lock(Receipts().mutex);
@@ -390,6 +389,15 @@ bool TalkCore::IsReceiptSent(const Json::Value& msg) {
 void TalkCore::StartSync() {
   syncing_ = true;
   held_.clear();
+  if (!login_sync_) return SyncReceipts();
+  const std::uint64_t epoch = link_epoch_;
+  login_sync_([this, epoch] { return SyncCurrent(epoch); },
+              [this, epoch] {
+                if (SyncCurrent(epoch)) SyncReceipts();
+              });
+}
+
+void TalkCore::SyncReceipts() {
   const std::uint64_t epoch = link_epoch_;
   request_(talk::kTypeReceipts, Json::Value(Json::objectValue),
            [this, epoch](int code, const Json::Value& data) {
@@ -399,7 +407,7 @@ void TalkCore::StartSync() {
              if (receipts.isArray()) {
                for (const Json::Value& receipt : receipts) {
                  if (receipt.isObject() && receipt[talk::kKeyTalkId].isString() && receipt[talk::kKeyTime].isIntegral())
-                   ApplyPeerReceipt(Lower(receipt[talk::kKeyTalkId].asString()),
+                   ApplyPeerReceipt(LowerAscii(receipt[talk::kKeyTalkId].asString()),
                                     receipt[talk::kKeyTime].asInt64());
                }
              }

@@ -46,6 +46,11 @@ class TalkCore {
   // Sends a read receipt for a received message; `done` gets the code and the completion.
   void SendReceipt(const Json::Value& msg, std::function<void(int, const std::string&)> done);
 
+  // What a login syncs before its receipts and messages (the users' lists): it gets whether the
+  // login is still current and runs `done` when it is over.
+  using LoginSync = std::function<void(std::function<bool()> current, std::function<void()> done)>;
+  void SetLoginSync(LoginSync sync) { login_sync_ = std::move(sync); }
+
   MsgStore& store() { return store_; }
   const std::string& account() const { return account_; }
   // The session change notice for the row.
@@ -79,6 +84,7 @@ class TalkCore {
   void ApplyPeerReceipt(const std::string& session_id, std::int64_t time);
 
   void StartSync();
+  void SyncReceipts();
   void SyncOffline();
   void SyncRoaming(std::int64_t since);
   // Stores a batch and tells the program: one array, one change per session.
@@ -97,6 +103,7 @@ class TalkCore {
   std::list<std::string> send_order_;
   std::map<std::string, PendingSend> sends_;
   LinkEnv::TimerId commit_timer_ = 0;
+  LoginSync login_sync_;
 };
 
 }  // namespace nim_sdk

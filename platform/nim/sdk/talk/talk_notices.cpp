@@ -55,4 +55,19 @@ void TalkNotices::SessionChanged(int code, const std::string& json, int total_un
   if (slots.session) slots.session(code, json.c_str(), total_unread, "", slots.session_data);
 }
 
+void TalkNotices::CardsChanged(const std::string& json) {
+  const TalkNoticeSlots slots = Get();
+  if (slots.cards) slots.cards(json.c_str(), "", slots.cards_data);
+}
+
+void TalkNotices::RelationChanged(int type, const std::string& json) {
+  const TalkNoticeSlots slots = Get();
+  if (slots.relation) slots.relation(type, json.c_str(), "", slots.relation_data);
+}
+
+void TalkNotices::RobotsChanged(const std::string& json) {
+  const TalkNoticeSlots slots = Get();
+  if (slots.robots) slots.robots(200, kNIMRobotChangeTypeSync, json.c_str(), "", slots.robots_data);
+}
+
 }  // namespace nim_sdk

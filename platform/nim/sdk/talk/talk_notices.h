@@ -8,6 +8,7 @@
 #include "platform/nim/c_api/nim_msglog_def.h"
 #include "platform/nim/c_api/nim_session_def.h"
 #include "platform/nim/c_api/nim_talk_def.h"
+#include "platform/nim/c_api/nim_user_def.h"
 
 namespace nim_sdk {
 
@@ -24,6 +25,12 @@ struct TalkNoticeSlots {
   const void* status_data = nullptr;
   nim_session_change_cb_func session = nullptr;
   const void* session_data = nullptr;
+  nim_user_name_card_changed_cb_func cards = nullptr;
+  const void* cards_data = nullptr;
+  nim_user_special_relationship_change_cb_func relation = nullptr;
+  const void* relation_data = nullptr;
+  nim_robot_change_cb_func robots = nullptr;
+  const void* robots_data = nullptr;
 };
 
 class TalkNotices {
@@ -39,6 +46,9 @@ class TalkNotices {
   static void ReceiveMsgs(const std::string& json);
   static void StatusChanged(int code, const std::string& json);
   static void SessionChanged(int code, const std::string& json, int total_unread);
+  static void CardsChanged(const std::string& json);
+  static void RelationChanged(int type, const std::string& json);
+  static void RobotsChanged(const std::string& json);
 
  private:
   static void Set(const TalkNoticeSlots& slots);

@@ -2,7 +2,8 @@
 // nim::Session) against a real talvo-service on loopback, with bare IM links as the other
 // people: send, acknowledge and receipts; offline delivery once; roaming into a fresh folder;
 // the sender's other clients; black lists; resend over a new link and the 10 s time-out;
-// frames and messages that make no sense; a damaged store.
+// frames and messages that make no sense; a damaged store. Users: name cards, the lists synced
+// at login and their changes, robots, teams, downloads into the account's folder.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -25,9 +26,12 @@
 #include "platform/nim/protocol/im_talk_protocol.h"
 #include "platform/nim/sdk/config/link_config.h"
 #include "platform/nim/wrapper/nim_client.h"
+#include "platform/nim/wrapper/nim_http.h"
 #include "platform/nim/wrapper/nim_msglog.h"
 #include "platform/nim/wrapper/nim_session.h"
+#include "platform/nim/wrapper/nim_nos.h"
 #include "platform/nim/wrapper/nim_talk.h"
+#include "platform/nim/wrapper/nim_user.h"
 #include "platform/nim/wrapper/post_to_ui.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
@@ -56,6 +60,10 @@ struct TalkEvents {
   std::vector<nim::MessageStatusChangedResult> statuses;
   std::vector<nim::SessionData> session_changes;
   std::vector<int> session_totals;
+  std::vector<std::list<nim::UserNameCard>> card_changes;
+  std::vector<nim::SpecialRelationshipChangeEvent> relations;
+  std::vector<std::list<nim::RobotInfo>> robots;
+  std::vector<std::string> order;  // "relations", "robots", "batch", "live" as they came
   int off_ui_thread = 0;
 
   void Note() {
@@ -129,7 +137,11 @@ class NimTalkTest : public WrapperServiceSuite {
     StartSdk();
   }
 
-  void TearDown() override { nim::Client::Cleanup(); }
+  void TearDown() override {
+    nim::Client::Cleanup();
+    // The transport keeps the service address it started with; a repeated suite has another.
+    nim_http::Uninit();
+  }
 
   void StartSdk() {
     nim::SdkConfig config;
@@ -147,11 +159,31 @@ class NimTalkTest : public WrapperServiceSuite {
       std::lock_guard lock(e->mutex);
       e->Note();
       e->received.push_back(msg);
+      e->order.push_back("live");
     });
     nim::Talk::RegReceiveMessagesCb([e](const std::list<nim::IMMessage>& msgs) {
       std::lock_guard lock(e->mutex);
       e->Note();
       e->batches.emplace_back(msgs.begin(), msgs.end());
+      e->order.push_back("batch");
+    });
+    nim::User::RegUserNameCardChangedCb([e](const std::list<nim::UserNameCard>& cards) {
+      std::lock_guard lock(e->mutex);
+      e->Note();
+      e->card_changes.push_back(cards);
+    });
+    nim::User::RegSpecialRelationshipChangedCb([e](const nim::SpecialRelationshipChangeEvent& event) {
+      std::lock_guard lock(e->mutex);
+      e->Note();
+      e->relations.push_back(event);
+      if (event.type_ == nim::kNIMUserSpecialRelationshipChangeTypeSyncMuteAndBlackList)
+        e->order.push_back("relations");
+    });
+    nim::Robot::RegChangedCallback([e](int, int, const std::list<nim::RobotInfo>& robots) {
+      std::lock_guard lock(e->mutex);
+      e->Note();
+      e->robots.push_back(robots);
+      e->order.push_back("robots");
     });
     nim::Talk::RegRecallMsgsCallback([](int, const std::list<nim::RecallMsgNotify>&) {});
     nim::MsgLog::RegMessageStatusChanged([e](const nim::MessageStatusChangedResult& result) {
@@ -601,6 +633,144 @@ TEST_F(NimTalkTest, TheStoreIsEncryptedAndSurvivesARestart) {
   ASSERT_EQ(log.msglogs_.size(), 1u);
   EXPECT_EQ(log.msglogs_.front().content_, "a secret text");
   EXPECT_EQ(log.msglogs_.front().status_, nim::kNIMMsgLogStatusSent);
+}
+
+TEST_F(NimTalkTest, EachLoginBringsTheListsAndRobotsBeforeAnyMessage) {
+  const std::string a = Token("13800000006");
+  const std::string b = Token("13800000009");
+  ASSERT_EQ(service_->Ctl({"mute", "13800000009", "13800000006", "1"}), 0);
+  auto peer_a = Peer(a, im::kClientAndroid, "a-phone");
+  EXPECT_EQ(PeerSend(*peer_a, Text(b, "list-1", "waiting"))[im::kKeyCode].asInt(), 200);
+  LogIn(b);
+  ASSERT_TRUE(WaitUntil([&] { return events_.BatchMessages() >= 1; }));
+  const auto order = events_.Copy(events_.order);
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(order[0], "relations");
+  EXPECT_EQ(order[1], "robots");
+  EXPECT_EQ(order[2], "batch");
+  const auto relations = events_.Copy(events_.relations);
+  ASSERT_EQ(relations.front().all_.size(), 1u);
+  EXPECT_EQ(relations.front().all_.front().accid_, a);
+  EXPECT_TRUE(relations.front().all_.front().set_mute_);
+  EXPECT_FALSE(relations.front().all_.front().set_black_);
+  const auto robots = events_.Copy(events_.robots).front();
+  ASSERT_EQ(robots.size(), 1u);
+  EXPECT_FALSE(robots.front().icon_.empty());
+
+  // The lists from memory; a change reaches the handler as one account's flag.
+  Result<std::pair<int, std::list<nim::BlackMuteListInfo>>> mutes;
+  ASSERT_TRUE(nim::User::GetMutelist([&mutes](int code, const std::list<nim::BlackMuteListInfo>& l) {
+    mutes.Set({code, l});
+  }));
+  EXPECT_EQ(mutes.Wait().first, 200);
+  EXPECT_EQ(mutes.Wait().second.size(), 1u);
+  ASSERT_EQ(service_->Ctl({"black", "13800000009", "13800000006", "1"}), 0);
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.relations) == 2; }));
+  const auto change = events_.Copy(events_.relations).back();
+  EXPECT_EQ(change.type_, nim::kNIMUserSpecialRelationshipChangeTypeMarkBlack);
+  EXPECT_EQ(change.one_.accid_, a);
+  EXPECT_TRUE(change.one_.set_black_);
+  Result<std::list<nim::BlackMuteListInfo>> blacks;
+  ASSERT_TRUE(nim::User::GetBlacklist(
+      [&blacks](int, const std::list<nim::BlackMuteListInfo>& l) { blacks.Set(l); }));
+  ASSERT_EQ(blacks.Wait().size(), 1u);
+  EXPECT_EQ(blacks.Wait().front().accid_, a);
+  ASSERT_EQ(service_->Ctl({"black", "13800000009", "13800000006", "0"}), 0);
+  ASSERT_EQ(service_->Ctl({"mute", "13800000009", "13800000006", "0"}), 0);
+}
+
+TEST_F(NimTalkTest, NameCardsComeWithoutTheMobileAndChangesReachTheAccountAndItsPeers) {
+  const std::string a = Token("13800000008");
+  const std::string b = Token("13800000010");
+  LogIn(a);
+  // A message makes B a peer of A.
+  ASSERT_TRUE(nim::Talk::SendMsg(nim::Talk::CreateTextMessage(b, "hi").ToJsonString()));
+  ASSERT_TRUE(WaitForAcks(1));
+  auto peer_b = Peer(b, im::kClientAndroid, "b-phone");
+
+  std::list<std::string> asked = {b, "ffffffffffffffffffffffffffffffff", a};
+  for (int i = 0; i < 150; ++i) asked.push_back("nobody" + std::to_string(i));
+  Result<std::list<nim::UserNameCard>> cards;
+  ASSERT_TRUE(nim::User::GetUserNameCardOnline(
+      asked, [&cards](const std::list<nim::UserNameCard>& list) { cards.Set(list); }));
+  const auto got = cards.Wait();
+  ASSERT_EQ(got.size(), 2u) << "unknown accounts have no card; 153 asked in two requests";
+  EXPECT_EQ(got.front().GetAccId(), b);
+  EXPECT_EQ(got.front().GetName(), "丘比特");
+  EXPECT_TRUE(got.front().ExistValue(nim::kUserNameCardKeyName));
+  EXPECT_TRUE(got.front().ExistValue(nim::kUserNameCardKeyIconUrl));
+  EXPECT_FALSE(got.front().GetIconUrl().empty());
+
+  ASSERT_EQ(service_->Ctl({"nickname", "13800000010", "新名字"}), 0);
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.card_changes) == 1; }))
+      << "A is B's peer";
+  const auto changed = events_.Copy(events_.card_changes).front();
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed.front().GetName(), "新名字");
+  const Json::Value pushed = peer_b->WaitForFrame("user_card")[im::kKeyData];
+  EXPECT_EQ(pushed["cards"][0]["name"].asString(), "新名字");
+  EXPECT_FALSE(pushed["cards"][0].isMember("mobile"));
+  EXPECT_EQ(pushed.toStyledString().find("13800000010"), std::string::npos);
+  ASSERT_EQ(service_->Ctl({"nickname", "13800000010", "丘比特"}), 0);
+}
+
+TEST_F(NimTalkTest, TeamsAreTheFirstThreeDemoUsersAndDownloadsStayInTheAccountsFolder) {
+  const std::string a = Token("13800000001");
+  LogIn(a);
+  Result<std::list<nim::TeamInfo>> teams;
+  ASSERT_TRUE(nim::Team::QueryAllMyTeamsInfoAsync(
+      [&teams](int, const std::list<nim::TeamInfo>& list) { teams.Set(list); }));
+  const auto mine = teams.Wait();
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine.front().member_count_, 3);
+  const std::string icon = mine.front().GetIcon();
+  ASSERT_FALSE(icon.empty());
+
+  const std::filesystem::path folder = std::filesystem::path(folder_.path()) / "ZiDedaVevu" / a;
+  struct Case {
+    const char* what;
+    std::string saveas;
+    int code;
+  };
+  const Case cases[] = {
+      {"inside", (folder / "photo" / "talvo_robot").string(), 200},
+      {"a robot named ../x", (folder / "photo" / ".." / ".." / "x").string(), 414},
+      {"elsewhere", (std::filesystem::path(folder_.path()) / "x").string(), 414},
+      {"relative", "photo/x", 414},
+  };
+  for (const Case& c : cases) {
+    Result<std::pair<int, std::string>> done;
+    Json::Value ext(Json::objectValue);
+    ext["saveas_filepath"] = c.saveas;
+    ASSERT_TRUE(nim::NOS::DownloadEx(icon, Json::FastWriter().write(ext),
+                                     [&done](int code, const std::string& path) { done.Set({code, path}); }));
+    const auto [code, path] = done.Wait();
+    EXPECT_EQ(code, c.code) << c.what;
+    if (c.code == 200) {
+      EXPECT_EQ(path, c.saveas);
+      EXPECT_GT(std::filesystem::file_size(path), 0u);
+    } else {
+      EXPECT_TRUE(path.empty()) << c.what;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_.path()) / "ZiDedaVevu" / "x"));
+
+  // Not a member: no team. Without a link: empty answers, once.
+  LogOut();
+  Result<int> none;
+  ASSERT_TRUE(nim::Team::QueryAllMyTeamsInfoAsync(
+      [&none](int count, const std::list<nim::TeamInfo>&) { none.Set(count); }));
+  EXPECT_EQ(none.Wait(), 0);
+  Result<std::size_t> offline_cards;
+  ASSERT_TRUE(nim::User::GetUserNameCardOnline(
+      {a}, [&offline_cards](const std::list<nim::UserNameCard>& l) { offline_cards.Set(l.size()); }));
+  EXPECT_EQ(offline_cards.Wait(), 0u);
+  LogIn(Token("13800000004"));
+  Result<int> other;
+  ASSERT_TRUE(nim::Team::QueryAllMyTeamsInfoAsync(
+      [&other](int count, const std::list<nim::TeamInfo>&) { other.Set(count); }));
+  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_EQ(events_.off_ui_thread, 0);
 }
 
 }  // namespace

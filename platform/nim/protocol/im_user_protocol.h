@@ -1,0 +1,62 @@
+// The IM link's users: name cards, the black and mute flags one account keeps on others,
+// robots and teams. Shared by the SDK (libnim) and talvo-service; envelope as im_link_protocol.h.
+//
+// | type            | from    | data                                | answer data        |
+// |-----------------|---------|-------------------------------------|--------------------|
+// | user_cards      | client  | accounts (array of texts, <= 150)   | cards              |
+// | user_card       | service | cards: cards that changed           |                    |
+// | user_relations  | client  |                                     | relations          |
+// | user_relation   | service | type (1 black, 2 mute), accid, on   |                    |
+// | robots          | client  |                                     | robots             |
+// | teams           | client  |                                     | teams              |
+//
+// A card never carries the mobile number. After each login, before its messages, the client
+// asks user_relations and robots (im_talk_protocol.h has the rest of the order).
+#pragma once
+
+namespace im_user {
+
+inline constexpr char kTypeCards[] = "user_cards";
+inline constexpr char kTypeCardChanged[] = "user_card";
+inline constexpr char kTypeRelations[] = "user_relations";
+inline constexpr char kTypeRelationChanged[] = "user_relation";
+inline constexpr char kTypeRobots[] = "robots";
+inline constexpr char kTypeTeams[] = "teams";
+
+inline constexpr char kKeyAccounts[] = "accounts";
+inline constexpr char kKeyCards[] = "cards";
+inline constexpr char kKeyRelations[] = "relations";
+inline constexpr char kKeyRobots[] = "robots";
+inline constexpr char kKeyTeams[] = "teams";
+inline constexpr char kKeyType[] = "type";
+inline constexpr char kKeyOn[] = "on";
+
+// A name card (the SDK's keys).
+inline constexpr char kCardAccid[] = "accid";
+inline constexpr char kCardName[] = "name";
+inline constexpr char kCardIcon[] = "icon";
+inline constexpr char kCardSign[] = "sign";
+inline constexpr char kCardGender[] = "gender";  // 0 unknown, 1 male, 2 female
+inline constexpr char kCardBirth[] = "birth";
+// A relation: accid and the two flags.
+inline constexpr char kRelationAccid[] = "accid";
+inline constexpr char kRelationBlack[] = "is_black";
+inline constexpr char kRelationMute[] = "is_mute";
+// A robot.
+inline constexpr char kRobotAccid[] = "accid";
+inline constexpr char kRobotName[] = "name";
+inline constexpr char kRobotIcon[] = "icon";
+inline constexpr char kRobotIntro[] = "intro";
+// A team.
+inline constexpr char kTeamId[] = "tid";
+inline constexpr char kTeamName[] = "name";
+inline constexpr char kTeamIcon[] = "icon";
+inline constexpr char kTeamOwner[] = "creator";
+inline constexpr char kTeamMemberCount[] = "member_count";
+inline constexpr char kTeamType[] = "type";  // 0 normal
+
+inline constexpr int kRelationBlackChanged = 1;
+inline constexpr int kRelationMuteChanged = 2;
+inline constexpr int kMaxCardsAsked = 150;
+
+}  // namespace im_user

@@ -1,0 +1,89 @@
+// libnim's user, robot and team calls, on the SDK's thread in call order.
+#include <string>
+#include <type_traits>
+
+#include "platform/nim/c_api/nim_export.h"
+#include "platform/nim/c_api/nim_user_def.h"
+#include "platform/nim/common/json_text.h"
+#include "platform/nim/sdk/client/client_core.h"
+#include "platform/nim/sdk/talk/talk_notices.h"
+
+namespace {
+
+Json::Value ParseArray(const char* text) { return nim_common::ParseJsonArray(text ? text : ""); }
+
+void OnUsers(std::function<void(nim_sdk::UserCore&)> task) {
+  nim_sdk::ClientCore::Instance().WithUsers(std::move(task));
+}
+
+}  // namespace
+
+NIM_SDK_EXPORT void nim_user_get_user_name_card_online(const char* accids,
+                                                       const char* /*json_extension*/,
+                                                       nim_user_get_user_name_card_cb_func cb,
+                                                       const void* user_data) {
+  OnUsers([accounts = ParseArray(accids), cb, user_data](nim_sdk::UserCore& users) {
+    users.QueryCards(accounts, [cb, user_data](const Json::Value& cards) {
+      if (cb) cb(nim_common::CompactJson(cards).c_str(), "", user_data);
+    });
+  });
+}
+
+NIM_SDK_EXPORT void nim_user_reg_user_name_card_changed_cb(const char* /*json_extension*/,
+                                                           nim_user_name_card_changed_cb_func cb,
+                                                           const void* user_data) {
+  nim_sdk::TalkNotices::Update([&](nim_sdk::TalkNoticeSlots& slots) {
+    slots.cards = cb;
+    slots.cards_data = user_data;
+  });
+}
+
+NIM_SDK_EXPORT void nim_user_get_mute_blacklist(const char* /*json_extension*/,
+                                                nim_user_sync_muteandblacklist_cb_func cb,
+                                                const void* user_data) {
+  OnUsers([cb, user_data](nim_sdk::UserCore& users) {
+    users.MuteBlackList([cb, user_data](int code, const Json::Value& list) {
+      if (cb) cb(code, nim_common::CompactJson(list).c_str(), "", user_data);
+    });
+  });
+}
+
+NIM_SDK_EXPORT void nim_user_reg_special_relationship_changed_cb(
+    const char* /*json_extension*/, nim_user_special_relationship_change_cb_func cb,
+    const void* user_data) {
+  nim_sdk::TalkNotices::Update([&](nim_sdk::TalkNoticeSlots& slots) {
+    slots.relation = cb;
+    slots.relation_data = user_data;
+  });
+}
+
+NIM_SDK_EXPORT void nim_robot_reg_changed_callback(const char* /*json_extension*/,
+                                                   nim_robot_change_cb_func cb,
+                                                   const void* user_data) {
+  nim_sdk::TalkNotices::Update([&](nim_sdk::TalkNoticeSlots& slots) {
+    slots.robots = cb;
+    slots.robots_data = user_data;
+  });
+}
+
+NIM_SDK_EXPORT void nim_team_query_all_my_teams_info_async(
+    const char* /*json_extension*/, nim_team_query_all_my_teams_info_cb_func cb,
+    const void* user_data) {
+  OnUsers([cb, user_data](nim_sdk::UserCore& users) {
+    users.Teams([cb, user_data](const Json::Value& teams) {
+      if (cb) cb(static_cast<int>(teams.size()), nim_common::CompactJson(teams).c_str(), "", user_data);
+    });
+  });
+}
+
+static_assert(std::is_same_v<decltype(&nim_user_get_user_name_card_online),
+                             nim_user_get_user_name_card_online_func>);
+static_assert(std::is_same_v<decltype(&nim_user_reg_user_name_card_changed_cb),
+                             nim_user_reg_user_name_card_changed_cb_func>);
+static_assert(std::is_same_v<decltype(&nim_user_get_mute_blacklist), nim_user_get_mute_blacklist_func>);
+static_assert(std::is_same_v<decltype(&nim_user_reg_special_relationship_changed_cb),
+                             nim_user_reg_special_relationship_changed_cb_func>);
+static_assert(std::is_same_v<decltype(&nim_robot_reg_changed_callback),
+                             nim_robot_reg_changed_callback_func>);
+static_assert(std::is_same_v<decltype(&nim_team_query_all_my_teams_info_async),
+                             nim_team_query_all_my_teams_info_async_func>);

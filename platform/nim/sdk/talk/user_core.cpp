@@ -1,0 +1,161 @@
+#include "platform/nim/sdk/talk/user_core.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "platform/nim/c_api/nim_user_def.h"
+#include "platform/nim/common/json_text.h"
+#include "platform/nim/common/lower_ascii.h"
+#include "platform/nim/protocol/im_link_protocol.h"
+#include "platform/nim/protocol/im_user_protocol.h"
+#include "platform/nim/sdk/link/sdk_log.h"
+#include "platform/nim/sdk/talk/talk_notices.h"
+
+namespace nim_sdk {
+
+namespace {
+
+namespace im = im_link;
+namespace user = im_user;
+
+using nim_common::LowerAscii;
+
+// Only objects whose texts are texts: a card, robot or team the program can read safely.
+Json::Value ObjectsOf(const Json::Value& list) {
+  Json::Value objects(Json::arrayValue);
+  if (!list.isArray()) return objects;
+  for (const Json::Value& item : list) {
+    if (item.isObject()) objects.append(item);
+  }
+  return objects;
+}
+
+}  // namespace
+
+UserCore::UserCore(TalkCore::Requester request) : request_(std::move(request)) {}
+
+void UserCore::SyncAtLogin(std::function<bool()> current, std::function<void()> done) {
+  relations_synced_ = false;
+  request_(user::kTypeRelations, Json::Value(Json::objectValue),
+           [this, current, done](int code, const Json::Value& data) {
+             if (!current()) return;
+             if (code == im::kCodeOk) {
+               relations_.clear();
+               ApplyRelations(data[user::kKeyRelations]);
+               relations_synced_ = true;
+               TalkNotices::RelationChanged(kNIMUserSpecialRelationshipChangeTypeSyncMuteAndBlackList,
+                                            nim_common::CompactJson(RelationList()));
+             }
+             request_(user::kTypeRobots, Json::Value(Json::objectValue),
+                      [current, done](int code, const Json::Value& data) {
+                        if (!current()) return;
+                        if (code == im::kCodeOk)
+                          TalkNotices::RobotsChanged(
+                              nim_common::CompactJson(ObjectsOf(data[user::kKeyRobots])));
+                        done();
+                      });
+           });
+}
+
+void UserCore::ApplyRelations(const Json::Value& relations) {
+  if (!relations.isArray()) return;
+  for (const Json::Value& item : relations) {
+    if (!item.isObject() || !item[user::kRelationAccid].isString()) continue;
+    Flags& flags = relations_[LowerAscii(item[user::kRelationAccid].asString())];
+    flags.black = item[user::kRelationBlack].isBool() && item[user::kRelationBlack].asBool();
+    flags.mute = item[user::kRelationMute].isBool() && item[user::kRelationMute].asBool();
+  }
+}
+
+Json::Value UserCore::RelationList() const {
+  Json::Value list(Json::arrayValue);
+  for (const auto& [accid, flags] : relations_) {
+    if (!flags.black && !flags.mute) continue;
+    Json::Value item(Json::objectValue);
+    item[user::kRelationAccid] = accid;
+    item[user::kRelationBlack] = flags.black;
+    item[user::kRelationMute] = flags.mute;
+    list.append(item);
+  }
+  return list;
+}
+
+bool UserCore::OnNotice(const im_link::Frame& frame) {
+  if (frame.type == user::kTypeCardChanged) {
+    TalkNotices::CardsChanged(nim_common::CompactJson(ObjectsOf(frame.data[user::kKeyCards])));
+    return true;
+  }
+  if (frame.type != user::kTypeRelationChanged) return false;
+  const Json::Value& type = frame.data[user::kKeyType];
+  const Json::Value& accid = frame.data[user::kRelationAccid];
+  const Json::Value& on = frame.data[user::kKeyOn];
+  if (!type.isInt() || !accid.isString() || accid.asString().empty() || !on.isBool() ||
+      (type.asInt() != user::kRelationBlackChanged && type.asInt() != user::kRelationMuteChanged)) {
+    SdkLog("dropped a malformed relationship notice");
+    return true;
+  }
+  const bool black = type.asInt() == user::kRelationBlackChanged;
+  Flags& flags = relations_[LowerAscii(accid.asString())];
+  (black ? flags.black : flags.mute) = on.asBool();
+  Json::Value result(Json::objectValue);
+  result[user::kRelationAccid] = LowerAscii(accid.asString());
+  result[black ? "black" : "mute"] = on.asBool();
+  TalkNotices::RelationChanged(type.asInt(), nim_common::CompactJson(result));
+  return true;
+}
+
+void UserCore::QueryCards(const Json::Value& accounts, std::function<void(const Json::Value&)> done) {
+  Json::Value texts(Json::arrayValue);
+  if (accounts.isArray()) {
+    for (const Json::Value& account : accounts) {
+      if (account.isString() && !account.asString().empty()) texts.append(account);
+    }
+  }
+  QueryCardsFrom(texts, 0, Json::Value(Json::arrayValue), std::move(done));
+}
+
+void UserCore::QueryCardsFrom(Json::Value accounts, Json::ArrayIndex from, Json::Value cards,
+                              std::function<void(const Json::Value&)> done) {
+  if (from >= accounts.size()) {
+    done(cards);
+    return;
+  }
+  Json::Value ask(Json::objectValue);
+  ask[user::kKeyAccounts] = Json::Value(Json::arrayValue);
+  const Json::ArrayIndex end =
+      std::min<Json::ArrayIndex>(accounts.size(), from + user::kMaxCardsAsked);
+  for (Json::ArrayIndex i = from; i < end; ++i) ask[user::kKeyAccounts].append(accounts[i]);
+  request_(user::kTypeCards, ask,
+           [this, accounts, end, cards, done](int code, const Json::Value& data) mutable {
+             if (code == im::kCodeOk) {
+               for (const Json::Value& card : ObjectsOf(data[user::kKeyCards])) cards.append(card);
+             }
+             QueryCardsFrom(std::move(accounts), end, std::move(cards), std::move(done));
+           });
+}
+
+void UserCore::MuteBlackList(std::function<void(int, const Json::Value&)> done) {
+  if (relations_synced_) {
+    done(im::kCodeOk, RelationList());
+    return;
+  }
+  request_(user::kTypeRelations, Json::Value(Json::objectValue),
+           [this, done](int code, const Json::Value& data) {
+             if (code != im::kCodeOk) return done(code, Json::Value(Json::arrayValue));
+             relations_.clear();
+             ApplyRelations(data[user::kKeyRelations]);
+             relations_synced_ = true;
+             done(code, RelationList());
+           });
+}
+
+void UserCore::Teams(std::function<void(const Json::Value&)> done) {
+  request_(user::kTypeTeams, Json::Value(Json::objectValue),
+           [done](int code, const Json::Value& data) {
+             done(code == im::kCodeOk ? ObjectsOf(data[user::kKeyTeams])
+                                      : Json::Value(Json::arrayValue));
+           });
+}
+
+}  // namespace nim_sdk
