@@ -33,6 +33,13 @@ struct UserRecord {
   std::vector<std::string> god_cat_logos;
 };
 
+// A friend of an account: one it follows and that follows it back.
+struct FriendRecord {
+  std::int64_t uid = 0;
+  std::string token;
+  std::string alias;  // the account's name for the friend
+};
+
 struct RoomRecord {
   std::string room_id;
   std::string room_no;

@@ -88,6 +88,9 @@ CREATE TABLE IF NOT EXISTS sms_codes (
   PRIMARY KEY (mobile, purpose));
 CREATE TABLE IF NOT EXISTS auth_tokens (
   token TEXT PRIMARY KEY, mobile TEXT NOT NULL, expires_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS follows (
+  follower INTEGER NOT NULL, followee INTEGER NOT NULL, alias TEXT NOT NULL DEFAULT '',
+  PRIMARY KEY (follower, followee));
 )sql";
 
 // Reads the row's columns, in table order from the first, into the record's fields.
@@ -289,6 +292,40 @@ void Store::DropAllTables() {
   for (const auto& table : tables) db_.Exec("DROP TABLE IF EXISTS \"" + table + "\"");
   db_.Exec("PRAGMA foreign_keys = ON");
   db_.Exec(kSchema);
+}
+
+void Store::SetFollow(std::int64_t follower, std::int64_t followee, bool on) {
+  std::lock_guard lock(mutex_);
+  if (on) {
+    db_.Prepare("INSERT OR IGNORE INTO follows (follower, followee) VALUES (?1, ?2)")
+        .BindAll(follower, followee)
+        .Run();
+  } else {
+    db_.Prepare("DELETE FROM follows WHERE follower = ?1 AND followee = ?2")
+        .BindAll(follower, followee)
+        .Run();
+  }
+}
+
+std::vector<FriendRecord> Store::Friends(std::int64_t uid) {
+  std::lock_guard lock(mutex_);
+  std::vector<FriendRecord> friends;
+  auto s = db_.Prepare(
+      "SELECT f.followee, u.token, f.alias FROM follows f JOIN follows back ON "
+      "back.follower = f.followee AND back.followee = f.follower JOIN users u ON u.uid = "
+      "f.followee WHERE f.follower = ?1 ORDER BY f.followee");
+  s.BindAll(uid);
+  while (s.Step()) friends.push_back({s.Int(0), s.Text(1), s.Text(2)});
+  return friends;
+}
+
+bool Store::SetFriendAlias(std::int64_t uid, std::int64_t friend_uid, const std::string& alias) {
+  std::lock_guard lock(mutex_);
+  db_.Prepare("UPDATE follows SET alias = ?3 WHERE follower = ?1 AND followee = ?2")
+      .BindAll(uid, friend_uid, alias)
+      .Run();
+  auto s = db_.Prepare("SELECT changes()");
+  return s.Step() && s.Int(0) > 0;
 }
 
 void Store::ReplaceBenchRooms(const std::filesystem::path& static_dir, int count) {

@@ -86,6 +86,13 @@ class Store {
   // The status of the room the account owns (1 open, 0 closed), or nullopt when it owns none.
   std::optional<int> OwnRoomStatus(std::int64_t uid);
 
+  // Follows: an account follows another; two who follow each other are friends, and each may
+  // give the other an alias.
+  void SetFollow(std::int64_t follower, std::int64_t followee, bool on);
+  std::vector<FriendRecord> Friends(std::int64_t uid);
+  // False when `friend_uid` is not followed by `uid`.
+  bool SetFriendAlias(std::int64_t uid, std::int64_t friend_uid, const std::string& alias);
+
   std::vector<GiftRecord> Gifts(bool free);
   std::vector<EmojiRecord> Emojis();
 

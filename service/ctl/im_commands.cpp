@@ -110,6 +110,27 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
               const int code = gateway.talk().SendAs(user->uid, user->token, msg, &error);
               return CommandResult{code == 200, std::to_string(code) + (error.empty() ? "" : " " + error)};
             });
+  table.Add("follow", "FOLLOWER FOLLOWEE 0|1", 3, 3,
+            "start (1) or end (0) a follow; two who follow each other are IM friends",
+            [&gateway](const std::vector<std::string>& args) {
+              const auto follower = gateway.FindAccount(args[0]);
+              const auto followee = gateway.FindAccount(args[1]);
+              if (!follower) return CommandResult::Fail("no account " + args[0]);
+              if (!followee) return CommandResult::Fail("no account " + args[1]);
+              if (args[2] != "0" && args[2] != "1") return CommandResult::Fail("the flag is 0 or 1");
+              gateway.users().SetFollow(*follower, *followee, args[2] == "1");
+              return CommandResult{true, "ok"};
+            });
+  table.Add("alias", "ACCOUNT FRIEND TEXT", 3, 3, "set the account's alias of a friend",
+            [&gateway](const std::vector<std::string>& args) {
+              const auto owner = gateway.FindAccount(args[0]);
+              const auto other = gateway.FindAccount(args[1]);
+              if (!owner) return CommandResult::Fail("no account " + args[0]);
+              if (!other) return CommandResult::Fail("no account " + args[1]);
+              if (!gateway.users().SetAlias(*owner, *other, args[2]))
+                return CommandResult::Fail(args[1] + " is not a friend of " + args[0]);
+              return CommandResult{true, "ok"};
+            });
   table.Add("nickname", "ACCOUNT TEXT", 2, 2,
             "change the account's nickname; its card goes to its clients and message peers",
             [&gateway](const std::vector<std::string>& args) {

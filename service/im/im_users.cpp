@@ -54,7 +54,7 @@ ImUsers::ImUsers(ServiceContext& context, ImTalk& talk, ImTalk::Sender send,
 
 bool ImUsers::IsUserFrame(const std::string& type) {
   return type == user::kTypeCards || type == user::kTypeRelations || type == user::kTypeRobots ||
-         type == user::kTypeTeams;
+         type == user::kTypeTeams || type == user::kTypeFriends;
 }
 
 Json::Value ImUsers::Robot(ServiceContext& context) {
@@ -106,6 +106,15 @@ bool ImUsers::Handle(const ImTalk::Caller& caller, const im::Frame& frame, std::
       list.append(relation);
     }
     answer[user::kKeyRelations] = list;
+  } else if (frame.type == user::kTypeFriends) {
+    answer[user::kKeyFriends] = Json::Value(Json::arrayValue);
+    for (const FriendRecord& record : context_.store.Friends(caller.uid)) {
+      Json::Value profile(Json::objectValue);
+      profile[user::kFriendAccid] = LowerAscii(record.token);
+      profile[user::kFriendFlag] = 1;
+      profile[user::kFriendAlias] = record.alias;
+      answer[user::kKeyFriends].append(profile);
+    }
   } else if (frame.type == user::kTypeRobots) {
     answer[user::kKeyRobots].append(Robot(context_));
   } else {
@@ -138,6 +147,50 @@ bool ImUsers::ChangeCard(std::int64_t uid, const std::optional<std::string>& nic
   std::set<std::int64_t> told{uid};
   for (std::int64_t peer : talk_.store().Peers(uid)) told.insert(peer);
   for (std::int64_t account : told) Notify(account, user::kTypeCardChanged, data);
+  return true;
+}
+
+std::optional<Json::Value> ImUsers::FriendProfile(std::int64_t uid, std::int64_t friend_uid) {
+  for (const FriendRecord& record : context_.store.Friends(uid)) {
+    if (record.uid != friend_uid) continue;
+    Json::Value profile(Json::objectValue);
+    profile[user::kFriendAccid] = LowerAscii(record.token);
+    profile[user::kFriendFlag] = 1;
+    profile[user::kFriendAlias] = record.alias;
+    return profile;
+  }
+  return std::nullopt;
+}
+
+void ImUsers::NotifyFriend(std::int64_t uid, int type, const std::string& accid,
+                           const std::optional<Json::Value>& profile) {
+  Json::Value data(Json::objectValue);
+  data[user::kKeyType] = type;
+  data[user::kFriendAccid] = accid;
+  if (profile) data[user::kKeyProfile] = *profile;
+  Notify(uid, user::kTypeFriendChanged, data);
+}
+
+void ImUsers::SetFollow(std::int64_t follower, std::int64_t followee, bool on) {
+  const bool before = FriendProfile(follower, followee).has_value();
+  context_.store.SetFollow(follower, followee, on);
+  const bool after = FriendProfile(follower, followee).has_value();
+  if (before == after) return;
+  const auto a = context_.store.FindUserByUid(follower);
+  const auto b = context_.store.FindUserByUid(followee);
+  if (!a || !b) return;
+  const int type = after ? user::kFriendAdded : user::kFriendDeleted;
+  NotifyFriend(follower, type, LowerAscii(b->token),
+               after ? FriendProfile(follower, followee) : std::nullopt);
+  NotifyFriend(followee, type, LowerAscii(a->token),
+               after ? FriendProfile(followee, follower) : std::nullopt);
+}
+
+bool ImUsers::SetAlias(std::int64_t uid, std::int64_t friend_uid, const std::string& alias) {
+  if (!FriendProfile(uid, friend_uid)) return false;
+  context_.store.SetFriendAlias(uid, friend_uid, alias);
+  const auto profile = FriendProfile(uid, friend_uid);
+  NotifyFriend(uid, user::kFriendUpdated, (*profile)[user::kFriendAccid].asString(), profile);
   return true;
 }
 

@@ -31,6 +31,10 @@ class ImUsers {
   // Changes the account's nickname or avatar (nullopt: kept) and pushes its card.
   bool ChangeCard(std::int64_t uid, const std::optional<std::string>& nickname,
                   const std::optional<std::string>& avatar);
+  // Starts or ends a follow; a friendship that begins or ends is told to both accounts.
+  void SetFollow(std::int64_t follower, std::int64_t followee, bool on);
+  // The account's alias of a friend, told to the account; false when they are not friends.
+  bool SetAlias(std::int64_t uid, std::int64_t friend_uid, const std::string& alias);
   // Sets a flag and tells the owner's clients.
   void SetFlag(std::int64_t owner, std::int64_t peer, TalkStore::Flag flag, bool on);
 
@@ -40,6 +44,9 @@ class ImUsers {
 
  private:
   Json::Value Cards(const Json::Value& accounts);
+  std::optional<Json::Value> FriendProfile(std::int64_t uid, std::int64_t friend_uid);
+  void NotifyFriend(std::int64_t uid, int type, const std::string& accid,
+                    const std::optional<Json::Value>& profile);
   void Answer(const ImTalk::Caller& caller, const im_link::Frame& request, int code,
               const Json::Value& data = {});
   void Notify(std::int64_t uid, const char* type, const Json::Value& data);

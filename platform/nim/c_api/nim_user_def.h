@@ -17,6 +17,17 @@ enum NIMUserSpecialRelationshipChangeType {
   kNIMUserSpecialRelationshipChangeTypeSyncMuteAndBlackList = 3,  // result: array of records
 };
 enum NIMRobotInfoChangeType { kNIMRobotChangeTypeSync = 1 };
+// A friend change ("type" of the notice) and its result:
+// 1 added: {"accid", "type": 1 (added directly)}; 2 deleted: {"accid"};
+// 3 profile updated: {"info": profile}; 5 the login's list: {"list": [profiles]}.
+// A friend profile: "accid", "flag" (1 friend), "alias".
+enum NIMFriendChangeType {
+  kNIMFriendChangeTypeRequest = 1,
+  kNIMFriendChangeTypeDel = 2,
+  kNIMFriendChangeTypeUpdate = 3,
+  kNIMFriendChangeTypeSyncList = 5,
+};
+enum NIMVerifyType { kNIMVerifyTypeAdd = 1, kNIMVerifyTypeAgree = 3 };
 
 // result: array of cards (those the service knows; an empty array without a link).
 typedef void (*nim_user_get_user_name_card_cb_func)(const char* result, const char* json_extension,
@@ -39,6 +50,12 @@ typedef void (*nim_team_query_all_my_teams_info_cb_func)(int team_count, const c
                                                          const char* json_extension,
                                                          const void* user_data);
 
+typedef void (*nim_friend_change_cb_func)(int type, const char* result, const char* json_extension,
+                                          const void* user_data);
+// profile: the friend's profile (JSON object), "" when the account is no friend.
+typedef void (*nim_friend_get_profile_cb_func)(const char* accid, const char* profile,
+                                               const char* json_extension, const void* user_data);
+
 // accids: a JSON array of accounts (at most 150 are asked at once; more in several requests).
 typedef void (*nim_user_get_user_name_card_online_func)(const char* accids,
                                                         const char* json_extension,
@@ -59,6 +76,12 @@ typedef void (*nim_robot_reg_changed_callback_func)(const char* json_extension,
 typedef void (*nim_team_query_all_my_teams_info_async_func)(
     const char* json_extension, nim_team_query_all_my_teams_info_cb_func cb,
     const void* user_data);
+
+typedef void (*nim_friend_reg_changed_cb_func)(const char* json_extension,
+                                               nim_friend_change_cb_func cb, const void* user_data);
+typedef void (*nim_friend_get_profile_func)(const char* accid, const char* json_extension,
+                                            nim_friend_get_profile_cb_func cb,
+                                            const void* user_data);
 
 #ifdef __cplusplus
 }

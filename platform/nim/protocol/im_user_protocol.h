@@ -9,9 +9,13 @@
 // | user_relation   | service | type (1 black, 2 mute), accid, on   |                    |
 // | robots          | client  |                                     | robots             |
 // | teams           | client  |                                     | teams              |
+// | friends         | client  |                                     | friends            |
+// | friend          | service | type (1 added, 2 deleted, 3 alias), |                    |
+// |                 |         | accid, profile (1 and 3)            |                    |
 //
 // A card never carries the mobile number. After each login, before its messages, the client
-// asks user_relations and robots (im_talk_protocol.h has the rest of the order).
+// asks user_relations, friends and robots (im_talk_protocol.h has the rest of the order).
+// Friends are two accounts that follow each other.
 #pragma once
 
 namespace im_user {
@@ -22,12 +26,16 @@ inline constexpr char kTypeRelations[] = "user_relations";
 inline constexpr char kTypeRelationChanged[] = "user_relation";
 inline constexpr char kTypeRobots[] = "robots";
 inline constexpr char kTypeTeams[] = "teams";
+inline constexpr char kTypeFriends[] = "friends";
+inline constexpr char kTypeFriendChanged[] = "friend";
 
 inline constexpr char kKeyAccounts[] = "accounts";
 inline constexpr char kKeyCards[] = "cards";
 inline constexpr char kKeyRelations[] = "relations";
 inline constexpr char kKeyRobots[] = "robots";
 inline constexpr char kKeyTeams[] = "teams";
+inline constexpr char kKeyFriends[] = "friends";
+inline constexpr char kKeyProfile[] = "profile";
 inline constexpr char kKeyType[] = "type";
 inline constexpr char kKeyOn[] = "on";
 
@@ -54,6 +62,14 @@ inline constexpr char kTeamIcon[] = "icon";
 inline constexpr char kTeamOwner[] = "creator";
 inline constexpr char kTeamMemberCount[] = "member_count";
 inline constexpr char kTeamType[] = "type";  // 0 normal
+
+// A friend profile.
+inline constexpr char kFriendAccid[] = "accid";
+inline constexpr char kFriendFlag[] = "flag";  // 1 friend
+inline constexpr char kFriendAlias[] = "alias";
+inline constexpr int kFriendAdded = 1;
+inline constexpr int kFriendDeleted = 2;
+inline constexpr int kFriendUpdated = 3;
 
 inline constexpr int kRelationBlackChanged = 1;
 inline constexpr int kRelationMuteChanged = 2;

@@ -57,6 +57,34 @@ NoticeSlot<User::SpecialRelationshipChangedCallback>& RelationSlot() {
   return *slot;
 }
 
+NoticeSlot<Friend::FriendChangeCallback>& FriendsSlot() {
+  static auto* slot = new NoticeSlot<Friend::FriendChangeCallback>();
+  return *slot;
+}
+
+FriendProfile ProfileOf(const Json::Value& item) {
+  FriendProfile profile;
+  if (!item.isObject()) return profile;
+  profile.accid_ = TextOf(item, user::kFriendAccid);
+  const Json::Value& flag = item[user::kFriendFlag];
+  profile.relationship_ = flag.isInt() && flag.asInt() == 1 ? kNIMFriendFlagNormal : kNIMFriendFlagNotFriend;
+  profile.alias_ = TextOf(item, user::kFriendAlias);
+  return profile;
+}
+
+void OnFriendChange(int type, const char* result, const char*, const void*) {
+  const FriendChangeEvent event = Friend::ParseChange(type, result ? result : "");
+  if (auto handler = FriendsSlot().Get()) PostToUiInGeneration([handler, event] { handler(event); });
+}
+
+void OnFriendProfile(const char* accid, const char* profile, const char*, const void* user_data) {
+  auto callback = TakeCallback<Friend::GetFriendProfileCallback>(user_data);
+  const std::string account = accid ? accid : "";
+  const FriendProfile parsed = ProfileOf(nim_common::ParseJsonObject(profile ? profile : ""));
+  if (*callback)
+    PostToUiInGeneration([callback = std::move(*callback), account, parsed] { callback(account, parsed); });
+}
+
 NoticeSlot<Robot::RobotChangedCallback>& RobotsSlot() {
   static auto* slot = new NoticeSlot<Robot::RobotChangedCallback>();
   return *slot;
@@ -220,6 +248,35 @@ void User::RegSpecialRelationshipChangedCb(const SpecialRelationshipChangedCallb
   if (auto reg = Entry<nim_user_reg_special_relationship_changed_cb_func>(
           "nim_user_reg_special_relationship_changed_cb"))
     reg(json_extension.c_str(), cb ? OnRelation : nullptr, nullptr);
+}
+
+FriendChangeEvent Friend::ParseChange(int type, const std::string& json) {
+  FriendChangeEvent event;
+  event.type_ = static_cast<NIMFriendChangeType>(type);
+  const Json::Value object = nim_common::ParseJsonObject(json);
+  event.accid_ = TextOf(object, user::kFriendAccid);
+  if (object["type"].isInt()) event.verify_type_ = static_cast<NIMVerifyType>(object["type"].asInt());
+  if (object["info"].isObject()) event.profiles_.push_back(ProfileOf(object["info"]));
+  if (object["list"].isArray()) {
+    for (const Json::Value& item : object["list"]) {
+      if (item.isObject()) event.profiles_.push_back(ProfileOf(item));
+    }
+  }
+  return event;
+}
+
+void Friend::RegChangeCb(const FriendChangeCallback& cb, const std::string& json_extension) {
+  FriendsSlot().Set(cb);
+  if (auto reg = Entry<nim_friend_reg_changed_cb_func>("nim_friend_reg_changed_cb"))
+    reg(json_extension.c_str(), cb ? OnFriendChange : nullptr, nullptr);
+}
+
+bool Friend::GetFriendProfile(const std::string& accid, const GetFriendProfileCallback& cb,
+                              const std::string& json_extension) {
+  auto query = Entry<nim_friend_get_profile_func>("nim_friend_get_profile");
+  if (!query) return false;
+  query(accid.c_str(), json_extension.c_str(), OnFriendProfile, GiveCallback(cb));
+  return true;
 }
 
 void Robot::RegChangedCallback(const RobotChangedCallback& cb, const std::string& json_extension) {

@@ -85,6 +85,47 @@ class User {
   static std::list<UserNameCard> ParseNameCards(const std::string& json);
 };
 
+enum NIMFriendFlag { kNIMFriendFlagNotFriend = 0, kNIMFriendFlagNormal = 1 };
+
+struct FriendProfile {
+  std::string accid_;
+  NIMFriendFlag relationship_ = kNIMFriendFlagNotFriend;
+  std::string alias_;
+  std::string GetAccId() const { return accid_; }
+  NIMFriendFlag GetRelationship() const { return relationship_; }
+  std::string GetAlias() const { return alias_; }
+};
+
+enum NIMFriendChangeType {
+  kNIMFriendChangeTypeRequest = 1,
+  kNIMFriendChangeTypeDel = 2,
+  kNIMFriendChangeTypeUpdate = 3,
+  kNIMFriendChangeTypeSyncList = 5,
+};
+
+enum NIMVerifyType { kNIMVerifyTypeAdd = 1, kNIMVerifyTypeAgree = 3 };
+
+// One friend change, read: type 1 (accid_, verify_type_), 2 (accid_), 3 (profiles_ holds the
+// new profile), 5 (profiles_ holds the login's list).
+struct FriendChangeEvent {
+  NIMFriendChangeType type_ = kNIMFriendChangeTypeRequest;
+  std::string accid_;
+  NIMVerifyType verify_type_ = kNIMVerifyTypeAdd;
+  std::list<FriendProfile> profiles_;
+};
+
+class Friend {
+ public:
+  using FriendChangeCallback = std::function<void(const FriendChangeEvent&)>;
+  // (the account asked for, its profile: an empty account when it is no friend)
+  using GetFriendProfileCallback =
+      std::function<void(const std::string& accid, const FriendProfile& profile)>;
+  static void RegChangeCb(const FriendChangeCallback& cb, const std::string& json_extension = "");
+  static bool GetFriendProfile(const std::string& accid, const GetFriendProfileCallback& cb,
+                               const std::string& json_extension = "");
+  static FriendChangeEvent ParseChange(int type, const std::string& json);
+};
+
 struct RobotInfo {
   std::string accid_;
   std::string name_;

@@ -76,6 +76,27 @@ NIM_SDK_EXPORT void nim_team_query_all_my_teams_info_async(
   });
 }
 
+NIM_SDK_EXPORT void nim_friend_reg_changed_cb(const char* /*json_extension*/,
+                                              nim_friend_change_cb_func cb, const void* user_data) {
+  nim_sdk::TalkNotices::Update([&](nim_sdk::TalkNoticeSlots& slots) {
+    slots.friends = cb;
+    slots.friends_data = user_data;
+  });
+}
+
+NIM_SDK_EXPORT void nim_friend_get_profile(const char* accid, const char* /*json_extension*/,
+                                           nim_friend_get_profile_cb_func cb,
+                                           const void* user_data) {
+  OnUsers([account = std::string(accid ? accid : ""), cb, user_data](nim_sdk::UserCore& users) {
+    users.FriendProfile(account, [account, cb, user_data](const Json::Value& profile) {
+      const std::string text = profile.isObject() ? nim_common::CompactJson(profile) : "";
+      if (cb) cb(account.c_str(), text.c_str(), "", user_data);
+    });
+  });
+}
+
+static_assert(std::is_same_v<decltype(&nim_friend_reg_changed_cb), nim_friend_reg_changed_cb_func>);
+static_assert(std::is_same_v<decltype(&nim_friend_get_profile), nim_friend_get_profile_func>);
 static_assert(std::is_same_v<decltype(&nim_user_get_user_name_card_online),
                              nim_user_get_user_name_card_online_func>);
 static_assert(std::is_same_v<decltype(&nim_user_reg_user_name_card_changed_cb),

@@ -70,4 +70,9 @@ void TalkNotices::RobotsChanged(const std::string& json) {
   if (slots.robots) slots.robots(200, kNIMRobotChangeTypeSync, json.c_str(), "", slots.robots_data);
 }
 
+void TalkNotices::FriendChanged(int type, const std::string& json) {
+  const TalkNoticeSlots slots = Get();
+  if (slots.friends) slots.friends(type, json.c_str(), "", slots.friends_data);
+}
+
 }  // namespace nim_sdk

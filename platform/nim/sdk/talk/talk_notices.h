@@ -31,6 +31,8 @@ struct TalkNoticeSlots {
   const void* relation_data = nullptr;
   nim_robot_change_cb_func robots = nullptr;
   const void* robots_data = nullptr;
+  nim_friend_change_cb_func friends = nullptr;
+  const void* friends_data = nullptr;
 };
 
 class TalkNotices {
@@ -49,6 +51,7 @@ class TalkNotices {
   static void CardsChanged(const std::string& json);
   static void RelationChanged(int type, const std::string& json);
   static void RobotsChanged(const std::string& json);
+  static void FriendChanged(int type, const std::string& json);
 
  private:
   static void Set(const TalkNoticeSlots& slots);

@@ -47,14 +47,91 @@ void UserCore::SyncAtLogin(std::function<bool()> current, std::function<void()> 
                TalkNotices::RelationChanged(kNIMUserSpecialRelationshipChangeTypeSyncMuteAndBlackList,
                                             nim_common::CompactJson(RelationList()));
              }
-             request_(user::kTypeRobots, Json::Value(Json::objectValue),
-                      [current, done](int code, const Json::Value& data) {
-                        if (!current()) return;
-                        if (code == im::kCodeOk)
-                          TalkNotices::RobotsChanged(
-                              nim_common::CompactJson(ObjectsOf(data[user::kKeyRobots])));
-                        done();
-                      });
+             SyncFriends(current, [this, current, done] {
+               request_(user::kTypeRobots, Json::Value(Json::objectValue),
+                        [current, done](int code, const Json::Value& data) {
+                          if (!current()) return;
+                          if (code == im::kCodeOk)
+                            TalkNotices::RobotsChanged(
+                                nim_common::CompactJson(ObjectsOf(data[user::kKeyRobots])));
+                          done();
+                        });
+             });
+           });
+}
+
+void UserCore::SyncFriends(std::function<bool()> current, std::function<void()> done) {
+  friends_synced_ = false;
+  request_(user::kTypeFriends, Json::Value(Json::objectValue),
+           [this, current, done](int code, const Json::Value& data) {
+             if (!current()) return;
+             if (code == im::kCodeOk) {
+               SetFriends(data[user::kKeyFriends]);
+               Json::Value list(Json::arrayValue);
+               for (const auto& [accid, profile] : friends_) list.append(profile);
+               Json::Value result(Json::objectValue);
+               result["list"] = list;
+               TalkNotices::FriendChanged(kNIMFriendChangeTypeSyncList,
+                                          nim_common::CompactJson(result));
+             }
+             done();
+           });
+}
+
+void UserCore::SetFriends(const Json::Value& list) {
+  friends_.clear();
+  for (const Json::Value& profile : ObjectsOf(list)) {
+    if (profile[user::kFriendAccid].isString())
+      friends_[LowerAscii(profile[user::kFriendAccid].asString())] = profile;
+  }
+  friends_synced_ = true;
+}
+
+void UserCore::OnFriendNotice(const Json::Value& data) {
+  const Json::Value& type = data[user::kKeyType];
+  const Json::Value& accid = data[user::kFriendAccid];
+  const Json::Value& profile = data[user::kKeyProfile];
+  if (!type.isInt() || !accid.isString() || accid.asString().empty()) {
+    SdkLog("dropped a malformed friend notice");
+    return;
+  }
+  const std::string account = LowerAscii(accid.asString());
+  Json::Value result(Json::objectValue);
+  switch (type.asInt()) {
+    case user::kFriendAdded:
+      if (profile.isObject()) friends_[account] = profile;
+      result[user::kFriendAccid] = account;
+      result["type"] = kNIMVerifyTypeAdd;
+      TalkNotices::FriendChanged(kNIMFriendChangeTypeRequest, nim_common::CompactJson(result));
+      return;
+    case user::kFriendDeleted:
+      friends_.erase(account);
+      result[user::kFriendAccid] = account;
+      TalkNotices::FriendChanged(kNIMFriendChangeTypeDel, nim_common::CompactJson(result));
+      return;
+    case user::kFriendUpdated:
+      if (!profile.isObject()) break;
+      friends_[account] = profile;
+      result["info"] = profile;
+      TalkNotices::FriendChanged(kNIMFriendChangeTypeUpdate, nim_common::CompactJson(result));
+      return;
+    default:
+      break;
+  }
+  SdkLog("dropped a malformed friend notice");
+}
+
+void UserCore::FriendProfile(const std::string& accid,
+                             std::function<void(const Json::Value&)> done) {
+  auto answer = [this, accid, done] {
+    auto found = friends_.find(LowerAscii(accid));
+    done(found == friends_.end() ? Json::Value() : found->second);
+  };
+  if (friends_synced_) return answer();
+  request_(user::kTypeFriends, Json::Value(Json::objectValue),
+           [this, answer](int code, const Json::Value& data) {
+             if (code == im::kCodeOk) SetFriends(data[user::kKeyFriends]);
+             answer();
            });
 }
 
@@ -84,6 +161,10 @@ Json::Value UserCore::RelationList() const {
 bool UserCore::OnNotice(const im_link::Frame& frame) {
   if (frame.type == user::kTypeCardChanged) {
     TalkNotices::CardsChanged(nim_common::CompactJson(ObjectsOf(frame.data[user::kKeyCards])));
+    return true;
+  }
+  if (frame.type == user::kTypeFriendChanged) {
+    OnFriendNotice(frame.data);
     return true;
   }
   if (frame.type != user::kTypeRelationChanged) return false;

@@ -29,9 +29,15 @@ class UserCore {
   // The lists as synced; asked of the service when this login has not synced them yet.
   void MuteBlackList(std::function<void(int code, const Json::Value&)> done);
   void Teams(std::function<void(const Json::Value&)> done);
+  // The friend's profile from the login's list (null when no friend); asked of the service
+  // when this login has not synced it yet.
+  void FriendProfile(const std::string& accid, std::function<void(const Json::Value&)> done);
 
  private:
   void ApplyRelations(const Json::Value& relations);
+  void SyncFriends(std::function<bool()> current, std::function<void()> done);
+  void SetFriends(const Json::Value& list);
+  void OnFriendNotice(const Json::Value& data);
   Json::Value RelationList() const;
   void QueryCardsFrom(Json::Value accounts, Json::ArrayIndex from, Json::Value cards,
                       std::function<void(const Json::Value&)> done);
@@ -43,6 +49,8 @@ class UserCore {
   };
   std::map<std::string, Flags> relations_;
   bool relations_synced_ = false;
+  std::map<std::string, Json::Value> friends_;  // account → profile
+  bool friends_synced_ = false;
 };
 
 }  // namespace nim_sdk

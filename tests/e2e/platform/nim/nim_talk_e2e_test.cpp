@@ -63,6 +63,7 @@ struct TalkEvents {
   std::vector<std::list<nim::UserNameCard>> card_changes;
   std::vector<nim::SpecialRelationshipChangeEvent> relations;
   std::vector<std::list<nim::RobotInfo>> robots;
+  std::vector<nim::FriendChangeEvent> friends;
   std::vector<std::string> order;  // "relations", "robots", "batch", "live" as they came
   int off_ui_thread = 0;
 
@@ -178,6 +179,12 @@ class NimTalkTest : public WrapperServiceSuite {
       e->relations.push_back(event);
       if (event.type_ == nim::kNIMUserSpecialRelationshipChangeTypeSyncMuteAndBlackList)
         e->order.push_back("relations");
+    });
+    nim::Friend::RegChangeCb([e](const nim::FriendChangeEvent& event) {
+      std::lock_guard lock(e->mutex);
+      e->Note();
+      e->friends.push_back(event);
+      if (event.type_ == nim::kNIMFriendChangeTypeSyncList) e->order.push_back("friends");
     });
     nim::Robot::RegChangedCallback([e](int, int, const std::list<nim::RobotInfo>& robots) {
       std::lock_guard lock(e->mutex);
@@ -644,10 +651,11 @@ TEST_F(NimTalkTest, EachLoginBringsTheListsAndRobotsBeforeAnyMessage) {
   LogIn(b);
   ASSERT_TRUE(WaitUntil([&] { return events_.BatchMessages() >= 1; }));
   const auto order = events_.Copy(events_.order);
-  ASSERT_GE(order.size(), 3u);
+  ASSERT_GE(order.size(), 4u);
   EXPECT_EQ(order[0], "relations");
-  EXPECT_EQ(order[1], "robots");
-  EXPECT_EQ(order[2], "batch");
+  EXPECT_EQ(order[1], "friends");
+  EXPECT_EQ(order[2], "robots");
+  EXPECT_EQ(order[3], "batch");
   const auto relations = events_.Copy(events_.relations);
   ASSERT_EQ(relations.front().all_.size(), 1u);
   EXPECT_EQ(relations.front().all_.front().accid_, a);
@@ -712,6 +720,53 @@ TEST_F(NimTalkTest, NameCardsComeWithoutTheMobileAndChangesReachTheAccountAndIts
   EXPECT_FALSE(pushed["cards"][0].isMember("mobile"));
   EXPECT_EQ(pushed.toStyledString().find("13800000010"), std::string::npos);
   ASSERT_EQ(service_->Ctl({"nickname", "13800000010", "丘比特"}), 0);
+}
+
+TEST_F(NimTalkTest, FriendsAreMutualFollowsAndTheirChangesArriveOnce) {
+  const std::string a = Token("13800000007");
+  const std::string b = Token("13800000011");
+  ASSERT_EQ(service_->Ctl({"follow", "13800000007", "13800000011", "1"}), 0);
+  LogIn(a);
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.friends) == 1; }));
+  EXPECT_TRUE(events_.Copy(events_.friends).front().profiles_.empty()) << "one way is no friend";
+  Result<nim::FriendProfile> none;
+  ASSERT_TRUE(nim::Friend::GetFriendProfile(
+      b, [&none](const std::string&, const nim::FriendProfile& p) { none.Set(p); }));
+  EXPECT_EQ(none.Wait().GetAccId(), "");
+
+  ASSERT_EQ(service_->Ctl({"follow", "13800000011", "13800000007", "1"}), 0);
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.friends) == 2; }));
+  auto added = events_.Copy(events_.friends).back();
+  EXPECT_EQ(added.type_, nim::kNIMFriendChangeTypeRequest);
+  EXPECT_EQ(added.verify_type_, nim::kNIMVerifyTypeAdd);
+  EXPECT_EQ(added.accid_, b);
+  Result<nim::FriendProfile> profile;
+  ASSERT_TRUE(nim::Friend::GetFriendProfile(
+      b, [&profile](const std::string&, const nim::FriendProfile& p) { profile.Set(p); }));
+  EXPECT_EQ(profile.Wait().GetAccId(), b);
+  EXPECT_EQ(profile.Wait().GetRelationship(), nim::kNIMFriendFlagNormal);
+
+  ASSERT_EQ(service_->Ctl({"alias", "13800000007", "13800000011", "老友"}), 0);
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.friends) == 3; }));
+  auto updated = events_.Copy(events_.friends).back();
+  EXPECT_EQ(updated.type_, nim::kNIMFriendChangeTypeUpdate);
+  ASSERT_EQ(updated.profiles_.size(), 1u);
+  EXPECT_EQ(updated.profiles_.front().GetAlias(), "老友");
+  EXPECT_NE(service_->Ctl({"alias", "13800000007", "13800000001", "x"}), 0) << "no friend";
+
+  // The next login brings the list; unfollowing ends the friendship.
+  LogOut();
+  LogIn(a);
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.friends) == 4; }));
+  auto synced = events_.Copy(events_.friends).back();
+  EXPECT_EQ(synced.type_, nim::kNIMFriendChangeTypeSyncList);
+  ASSERT_EQ(synced.profiles_.size(), 1u);
+  EXPECT_EQ(synced.profiles_.front().GetAlias(), "老友");
+  ASSERT_EQ(service_->Ctl({"follow", "13800000011", "13800000007", "0"}), 0);
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.friends) == 5; }));
+  EXPECT_EQ(events_.Copy(events_.friends).back().type_, nim::kNIMFriendChangeTypeDel);
+  ASSERT_EQ(service_->Ctl({"follow", "13800000007", "13800000011", "0"}), 0);
+  EXPECT_EQ(events_.off_ui_thread, 0);
 }
 
 TEST_F(NimTalkTest, TeamsAreTheFirstThreeDemoUsersAndDownloadsStayInTheAccountsFolder) {
