@@ -10,6 +10,8 @@
 #include <list>
 #include <string>
 
+#include "platform/nim/c_api/nim_user_def.h"
+
 namespace nim {
 
 // Which fields a card carries (its value-available flags).
@@ -49,11 +51,8 @@ struct BlackMuteListInfo {
   bool set_mute_ = false;
 };
 
-enum NIMUserSpecialRelationshipChangeType {
-  kNIMUserSpecialRelationshipChangeTypeMarkBlack = 1,
-  kNIMUserSpecialRelationshipChangeTypeMarkMute = 2,
-  kNIMUserSpecialRelationshipChangeTypeSyncMuteAndBlackList = 3,
-};
+using NIMUserSpecialRelationshipChangeType = ::NIMUserSpecialRelationshipChangeType;
+using enum ::NIMUserSpecialRelationshipChangeType;
 
 struct SpecialRelationshipChangeEvent {
   NIMUserSpecialRelationshipChangeType type_ = kNIMUserSpecialRelationshipChangeTypeMarkBlack;
@@ -96,14 +95,10 @@ struct FriendProfile {
   std::string GetAlias() const { return alias_; }
 };
 
-enum NIMFriendChangeType {
-  kNIMFriendChangeTypeRequest = 1,
-  kNIMFriendChangeTypeDel = 2,
-  kNIMFriendChangeTypeUpdate = 3,
-  kNIMFriendChangeTypeSyncList = 5,
-};
-
-enum NIMVerifyType { kNIMVerifyTypeAdd = 1, kNIMVerifyTypeAgree = 3 };
+using NIMFriendChangeType = ::NIMFriendChangeType;
+using enum ::NIMFriendChangeType;
+using NIMVerifyType = ::NIMVerifyType;
+using enum ::NIMVerifyType;
 
 // One friend change, read: type 1 (accid_, verify_type_), 2 (accid_), 3 (profiles_ holds the
 // new profile), 5 (profiles_ holds the login's list).
