@@ -13,8 +13,8 @@
 #include "platform/nim/sdk/client/link_port.h"
 #include "platform/nim/sdk/link/client_session.h"
 #include "platform/nim/sdk/talk/talk_core.h"
-#include "platform/wslink/link_thread.h"
 #include "platform/nim/sdk/talk/user_core.h"
+#include "platform/wslink/link_thread.h"
 
 namespace nim_sdk {
 
