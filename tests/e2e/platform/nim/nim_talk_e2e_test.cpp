@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -720,6 +721,64 @@ TEST_F(NimTalkTest, NameCardsComeWithoutTheMobileAndChangesReachTheAccountAndIts
   EXPECT_FALSE(pushed["cards"][0].isMember("mobile"));
   EXPECT_EQ(pushed.toStyledString().find("13800000010"), std::string::npos);
   ASSERT_EQ(service_->Ctl({"nickname", "13800000010", "丘比特"}), 0);
+}
+
+TEST_F(NimTalkTest, AReceiptWaitsForTheNextLoginAndAResentIdIsNotDeliveredAgain) {
+  const std::string a = Token("13800000011");
+  const std::string b = Token("13800000004");
+  LogIn(a);
+  const nim::IMMessage msg = nim::Talk::CreateTextMessage(b, "read me later");
+  ASSERT_TRUE(nim::Talk::SendMsg(msg.ToJsonString()));
+  ASSERT_TRUE(WaitForAcks(1));
+  const int64_t sent_time = events_.Copy(events_.acks).front().msg_timetag_;
+  LogOut();
+
+  auto peer_b = Peer(b, im::kClientAndroid, "b-phone");
+  Json::Value receipt(Json::objectValue);
+  receipt[talk::kKeyTalkId] = a;
+  receipt[talk::kKeyTime] = Json::Int64(sent_time);
+  EXPECT_EQ(peer_b->WaitForAnswer(peer_b->SendRequest(talk::kTypeReceipt, receipt))[im::kKeyCode].asInt(), 200);
+  // The same client id twice: one message, answered twice with its first time.
+  Json::Value twice = Text(a, "twice-1", "once only");
+  const Json::Value first = PeerSend(*peer_b, twice);
+  twice[talk::kMsgBody] = "changed on the way";
+  const Json::Value second = PeerSend(*peer_b, twice);
+  EXPECT_EQ(second[im::kKeyCode].asInt(), 200);
+  EXPECT_EQ(second[im::kKeyData][talk::kKeyTime].asInt64(), first[im::kKeyData][talk::kKeyTime].asInt64());
+  // A message that must not wait: it roams, it is not offline.
+  Json::Value no_offline = Text(a, "no-offline-1", "only while you are here");
+  no_offline[talk::kMsgOffline] = false;
+  EXPECT_EQ(PeerSend(*peer_b, no_offline)[im::kKeyCode].asInt(), 200);
+
+  LogIn(a);
+  // The roaming batches come last.
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const auto& batch : events_.Copy(events_.batches)) {
+      for (const auto& m : batch) {
+        if (m.client_msg_id_ == "no-offline-1") return true;
+      }
+    }
+    return false;
+  }));
+  ASSERT_EQ(events_.Count(events_.statuses), 1u) << "the receipt came before the messages";
+  const auto status = events_.Copy(events_.statuses).front();
+  ASSERT_EQ(status.results_.size(), 1u);
+  EXPECT_EQ(status.results_.front().talk_id_, b);
+  EXPECT_EQ(status.results_.front().status_, nim::kNIMMsgLogStatusReceipt);
+  EXPECT_EQ(History(b, 5).msglogs_.back().status_, nim::kNIMMsgLogStatusReceipt);
+  const auto batches = events_.Copy(events_.batches);
+  std::map<std::string, nim::NIMMessageFeature> features;
+  std::map<std::string, std::string> bodies;
+  for (const auto& batch : batches) {
+    for (const auto& m : batch) {
+      EXPECT_EQ(features.count(m.client_msg_id_), 0u) << "once: " << m.client_msg_id_;
+      features[m.client_msg_id_] = m.feature_;
+      bodies[m.client_msg_id_] = m.content_;
+    }
+  }
+  EXPECT_EQ(features["twice-1"], nim::kNIMMessageFeatureLeaveMsg);
+  EXPECT_EQ(bodies["twice-1"], "once only");
+  EXPECT_EQ(features["no-offline-1"], nim::kNIMMessageFeatureRoamMsg);
 }
 
 TEST_F(NimTalkTest, FriendsAreMutualFollowsAndTheirChangesArriveOnce) {

@@ -1,0 +1,229 @@
+// The IM SDK's messages, by hand (build/bin/im_bench); figures go to the helper's note.
+//  1. Store: 10,000 messages of 200 sessions kept as one offline batch (the SDK's store, with
+//     its key, index and sessions), then the recent sessions read; against plain SQLite
+//     inserting the same rows in one transaction (no codec, no index), same run. Goal <= 3x.
+//  2. Login: B's login with 10,000 messages waiting, until the last batch is handed over.
+//     (The demo service has a dozen accounts, so they come from one sender: one session.)
+//  3. Latency: 1,000 texts A (the SDK) to B (a bare link), each after the previous arrived:
+//     median and 99th percentile; baseline: a ping's round trip on A's link, same run.
+//     Goals: median < 10 ms, p99 < 40 ms.
+#include <json/json.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "e2e/service/signed_client.h"
+#include "e2e/service_fixture.h"
+#include "im_link_test_client.h"
+#include "platform/nim/c_api/nim_talk_def.h"
+#include "platform/nim/protocol/im_link_protocol.h"
+#include "platform/nim/protocol/im_talk_protocol.h"
+#include "platform/nim/sdk/talk/msg_store.h"
+#include "platform/nim/wrapper/nim_client.h"
+#include "platform/nim/wrapper/nim_http.h"
+#include "platform/nim/wrapper/nim_talk.h"
+#include "registered_test_thread.h"
+#include "scoped_env.h"
+#include "scoped_temp_dir.h"
+#include "service/protocol.h"
+#include "wait_until.h"
+
+namespace {
+
+namespace talk = im_talk;
+using Clock = std::chrono::steady_clock;
+constexpr int kMessages = 10000;
+constexpr int kSessions = 200;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+Json::Value Msg(int i) {
+  Json::Value msg(Json::objectValue);
+  msg[talk::kMsgClientId] = "m" + std::to_string(i);
+  msg[talk::kMsgTalkId] = "peer" + std::to_string(i % kSessions);
+  msg[talk::kMsgToType] = 0;
+  msg[talk::kMsgTime] = Json::Int64(1700000000000 + i);
+  msg[talk::kMsgLogStatus] = kNIMMsgLogStatusUnread;
+  msg[talk::kMsgBody] = "a text of some forty characters, roughly";
+  msg[talk::kMsgServerExt] = R"({"name":"someone","avatar":"https://img.talvo.example/a.png"})";
+  return msg;
+}
+
+void StoreBench() {
+  ScopedTempDir dir;
+  std::vector<Json::Value> msgs;
+  for (int i = 0; i < kMessages; ++i) msgs.push_back(Msg(i));
+
+  const auto start = Clock::now();
+  nim_sdk::MsgStore store;
+  store.Open((std::filesystem::path(dir.path()) / "msg.db").string(), "0123456789abcdef0123456789abcdef");
+  for (const auto& msg : msgs) {
+    store.AddMessage(msg);
+    store.TouchSession(msg, true);
+  }
+  store.Commit();
+  const auto sessions = store.Sessions();
+  const auto ours = Clock::now() - start;
+  store.Close();
+
+  const auto plain_start = Clock::now();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2((std::filesystem::path(dir.path()) / "plain.db").c_str(), &db,
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "unix");
+  sqlite3_exec(db, "CREATE TABLE m (id TEXT, session TEXT, time INTEGER, status INTEGER, json TEXT)",
+               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO m VALUES (?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr);
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  for (const auto& msg : msgs) {
+    const std::string id = msg[talk::kMsgClientId].asString();
+    const std::string session = msg[talk::kMsgTalkId].asString();
+    const std::string json = Json::writeString(writer, msg);
+    sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, session.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(insert, 3, msg[talk::kMsgTime].asInt64());
+    sqlite3_bind_int(insert, 4, 1);
+    sqlite3_bind_text(insert, 5, json.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const auto plain = Clock::now() - plain_start;
+  std::printf("store: %d messages of %zu sessions + recent sessions: %.1f ms; plain inserts %.1f ms; "
+              "ratio %.2f (goal <= 3)\n",
+              kMessages, sessions.size(), Ms(ours), Ms(plain), Ms(ours) / Ms(plain));
+}
+
+template <typename T>
+struct Answer {
+  std::mutex mutex;
+  bool done = false;
+  T value{};
+  void Set(T v) {
+    std::lock_guard lock(mutex);
+    value = v;
+    done = true;
+  }
+  bool Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    return talvo_test::WaitUntil([&] {
+      std::lock_guard lock(mutex);
+      return done;
+    }, timeout);
+  }
+};
+
+}  // namespace
+
+int main() {
+  StoreBench();
+
+  talvo_test::ServiceFixture service;
+  if (!service.Start()) {
+    std::fprintf(stderr, "talvo-service did not start: %s\n", service.error().c_str());
+    return 1;
+  }
+  service.ExportClientEnvironment();
+  ScopedTempDir data;
+  ScopedEnv data_home("XDG_DATA_HOME", data.path().c_str());
+  RegisteredTestThread ui_thread(0);
+  ui_thread.Start();
+  nim::SdkConfig config;
+  config.database_encrypt_key_ = "0123456789abcdef0123456789abcdef";
+  const std::string app_key(talvo::service::protocol::kImAppKey);
+  nim::Client::Init(app_key, "ZiDedaVevu/", "", config);
+  talvo_test::SignedClient http(service, std::string(talvo::service::protocol::kAppSigningKey));
+  const std::string a = http.SessionToken("13800000001");
+  const std::string b = http.SessionToken("13800000003");
+
+  std::mutex mutex;
+  std::size_t batched = 0;
+  Clock::time_point last_batch;
+  nim::Talk::RegReceiveMessagesCb([&](const std::list<nim::IMMessage>& msgs) {
+    std::lock_guard lock(mutex);
+    batched += msgs.size();
+    last_batch = Clock::now();
+  });
+
+  // 2. B's login with 10,000 waiting.
+  {
+    talvo_test::ImLinkTestClient sender;
+    std::string error;
+    sender.Connect({service.address(), service.cert_path().string()}, &error);
+    sender.Login(a, im_link::kClientAndroid, "bench-a");
+    for (int i = 0; i < kMessages; ++i) {
+      Json::Value data(Json::objectValue);
+      data[talk::kKeyMsg] = Msg(i);
+      data[talk::kKeyMsg].removeMember(talk::kMsgTalkId);
+      data[talk::kKeyMsg].removeMember(talk::kMsgLogStatus);
+      data[talk::kKeyMsg].removeMember(talk::kMsgTime);
+      data[talk::kKeyMsg][talk::kMsgToAccid] = b;
+      data[talk::kKeyMsg][talk::kMsgType] = 0;
+      sender.SendRequest(talk::kTypeSend, data);
+    }
+    // The last answer means every one is kept.
+    sender.WaitFor([](const Json::Value& frame) {
+      return frame["type"] == talk::kTypeSend && frame["rid"].asInt64() >= 1 + kMessages;
+    }, std::chrono::seconds(120));
+    const auto start = Clock::now();
+    Answer<int> logged_in;
+    nim::Client::Login(app_key, b, std::string(talvo::service::protocol::kImPassword), [&](const nim::LoginRes& res) {
+      if (res.res_code_ != 200 || res.login_step_ >= 3) logged_in.Set(res.res_code_);
+    });
+    logged_in.Wait();
+    const auto login_done = Clock::now();
+    talvo_test::WaitUntil([&] {
+      std::lock_guard lock(mutex);
+      return batched >= static_cast<std::size_t>(kMessages);
+    }, std::chrono::seconds(60));
+    std::lock_guard lock(mutex);
+    std::printf("login: answered in %.1f ms; %zu waiting messages handed over %.1f ms after the "
+                "login began\n", Ms(login_done - start), batched, Ms(last_batch - start));
+  }
+  Answer<int> out;
+  nim::Client::Logout(3, [&](int code) { out.Set(code); });
+  out.Wait();
+
+  // 3. Latency A (SDK) → B (bare link).
+  {
+    talvo_test::ImLinkTestClient receiver;
+    std::string error;
+    receiver.Connect({service.address(), service.cert_path().string()}, &error);
+    receiver.Login(b, im_link::kClientAndroid, "bench-b");
+    Answer<int> logged_in;
+    nim::Client::Login(app_key, a, std::string(talvo::service::protocol::kImPassword), [&](const nim::LoginRes& res) {
+      if (res.res_code_ != 200 || res.login_step_ >= 3) logged_in.Set(res.res_code_);
+    });
+    logged_in.Wait();
+    std::vector<double> latencies;
+    for (int i = 0; i < 1000; ++i) {
+      const auto sent = Clock::now();
+      nim::Talk::SendMsg(nim::Talk::CreateTextMessage(b, "ping " + std::to_string(i)).ToJsonString());
+      receiver.WaitForFrame(talk::kTypeMsg);
+      latencies.push_back(Ms(Clock::now() - sent));
+    }
+    std::vector<double> pings;
+    for (int i = 0; i < 200; ++i) {
+      const auto sent = Clock::now();
+      receiver.WaitForAnswer(receiver.SendRequest(im_link::kTypePing));
+      pings.push_back(Ms(Clock::now() - sent));
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::sort(pings.begin(), pings.end());
+    std::printf("latency: 1000 texts, median %.2f ms, p99 %.2f ms (goals 10, 40); ping round trip "
+                "median %.2f ms, p99 %.2f ms\n",
+                latencies[500], latencies[989], pings[100], pings[197]);
+  }
+  nim::Client::Cleanup();
+  nim_http::Uninit();
+  return 0;
+}
