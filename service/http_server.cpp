@@ -213,7 +213,13 @@ struct HttpsServer::Impl {
   void Accept() {
     acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-      if (!ec) std::make_shared<Session>(std::move(socket), tls, handler, upgrades)->Start();
+      if (!ec) {
+        // Answers go out whole at once: a large one split over segments must not wait for the
+        // client's delayed acknowledgement (IM batches, chat-room lists).
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::make_shared<Session>(std::move(socket), tls, handler, upgrades)->Start();
+      }
       Accept();
     });
   }

@@ -94,6 +94,9 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
   void OnConnected(const error_code& error) {
     if (closing_) return;
     if (error) return Fail(ConnectFailureCode(error));
+    // Requests and answers are sent as soon as they are written (no Nagle delay).
+    error_code ignored;
+    beast::get_lowest_layer(*ws_).socket().set_option(tcp::no_delay(true), ignored);
     auto& tls_stream = ws_->next_layer();
     if (!SSL_set_tlsext_host_name(tls_stream.native_handle(), target_.server_name.c_str())) {
       return Fail(kFailLinkFailed);

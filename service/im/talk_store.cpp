@@ -33,6 +33,9 @@ const char* Column(TalkStore::Flag flag) {
 
 TalkStore::TalkStore(const std::filesystem::path& path)
     : db_(path.empty() ? std::filesystem::path(":memory:") : path) {
+  // Messages come one by one and each is answered after its commit: in WAL mode NORMAL keeps
+  // the file whole through a crash of the service and spares a disk flush per message.
+  db_.Exec("PRAGMA synchronous=NORMAL");
   db_.Exec(
       "CREATE TABLE IF NOT EXISTS talk_messages (seq INTEGER PRIMARY KEY, from_uid INTEGER, "
       "to_uid INTEGER, client_msg_id TEXT, time INTEGER, json TEXT, "
@@ -94,19 +97,27 @@ std::vector<Json::Value> TalkStore::ReadMessages(SqliteStatement& statement, int
 }
 
 std::vector<Json::Value> TalkStore::TakeWaiting(std::int64_t uid, int limit, bool* more) {
+  // Sequence numbers rise with the server time, so the oldest first is the lowest first.
   SqliteTransaction transaction(db_);
   std::vector<Json::Value> messages;
+  std::int64_t last_seq = 0;
+  *more = false;
   {
     auto statement = db_.Prepare(
-        "SELECT m.json FROM talk_waiting w JOIN talk_messages m ON m.seq = w.seq "
-        "WHERE w.uid = ?1 ORDER BY m.time, m.seq LIMIT ?2");
+        "SELECT m.json, w.seq FROM talk_waiting w JOIN talk_messages m ON m.seq = w.seq "
+        "WHERE w.uid = ?1 ORDER BY w.seq LIMIT ?2");
     statement.BindAll(uid, limit + 1);
-    messages = ReadMessages(statement, limit, more);
+    while (statement.Step()) {
+      if (static_cast<int>(messages.size()) == limit) {
+        *more = true;
+        break;
+      }
+      messages.push_back(Parse(statement.Text(0)));
+      last_seq = statement.Int(1);
+    }
   }
-  auto remove = db_.Prepare(
-      "DELETE FROM talk_waiting WHERE uid = ?1 AND seq IN (SELECT w.seq FROM talk_waiting w "
-      "JOIN talk_messages m ON m.seq = w.seq WHERE w.uid = ?1 ORDER BY m.time, m.seq LIMIT ?2)");
-  remove.BindAll(uid, static_cast<std::int64_t>(messages.size()));
+  auto remove = db_.Prepare("DELETE FROM talk_waiting WHERE uid = ?1 AND seq <= ?2");
+  remove.BindAll(uid, last_seq);
   remove.Run();
   transaction.Commit();
   return messages;

@@ -65,8 +65,9 @@ void StoreBench() {
   store.Open((std::filesystem::path(dir.path()) / "msg.db").string(), "0123456789abcdef0123456789abcdef");
   for (const auto& msg : msgs) {
     store.AddMessage(msg);
-    store.TouchSession(msg, true);
+    store.BumpSession(msg, true);
   }
+  store.AdvanceSyncPoint(msgs.back()[talk::kMsgTime].asInt64());
   store.Commit();
   const auto sessions = store.Sessions();
   const auto ours = Clock::now() - start;
@@ -174,6 +175,36 @@ int main() {
     sender.WaitFor([](const Json::Value& frame) {
       return frame["type"] == talk::kTypeSend && frame["rid"].asInt64() >= 1 + kMessages;
     }, std::chrono::seconds(120));
+    // The service alone: the same 10,000 for another account, taken by a bare link.
+    const std::string c = http.SessionToken("13800000004");
+    for (int i = 0; i < kMessages; ++i) {
+      Json::Value data(Json::objectValue);
+      data[talk::kKeyMsg] = Msg(kMessages + i);
+      data[talk::kKeyMsg].removeMember(talk::kMsgTalkId);
+      data[talk::kKeyMsg].removeMember(talk::kMsgLogStatus);
+      data[talk::kKeyMsg].removeMember(talk::kMsgTime);
+      data[talk::kKeyMsg][talk::kMsgToAccid] = c;
+      data[talk::kKeyMsg][talk::kMsgType] = 0;
+      sender.SendRequest(talk::kTypeSend, data);
+    }
+    sender.WaitFor([](const Json::Value& frame) {
+      return frame["type"] == talk::kTypeSend && frame["rid"].asInt64() >= 1 + 2 * kMessages;
+    }, std::chrono::seconds(120));
+    {
+      talvo_test::ImLinkTestClient taker;
+      taker.Connect({service.address(), service.cert_path().string()}, &error);
+      taker.Login(c, im_link::kClientAndroid, "bench-c");
+      const auto pull_start = Clock::now();
+      std::size_t taken = 0;
+      for (;;) {
+        const Json::Value answer = taker.WaitForAnswer(taker.SendRequest(talk::kTypeOffline));
+        taken += answer["data"][talk::kKeyMsgs].size();
+        if (!answer["data"][talk::kKeyMore].asBool()) break;
+      }
+      std::printf("service alone: %zu waiting messages taken by a bare link in %.1f ms\n", taken,
+                  Ms(Clock::now() - pull_start));
+    }
+
     const auto start = Clock::now();
     Answer<int> logged_in;
     nim::Client::Login(app_key, b, std::string(talvo::service::protocol::kImPassword), [&](const nim::LoginRes& res) {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <utility>
 
 #include "platform/nim/c_api/nim_talk_def.h"
@@ -27,16 +28,40 @@ constexpr char kSchema[] =
     "CREATE TABLE IF NOT EXISTS sync (key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
 constexpr char kSyncPointKey[] = "messages";
 
-// One prepared statement; errors are logged and read as "no row".
+}  // namespace
+
+// The store's statements, prepared once per connection (a batch runs the same few thousands of
+// times).
+struct MsgStore::StatementCache {
+  std::map<const char*, sqlite3_stmt*> prepared;
+  ~StatementCache() {
+    for (auto& [sql, stmt] : prepared) sqlite3_finalize(stmt);
+  }
+};
+
+namespace {
+
+// One use of a cached statement; errors are logged and read as "no row".
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+  Statement(sqlite3* db, const char* sql, std::map<const char*, sqlite3_stmt*>& cache) : db_(db) {
+    auto found = cache.find(sql);
+    if (found != cache.end()) {
+      stmt_ = found->second;
+      return;
+    }
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) {
       SdkLog(std::string("message store: ") + sqlite3_errmsg(db));
       stmt_ = nullptr;
+      return;
     }
+    cache[sql] = stmt_;
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  ~Statement() {
+    if (!stmt_) return;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -90,6 +115,7 @@ Json::Value MessageOf(const Statement& row, int json_column, int status_column, 
 
 }  // namespace
 
+MsgStore::MsgStore() = default;
 MsgStore::~MsgStore() { Close(); }
 
 bool MsgStore::Open(const std::string& path, const std::string& key) {
@@ -127,9 +153,15 @@ bool MsgStore::OpenFile(const std::string& path, const std::string& key, std::st
 
 bool MsgStore::CreateSchema(std::string* error) { return Exec(kSchema, error); }
 
+std::map<const char*, sqlite3_stmt*>& MsgStore::Cache() {
+  if (!cache_) cache_ = std::make_unique<StatementCache>();
+  return cache_->prepared;
+}
+
 void MsgStore::Close() {
   if (!db_) return;
   Commit();
+  cache_.reset();
   sqlite3_close_v2(db_);
   db_ = nullptr;
   path_.clear();
@@ -163,7 +195,7 @@ bool MsgStore::AddMessage(const Json::Value& msg) {
   Begin();
   Statement insert(db_,
                    "INSERT OR IGNORE INTO messages (client_msg_id, session_id, time, status, json) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5)");
+                   "VALUES (?1, ?2, ?3, ?4, ?5)", Cache());
   insert.Bind(msg[talk::kMsgClientId].asString(), msg[talk::kMsgTalkId].asString(),
               static_cast<std::int64_t>(msg[talk::kMsgTime].asInt64()),
               msg[talk::kMsgLogStatus].asInt(), nim_common::CompactJson(msg));
@@ -173,7 +205,7 @@ bool MsgStore::AddMessage(const Json::Value& msg) {
 
 std::optional<Json::Value> MsgStore::FindMessage(const std::string& client_msg_id) {
   if (!db_) return std::nullopt;
-  Statement query(db_, "SELECT json, status, time FROM messages WHERE client_msg_id = ?1");
+  Statement query(db_, "SELECT json, status, time FROM messages WHERE client_msg_id = ?1", Cache());
   query.Bind(client_msg_id);
   if (!query.Step()) return std::nullopt;
   return MessageOf(query, 0, 1, 2);
@@ -184,7 +216,7 @@ void MsgStore::SetStatus(const std::string& client_msg_id, int status, std::int6
   Begin();
   Statement update(db_,
                    "UPDATE messages SET status = ?2, time = CASE WHEN ?3 > 0 THEN ?3 ELSE time END "
-                   "WHERE client_msg_id = ?1");
+                   "WHERE client_msg_id = ?1", Cache());
   update.Bind(client_msg_id, status, time);
   update.Run();
 }
@@ -195,7 +227,7 @@ std::vector<Json::Value> MsgStore::QueryMessages(const std::string& session_id, 
   if (!db_ || limit <= 0) return messages;
   Statement query(db_,
                   "SELECT json, status, time FROM messages WHERE session_id = ?1 AND "
-                  "(?2 = 0 OR time < ?2) ORDER BY time DESC, rowid DESC LIMIT ?3");
+                  "(?2 = 0 OR time < ?2) ORDER BY time DESC, rowid DESC LIMIT ?3", Cache());
   query.Bind(session_id, anchor_time, limit);
   while (query.Step()) messages.push_back(MessageOf(query, 0, 1, 2));
   return messages;
@@ -204,7 +236,7 @@ std::vector<Json::Value> MsgStore::QueryMessages(const std::string& session_id, 
 bool MsgStore::DeleteMessage(const std::string& client_msg_id) {
   if (!db_) return false;
   Begin();
-  Statement remove(db_, "DELETE FROM messages WHERE client_msg_id = ?1");
+  Statement remove(db_, "DELETE FROM messages WHERE client_msg_id = ?1", Cache());
   remove.Bind(client_msg_id).Run();
   return sqlite3_changes(db_) > 0;
 }
@@ -215,7 +247,7 @@ int MsgStore::ChangeStatuses(const std::string& session_id, int from, int to,
   Begin();
   Statement update(db_,
                    "UPDATE messages SET status = ?3 WHERE session_id = ?1 AND status = ?2 AND "
-                   "time <= ?4");
+                   "time <= ?4", Cache());
   update.Bind(session_id, from, to, up_to).Run();
   return sqlite3_changes(db_);
 }
@@ -223,7 +255,7 @@ int MsgStore::ChangeStatuses(const std::string& session_id, int from, int to,
 void MsgStore::MarkAllRead() {
   if (!db_) return;
   Begin();
-  Statement update(db_, "UPDATE messages SET status = ?2 WHERE status = ?1");
+  Statement update(db_, "UPDATE messages SET status = ?2 WHERE status = ?1", Cache());
   update.Bind(static_cast<int>(kNIMMsgLogStatusUnread), static_cast<int>(kNIMMsgLogStatusRead))
       .Run();
 }
@@ -232,19 +264,7 @@ void MsgStore::MarkAllRead() {
 
 SessionRow MsgStore::TouchSession(const Json::Value& msg, bool unread) {
   const std::string id = msg[talk::kMsgTalkId].asString();
-  if (db_) {
-    Begin();
-    Statement upsert(
-        db_,
-        "INSERT INTO sessions (id, type, unread, time, last_msg_id) VALUES (?1, ?2, ?3, ?4, ?5) "
-        "ON CONFLICT (id) DO UPDATE SET unread = unread + excluded.unread, "
-        "last_msg_id = CASE WHEN excluded.time >= time THEN excluded.last_msg_id ELSE last_msg_id END, "
-        "time = max(time, excluded.time)");
-    upsert.Bind(id, msg[talk::kMsgToType].asInt(), unread ? 1 : 0,
-                static_cast<std::int64_t>(msg[talk::kMsgTime].asInt64()),
-                msg[talk::kMsgClientId].asString());
-    upsert.Run();
-  }
+  BumpSession(msg, unread);
   std::optional<SessionRow> row = FindSession(id);
   if (row) return *row;
   SessionRow fallback{id, msg[talk::kMsgToType].asInt(), unread ? 1 : 0,
@@ -252,12 +272,30 @@ SessionRow MsgStore::TouchSession(const Json::Value& msg, bool unread) {
   return fallback;
 }
 
+void MsgStore::BumpSession(const Json::Value& msg, bool unread) {
+  const std::string id = msg[talk::kMsgTalkId].asString();
+  if (db_) {
+    Begin();
+    Statement upsert(
+        db_,
+        "INSERT INTO sessions (id, type, unread, time, last_msg_id) VALUES (?1, ?2, ?3, ?4, ?5) "
+        "ON CONFLICT (id) DO UPDATE SET unread = unread + excluded.unread, "
+        "last_msg_id = CASE WHEN excluded.time >= time THEN excluded.last_msg_id ELSE last_msg_id END, "
+        "time = max(time, excluded.time)",
+        Cache());
+    upsert.Bind(id, msg[talk::kMsgToType].asInt(), unread ? 1 : 0,
+                static_cast<std::int64_t>(msg[talk::kMsgTime].asInt64()),
+                msg[talk::kMsgClientId].asString());
+    upsert.Run();
+  }
+}
+
 std::optional<SessionRow> MsgStore::RefreshSession(const std::string& id) {
   if (!db_) return std::nullopt;
   Begin();
   Statement update(db_,
                    "UPDATE sessions SET last_msg_id = (SELECT client_msg_id FROM messages WHERE "
-                   "session_id = ?1 ORDER BY time DESC, rowid DESC LIMIT 1) WHERE id = ?1");
+                   "session_id = ?1 ORDER BY time DESC, rowid DESC LIMIT 1) WHERE id = ?1", Cache());
   update.Bind(id).Run();
   return FindSession(id);
 }
@@ -266,7 +304,7 @@ std::optional<SessionRow> MsgStore::FindSession(const std::string& id) {
   if (!db_) return std::nullopt;
   Statement query(db_,
                   "SELECT s.id, s.type, s.unread, s.time, m.json, m.status, m.time FROM sessions s "
-                  "LEFT JOIN messages m ON m.client_msg_id = s.last_msg_id WHERE s.id = ?1");
+                  "LEFT JOIN messages m ON m.client_msg_id = s.last_msg_id WHERE s.id = ?1", Cache());
   query.Bind(id);
   if (!query.Step()) return std::nullopt;
   SessionRow row{query.Text(0), static_cast<int>(query.Int(1)), static_cast<int>(query.Int(2)),
@@ -280,7 +318,7 @@ std::vector<SessionRow> MsgStore::Sessions() {
   if (!db_) return rows;
   Statement query(db_,
                   "SELECT s.id, s.type, s.unread, s.time, m.json, m.status, m.time FROM sessions s "
-                  "LEFT JOIN messages m ON m.client_msg_id = s.last_msg_id ORDER BY s.time DESC");
+                  "LEFT JOIN messages m ON m.client_msg_id = s.last_msg_id ORDER BY s.time DESC", Cache());
   while (query.Step()) {
     SessionRow row{query.Text(0), static_cast<int>(query.Int(1)), static_cast<int>(query.Int(2)),
                    query.Int(3), Json::Value()};
@@ -293,7 +331,7 @@ std::vector<SessionRow> MsgStore::Sessions() {
 bool MsgStore::DeleteSession(const std::string& id) {
   if (!db_) return false;
   Begin();
-  Statement remove(db_, "DELETE FROM sessions WHERE id = ?1");
+  Statement remove(db_, "DELETE FROM sessions WHERE id = ?1", Cache());
   remove.Bind(id).Run();
   return sqlite3_changes(db_) > 0;
 }
@@ -301,7 +339,7 @@ bool MsgStore::DeleteSession(const std::string& id) {
 bool MsgStore::SetUnreadZero(const std::string& id) {
   if (!db_) return false;
   Begin();
-  Statement update(db_, "UPDATE sessions SET unread = 0 WHERE id = ?1");
+  Statement update(db_, "UPDATE sessions SET unread = 0 WHERE id = ?1", Cache());
   update.Bind(id).Run();
   const bool found = sqlite3_changes(db_) > 0;
   ChangeStatuses(id, kNIMMsgLogStatusUnread, kNIMMsgLogStatusRead, INT64_MAX);
@@ -316,7 +354,7 @@ void MsgStore::ResetAllUnread() {
 
 int MsgStore::TotalUnread() {
   if (!db_) return 0;
-  Statement query(db_, "SELECT coalesce(sum(unread), 0) FROM sessions");
+  Statement query(db_, "SELECT coalesce(sum(unread), 0) FROM sessions", Cache());
   return query.Step() ? static_cast<int>(query.Int(0)) : 0;
 }
 
@@ -324,7 +362,7 @@ int MsgStore::TotalUnread() {
 
 ReceiptTimes MsgStore::Receipts(const std::string& session_id) {
   if (!db_) return {};
-  Statement query(db_, "SELECT read_by_peer, sent FROM receipts WHERE session_id = ?1");
+  Statement query(db_, "SELECT read_by_peer, sent FROM receipts WHERE session_id = ?1", Cache());
   query.Bind(session_id);
   if (!query.Step()) return {};
   return {query.Int(0), query.Int(1)};
@@ -333,7 +371,7 @@ ReceiptTimes MsgStore::Receipts(const std::string& session_id) {
 std::vector<std::pair<std::string, ReceiptTimes>> MsgStore::AllReceipts() {
   std::vector<std::pair<std::string, ReceiptTimes>> all;
   if (!db_) return all;
-  Statement query(db_, "SELECT session_id, read_by_peer, sent FROM receipts");
+  Statement query(db_, "SELECT session_id, read_by_peer, sent FROM receipts", Cache());
   while (query.Step()) all.push_back({query.Text(0), {query.Int(1), query.Int(2)}});
   return all;
 }
@@ -343,7 +381,7 @@ void MsgStore::SetReceiptReadByPeer(const std::string& session_id, std::int64_t 
   Begin();
   Statement upsert(db_,
                    "INSERT INTO receipts (session_id, read_by_peer) VALUES (?1, ?2) ON CONFLICT "
-                   "(session_id) DO UPDATE SET read_by_peer = max(read_by_peer, excluded.read_by_peer)");
+                   "(session_id) DO UPDATE SET read_by_peer = max(read_by_peer, excluded.read_by_peer)", Cache());
   upsert.Bind(session_id, time).Run();
 }
 
@@ -352,13 +390,13 @@ void MsgStore::SetReceiptSent(const std::string& session_id, std::int64_t time) 
   Begin();
   Statement upsert(db_,
                    "INSERT INTO receipts (session_id, sent) VALUES (?1, ?2) ON CONFLICT "
-                   "(session_id) DO UPDATE SET sent = max(sent, excluded.sent)");
+                   "(session_id) DO UPDATE SET sent = max(sent, excluded.sent)", Cache());
   upsert.Bind(session_id, time).Run();
 }
 
 std::int64_t MsgStore::SyncPoint() {
   if (!db_) return 0;
-  Statement query(db_, "SELECT value FROM sync WHERE key = ?1");
+  Statement query(db_, "SELECT value FROM sync WHERE key = ?1", Cache());
   query.Bind(kSyncPointKey);
   return query.Step() ? query.Int(0) : 0;
 }
@@ -368,7 +406,7 @@ void MsgStore::AdvanceSyncPoint(std::int64_t time) {
   Begin();
   Statement upsert(db_,
                    "INSERT INTO sync (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET "
-                   "value = max(value, excluded.value)");
+                   "value = max(value, excluded.value)", Cache());
   upsert.Bind(kSyncPointKey, time).Run();
 }
 

@@ -12,11 +12,14 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace nim_sdk {
 
@@ -35,7 +38,7 @@ struct ReceiptTimes {
 
 class MsgStore {
  public:
-  MsgStore() = default;
+  MsgStore();
   ~MsgStore();
   MsgStore(const MsgStore&) = delete;
   MsgStore& operator=(const MsgStore&) = delete;
@@ -68,6 +71,8 @@ class MsgStore {
   // The session of the message, with the message as its last when it is not older than the
   // last one; `unread` adds one to its unread count.
   SessionRow TouchSession(const Json::Value& msg, bool unread);
+  // The same without reading the session back (a batch reads each session once at its end).
+  void BumpSession(const Json::Value& msg, bool unread);
   // The session's last message after one was deleted or changed.
   std::optional<SessionRow> RefreshSession(const std::string& id);
   std::optional<SessionRow> FindSession(const std::string& id);
@@ -94,8 +99,11 @@ class MsgStore {
   bool CreateSchema(std::string* error);
   void Begin();
   bool Exec(const char* sql, std::string* error = nullptr);
+  struct StatementCache;
+  std::map<const char*, sqlite3_stmt*>& Cache();
 
   sqlite3* db_ = nullptr;
+  std::unique_ptr<StatementCache> cache_;
   std::string path_;
   bool in_transaction_ = false;
 };

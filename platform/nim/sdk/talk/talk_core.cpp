@@ -30,6 +30,9 @@ namespace talk = im_talk;
 constexpr char kStoreFile[] = "msg.db";
 constexpr char kDbKeyKey[] = "db_encrypt_key";
 constexpr int kClientTypePc = 4;
+// A burst: what changes within this long after the first change is written together, after the
+// frames it sends have gone out.
+constexpr int kBurstMs = 5;
 
 using nim_common::LowerAscii;
 
@@ -107,7 +110,7 @@ TalkCore::~TalkCore() {
 
 void TalkCore::ScheduleCommit() {
   if (commit_timer_ || !store_.InTransaction()) return;
-  commit_timer_ = env_.StartTimer(0, [this] {
+  commit_timer_ = env_.StartTimer(kBurstMs, [this] {
     commit_timer_ = 0;
     store_.Commit();
   });
@@ -246,7 +249,7 @@ void TalkCore::ResendWaiting() {
 
 // ---- Receiving --------------------------------------------------------------------------------
 
-bool TalkCore::Keep(Json::Value msg, int feature, Json::Value* kept) {
+bool TalkCore::Keep(Json::Value msg, int feature, Json::Value* kept, bool batch) {
   if (!msg.isObject()) {
     SdkLog("dropped a message from the service: not an object");
     return false;
@@ -271,7 +274,7 @@ bool TalkCore::Keep(Json::Value msg, int feature, Json::Value* kept) {
   }
   out[talk::kMsgLogStatus] = status;
   if (!store_.AddMessage(out)) return false;  // had it already
-  store_.AdvanceSyncPoint(out[talk::kMsgTime].asInt64());
+  if (!batch) store_.AdvanceSyncPoint(out[talk::kMsgTime].asInt64());
   *kept = std::move(out);
   return true;
 }
@@ -452,6 +455,7 @@ void TalkCore::KeepBatch(const Json::Value& msgs, int feature) {
   if (!msgs.isArray()) return;
   Json::Value notices(Json::arrayValue);
   std::set<std::string> sessions;
+  std::int64_t last_time = 0;
   std::set<std::string> held_ids;
   for (const Json::Value& data : held_) {
     const Json::Value& msg = data[talk::kKeyMsg];
@@ -464,13 +468,16 @@ void TalkCore::KeepBatch(const Json::Value& msgs, int feature) {
         held_ids.count(msg[talk::kMsgClientId].asString()))
       continue;
     Json::Value kept;
-    if (!Keep(msg, feature, &kept)) continue;
+    if (!Keep(msg, feature, &kept, true)) continue;
     const bool unread = kept[talk::kMsgLogStatus].asInt() == kNIMMsgLogStatusUnread;
-    store_.TouchSession(kept, unread);
+    store_.BumpSession(kept, unread);
+    last_time = std::max<std::int64_t>(last_time, kept[talk::kMsgTime].asInt64());
     sessions.insert(kept[talk::kMsgTalkId].asString());
     notices.append(Notice(kept, feature));
   }
-  store_.Commit();  // one batch, one transaction
+  // The login's batches are one burst, written when the sync ends; a crash before that loses
+  // nothing: the sync point stays behind, so the next login roams them again.
+  if (last_time > 0) store_.AdvanceSyncPoint(last_time);
   if (notices.empty()) return;
   TalkNotices::ReceiveMsgs(nim_common::CompactJson(notices));
   for (const std::string& id : sessions) {
@@ -480,6 +487,7 @@ void TalkCore::KeepBatch(const Json::Value& msgs, int feature) {
 
 void TalkCore::EndSync() {
   syncing_ = false;
+  ScheduleCommit();
   std::deque<Json::Value> held = std::move(held_);
   held_.clear();
   for (const Json::Value& data : held) OnLiveMessage(data);

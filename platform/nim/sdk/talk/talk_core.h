@@ -1,7 +1,8 @@
 // One-to-one messages on the SDK's thread: sending with acknowledgement, resend over a new link
 // and time-out; receiving live messages; the sync of each login (receipts, offline messages in
 // batches, then roaming ones the store lacks) before any live message is shown; read receipts
-// both ways. Everything is kept in the account's MsgStore, a transaction per burst.
+// both ways. Everything is kept in the account's MsgStore, a transaction per burst: what changes
+// within a few milliseconds (after the frames it sends have gone out), or a whole login's sync.
 #pragma once
 
 #include <json/value.h>
@@ -55,7 +56,7 @@ class TalkCore {
   const std::string& account() const { return account_; }
   // The session change notice for the row.
   void NotifySession(const SessionRow& row, int command);
-  // Commits the burst at the end of this turn of the loop.
+  // Commits the burst a few milliseconds after its first change (the login's sync: at its end).
   void ScheduleCommit();
 
   // Record of a session for the program.
@@ -77,8 +78,9 @@ class TalkCore {
   void FinishSend(const std::string& client_id, int code, std::int64_t time);
   void ResendWaiting();
 
-  // Stores a delivered message; false when it is malformed or there already.
-  bool Keep(Json::Value msg, int feature, Json::Value* kept);
+  // Stores a delivered message; false when it is malformed or there already. The sync point
+  // moves on unless `batch` (the batch moves it once).
+  bool Keep(Json::Value msg, int feature, Json::Value* kept, bool batch = false);
   void OnLiveMessage(const Json::Value& data);
   void OnReceiptNotice(const Json::Value& data);
   void ApplyPeerReceipt(const std::string& session_id, std::int64_t time);
