@@ -160,6 +160,10 @@ Json::Value UserCore::RelationList() const {
 
 bool UserCore::OnNotice(const im_link::Frame& frame) {
   if (frame.type == user::kTypeCardChanged) {
+    if (!frame.data[user::kKeyCards].isArray()) {
+      SdkLog("dropped a malformed name-card notice");
+      return true;
+    }
     TalkNotices::CardsChanged(nim_common::CompactJson(ObjectsOf(frame.data[user::kKeyCards])));
     return true;
   }

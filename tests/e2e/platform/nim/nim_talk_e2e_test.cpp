@@ -592,6 +592,31 @@ TEST_F(NimTalkTest, MessagesThatMakeNoSenseAreRefusedWithACodeAndKeptNowhere) {
   EXPECT_EQ(events_.Copy(events_.received).front().client_msg_id_, "good-1");
   EXPECT_EQ(History(a, 10).msglogs_.size(), 2u);
 
+  // User frames too: a card query that is no list of texts is refused; user notices of the
+  // wrong shape are dropped and the next good one is heard.
+  for (const char* accounts : {R"("abc")", R"([1, 2])", R"({"a": 1})"}) {
+    Json::Value ask(Json::objectValue);
+    Json::Reader().parse(accounts, ask["accounts"]);
+    EXPECT_EQ(peer_a->WaitForAnswer(peer_a->SendRequest("user_cards", ask))[im::kKeyCode].asInt(),
+              talk::kCodeBadMessage)
+        << accounts;
+  }
+  for (const char* notice : {R"({"type":"user_relation","data":{"type":"1","accid":"x","on":true}})",
+                             R"({"type":"user_relation","data":{"type":7,"accid":"x","on":true}})",
+                             R"({"type":"friend","data":{"type":1}})",
+                             R"({"type":"user_card","data":{"cards":"none"}})",
+                             R"({"type":"talk_receipt","data":{"talk_id":5}})"}) {
+    ASSERT_EQ(service_->Ctl({"send", "13800000011", notice}), 0) << notice;
+  }
+  ASSERT_EQ(service_->Ctl({"mute", "13800000011", "13800000012", "1"}), 0);
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.relations) == 2; }))
+      << "the login's sync, then the good change";
+  EXPECT_EQ(events_.Copy(events_.relations).back().one_.accid_, a);
+  EXPECT_TRUE(events_.Copy(events_.statuses).empty());
+  EXPECT_TRUE(events_.Copy(events_.card_changes).empty());
+  EXPECT_EQ(events_.Count(events_.friends), 1u) << "only the login's list";
+  ASSERT_EQ(service_->Ctl({"mute", "13800000011", "13800000012", "0"}), 0);
+
   // The SDK refuses a malformed send itself, with the same codes, and keeps nothing.
   Json::Value local = Text(a, "", "no id");
   nim::Talk::SendMsg(Json::FastWriter().write(local));
