@@ -192,14 +192,16 @@ void ImGateway::Register(Link& link, const im::Frame& frame, Client client) {
     notice[im::kKeyClientType] = client.client_type;
     notice[im::kKeyKickReason] = im::kKickSameClientType;
     Notify(earlier, im::kTypeKickout, notice);
-    SignOff(earlier);
+    SignOff(earlier, true);
     earlier.socket->Close();
   }
 
   Json::Value others(Json::arrayValue);
   for (Link* other : AccountLinks(uid)) others.append(ClientJson(*other->client));
+  const bool first = others.empty() && kicked_devices.empty();
   link.client = std::move(client);
   online_[uid][link.client->client_type] = link.socket->id();
+  if (first) users_.OnOnlineChange(uid, true);
 
   Json::Value answer(Json::objectValue);
   answer[im::kKeyOtherClients] = others;
@@ -261,7 +263,7 @@ void ImGateway::OnLogout(Link& link, const im::Frame& frame) {
   link.socket->Close();
 }
 
-void ImGateway::SignOff(Link& link) {
+void ImGateway::SignOff(Link& link, bool replaced) {
   if (!link.client) return;
   const Client client = std::move(*link.client);
   link.client.reset();
@@ -272,7 +274,10 @@ void ImGateway::SignOff(Link& link) {
     if (entry != account->second.end() && entry->second == link.socket->id()) {
       account->second.erase(entry);
     }
-    if (account->second.empty()) online_.erase(account);
+    if (account->second.empty()) {
+      online_.erase(account);
+      if (!replaced) users_.OnOnlineChange(client.uid, false);
+    }
   }
   Json::Value offline(Json::objectValue);
   offline[im::kKeyNotifyType] = im::kNotifyOffline;

@@ -95,8 +95,9 @@ class ImGateway : public WebSocketHandler {
   void AnswerLogin(std::uint64_t link_id, const im_link::Frame& frame, int operator_code);
   void Register(Link& link, const im_link::Frame& frame, Client client);
   void OnLogout(Link& link, const im_link::Frame& frame);
-  // Takes the link's client off the account and tells the account's other clients.
-  void SignOff(Link& link);
+  // Takes the link's client off the account and tells the account's other clients (and, unless
+  // `replaced`, its online-state subscribers when it was the last).
+  void SignOff(Link& link, bool replaced = false);
   void Answer(Link& link, const im_link::Frame& request, int code, const Json::Value& data = {});
   void Notify(Link& link, const char* type, const Json::Value& data);
   Json::Value ClientJson(const Client& client) const;

@@ -54,7 +54,7 @@ ImUsers::ImUsers(ServiceContext& context, ImTalk& talk, ImTalk::Sender send,
 
 bool ImUsers::IsUserFrame(const std::string& type) {
   return type == user::kTypeCards || type == user::kTypeRelations || type == user::kTypeRobots ||
-         type == user::kTypeTeams || type == user::kTypeFriends;
+         type == user::kTypeTeams || type == user::kTypeFriends || type == user::kTypeSubscribe;
 }
 
 Json::Value ImUsers::Robot(ServiceContext& context) {
@@ -114,6 +114,30 @@ bool ImUsers::Handle(const ImTalk::Caller& caller, const im::Frame& frame, std::
       profile[user::kFriendFlag] = 1;
       profile[user::kFriendAlias] = record.alias;
       answer[user::kKeyFriends].append(profile);
+    }
+  } else if (frame.type == user::kTypeSubscribe) {
+    const Json::Value& accounts = frame.data[user::kKeyAccounts];
+    const Json::Value& on = frame.data[user::kKeyOn];
+    const bool well_formed =
+        accounts.isArray() && accounts.size() <= user::kMaxCardsAsked && on.isBool() &&
+        std::all_of(accounts.begin(), accounts.end(), [](const Json::Value& a) { return a.isString(); });
+    if (!well_formed) {
+      Answer(caller, frame, im_talk::kCodeBadMessage);
+      return true;
+    }
+    answer[user::kKeyEvents] = Json::Value(Json::arrayValue);
+    for (const Json::Value& account : accounts) {
+      const auto target = context_.store.FindUserByToken(LowerAscii(account.asString()));
+      if (!target) continue;
+      if (on.asBool()) {
+        subscribers_[target->uid].insert(caller.uid);
+        Json::Value event(Json::objectValue);
+        event[user::kEventAccid] = LowerAscii(target->token);
+        event[user::kEventOnline] = !links_of_(target->uid).empty();
+        answer[user::kKeyEvents].append(event);
+      } else {
+        subscribers_[target->uid].erase(caller.uid);
+      }
     }
   } else if (frame.type == user::kTypeRobots) {
     answer[user::kKeyRobots].append(Robot(context_));
@@ -192,6 +216,17 @@ bool ImUsers::SetAlias(std::int64_t uid, std::int64_t friend_uid, const std::str
   const auto profile = FriendProfile(uid, friend_uid);
   NotifyFriend(uid, user::kFriendUpdated, (*profile)[user::kFriendAccid].asString(), profile);
   return true;
+}
+
+void ImUsers::OnOnlineChange(std::int64_t uid, bool online) {
+  auto found = subscribers_.find(uid);
+  if (found == subscribers_.end() || found->second.empty()) return;
+  const auto record = context_.store.FindUserByUid(uid);
+  if (!record) return;
+  Json::Value event(Json::objectValue);
+  event[user::kEventAccid] = LowerAscii(record->token);
+  event[user::kEventOnline] = online;
+  for (std::int64_t subscriber : found->second) Notify(subscriber, user::kTypeOnlineEvent, event);
 }
 
 void ImUsers::SetFlag(std::int64_t owner, std::int64_t peer, TalkStore::Flag flag, bool on) {

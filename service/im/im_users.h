@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ class ImUsers {
   void SetFollow(std::int64_t follower, std::int64_t followee, bool on);
   // The account's alias of a friend, told to the account; false when they are not friends.
   bool SetAlias(std::int64_t uid, std::int64_t friend_uid, const std::string& alias);
+  // The account's first client came online or its last went offline: its subscribers hear.
+  void OnOnlineChange(std::int64_t uid, bool online);
   // Sets a flag and tells the owner's clients.
   void SetFlag(std::int64_t owner, std::int64_t peer, TalkStore::Flag flag, bool on);
 
@@ -55,6 +59,8 @@ class ImUsers {
   ImTalk& talk_;
   ImTalk::Sender send_;
   ImTalk::LinksOf links_of_;
+  // Online-state subscriptions: account → the accounts that follow its state.
+  std::map<std::int64_t, std::set<std::int64_t>> subscribers_;
 };
 
 // The card of an account (the service's record), with the SDK's keys.

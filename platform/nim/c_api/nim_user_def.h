@@ -2,6 +2,8 @@
 // on the SDK's thread, once each, in order; texts are valid during the call only.
 #pragma once
 
+#include <stdbool.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -76,6 +78,21 @@ typedef void (*nim_robot_reg_changed_callback_func)(const char* json_extension,
 typedef void (*nim_team_query_all_my_teams_info_async_func)(
     const char* json_extension, nim_team_query_all_my_teams_info_cb_func cb,
     const void* user_data);
+
+// Online state (entry points of this SDK's own): an event is {"accid", "online"}.
+// res_code 200 (415 without a link, 414 for a malformed list); result: array of the current
+// events of the accounts subscribed (empty when unsubscribing).
+typedef void (*nim_subscribe_online_cb_func)(int res_code, const char* result,
+                                             const void* user_data);
+typedef void (*nim_online_event_cb_func)(const char* event, const void* user_data);
+// accids: a JSON array of accounts (at most 150); subscribe false ends the subscriptions.
+typedef void (*nim_subscribe_online_async_func)(const char* accids, bool subscribe,
+                                                const char* json_extension,
+                                                nim_subscribe_online_cb_func cb,
+                                                const void* user_data);
+typedef void (*nim_subscribe_reg_online_event_cb_func)(const char* json_extension,
+                                                       nim_online_event_cb_func cb,
+                                                       const void* user_data);
 
 typedef void (*nim_friend_reg_changed_cb_func)(const char* json_extension,
                                                nim_friend_change_cb_func cb, const void* user_data);

@@ -8,6 +8,10 @@
 // | user_relations  | client  |                                     | relations          |
 // | user_relation   | service | type (1 black, 2 mute), accid, on   |                    |
 // | robots          | client  |                                     | robots             |
+// | event_subscribe | client  | accounts, on (subscribe or not)     | events (current)   |
+// | event           | service | accid, online: a subscribed account |                    |
+// |                 |         | came online (its first client) or   |                    |
+// |                 |         | went offline (its last)             |                    |
 // | teams           | client  |                                     | teams              |
 // | friends         | client  |                                     | friends            |
 // | friend          | service | type (1 added, 2 deleted, 3 alias), |                    |
@@ -27,6 +31,8 @@ inline constexpr char kTypeRelationChanged[] = "user_relation";
 inline constexpr char kTypeRobots[] = "robots";
 inline constexpr char kTypeTeams[] = "teams";
 inline constexpr char kTypeFriends[] = "friends";
+inline constexpr char kTypeSubscribe[] = "event_subscribe";
+inline constexpr char kTypeOnlineEvent[] = "event";
 inline constexpr char kTypeFriendChanged[] = "friend";
 
 inline constexpr char kKeyAccounts[] = "accounts";
@@ -36,6 +42,10 @@ inline constexpr char kKeyRobots[] = "robots";
 inline constexpr char kKeyTeams[] = "teams";
 inline constexpr char kKeyFriends[] = "friends";
 inline constexpr char kKeyProfile[] = "profile";
+inline constexpr char kKeyEvents[] = "events";
+// An online event.
+inline constexpr char kEventAccid[] = "accid";
+inline constexpr char kEventOnline[] = "online";
 inline constexpr char kKeyType[] = "type";
 inline constexpr char kKeyOn[] = "on";
 

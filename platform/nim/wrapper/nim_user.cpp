@@ -85,6 +85,30 @@ void OnFriendProfile(const char* accid, const char* profile, const char*, const 
     PostToUiInGeneration([callback = std::move(*callback), account, parsed] { callback(account, parsed); });
 }
 
+NoticeSlot<SubscribeEvent::OnlineEventCallback>& OnlineSlot() {
+  static auto* slot = new NoticeSlot<SubscribeEvent::OnlineEventCallback>();
+  return *slot;
+}
+
+OnlineEvent EventOf(const Json::Value& item) {
+  return {TextOf(item, user::kEventAccid), FlagOf(item, user::kEventOnline)};
+}
+
+void OnSubscribed(int code, const char* result, const void* user_data) {
+  auto callback = TakeCallback<SubscribeEvent::SubscribeCallback>(user_data);
+  std::list<OnlineEvent> events;
+  for (const Json::Value& item : ParseArray(result)) {
+    if (item.isObject()) events.push_back(EventOf(item));
+  }
+  if (*callback)
+    PostToUiInGeneration([callback = std::move(*callback), code, events] { callback(code, events); });
+}
+
+void OnOnlineEvent(const char* event, const void*) {
+  const OnlineEvent parsed = EventOf(nim_common::ParseJsonObject(event ? event : ""));
+  if (auto handler = OnlineSlot().Get()) PostToUiInGeneration([handler, parsed] { handler(parsed); });
+}
+
 NoticeSlot<Robot::RobotChangedCallback>& RobotsSlot() {
   static auto* slot = new NoticeSlot<Robot::RobotChangedCallback>();
   return *slot;
@@ -277,6 +301,24 @@ bool Friend::GetFriendProfile(const std::string& accid, const GetFriendProfileCa
   if (!query) return false;
   query(accid.c_str(), json_extension.c_str(), OnFriendProfile, GiveCallback(cb));
   return true;
+}
+
+bool SubscribeEvent::SubscribeOnline(const std::list<std::string>& accids, bool subscribe,
+                                     const SubscribeCallback& cb, const std::string& json_extension) {
+  auto call = Entry<nim_subscribe_online_async_func>("nim_subscribe_online_async");
+  if (!call) return false;
+  Json::Value array(Json::arrayValue);
+  for (const std::string& accid : accids) array.append(accid);
+  call(nim_common::CompactJson(array).c_str(), subscribe, json_extension.c_str(), OnSubscribed,
+       GiveCallback(cb));
+  return true;
+}
+
+void SubscribeEvent::RegOnlineEventCb(const OnlineEventCallback& cb,
+                                      const std::string& json_extension) {
+  OnlineSlot().Set(cb);
+  if (auto reg = Entry<nim_subscribe_reg_online_event_cb_func>("nim_subscribe_reg_online_event_cb"))
+    reg(json_extension.c_str(), cb ? OnOnlineEvent : nullptr, nullptr);
 }
 
 void Robot::RegChangedCallback(const RobotChangedCallback& cb, const std::string& json_extension) {

@@ -139,6 +139,24 @@ class Robot {
                                  const std::string& json_extension = "");
 };
 
+struct OnlineEvent {
+  std::string accid_;
+  bool online_ = false;
+};
+
+// The online state of accounts (this SDK's own calls).
+class SubscribeEvent {
+ public:
+  using SubscribeCallback = std::function<void(int res_code, const std::list<OnlineEvent>&)>;
+  using OnlineEventCallback = std::function<void(const OnlineEvent&)>;
+  // Subscribes (or, `subscribe` false, unsubscribes); the callback gets the current states.
+  static bool SubscribeOnline(const std::list<std::string>& accids, bool subscribe,
+                              const SubscribeCallback& cb, const std::string& json_extension = "");
+  // A subscribed account came online (its first client) or went offline (its last).
+  static void RegOnlineEventCb(const OnlineEventCallback& cb,
+                               const std::string& json_extension = "");
+};
+
 struct TeamInfo {
   std::string tid_;
   std::string name_;

@@ -95,6 +95,29 @@ NIM_SDK_EXPORT void nim_friend_get_profile(const char* accid, const char* /*json
   });
 }
 
+NIM_SDK_EXPORT void nim_subscribe_online_async(const char* accids, bool subscribe,
+                                               const char* /*json_extension*/,
+                                               nim_subscribe_online_cb_func cb,
+                                               const void* user_data) {
+  OnUsers([accounts = ParseArray(accids), subscribe, cb, user_data](nim_sdk::UserCore& users) {
+    users.Subscribe(accounts, subscribe, [cb, user_data](int code, const Json::Value& events) {
+      if (cb) cb(code, nim_common::CompactJson(events).c_str(), user_data);
+    });
+  });
+}
+
+NIM_SDK_EXPORT void nim_subscribe_reg_online_event_cb(const char* /*json_extension*/,
+                                                      nim_online_event_cb_func cb,
+                                                      const void* user_data) {
+  nim_sdk::TalkNotices::Update([&](nim_sdk::TalkNoticeSlots& slots) {
+    slots.online = cb;
+    slots.online_data = user_data;
+  });
+}
+
+static_assert(std::is_same_v<decltype(&nim_subscribe_online_async), nim_subscribe_online_async_func>);
+static_assert(std::is_same_v<decltype(&nim_subscribe_reg_online_event_cb),
+                             nim_subscribe_reg_online_event_cb_func>);
 static_assert(std::is_same_v<decltype(&nim_friend_reg_changed_cb), nim_friend_reg_changed_cb_func>);
 static_assert(std::is_same_v<decltype(&nim_friend_get_profile), nim_friend_get_profile_func>);
 static_assert(std::is_same_v<decltype(&nim_user_get_user_name_card_online),

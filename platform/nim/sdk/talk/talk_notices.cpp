@@ -75,4 +75,9 @@ void TalkNotices::FriendChanged(int type, const std::string& json) {
   if (slots.friends) slots.friends(type, json.c_str(), "", slots.friends_data);
 }
 
+void TalkNotices::OnlineEvent(const std::string& json) {
+  const TalkNoticeSlots slots = Get();
+  if (slots.online) slots.online(json.c_str(), slots.online_data);
+}
+
 }  // namespace nim_sdk

@@ -33,6 +33,8 @@ struct TalkNoticeSlots {
   const void* robots_data = nullptr;
   nim_friend_change_cb_func friends = nullptr;
   const void* friends_data = nullptr;
+  nim_online_event_cb_func online = nullptr;
+  const void* online_data = nullptr;
 };
 
 class TalkNotices {
@@ -52,6 +54,7 @@ class TalkNotices {
   static void RelationChanged(int type, const std::string& json);
   static void RobotsChanged(const std::string& json);
   static void FriendChanged(int type, const std::string& json);
+  static void OnlineEvent(const std::string& json);
 
  private:
   static void Set(const TalkNoticeSlots& slots);

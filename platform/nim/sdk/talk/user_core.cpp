@@ -167,6 +167,19 @@ bool UserCore::OnNotice(const im_link::Frame& frame) {
     TalkNotices::CardsChanged(nim_common::CompactJson(ObjectsOf(frame.data[user::kKeyCards])));
     return true;
   }
+  if (frame.type == user::kTypeOnlineEvent) {
+    const Json::Value& accid = frame.data[user::kEventAccid];
+    const Json::Value& online = frame.data[user::kEventOnline];
+    if (!accid.isString() || accid.asString().empty() || !online.isBool()) {
+      SdkLog("dropped a malformed online event");
+      return true;
+    }
+    Json::Value event(Json::objectValue);
+    event[user::kEventAccid] = LowerAscii(accid.asString());
+    event[user::kEventOnline] = online.asBool();
+    TalkNotices::OnlineEvent(nim_common::CompactJson(event));
+    return true;
+  }
   if (frame.type == user::kTypeFriendChanged) {
     OnFriendNotice(frame.data);
     return true;
@@ -233,6 +246,16 @@ void UserCore::MuteBlackList(std::function<void(int, const Json::Value&)> done) 
              relations_synced_ = true;
              done(code, RelationList());
            });
+}
+
+void UserCore::Subscribe(const Json::Value& accounts, bool on,
+                         std::function<void(int, const Json::Value&)> done) {
+  Json::Value ask(Json::objectValue);
+  ask[user::kKeyAccounts] = accounts.isArray() ? accounts : Json::Value(Json::arrayValue);
+  ask[user::kKeyOn] = on;
+  request_(user::kTypeSubscribe, ask, [done](int code, const Json::Value& data) {
+    done(code, code == im::kCodeOk ? ObjectsOf(data[user::kKeyEvents]) : Json::Value(Json::arrayValue));
+  });
 }
 
 void UserCore::Teams(std::function<void(const Json::Value&)> done) {

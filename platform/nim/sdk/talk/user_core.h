@@ -29,6 +29,10 @@ class UserCore {
   // The lists as synced; asked of the service when this login has not synced them yet.
   void MuteBlackList(std::function<void(int code, const Json::Value&)> done);
   void Teams(std::function<void(const Json::Value&)> done);
+  // Starts or ends the online-state subscription of the accounts; `done` gets the code and the
+  // current events.
+  void Subscribe(const Json::Value& accounts, bool on,
+                 std::function<void(int, const Json::Value&)> done);
   // The friend's profile from the login's list (null when no friend); asked of the service
   // when this login has not synced it yet.
   void FriendProfile(const std::string& accid, std::function<void(const Json::Value&)> done);

@@ -853,6 +853,54 @@ TEST_F(NimTalkTest, FriendsAreMutualFollowsAndTheirChangesArriveOnce) {
   EXPECT_EQ(events_.off_ui_thread, 0);
 }
 
+TEST_F(NimTalkTest, OnlineStateSubscriptionsTellTheFirstClientInAndTheLastOut) {
+  const std::string a = Token("13800000004");
+  const std::string b = Token("13800000012");
+  std::mutex mutex;
+  std::vector<nim::OnlineEvent> events;
+  nim::SubscribeEvent::RegOnlineEventCb([&](const nim::OnlineEvent& event) {
+    std::lock_guard lock(mutex);
+    events.push_back(event);
+  });
+  auto count = [&] {
+    std::lock_guard lock(mutex);
+    return events.size();
+  };
+  LogIn(a);
+  Result<std::pair<int, std::list<nim::OnlineEvent>>> subscribed;
+  ASSERT_TRUE(nim::SubscribeEvent::SubscribeOnline(
+      {b, "ffffffffffffffffffffffffffffffff"}, true,
+      [&](int code, const std::list<nim::OnlineEvent>& now) { subscribed.Set({code, now}); }));
+  const auto [code, now] = subscribed.Wait();
+  EXPECT_EQ(code, 200);
+  ASSERT_EQ(now.size(), 1u) << "unknown accounts are left out";
+  EXPECT_FALSE(now.front().online_);
+
+  auto phone = Peer(b, im::kClientAndroid, "b-phone");
+  ASSERT_TRUE(WaitUntil([&] { return count() == 1; }));
+  auto web = Peer(b, im::kClientWeb, "b-web");
+  auto phone2 = Peer(b, im::kClientAndroid, "b-phone-2");  // pushes the first phone out
+  phone->Close();
+  phone2->Close();
+  web->Close();
+  ASSERT_TRUE(WaitUntil([&] { return count() == 2; }));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(events[0].accid_, b);
+    EXPECT_TRUE(events[0].online_);
+    EXPECT_FALSE(events[1].online_) << "only when the last client went";
+  }
+  Result<int> unsubscribed;
+  ASSERT_TRUE(nim::SubscribeEvent::SubscribeOnline(
+      {b}, false, [&](int c, const std::list<nim::OnlineEvent>&) { unsubscribed.Set(c); }));
+  EXPECT_EQ(unsubscribed.Wait(), 200);
+  auto again = Peer(b, im::kClientAndroid, "b-phone-3");
+  EXPECT_EQ(PeerSend(*again, Text(a, "after-unsubscribe", "x"))[im::kKeyCode].asInt(), 200);
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.received) == 1; }));
+  EXPECT_EQ(count(), 2u) << "nothing after unsubscribing";
+  nim::SubscribeEvent::RegOnlineEventCb(nullptr);
+}
+
 TEST_F(NimTalkTest, TeamsAreTheFirstThreeDemoUsersAndDownloadsStayInTheAccountsFolder) {
   const std::string a = Token("13800000001");
   LogIn(a);
