@@ -1,5 +1,6 @@
 #include "voice/zego/music_samples.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,8 +12,8 @@ void ScaleMusicSamples(uint8_t* buffer, int length, double factor) {
     int16_t sample;
     std::memcpy(&sample, buffer + 2 * i, sizeof(sample));  // the SDK's buffer may be unaligned
     double product = std::trunc(factor * sample);
-    if (!(product >= std::numeric_limits<int16_t>::min())) product = std::numeric_limits<int16_t>::min();
-    if (product > std::numeric_limits<int16_t>::max()) product = std::numeric_limits<int16_t>::max();
+    if (std::isnan(product)) product = 0;
+    product = std::clamp<double>(product, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max());
     sample = static_cast<int16_t>(product);
     std::memcpy(buffer + 2 * i, &sample, sizeof(sample));
   }

@@ -21,8 +21,8 @@ namespace LIVEROOM = ZEGO::LIVEROOM;
 
 namespace {
 
-constexpr int kLoginRole = 1;
-constexpr int kPublishFlag = 2;
+constexpr int kLoginRole = LIVEROOM::Anchor;
+constexpr int kPublishFlag = LIVEROOM::ZEGO_MIX_STREAM;
 constexpr int kChannelMain = 0;
 constexpr int kAllStreamsPlayVolume = 100;
 
@@ -54,6 +54,11 @@ bool ZegoAudioSupport::StartHookMusicPlayer(const std::wstring& player_path) {
 bool ZegoAudioSupport::IsHookingMusicPlayer() { return false; }
 
 void ZegoAudioSupport::StopHookMusicPlayer() {}
+
+bool ZegoAudioSupport::FillMusicData(unsigned char* /*data*/, int* /*length*/, int* /*sample_rate*/,
+                                     int* /*channels*/) {
+  return false;
+}
 
 void ZegoAudioSupport::SetMusicVolume(double factor) { musicVolume_.store(factor); }
 
@@ -148,7 +153,7 @@ void ZegoAudioSupport::RunPublishSteps() {
   QLOG_APP(zego_log::kStartPublish) << stream_id;
   const bool stereo = captureStereo_.load();
   ZEGO::AUDIODEVICE::EnableCaptureStereo(stereo ? 1 : 0);
-  LIVEROOM::SetLatencyMode(stereo ? ZEGO::AV::ZEGO_LATENCY_MODE_LOW3 : ZEGO::AV::ZEGO_LATENCY_MODE_NORMAL);
+  LIVEROOM::SetLatencyMode(stereo ? LIVEROOM::ZEGO_LATENCY_MODE_NORMAL2 : LIVEROOM::ZEGO_LATENCY_MODE_NORMAL);
   LIVEROOM::SetAudioChannelCount(stereo ? 2 : 1);
   LIVEROOM::StartPublishing("", stream_id.c_str(), kPublishFlag, "");
 }
@@ -204,8 +209,11 @@ void ZegoAudioSupport::PostRoomTask(std::function<void()> task, int64_t delay_us
 
 // --- What the SDK reports (SDK thread) ---
 
-void ZegoAudioSupport::OnVoiceLoginResult(int error_code, const std::vector<std::string>& stream_ids) {
-  if (VoiceRoomHost* host = GetVoiceRoomHost()) host->OnVoiceLogin(this, GetRoomId(), error_code == 0);
+void ZegoAudioSupport::OnVoiceLoginResult(int error_code, const std::string& room_id,
+                                          const std::vector<std::string>& stream_ids) {
+  if (VoiceRoomHost* host = GetVoiceRoomHost()) {
+    host->OnVoiceLogin(this, room_id.empty() ? GetRoomId() : room_id, error_code == 0);
+  }
   if (error_code != 0) return;
   for (const std::string& id : stream_ids) PostStartPlayStream(id);
 }
@@ -229,11 +237,7 @@ void ZegoAudioSupport::PostStopPlayingStream(const std::string& stream_id) {
 
 void ZegoAudioSupport::DelayStartPlayStream(const std::string& stream_id) {
   QLOG_APP(zego_log::kDelayStartPlay) << stream_id;
-  PostRoomTask(
-      [this, stream_id] {
-        if (announcedStreams_.contains(stream_id)) StartPlayStream(stream_id);
-      },
-      kRetryDelayUs);
+  PostRoomTask([this, stream_id] { RestartPlayStream(stream_id); }, kRetryDelayUs);
 }
 
 // --- UI thread ---
@@ -305,6 +309,13 @@ void ZegoAudioSupport::OnStartPlayStreamFailed(const std::string& stream_id) {
 
 void ZegoAudioSupport::RetryRefusedStream(const std::string& stream_id) {
   if (!announcedStreams_.contains(stream_id)) return;  // removed meanwhile
+  StartPlayStream(stream_id);
+}
+
+// A play the SDK reported broken is ended first, so that the SDK takes the stream again.
+void ZegoAudioSupport::RestartPlayStream(const std::string& stream_id) {
+  if (!announcedStreams_.contains(stream_id)) return;  // removed meanwhile
+  if (playingStreams_.contains(stream_id)) StopPlayingStream(stream_id);
   StartPlayStream(stream_id);
 }
 

@@ -54,12 +54,15 @@ class ZegoAudioSupport : public nbase::SupportWeakCallback, public IAudioService
   void SetUserSpeakCallback(IUserSpeakCallback* listener) override;
 
   // From ZegoCallback, on the SDK's thread.
-  void OnVoiceLoginResult(int error_code, const std::vector<std::string>& stream_ids);
+  // The SDK's room id may be empty; then the login is taken as the one JoinChannel started.
+  void OnVoiceLoginResult(int error_code, const std::string& room_id, const std::vector<std::string>& stream_ids);
   void OnPublishStarted();
   void DelayStartPublishStream();
   void PostStartPlayStream(const std::string& stream_id);
   void PostStopPlayingStream(const std::string& stream_id);
   void DelayStartPlayStream(const std::string& stream_id);
+  // The aux input's next block (audio thread): false while no music player is hooked.
+  bool FillMusicData(unsigned char* data, int* length, int* sample_rate, int* channels);
 
   std::string GetMyStreamId() const;
   std::string GetRoomId() const;
@@ -73,6 +76,7 @@ class ZegoAudioSupport : public nbase::SupportWeakCallback, public IAudioService
   void StartPlayStream(const std::string& stream_id);
   void OnStartPlayStreamFailed(const std::string& stream_id);
   void RetryRefusedStream(const std::string& stream_id);
+  void RestartPlayStream(const std::string& stream_id);
   void StopPlayingStream(const std::string& stream_id);
   void OnStreamAnnounced(const std::string& stream_id);
   void OnStreamRemoved(const std::string& stream_id);
