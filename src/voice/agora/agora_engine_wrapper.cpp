@@ -8,8 +8,8 @@
 
 #include "app/log/log.h"
 #include "platform/agora/agora_rtc_loader.h"
+#include "platform/media/protocol/voice_control.h"
 #include "voice/agora/ag_engine_event_handler.h"
-#include "voice/agora/agora_app_keys.h"
 #include "voice/agora/agora_texts.h"
 
 namespace {
@@ -46,7 +46,8 @@ AgoraEngineWrapper* AgoraEngineWrapper::GetInstance() {
   if (!engine) return nullptr;
   if (!global.wrapper) global.wrapper.emplace();
   std::array<char, kAppIdBufferSize> app_id{};
-  std::strncpy(app_id.data(), agora_app::kAppId, app_id.size() - 1);
+  // The service's application id, built into the program.
+  std::strncpy(app_id.data(), voice_control::kAgoraAppId, app_id.size() - 1);
   agora::rtc::RtcEngineContext context;
   context.eventHandler = &GetAgEngineEventHandler();
   context.appId = app_id.data();

@@ -1,5 +1,6 @@
 #include "voice/zego/zego_audio_support.h"
 
+#include <array>
 #include <utility>
 
 #include "app/app_dirs.h"
@@ -8,12 +9,12 @@
 #include "app/time_text.h"
 #include "login/context/app_context.h"
 #include "platform/base/string_util.h"
+#include "platform/media/protocol/voice_control.h"
 #include "platform/zego/zego_liveroom.h"
 #include "voice/user_speak_callback.h"
 #include "voice/voice_room_host.h"
 #include "voice/voice_texts.h"
 #include "voice/zego/audio_device_ids.h"
-#include "voice/zego/zego_app_keys.h"
 #include "voice/zego/zego_callback.h"
 #include "voice/zego/zego_log_texts.h"
 
@@ -79,8 +80,9 @@ bool ZegoAudioSupport::Init() {
   LIVEROOM::SetRoomCallback(callback_.get());
   LIVEROOM::SetDeviceStateCallback(callback_.get());
   g_sdk_owner.store(this);
-  LIVEROOM::InitSDK(zego_app::kAppId, const_cast<unsigned char*>(zego_app::kAppSign),
-                    static_cast<int>(sizeof(zego_app::kAppSign)));
+  // The service's application id and sign, built into the program.
+  std::array<unsigned char, voice_control::kZegoAppSign.size()> sign = voice_control::kZegoAppSign;
+  LIVEROOM::InitSDK(voice_control::kZegoAppId, sign.data(), static_cast<int>(sign.size()));
   LIVEROOM::EnableCamera(false, kChannelMain);
   LIVEROOM::EnableAux(false);
   LIVEROOM::MuteAux(true);

@@ -13,7 +13,7 @@
 #include "fake_agora_sdk.h"
 #include "fake_voice_room_host.h"
 #include "voice/agora/ag_engine_event_handler.h"
-#include "voice/agora/agora_app_keys.h"
+#include "platform/media/protocol/voice_control.h"
 #include "voice/agora/agora_audio_support.h"
 #include "voice/agora/agora_engine_wrapper.h"
 #include "voice_test_support.h"
@@ -73,7 +73,7 @@ TEST_F(AgoraEngineTest, InitBindsTheEngineAndAppliesTheAudioOnlyBroadcastSetUp) 
   engine_->Init();
   const std::string log_path = nbase::WideToUTF8(GetAppDataDir()) + "AgoraSDK.log";
   const std::vector<std::string> expected = {
-      std::string("initialize handler ") + agora_app::kAppId,
+      std::string("initialize handler ") + voice_control::kAgoraAppId,
       "convertPath " + log_path,
       "setString rtc.log_file engine:" + log_path,
       "parameters.release",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/base/encoding_util.h"
 #include "platform/base/no_destructor.h"
 
 namespace {
@@ -87,7 +88,9 @@ bool SetDeviceStateCallback(AV::IZegoDeviceStateCallback* cb) {
   return true;
 }
 bool InitSDK(unsigned int app_id, unsigned char* sign, int size) {
-  Sdk().Record("InitSDK " + std::to_string(app_id) + " " + B(sign != nullptr) + " " + std::to_string(size));
+  const std::string sign_hex =
+      sign && size > 0 ? nbase::BinaryToHexString(std::string_view(reinterpret_cast<char*>(sign), size)) : "(null)";
+  Sdk().Record("InitSDK " + std::to_string(app_id) + " " + sign_hex + " " + std::to_string(size));
   return true;
 }
 bool UnInitSDK() {

@@ -12,9 +12,10 @@
 #include "fake_voice_room_host.h"
 #include "fake_zego_sdk.h"
 #include "app/app_dirs.h"
+#include "platform/base/encoding_util.h"
 #include "voice/voice_texts.h"
 #include "voice/zego/audio_device_ids.h"
-#include "voice/zego/zego_app_keys.h"
+#include "platform/media/protocol/voice_control.h"
 #include "voice/zego/zego_audio_support.h"
 #include "voice_test_support.h"
 #include "wait_until.h"
@@ -87,7 +88,9 @@ TEST_F(ZegoEngineTest, InitConfiguresTheSdkInOrderWithTheDevicesChosen) {
       "SetLivePlayerCallback 1",
       "SetRoomCallback 1",
       "SetDeviceStateCallback 1",
-      "InitSDK " + std::to_string(zego_app::kAppId) + " 1 32",
+      "InitSDK " + std::to_string(voice_control::kZegoAppId) + " " +
+          nbase::BinaryToHexString(std::string_view(reinterpret_cast<const char*>(voice_control::kZegoAppSign.data()), 32)) +
+          " 32",
       "EnableCamera 0 0",
       "EnableAux 0",
       "MuteAux 1",
