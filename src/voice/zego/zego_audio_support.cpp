@@ -92,7 +92,9 @@ bool ZegoAudioSupport::Init() {
   const AudioDeviceIds devices = GetAudioDeviceIds();
   if (!devices.mic_id.empty()) {
     LIVEROOM::SetAudioDevice(ZEGO::AV::AudioDevice_Input, devices.mic_id.c_str());
-    LIVEROOM::SetMicDeviceVolume(devices.mic_id.c_str(), LIVEROOM::GetMicDeviceVolume(devices.mic_id.c_str()));
+    // Written back as read; -1 means the server does not list the device.
+    const int volume = LIVEROOM::GetMicDeviceVolume(devices.mic_id.c_str());
+    if (volume >= 0) LIVEROOM::SetMicDeviceVolume(devices.mic_id.c_str(), volume);
   }
   if (!devices.speaker_id.empty()) {
     LIVEROOM::SetAudioDevice(ZEGO::AV::AudioDevice_Output, devices.speaker_id.c_str());

@@ -107,6 +107,14 @@ TEST_F(ZegoEngineTest, InitConfiguresTheSdkInOrderWithTheDevicesChosen) {
   EXPECT_TRUE(log_.Has("LIVEROOM::EnableMic enableMic = 1, ret = 1"));
 }
 
+TEST_F(ZegoEngineTest, AMicrophoneTheServerDoesNotListGetsNoVolumeWrittenBack) {
+  SetMicDeviceId("gone");
+  sdk().mic_volume = -1;
+  RunOnUi([this] { engine_->Init(); });
+  EXPECT_EQ(sdk().CallsOf("SetAudioDevice"), std::vector<std::string>{"SetAudioDevice 0 gone"});
+  EXPECT_EQ(sdk().Count("SetMicDeviceVolume"), 0);
+}
+
 TEST_F(ZegoEngineTest, InitWithoutDeviceIdsLeavesTheSdksOwnChoice) {
   RunOnUi([this] { engine_->Init(); });
   EXPECT_EQ(sdk().Count("SetAudioDevice"), 0);
