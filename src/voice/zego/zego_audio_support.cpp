@@ -139,6 +139,8 @@ bool ZegoAudioSupport::LeaveChannel() {
   return true;
 }
 
+bool ZegoAudioSupport::OwnsSdk() const { return g_sdk_owner.load() == this; }
+
 void ZegoAudioSupport::ReleaseSdk() {
   ZegoAudioSupport* self = this;
   if (!g_sdk_owner.compare_exchange_strong(self, nullptr)) return;
@@ -147,6 +149,7 @@ void ZegoAudioSupport::ReleaseSdk() {
 }
 
 void ZegoAudioSupport::StartPublishStream() {
+  if (!OwnsSdk()) return;
   publishWanted_.store(true);
   if (isPublishing_.load()) return;
   RunPublishSteps();
@@ -172,13 +175,14 @@ void ZegoAudioSupport::StopPublishStream() {
 }
 
 void ZegoAudioSupport::StopPublishing() {
-  LIVEROOM::StopPublishing(0, nullptr, kChannelMain);
   soundLevelFlag_.Cancel();
+  if (OwnsSdk()) LIVEROOM::StopPublishing(0, nullptr, kChannelMain);
 }
 
 bool ZegoAudioSupport::IsPublishing() { return isPublishing_.load(); }
 
 bool ZegoAudioSupport::MuteMic(bool mute) {
+  if (!OwnsSdk()) return false;
   const bool enable = !mute;
   const bool ret = LIVEROOM::EnableMic(enable);
   QLOG_APP(zego_log::kEnableMic) << enable << ret;

@@ -86,6 +86,9 @@ class ZegoAudioSupport : public nbase::SupportWeakCallback, public IAudioService
 
   // Posts to the UI thread, now or after a delay, bound to room_flag_.
   void PostRoomTask(std::function<void()> task, int64_t delay_us = 0);
+  // The SDK is this engine's: initialised by it and not released since. A left engine's calls
+  // must not reach the SDK of the next room's engine.
+  bool OwnsSdk() const;
   // Logs the SDK out and releases it, when this engine is the one it calls back.
   void ReleaseSdk();
 

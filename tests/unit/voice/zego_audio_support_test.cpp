@@ -433,8 +433,14 @@ TEST_F(ZegoEngineTest, AnOldEngineDroppedAfterTheNextOneStartedLeavesTheSdkAlone
     next->Init();
   });
   sdk().Reset();
-  RunOnUi([this] { engine_.reset(); });
-  EXPECT_EQ(sdk().Count("UnInitSDK"), 0);
+  RunOnUi([this] {
+    // A caller holding on to the left engine reaches nothing of the next room.
+    engine_->StartPublishStream();
+    engine_->StopPublishStream();
+    EXPECT_FALSE(engine_->MuteMic(true));
+    engine_.reset();
+  });
+  EXPECT_TRUE(sdk().Calls().empty());
   RunOnUi([&] { next.reset(); });  // never left: it releases its own
   EXPECT_EQ(sdk().Count("UnInitSDK"), 1);
 }
