@@ -10,6 +10,8 @@
 #include "app/log/log.h"
 #include "app/run_time_args.h"
 #include "app/shell/im_sdk.h"
+#include "app/shell/voice_engines.h"
+#include "voice/audio_service_factory.h"
 #include "app/threads.h"
 #include "lobby/show_main_form.h"
 #include "login/login_callback.h"
@@ -64,6 +66,7 @@ void MainThread::Init() {
   GetAppIconId() = app_names::kAppIconId;
   // The login opens the lobby, which lies above it.
   SetMainFormOpener(OpenMainForm);
+  RegisterVoiceEngines();
   // Toasts posted from any thread (server messages of the API client) show as toast windows.
   SetToastPresenter([](const std::wstring& text, int duration_ms) {
     nim_comp::Toast::ShowToast(text, duration_ms);
@@ -82,6 +85,7 @@ void MainThread::Init() {
 
 void MainThread::Cleanup() {
   SetToastPresenter(nullptr);
+  SetAudioServiceMaker(nullptr);
   ui::StopWatchingTerminationSignals();
   DestroyRemainingWindows();
   ui::GlobalManager::Shutdown();

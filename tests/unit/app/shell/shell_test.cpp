@@ -12,6 +12,7 @@
 #include "app/shell/im_sdk.h"
 #include "app/shell/main_thread.h"
 #include "app/shell/relaunch_on_exit.h"
+#include "app/shell/voice_engines.h"
 #include "app/shell/worker_threads.h"
 #include "app/threads.h"
 #include "im/audio_manager.h"
@@ -22,11 +23,26 @@
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
 #include "source_dir.h"
+#include "voice/agora/agora_audio_support.h"
+#include "voice/audio_service_factory.h"
+#include "voice/zego/zego_audio_support.h"
 #include "wait_until.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+TEST(VoiceEnginesTest, TheRoomsMixingKindMakesTheEngineOfItsSdk) {
+  SetAudioServiceMaker(nullptr);
+  EXPECT_EQ(MakeAudioService(VoiceEngineKind::kZego), nullptr);
+  RegisterVoiceEngines();
+  const std::unique_ptr<IAudioService> zego = MakeAudioService(VoiceEngineKind::kZego);
+  const std::unique_ptr<IAudioService> agora = MakeAudioService(VoiceEngineKind::kAgora);
+  EXPECT_NE(dynamic_cast<ZegoAudioSupport*>(zego.get()), nullptr);
+  EXPECT_NE(dynamic_cast<AgoraAudioSupport*>(agora.get()), nullptr);
+  EXPECT_EQ(MakeAudioService(static_cast<VoiceEngineKind>(3)), nullptr);
+  SetAudioServiceMaker(nullptr);
+}
 
 TEST(RestartParamsTest, CarryTheAccountAndTheReasonThatHaveValues) {
   struct Case {
