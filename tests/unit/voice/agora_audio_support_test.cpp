@@ -12,10 +12,12 @@
 #include "app/config/settings.h"
 #include "fake_agora_sdk.h"
 #include "fake_voice_room_host.h"
+#include "scoped_env.h"
 #include "voice/agora/ag_engine_event_handler.h"
 #include "platform/media/protocol/voice_control.h"
 #include "voice/agora/agora_audio_support.h"
 #include "voice/agora/agora_engine_wrapper.h"
+#include "voice/agora/agora_texts.h"
 #include "voice_test_support.h"
 
 using namespace voice_test;
@@ -93,6 +95,24 @@ TEST_F(AgoraEngineTest, ALogPathTheEngineCannotRewriteIsUsedAsItIs) {
   sdk().convert_path_result = -2;
   const std::string log_path = nbase::WideToUTF8(GetAppDataDir()) + "AgoraSDK.log";
   EXPECT_EQ(InitCalls().front(), "setString rtc.log_file " + log_path);
+}
+
+TEST_F(AgoraEngineTest, ALogPathTooLongForItsBufferIsNotCutIntoAnotherFile) {
+  const std::string long_home = "/tmp/" + std::string(300, 'd');
+  ScopedEnv data_home("XDG_DATA_HOME", long_home.c_str());
+  const std::vector<std::string> calls = InitCalls();
+  for (const std::string& call : calls) EXPECT_EQ(call.find("rtc.log_file"), std::string::npos) << call;
+  EXPECT_EQ(sdk().Count("setChannelProfile 1"), 1);  // the rest of the set-up goes on
+  EXPECT_TRUE(log_.Has("AgoraAudioSupport::Init: log path too long: " + long_home + "/ZiDedaVevu/AgoraSDK.log"));
+}
+
+TEST_F(AgoraEngineTest, AUserNumberThatIsNoNumberJoinsAsUid0WhichTheEngineRefuses) {
+  AccountInfo account = AppContext::GetInstance()->GetAccountInfo();
+  account.wekNo = "abc";
+  AppContext::GetInstance()->SetAccountInfo(account);
+  InitAndJoin();
+  EXPECT_EQ(sdk().CallsOf("joinChannel"),
+            std::vector<std::string>{std::string("joinChannel (null) 100002 ") + agora_text::kJoinInfo + " 0"});
 }
 
 TEST_F(AgoraEngineTest, LoopbackRecordingOnlyForASettingOfExactly1) {
