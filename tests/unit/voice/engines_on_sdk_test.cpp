@@ -134,7 +134,8 @@ TEST_F(ZegoOnSdkTest, LeavingTheSeatBeforeThePublicationStartedLeavesNothingSent
   EXPECT_FALSE(engine_->IsPublishing());
   EXPECT_TRUE(host_.levels().empty());
   EXPECT_EQ(probe_->Count("publish " + engine_->GetMyStreamId()), 1);
-  EXPECT_EQ(probe_->Count("stop publishing"), 1);
+  // Stopped at once; stopped again when the start was reported before the stop reached the SDK.
+  EXPECT_GE(probe_->Count("stop publishing"), 1);
 }
 
 TEST_F(ZegoOnSdkTest, ARefusedPlayIsTriedAgainAndAFailedPlayRestarted) {
