@@ -1,7 +1,7 @@
 // Into a room from the lobby of the real program: a double click opens the room window and the
 // current-room box; a password room asks first (wrong, then right); "create_room" reopens the
-// owner's room or offers the create-room window. The program has no voice engine yet, so every
-// room reports the voice failure; answering it closes the window and the box.
+// owner's room or offers the create-room window. Each room is entered over the program's real
+// voice engine (silent ends without a sound server) and left through the box's leave button.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,7 +16,7 @@ using lobby_e2e::LobbyE2eTest;
 
 constexpr char kRoom[] = "RuzeRazoForm";
 constexpr char kPassword[] = "HousePwdSet";
-constexpr char kVoiceFailed[] = "语音服务器连接失败！";
+constexpr char kEntered[] = "已进入房间";
 
 class LobbyRoomE2eTest : public LobbyE2eTest {
  protected:
@@ -34,12 +34,20 @@ class LobbyRoomE2eTest : public LobbyE2eTest {
   }
   static constexpr int kTreeHole = 9;
   static constexpr int kMusicRoom = 10;
-  // The room window fails on the voice login; its box's answer closes it and the lobby's box.
-  void ExpectVoiceFailureEndsTheRoom() {
-    ASSERT_TRUE(driver().WaitForMsgBox(kVoiceFailed));
-    ASSERT_TRUE(driver().AnswerMsgBox(talvo_test::TalvoDriver::kMsgBoxYes));
+  void ExpectEntered() { ASSERT_TRUE(driver().WaitForText({kRoom, "enter_state"}, kEntered)); }
+  // The box's leave button (it shows under the mouse, which the click on the title moves there)
+  // leaves the room: its window and the box go.
+  void LeaveByTheBox() {
+    ASSERT_TRUE(Shows("currentroom_box", true));
+    ASSERT_TRUE(Click("current_room"));
+    ASSERT_TRUE(Shows("exit_room", true));
+    ASSERT_TRUE(Click("exit_room"));
     EXPECT_TRUE(driver().WaitForWindowGone(kRoom));
     EXPECT_TRUE(Shows("currentroom_box", false));
+  }
+  void ExpectEnteredThenLeave() {
+    ExpectEntered();
+    LeaveByTheBox();
   }
 };
 
@@ -52,7 +60,7 @@ TEST_F(LobbyRoomE2eTest, ADoubleClickOpensTheRoomWindowAndTheBoxShowsTheRoom) {
   EXPECT_TRUE(driver().WaitForText({kRoom, "room_id"}, "ID：8007"));
   EXPECT_TRUE(Shows("currentroom_box", true));
   EXPECT_TRUE(driver().WaitForText({kLobby, "current_room"}, "音乐分享会"));
-  ExpectVoiceFailureEndsTheRoom();
+  ExpectEnteredThenLeave();
 }
 
 TEST_F(LobbyRoomE2eTest, APasswordRoomAsksAndOnlyTheRightPasswordOpensIt) {
@@ -74,7 +82,7 @@ TEST_F(LobbyRoomE2eTest, APasswordRoomAsksAndOnlyTheRightPasswordOpensIt) {
   EXPECT_TRUE(driver().WaitForWindowGone(kPassword));
   ASSERT_TRUE(driver().WaitForWindow(kRoom));
   EXPECT_TRUE(driver().WaitForText({kRoom, "room_title"}, "深夜树洞"));
-  ExpectVoiceFailureEndsTheRoom();
+  ExpectEnteredThenLeave();
 }
 
 TEST_F(LobbyRoomE2eTest, AnotherRoomLeavesTheOpenOneAndOpensAfterThePause) {
@@ -83,32 +91,25 @@ TEST_F(LobbyRoomE2eTest, AnotherRoomLeavesTheOpenOneAndOpensAfterThePause) {
   ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", kMusicRoom}));
   // Counted from after the click returned, never earlier than the program's own count.
   const auto first = std::chrono::steady_clock::now();
-  ASSERT_TRUE(driver().WaitForMsgBox(kVoiceFailed));
+  ExpectEntered();
   // The lobby takes one room a click every 3 s.
   ASSERT_TRUE(talvo_test::WaitUntil(
       [&] { return std::chrono::steady_clock::now() >= first + std::chrono::milliseconds(3100); }));
-  // The room's box is still up; the lobby leaves the room all the same.
   ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", kMusicRoom + 1}));  // 新人报到
   EXPECT_TRUE(driver().WaitForToast("正在进入聊天室，请稍后！"));
   EXPECT_TRUE(driver().WaitForWindowGone(kRoom));
   ASSERT_TRUE(driver().WaitForWindow(kRoom));
   EXPECT_TRUE(driver().WaitForText({kRoom, "room_title"}, "新人报到"));
   EXPECT_TRUE(driver().WaitForText({kLobby, "current_room"}, "新人报到"));
-  ExpectVoiceFailureEndsTheRoom();
+  ExpectEnteredThenLeave();
 }
 
 TEST_F(LobbyRoomE2eTest, TheBoxsLeaveButtonLeavesTheRoom) {
   LogInToLobby();
   ShowFriendsTab();
   ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", kMusicRoom}));
-  ASSERT_TRUE(driver().WaitForMsgBox(kVoiceFailed));
-  ASSERT_TRUE(Shows("currentroom_box", true));
-  // The leave button shows under the mouse (the click on the title moves it there).
-  ASSERT_TRUE(Click("current_room"));
-  ASSERT_TRUE(Shows("exit_room", true));
-  ASSERT_TRUE(Click("exit_room"));
-  EXPECT_TRUE(driver().WaitForWindowGone(kRoom));
-  EXPECT_TRUE(Shows("currentroom_box", false));
+  ExpectEntered();
+  LeaveByTheBox();
 }
 
 TEST_F(LobbyRoomE2eTest, CreateRoomReopensTheOwnersRoomAsItsCreator) {
@@ -117,7 +118,7 @@ TEST_F(LobbyRoomE2eTest, CreateRoomReopensTheOwnersRoomAsItsCreator) {
   ASSERT_TRUE(driver().WaitForWindow(kRoom));
   EXPECT_TRUE(driver().WaitForText({kLobby, "current_room"}, "小鹿的派单厅"));
   EXPECT_TRUE(driver().WaitForText({kRoom, "room_id"}, "ID：8001"));
-  ExpectVoiceFailureEndsTheRoom();
+  ExpectEnteredThenLeave();
 }
 
 TEST_F(LobbyRoomE2eTest, CreateRoomWithoutAnOwnRoomOffersTheCreateWindow) {
