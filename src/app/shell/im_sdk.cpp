@@ -4,6 +4,8 @@
 #include "api/api_hosts.h"
 #include "app/app_constants.h"
 #include "app/async_modal_runner.h"
+#include "im/mute_black_service.h"
+#include "im/user_service.h"
 #include "login/login_callback.h"
 #include "platform/base/string_util.h"
 #include "platform/nim/wrapper/nim_audio.h"
@@ -28,10 +30,15 @@ namespace {
 //           kick-out (the IM login layer);
 //   TalkCallback::RegisterCallbacks (one-to-one messages);
 //   RuzeRazoSdkCallback::RegisterCallbacks (chat rooms);
-//   nim_comp::LoadEmojiTable (the emoji list "res/emoji.xml").
+//   nim_comp::LoadEmojiTable (the emoji list "res/emoji.xml");
+//   the user services: the mute and black lists and the name cards, friends and robots. They
+//   start here, before any login, because each login brings the lists and friends once, ahead
+//   of its messages; a service started later would miss them until the next login.
 void RegisterSdkCallbacks() {
   LoginCallback::RegisterClientCallbacks();
   RuzeRazoSdkCallback::RegisterCallbacks();
+  nim_comp::MuteBlackService::GetInstance();
+  nim_comp::UserService::GetInstance();
 }
 
 }  // namespace
