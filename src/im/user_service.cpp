@@ -114,53 +114,45 @@ nbase::StdClosure UserService::RegUserInfoChange(const UserInfoChangeCallback& c
 
 void UserService::QueryCardsOnline(const std::list<std::string>& accids) {
   pending_.insert(accids.begin(), accids.end());
+  AskCards(accids, false);
+}
+
+void UserService::AskCards(const std::list<std::string>& accids, bool is_repeat) {
   std::set<std::string> asked(accids.begin(), accids.end());
   const bool sent =
       sdk_.get_cards_online &&
-      sdk_.get_cards_online(accids, ToWeakCallback([this, asked](const std::list<nim::UserNameCard>& cards) {
-        OnCardsQueried(asked, cards);
+      sdk_.get_cards_online(accids, ToWeakCallback([this, asked, is_repeat](
+                                                       const std::list<nim::UserNameCard>& cards) {
+        OnCardsAnswered(asked, cards, is_repeat);
       }));
   // No answer will come: the accounts may be asked again later.
   if (!sent) GiveUp(asked);
 }
 
-void UserService::OnCardsQueried(std::set<std::string> asked,
-                                 const std::list<nim::UserNameCard>& cards) {
+void UserService::OnCardsAnswered(std::set<std::string> asked,
+                                  const std::list<nim::UserNameCard>& cards, bool is_repeat) {
   for (const nim::UserNameCard& card : cards) {
     cards_[card.GetAccId()] = card;
     pending_.erase(card.GetAccId());
     asked.erase(card.GetAccId());
   }
+  // Views that drew a placeholder wait for the repeat's cards as much as for the first's.
   NotifyCardsQueried(cards);
-  if (!asked.empty()) RepeatQuery({asked.begin(), asked.end()});
+  if (asked.empty()) return;
+  if (is_repeat) {
+    GiveUp(asked);
+  } else {
+    RepeatQuery({asked.begin(), asked.end()});
+  }
 }
 
 void UserService::RepeatQuery(const std::list<std::string>& accids) {
   for (auto begin = accids.begin(); begin != accids.end();) {
     auto end = begin;
     for (size_t n = 0; n < kCardQueryBatch && end != accids.end(); ++n) ++end;
-    std::list<std::string> batch(begin, end);
-    std::set<std::string> missing(begin, end);
+    AskCards({begin, end}, true);
     begin = end;
-    const bool sent =
-        sdk_.get_cards_online &&
-        sdk_.get_cards_online(batch, ToWeakCallback([this, missing](const std::list<nim::UserNameCard>& cards) {
-          OnRepeatQueried(missing, cards);
-        }));
-    if (!sent) GiveUp(missing);
   }
-}
-
-void UserService::OnRepeatQueried(std::set<std::string> missing,
-                                  const std::list<nim::UserNameCard>& cards) {
-  for (const nim::UserNameCard& card : cards) {
-    cards_[card.GetAccId()] = card;
-    pending_.erase(card.GetAccId());
-    missing.erase(card.GetAccId());
-  }
-  // Views that drew a placeholder wait for these as much as for the first answer's.
-  NotifyCardsQueried(cards);
-  GiveUp(missing);
 }
 
 void UserService::GiveUp(const std::set<std::string>& missing) {

@@ -74,10 +74,15 @@ class UserService : public nbase::SupportWeakCallback {
   void OnRobotChange(int rescode, int type, const std::list<nim::RobotInfo>& robots);
 
  private:
+  // Marks the accounts pending and asks for their cards; those the answer lacks are asked once
+  // more (RepeatQuery), then given up.
   void QueryCardsOnline(const std::list<std::string>& accids);
-  void OnCardsQueried(std::set<std::string> asked, const std::list<nim::UserNameCard>& cards);
+  void AskCards(const std::list<std::string>& accids, bool is_repeat);
+  void OnCardsAnswered(std::set<std::string> asked, const std::list<nim::UserNameCard>& cards,
+                       bool is_repeat);
+  // In batches of at most kCardQueryBatch accounts.
   void RepeatQuery(const std::list<std::string>& accids);
-  void OnRepeatQueried(std::set<std::string> missing, const std::list<nim::UserNameCard>& cards);
+  // Logs each account and lets it be asked again later.
   void GiveUp(const std::set<std::string>& missing);
   // Each account's cached card, or its placeholder (and then a query unless one is running).
   void GetUserCards(const std::list<std::string>& accids, std::list<nim::UserNameCard>* cards);
