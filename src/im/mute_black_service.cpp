@@ -77,6 +77,10 @@ void MuteBlackService::OnRelationChange(const nim::SpecialRelationshipChangeEven
       Apply(&mute_list_, event.one_.accid_, event.one_.set_mute_);
       break;
     case nim::kNIMUserSpecialRelationshipChangeTypeSyncMuteAndBlackList:
+      // The login's sync is the whole of both lists: a flag cleared while this client was
+      // away (or set by the account logged in before) must not linger.
+      black_list_.clear();
+      mute_list_.clear();
       for (const nim::BlackMuteListInfo& record : event.all_) {
         Apply(&black_list_, record.accid_, record.set_black_);
         Apply(&mute_list_, record.accid_, record.set_mute_);

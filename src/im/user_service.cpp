@@ -226,6 +226,15 @@ void UserService::OnFriendListChangeBySDK(const nim::FriendChangeEvent& event) {
     case nim::kNIMFriendChangeTypeSyncList: {
       std::list<std::string> added;
       std::list<std::string> updated;
+      // The login's list is every friend: one missing from it ended the friendship meanwhile.
+      std::set<std::string> gone;
+      for (const auto& [accid, profile] : friends_) gone.insert(accid);
+      for (const nim::FriendProfile& profile : event.profiles_) gone.erase(profile.GetAccId());
+      for (const std::string& accid : gone) {
+        friends_.erase(accid);
+        deleted.push_back(accid);
+        updated.push_back(accid);
+      }
       for (const nim::FriendProfile& profile : event.profiles_) {
         const std::string accid = profile.GetAccId();
         if (profile.GetRelationship() == nim::kNIMFriendFlagNormal) {

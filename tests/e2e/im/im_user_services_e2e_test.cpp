@@ -119,6 +119,12 @@ class ImUserServicesTest : public WrapperServiceSuite {
     ASSERT_EQ(done.get_future().get(), 200);
   }
 
+  void LogOut() {
+    std::promise<void> done;
+    nim::Client::Logout(3, [&done](int) { done.set_value(); });
+    done.get_future().wait();
+  }
+
   std::vector<nim::UserNameCard> Told() {
     std::lock_guard lock(mutex_);
     return told_;
@@ -267,7 +273,15 @@ TEST_F(ImUserServicesTest, TheMuteListComesWithTheLoginAndFollowsChanges) {
   EXPECT_TRUE(WaitUntil([&] { return OnUi([&] { return !lists_->IsInMuteList(peer); }); }));
   ASSERT_EQ(service_->Ctl({"black", "13800000009", "13800000013", "1"}), 0);
   EXPECT_TRUE(WaitUntil([&] { return OnUi([&] { return lists_->IsInBlackList(peer); }); }));
+  // Cleared while this client was away: the next login's sync drops it.
+  LogOut();
   ASSERT_EQ(service_->Ctl({"black", "13800000009", "13800000013", "0"}), 0);
+  ASSERT_EQ(service_->Ctl({"mute", "13800000009", "13800000006", "1"}), 0);
+  const std::string muted = Token("13800000006");
+  LogIn(Token("13800000009"));
+  EXPECT_TRUE(WaitUntil([&] { return OnUi([&] { return lists_->IsInMuteList(muted); }); }));
+  EXPECT_FALSE(OnUi([&] { return lists_->IsInBlackList(peer); }));
+  ASSERT_EQ(service_->Ctl({"mute", "13800000009", "13800000006", "0"}), 0);
 }
 
 TEST_F(ImUserServicesTest, FriendsAreMutualFollows) {
@@ -281,6 +295,19 @@ TEST_F(ImUserServicesTest, FriendsAreMutualFollows) {
   ASSERT_EQ(service_->Ctl({"follow", "13800000011", "13800000003", "0"}), 0);
   EXPECT_TRUE(WaitUntil([&] { return OnUi([&] { return !users_->IsFriend(b); }); }))
       << "a follow one way is no friendship";
+  // Ended while this client was away: the next login's list no longer holds him.
+  ASSERT_EQ(service_->Ctl({"follow", "13800000011", "13800000003", "1"}), 0);
+  EXPECT_TRUE(WaitUntil([&] { return OnUi([&] { return users_->IsFriend(b); }); }));
+  LogOut();
+  ASSERT_EQ(service_->Ctl({"follow", "13800000011", "13800000003", "0"}), 0);
+  const std::string c = Token("13800000012");
+  ASSERT_EQ(service_->Ctl({"follow", "13800000003", "13800000012", "1"}), 0);
+  ASSERT_EQ(service_->Ctl({"follow", "13800000012", "13800000003", "1"}), 0);
+  LogIn(Token("13800000003"));
+  EXPECT_TRUE(WaitUntil([&] { return OnUi([&] { return users_->IsFriend(c); }); }));
+  EXPECT_FALSE(OnUi([&] { return users_->IsFriend(b); }));
+  ASSERT_EQ(service_->Ctl({"follow", "13800000012", "13800000003", "0"}), 0);
+  ASSERT_EQ(service_->Ctl({"follow", "13800000003", "13800000012", "0"}), 0);
   ASSERT_EQ(service_->Ctl({"follow", "13800000003", "13800000011", "0"}), 0);
 }
 

@@ -79,11 +79,13 @@ TEST(MuteBlackServiceTest, ChangesSetAndClearOneFlagAndTheSyncAppliesBoth) {
 
   nim::SpecialRelationshipChangeEvent sync;
   sync.type_ = nim::kNIMUserSpecialRelationshipChangeTypeSyncMuteAndBlackList;
+  sdk.change(One(nim::kNIMUserSpecialRelationshipChangeTypeMarkBlack, "z", true));
   sync.all_ = {Record("x", false, false), Record("y", false, true)};
   sdk.change(sync);
   EXPECT_FALSE(service.IsInMuteList("x"));
   EXPECT_TRUE(service.IsInMuteList("y"));
   EXPECT_FALSE(service.IsInBlackList("y"));
+  EXPECT_FALSE(service.IsInBlackList("z")) << "the sync is the whole list";
 }
 
 }  // namespace

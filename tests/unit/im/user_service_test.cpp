@@ -219,6 +219,13 @@ TEST_F(UserServiceTest, FriendsFollowTheSyncAddDeleteAndUpdate) {
   EXPECT_FALSE(service_->IsFriend("f1"));
   EXPECT_EQ(service_->GetDisplayName("f1", true), L"f1") << "no alias for a non-friend";
   EXPECT_EQ(told_.size(), 2u);
+
+  // The next login's list is every friend: who is missing from it is no friend any more.
+  sync.profiles_ = {Friend("f4", "")};
+  sdk_.friend_change(sync);
+  EXPECT_TRUE(service_->IsFriend("f4"));
+  EXPECT_FALSE(service_->IsFriend("f2"));
+  EXPECT_EQ(told_.size(), 2u);
 }
 
 TEST_F(UserServiceTest, RobotAvatarsAreFetchedUnderTheRobotsAccount) {
