@@ -17,6 +17,7 @@
 
 #include "app/app_dirs.h"
 #include "e2e/platform/nim/wrapper_service_suite.h"
+#include "e2e/im/run_on_ui.h"
 #include "e2e/service/signed_client.h"
 #include "im/mute_black_service.h"
 #include "im/photo_service.h"
@@ -40,15 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kAppKey(talvo::service::protocol::kImAppKey);
 const std::string kImPassword(talvo::service::protocol::kImPassword);
-
-// Runs `task` on the UI thread and waits for it.
-template <typename F>
-auto OnUi(F task) -> decltype(task()) {
-  std::packaged_task<decltype(task())()> packaged(std::move(task));
-  auto result = packaged.get_future();
-  nim::PostToUi([&packaged] { packaged(); });
-  return result.get();
-}
 
 using PhotoNotice = std::tuple<int, std::string, std::wstring>;
 

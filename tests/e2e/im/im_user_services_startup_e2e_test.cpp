@@ -12,6 +12,7 @@
 #include "api/api_hosts.h"
 #include "app/shell/im_sdk.h"
 #include "e2e/platform/nim/wrapper_service_suite.h"
+#include "e2e/im/run_on_ui.h"
 #include "e2e/service/signed_client.h"
 #include "im/mute_black_service.h"
 #include "im/user_service.h"
@@ -25,14 +26,6 @@
 
 namespace talvo_test {
 namespace {
-
-template <typename F>
-auto OnUi(F task) -> decltype(task()) {
-  std::packaged_task<decltype(task())()> packaged(std::move(task));
-  auto result = packaged.get_future();
-  nim::PostToUi([&packaged] { packaged(); });
-  return result.get();
-}
 
 class ImUserServicesStartupTest : public WrapperServiceSuite {};
 
