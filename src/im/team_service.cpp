@@ -23,6 +23,7 @@ TeamService::TeamService(QueryAllTeams query, PhotoService* photos)
 TeamService::~TeamService() = default;
 
 void TeamService::QueryAllTeamInfo() {
+  QLOG_APP(L"TeamService::QueryAllTeamInfo");
   const bool sent = query_ && query_(ToWeakCallback([this](int, const std::list<nim::TeamInfo>& teams) {
                       PostTask(kThreadUI, ToWeakCallback([this, teams] { OnTeamsQueried(teams); }));
                     }));
