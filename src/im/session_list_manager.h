@@ -1,17 +1,26 @@
-// nim_ui::SessionListManager: forwards the account's multi-device notices to the recent-session
-// list. The program attaches no such list, so the notices end here.
+// nim_ui::SessionListManager: the IM layer's link to a session list of its own, to which the
+// account's multi-device notices would go. This program has no such list (its recent sessions
+// are session::SessionList's), so the link stays null and the notices end here, logged.
 #pragma once
 
 #include <list>
 #include <string>
 
+#include "platform/base/callback.h"
 #include "platform/nim/wrapper/nim_client.h"
+
+namespace nim_comp {
+class SessionList;
+}
 
 namespace nim_ui {
 
-class SessionListManager {
+class SessionListManager : public nbase::SupportWeakCallback {
  public:
   static SessionListManager* GetInstance();
+
+  // Always null here: nothing attaches a list.
+  nim_comp::SessionList* GetSessionList() const { return nullptr; }
 
   // Another client of the account came online (`online`) or went offline.
   void OnMultispotChange(bool online, const std::list<nim::OtherClientPres>& clients);

@@ -13,6 +13,7 @@
 #include "app/threads.h"
 #include "im/audio_manager.h"
 #include "im/force_push_manager.h"
+#include "im/im_account.h"
 #include "im/session_list_manager.h"
 #include "im/team_service.h"
 #include "login/im_client.h"
@@ -80,6 +81,8 @@ void DoLogin(const std::string& account, const std::string& password) {
   // From here on the download cache keeps its files in this account's folder.
   nim_comp::HttpService::GetInstance()->SetAccountSource(
       [] { return LoginManager::GetInstance()->GetAccount(); });
+  // The IM services (their database, the own-message test) see the same account.
+  nim_comp::SetImAccountSource([] { return LoginManager::GetInstance()->GetAccount(); });
   QLOG_APP(kLogLoginBegin) << MaskAccount(im_account) << app_names::kAppVersion;
   if (!ImClient().login(GetImAppKey(), im_account, password, &OnLoginCallback)) {
     // No result will come: fail the login, so the window does not wait for ever.

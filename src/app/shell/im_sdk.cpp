@@ -6,6 +6,7 @@
 #include "app/async_modal_runner.h"
 #include "im/mute_black_service.h"
 #include "im/user_service.h"
+#include "im/session/talk_callback.h"
 #include "login/login_callback.h"
 #include "platform/base/string_util.h"
 #include "platform/nim/wrapper/nim_audio.h"
@@ -36,6 +37,7 @@ namespace {
 //   of its messages; a service started later would miss them until the next login.
 void RegisterSdkCallbacks() {
   LoginCallback::RegisterClientCallbacks();
+  TalkCallback::RegisterCallbacks();
   RuzeRazoSdkCallback::RegisterCallbacks();
   nim_comp::MuteBlackService::GetInstance();
   nim_comp::UserService::GetInstance();

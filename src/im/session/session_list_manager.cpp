@@ -1,6 +1,6 @@
 #include "im/session/session_list_manager.h"
 
-#include "app/log/log.h"
+#include "im/session/talk_callback.h"
 
 namespace session {
 
@@ -9,13 +9,19 @@ SessionListManager* SessionListManager::GetInstance() {
   return &instance;
 }
 
-void SessionListManager::AttachListBox(ui::ListBox* list_box) {
+bool SessionListManager::AttachListBox(ui::ListBox* list_box) {
   session_list_.reset();
   if (list_box) session_list_ = std::make_unique<SessionList>(list_box);
+  return true;
 }
 
 void SessionListManager::QueryAllRecentSession() {
-  QLOG_APP(L"SessionListManager::QueryAllRecentSession: no recent sessions are kept yet");
+  nim::Session::QueryAllRecentSessionAsync(&TalkCallback::OnQueryRecentSessionCallback);
+}
+
+void SessionListManager::OnQueryAllRecentSession(const std::list<nim::SessionData>& sessions) {
+  if (!session_list_) return;
+  for (const nim::SessionData& data : sessions) session_list_->AddSessionItem(data);
 }
 
 nbase::StdClosure SessionListManager::RegUnreadCountChange(

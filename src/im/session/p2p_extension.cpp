@@ -1,0 +1,48 @@
+#include "im/session/p2p_extension.h"
+
+#include <string>
+
+#include "im/im_account.h"
+#include "login/context/app_context.h"
+#include "platform/base/string_util.h"
+
+namespace {
+
+const Json::Value* StringMember(const Json::Value& object, const char* key) {
+  const Json::Value* member = object.find(key, key + std::char_traits<char>::length(key));
+  return member && member->isString() ? member : nullptr;
+}
+
+}  // namespace
+
+void BuildMyUserExtension(Json::Value& extension) {
+  const AccountInfo account = AppContext::GetInstance()->GetAccountInfo();
+  extension[p2p_ext::kToken] = account.token;
+  extension[p2p_ext::kAvatar] = account.avatar;
+  extension[p2p_ext::kName] = account.nickname;
+  extension[p2p_ext::kGender] = account.gender;
+  extension[p2p_ext::kVipLevel] = account.vipLevel;
+  extension[p2p_ext::kVipStatus] = account.vipStatus;
+}
+
+P2PPeerNames GetP2PPeerNames(const nim::IMMessage& msg) {
+  const Json::Value& ext = msg.msg_setting_.server_ext_;
+  if (!ext.isObject()) return {};
+  const bool own = nim_comp::IsSelfImAccount(msg.sender_accid_);
+  const Json::Value* name = StringMember(ext, own ? p2p_ext::kNameTo : p2p_ext::kName);
+  const Json::Value* avatar = StringMember(ext, own ? p2p_ext::kAvatarTo : p2p_ext::kAvatar);
+  return {name ? name->asString() : "", avatar ? avatar->asString() : ""};
+}
+
+bool IsValidP2PMessage(const nim::IMMessage& msg) {
+  const Json::Value& ext = msg.msg_setting_.server_ext_;
+  if (!ext.isObject()) return false;
+  const bool own = nim_comp::IsSelfImAccount(msg.sender_accid_);
+  const Json::Value* name = StringMember(ext, own ? p2p_ext::kNameTo : p2p_ext::kName);
+  const Json::Value* avatar = StringMember(ext, own ? p2p_ext::kAvatarTo : p2p_ext::kAvatar);
+  return name && !name->asString().empty() && avatar;
+}
+
+void GetP2PTextBody(const nim::SessionData& session, std::wstring& text) {
+  if (session.msg_type_ == nim::kNIMMessageTypeText) text = nbase::UTF8ToWide(session.msg_content_);
+}
