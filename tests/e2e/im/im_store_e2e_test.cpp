@@ -160,6 +160,15 @@ class ImStoreTest : public WrapperServiceSuite {
     return WaitUntil([&] { return LastTotal() == total; }, std::chrono::milliseconds(15000));
   }
 
+  // Waits until every message lookup asked so far has been answered on the UI thread: the
+  // SDK answers them in order, so a last one's answer comes after theirs.
+  static void DrainLookups() {
+    Result<bool> answered;
+    ASSERT_TRUE(nim::MsgLog::QueryMsgByIDAysnc(
+        "no-such-message", [&answered](int, const std::string&, const nim::IMMessage&) { answered.Set(true); }));
+    answered.Wait();
+  }
+
   nim::SessionDataList Sessions() {
     Result<nim::SessionDataList> result;
     EXPECT_TRUE(nim::Session::QueryAllRecentSessionAsync(
@@ -235,10 +244,11 @@ TEST_F(ImStoreTest, TalkCallbacksLogAndPassAcksAndReceiptsAndTheBadgeFollowsMess
   EXPECT_EQ(log.Count("TalkCallback: OnMsgStatusChangedCallback"), 1);
 
   // B writes: one message without a valid extension, then three with one. The invalid one is
-  // hidden and never counted, but stays in A's log.
+  // hidden but stays in A's log, where the SDK counts it unread with the others: the badge
+  // shows the session's count.
   ASSERT_EQ(PeerSend(*peer_b, PeerText(a, "no-name", false)), 200);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(PeerSend(*peer_b, PeerText(a, "live-" + std::to_string(i), true)), 200);
-  ASSERT_TRUE(WaitForTotal(3)) << LastTotal();
+  ASSERT_TRUE(WaitForTotal(4)) << LastTotal();
   ASSERT_TRUE(WaitUntil([&] { return log.Count("SessionManager::AddNewMsg: ") == 3; })) << log.Text();
   EXPECT_EQ(log.Count("OnReceiveMsgCallback: no-name has no valid extension, not shown"), 1);
   OnUi([&] { EXPECT_TRUE(box.added.empty()) << "live texts go to the manager, which only logs"; });
@@ -258,19 +268,19 @@ TEST_F(ImStoreTest, TwentyFiveOfflineMessagesGiveUnreadTwentyFiveAtTheNextLogin)
 
   MakeSessionList();
   LogIn(a);
-  // The lobby's first query, as the session-list manager hands it to the list.
-  Result<nim::SessionDataList> recent;
+  // The lobby's first query, as the session-list manager hands it to the list; the login's
+  // offline batch may still be on its way, and its session change fills the list then.
   OnUi([&] {
     ASSERT_TRUE(nim::Session::QueryAllRecentSessionAsync([&](int, const nim::SessionDataList& sessions) {
       for (const auto& data : sessions.sessions_) list_->AddSessionItem(data);
-      recent.Set(sessions);
     }));
   });
-  EXPECT_EQ(recent.Wait().unread_count_, 25);
   ASSERT_TRUE(WaitForTotal(25)) << LastTotal();
+  DrainLookups();  // the query's and the change's lookups both answered
   int listed = 0;
   OnUi([&] { listed = list_->GetUnreadCount(b); });
   EXPECT_EQ(listed, 25);
+  EXPECT_EQ(Sessions().unread_count_, 25);
 
   // Marking everything read (the badge's click): the SDK's reset of every session (id ""),
   // then the list's, as the session manager does it for the lobby's list.
@@ -294,27 +304,35 @@ TEST_F(ImStoreTest, ForcePushRowsSurviveLoginsAndLogoutsInTheAccountsEncryptedDa
   const std::string path = folder + "msg_extend.db";
   const std::string key = nim::Tool::GetMd5(account);
   ASSERT_EQ(key.size(), 32u);
-  const nim_comp::UserDB::RowMap stored = {
+  // Stored by another writer with spaces: the first Save rewrites them in the compact form.
+  const nim_comp::UserDB::RowMap seeded = {
+      {"peer-1", R"([ {"uuid": "u-1", "msg_body": "@晚安 看这里", "id": "1"} ])"},
+      {"peer-2", R"([{"id":"2","msg_body":"b","uuid":"u-2"}, {"id":"3","msg_body":"c","uuid":"u-3"}])"},
+  };
+  const nim_comp::UserDB::RowMap saved = {
       {"peer-1", R"([{"id":"1","msg_body":"@晚安 看这里","uuid":"u-1"}])"},
       {"peer-2", R"([{"id":"2","msg_body":"b","uuid":"u-2"},{"id":"3","msg_body":"c","uuid":"u-3"}])"},
   };
   {
     nim_comp::UserDB seed(path, key);
     ASSERT_TRUE(seed.IsLoaded());
-    ASSERT_TRUE(seed.InsertForcePushData(stored));
+    ASSERT_TRUE(seed.InsertForcePushData(seeded));
   }
   auto* store = nim_comp::ForcePushManager::GetInstance();
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     LogIn(a);
     OnUi([&] { store->Load(); });
+    // The program's database is this account's (one per process: run the test once per process).
+    ASSERT_NE(nim_comp::UserDB::GetInstance(), nullptr);
+    ASSERT_EQ(nim_comp::UserDB::GetInstance()->path(), path);
     EXPECT_EQ(store->sessions().size(), 2u);
     EXPECT_EQ(store->sessions().at("peer-2").size(), 2u);
     LogOut();
     OnUi([&] { store->Save(); });
     nim_comp::UserDB::RowMap rows;
     nim_comp::UserDB(path, key).QueryAllForcePushData(rows);
-    EXPECT_EQ(rows, stored);
+    EXPECT_EQ(rows, saved);
   }
   EXPECT_TRUE(std::filesystem::exists(folder + "msg.db")) << "beside the SDK's own store";
   EXPECT_NE(ReadFile(path).rfind("SQLite format 3", 0), 0u) << "encrypted";
