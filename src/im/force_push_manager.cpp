@@ -22,6 +22,7 @@ constexpr char kKeyUuid[] = "uuid";
 
 constexpr wchar_t kLogLoad[] = L"ForcePushManager::Load: {0} sessions";
 constexpr wchar_t kLogNoDatabase[] = L"ForcePushManager::{0}: no readable database";
+constexpr wchar_t kLogSave[] = L"ForcePushManager::Save: {0} sessions";
 constexpr wchar_t kLogSaveSkipped[] = L"ForcePushManager::Save: nothing loaded for this account";
 constexpr wchar_t kLogSaveFailed[] = L"ForcePushManager::Save: rows kept as they were";
 
@@ -101,7 +102,11 @@ void ForcePushManager::Save() {
     rows[session_id] = ToStoredText(records, !entries_before);
     entries_before = entries_before || !records.empty();
   }
-  if (!db->ReplaceForcePushData(rows)) QLOG_ERR(kLogSaveFailed);
+  if (db->ReplaceForcePushData(rows)) {
+    QLOG_APP(kLogSave) << static_cast<int64_t>(rows.size());
+  } else {
+    QLOG_ERR(kLogSaveFailed);
+  }
 }
 
 }  // namespace nim_comp

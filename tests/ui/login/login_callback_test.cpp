@@ -307,7 +307,11 @@ TEST(LogoutTest, LoggedInTheSdkLogsOutOnceAndItsAnswerEndsTheProgram) {
   ASSERT_TRUE(RunUntil(QuitRequested));
   EXPECT_TRUE(Logged("OnLogoutCallback: 200"));
   EXPECT_TRUE(Logged("-----logout end-----"));
-  EXPECT_TRUE(Logged("ForcePushManager::Save"));
+  // The force-push store is saved before the account's last line.
+  const std::string log = LogText();
+  const size_t saved = log.find("] ForcePushManager::Save: ");
+  ASSERT_NE(saved, std::string::npos);
+  EXPECT_LT(saved, log.find("-----****** account logout-----"));
   EXPECT_TRUE(Logged("-----****** account logout-----"));
   EXPECT_EQ(LogText().find("tokenabc"), std::string::npos);
   EXPECT_TRUE(Arg(L"Restart").empty());
