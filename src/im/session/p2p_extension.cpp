@@ -13,6 +13,20 @@ const Json::Value* StringMember(const Json::Value& object, const char* key) {
   return member && member->isString() ? member : nullptr;
 }
 
+// The extension's members naming the peer: the To side for the local user's own message.
+struct PeerMembers {
+  const Json::Value* name = nullptr;
+  const Json::Value* avatar = nullptr;
+};
+
+PeerMembers FindPeerMembers(const nim::IMMessage& msg) {
+  const Json::Value& ext = msg.msg_setting_.server_ext_;
+  if (!ext.isObject()) return {};
+  const bool own = nim_comp::IsSelfImAccount(msg.sender_accid_);
+  return {StringMember(ext, own ? p2p_ext::kNameTo : p2p_ext::kName),
+          StringMember(ext, own ? p2p_ext::kAvatarTo : p2p_ext::kAvatar)};
+}
+
 }  // namespace
 
 void BuildMyUserExtension(Json::Value& extension) {
@@ -26,21 +40,14 @@ void BuildMyUserExtension(Json::Value& extension) {
 }
 
 P2PPeerNames GetP2PPeerNames(const nim::IMMessage& msg) {
-  const Json::Value& ext = msg.msg_setting_.server_ext_;
-  if (!ext.isObject()) return {};
-  const bool own = nim_comp::IsSelfImAccount(msg.sender_accid_);
-  const Json::Value* name = StringMember(ext, own ? p2p_ext::kNameTo : p2p_ext::kName);
-  const Json::Value* avatar = StringMember(ext, own ? p2p_ext::kAvatarTo : p2p_ext::kAvatar);
-  return {name ? name->asString() : "", avatar ? avatar->asString() : ""};
+  const PeerMembers members = FindPeerMembers(msg);
+  return {members.name ? members.name->asString() : "",
+          members.avatar ? members.avatar->asString() : ""};
 }
 
 bool IsValidP2PMessage(const nim::IMMessage& msg) {
-  const Json::Value& ext = msg.msg_setting_.server_ext_;
-  if (!ext.isObject()) return false;
-  const bool own = nim_comp::IsSelfImAccount(msg.sender_accid_);
-  const Json::Value* name = StringMember(ext, own ? p2p_ext::kNameTo : p2p_ext::kName);
-  const Json::Value* avatar = StringMember(ext, own ? p2p_ext::kAvatarTo : p2p_ext::kAvatar);
-  return name && !name->asString().empty() && avatar;
+  const PeerMembers members = FindPeerMembers(msg);
+  return members.name && !members.name->asString().empty() && members.avatar;
 }
 
 void GetP2PTextBody(const nim::SessionData& session, std::wstring& text) {
