@@ -12,6 +12,7 @@
 #include "platform/media/protocol/voice_control.h"
 #include "platform/nim/protocol/im_link_protocol.h"
 #include "service/answer_delays.h"
+#include "service/answer_faults.h"
 #include "service/certificate.h"
 #include "service/ctl/command_socket.h"
 #include "service/ctl/ctl_client.h"
@@ -69,13 +70,15 @@ int Run(const ts::ServiceOptions& options) {
   ts::Router router;
   ts::RegisterAllEndpoints(router, context, static_dir);
   ts::AnswerDelays delays;
+  ts::AnswerFaults faults;
 
   ts::HttpsServer server(
       ts::ListenerConfig{options.host, options.port, certificate.cert_pem.string(),
                          certificate.key_pem.string()},
-      [&router, &delays](const ts::HttpRequest& request) {
-        ts::HttpResponse response = router.Handle(request);
-        response.delay = delays.For(request.Path());
+      [&router, &delays, &faults](const ts::HttpRequest& request) {
+        const std::string path = request.Path();
+        ts::HttpResponse response = faults.TakeNext(path) ? ts::FailedAnswer(path) : router.Handle(request);
+        response.delay = delays.For(path);
         std::cerr << "talvo-service: " << request.method << ' ' << request.host << request.target
                   << " -> " << response.status << '\n';
         return response;
@@ -91,12 +94,13 @@ int Run(const ts::ServiceOptions& options) {
       diagnostics, options.data_dir / "im.db");
   ts::RegisterRoomEndpoints(router, context, gateway.rooms());
   ts::RegisterRoomPeopleEndpoints(router, context, gateway.rooms());
+  ts::RegisterFollowEndpoints(router, context, gateway.users(), gateway.talk().store());
   server.AddWebSocketRoute(
       {im_link::kLinkHost, im_link::kLinkPath, &gateway, im_link::kMaxFrameBytes});
 
   ts::CommandTable commands;
   ts::RegisterImCommands(commands, gateway);
-  ts::RegisterHttpCommands(commands, delays);
+  ts::RegisterHttpCommands(commands, delays, faults);
   ts::CommandSocket command_socket(server.io_context(), options.data_dir / ts::ctl::kSocketName,
                                    commands);
   server.AddStopHook([&command_socket] { command_socket.Close(); });

@@ -133,6 +133,10 @@ inline constexpr std::string_view kPathKickOut = "/v1/ruzerazo/kickOut";
 inline constexpr std::string_view kPathRoomNotice = "/v1/ruzerazo/notice";
 inline constexpr std::string_view kPathEmojiAllowance = "/v1/ruzerazo/user/emoji/list";
 inline constexpr std::string_view kPathGuardList = "/v1/chat/room/seat/list";
+inline constexpr std::string_view kPathFollow = "/v1/user/relation/follow";
+inline constexpr std::string_view kPathUnFollow = "/v1/user/relation/unFollow";
+inline constexpr std::string_view kPathFollowList = "/v1/user/relation/userFollowList";
+inline constexpr std::string_view kPathFansList = "/v1/user/fans/list";
 // Room-command API (room host).
 inline constexpr std::string_view kPathOpenRoom = "/room/api/v1/info/open";
 inline constexpr std::string_view kPathCloseRoom = "/room/api/v1/close/";  // + room id
@@ -147,6 +151,7 @@ inline constexpr std::string_view kMsgNotRoomManager = "只有房主、管理员
 inline constexpr std::string_view kMsgUserNotFound = "用户不存在";
 inline constexpr std::string_view kMsgKickOwner = "不能将房主请出房间";
 inline constexpr std::string_view kMsgKickSelf = "不能将自己请出房间";
+inline constexpr std::string_view kMsgFollowSelf = "不能关注自己";
 // Room host: every path below this prefix answers the room envelope.
 inline constexpr std::string_view kRoomApiPrefix = "/room/api/";
 // Image host: static pictures (GET, unsigned).
@@ -160,6 +165,11 @@ inline constexpr std::string_view kContentApiPrefixes[] = {"/v1/", "/v2/"};
 // ---- Room-list query ---------------------------------------------------------------------------
 inline constexpr std::string_view kListTypeHot = "hot";
 inline constexpr std::string_view kListTypeCollect = "collect";
+
+// ---- Follows and fans ----------------------------------------------------------------------------
+// A fans page holds this many unless "pageSize" asks for 1..kMaxFansPageSize.
+inline constexpr int kDefaultFansPageSize = 10;
+inline constexpr int kMaxFansPageSize = 100;
 
 // ---- Own-room status ("result" of kPathOwnRoomStatus) -------------------------------------------
 inline constexpr int kOwnRoomFrozen = 0;

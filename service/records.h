@@ -40,6 +40,14 @@ struct FriendRecord {
   std::string alias;  // the account's name for the friend
 };
 
+// One side of a follow: the other account, since when (seconds since 1970), and whether the
+// follow goes both ways.
+struct FollowRecord {
+  std::int64_t uid = 0;
+  std::int64_t since = 0;
+  bool mutual = false;
+};
+
 struct RoomRecord {
   std::string room_id;
   std::string room_no;

@@ -148,6 +148,25 @@ constexpr std::int64_t kGuardedHost = 10008;
 const std::tuple<std::int64_t, const char*, int> kGuards[] = {
     {10003, "silver", 12}, {10001, "gold", 30}, {10006, "bronze", 3}};
 
+// The demo user's social circle: people he follows (uid kFollowedFirstUid on, mobile
+// 137000001NN) with nicknames in Latin letters of either case, Chinese, digits, symbols and
+// none, so his follow list fills every kind of group. Some follow him back: his fans and friends.
+constexpr std::int64_t kSocialUid = 10001;
+constexpr std::int64_t kFollowedFirstUid = 10101;
+const char* const kFollowedNicknames[] = {
+    "Alice", "amy", "Andy", "Ben", "bob", "Carol", "cindy", "David", "Eva", "Frank",
+    "Grace", "henry", "Ivy", "Jack", "kate", "Leo", "Mia", "nick", "Olivia", "Paul",
+    "Queenie", "Rose", "sam", "Tom", "Uma", "Victor", "Wendy", "Xander", "Yuki", "zoe",
+    "张伟", "王芳", "李娜", "刘洋", "陈静", "杨帆", "赵磊", "黄丽", "周杰", "吴敏",
+    "徐强", "孙悦", "马超", "朱琳", "胡歌", "郭涛", "何欢", "高原", "林夕", "罗兰",
+    "123", "520", "007", "9527", "", "", "★星星", "_Kiki", "😀笑脸", "Ａlice",
+};
+constexpr int kFollowedCount = static_cast<int>(std::size(kFollowedNicknames));
+// Of them, those whose (index * 7) % 60 falls below this follow him back: 23 spread over the list.
+constexpr int kFansOfDemoUser = 23;
+// The seeded follows began a minute apart from this time on (2024-03-01 00:00 UTC).
+constexpr std::int64_t kFollowsSince = 1709251200;
+
 const char* kCategoryLogos[] = {"catlogo/wzry.png", "catlogo/hpjy.png"};
 
 constexpr const char* kCreateTime = "2024-03-01 20:00:00";
@@ -198,6 +217,38 @@ void SeedUsers(SqliteDb& db, const std::filesystem::path& static_dir) {
             .BindAll(u.uid, position++, url)
             .Run();
       }
+    }
+  }
+}
+
+void SeedSocial(SqliteDb& db, const std::filesystem::path& static_dir) {
+  static_assert(std::size(kFollowedNicknames) == 60);
+  const std::string password_md5 = Md5Hex(kDemoPassword);
+  auto user = db.Prepare(
+      "INSERT INTO users (uid, user_id, mobile, password_md5, token, nickname, avatar, gender, "
+      "birthday, sign, wek_no, diamond_vip_level) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+      "?11, ?12)");
+  auto follow = db.Prepare("INSERT INTO follows (follower, followee, since) VALUES (?1, ?2, ?3)");
+  for (int i = 0; i < kFollowedCount; ++i) {
+    const std::int64_t uid = kFollowedFirstUid + i;
+    const std::string uid_text = std::to_string(uid);
+    const std::string number = std::to_string(101 + i);
+    const std::string avatar = WriteImage(static_dir, "avatar/" + uid_text + ".png", 96,
+                                          0x90a4ae + static_cast<std::uint32_t>(i) * 0x030507, i);
+    user.Reset();
+    user.BindAll(uid, uid_text, "13700000" + number, password_md5, RandomHex(16),
+                 kFollowedNicknames[i], avatar, i % 2 ? "2" : "1",
+                 "199" + std::to_string(i % 10) + "-0" + std::to_string(1 + i % 9) + "-15",
+                 i % 4 ? "" : "一起玩吧", std::to_string(uid - 10000 + 66000),
+                 std::to_string(i % 5));
+    user.Run();
+    follow.Reset();
+    follow.BindAll(kSocialUid, uid, kFollowsSince + 60 * i);
+    follow.Run();
+    if ((i * 7) % kFollowedCount < kFansOfDemoUser) {
+      follow.Reset();
+      follow.BindAll(uid, kSocialUid, kFollowsSince + 60 * (kFollowedCount + i));
+      follow.Run();
     }
   }
 }
@@ -339,6 +390,7 @@ void SeedDemoData(SqliteDb& db, const std::filesystem::path& static_dir) {
   SeedUsers(db, static_dir);
   SeedRooms(db, static_dir);
   SeedCatalogues(db, static_dir);
+  SeedSocial(db, static_dir);
 }
 
 }  // namespace talvo::service

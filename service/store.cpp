@@ -16,7 +16,7 @@ namespace {
 
 // Raised whenever the demo data changes: a data folder seeded by an older service is seeded
 // anew (the demo state is all it holds).
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 constexpr std::string_view kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -90,6 +90,7 @@ CREATE TABLE IF NOT EXISTS auth_tokens (
   token TEXT PRIMARY KEY, mobile TEXT NOT NULL, expires_at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS follows (
   follower INTEGER NOT NULL, followee INTEGER NOT NULL, alias TEXT NOT NULL DEFAULT '',
+  since INTEGER NOT NULL DEFAULT (CAST(strftime('%s', 'now') AS INTEGER)),
   PRIMARY KEY (follower, followee));
 )sql";
 
@@ -305,6 +306,37 @@ void Store::SetFollow(std::int64_t follower, std::int64_t followee, bool on) {
         .BindAll(follower, followee)
         .Run();
   }
+}
+
+bool Store::Follows(std::int64_t follower, std::int64_t followee) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.Prepare("SELECT 1 FROM follows WHERE follower = ?1 AND followee = ?2");
+  s.BindAll(follower, followee);
+  return s.Step();
+}
+
+std::vector<FollowRecord> Store::Followees(std::int64_t uid) {
+  std::lock_guard lock(mutex_);
+  std::vector<FollowRecord> followees;
+  auto s = db_.Prepare(
+      "SELECT f.followee, f.since, back.follower IS NOT NULL FROM follows f LEFT JOIN follows back "
+      "ON back.follower = f.followee AND back.followee = f.follower WHERE f.follower = ?1 "
+      "ORDER BY f.since, f.rowid");
+  s.BindAll(uid);
+  while (s.Step()) followees.push_back({s.Int(0), s.Int(1), s.Int(2) != 0});
+  return followees;
+}
+
+std::vector<FollowRecord> Store::Fans(std::int64_t uid, std::int64_t offset, int limit) {
+  std::lock_guard lock(mutex_);
+  std::vector<FollowRecord> fans;
+  auto s = db_.Prepare(
+      "SELECT f.follower, f.since, back.follower IS NOT NULL FROM follows f LEFT JOIN follows back "
+      "ON back.follower = f.followee AND back.followee = f.follower WHERE f.followee = ?1 "
+      "ORDER BY f.since DESC, f.rowid DESC LIMIT ?2 OFFSET ?3");
+  s.BindAll(uid, limit, offset);
+  while (s.Step()) fans.push_back({s.Int(0), s.Int(1), s.Int(2) != 0});
+  return fans;
 }
 
 std::vector<FriendRecord> Store::Friends(std::int64_t uid) {

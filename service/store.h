@@ -89,6 +89,11 @@ class Store {
   // Follows: an account follows another; two who follow each other are friends, and each may
   // give the other an alias.
   void SetFollow(std::int64_t follower, std::int64_t followee, bool on);
+  bool Follows(std::int64_t follower, std::int64_t followee);
+  // The accounts `uid` follows, in the order it followed them; mutual: they follow it back.
+  std::vector<FollowRecord> Followees(std::int64_t uid);
+  // The accounts that follow `uid`, the latest first, from `offset` on, at most `limit`.
+  std::vector<FollowRecord> Fans(std::int64_t uid, std::int64_t offset, int limit);
   std::vector<FriendRecord> Friends(std::int64_t uid);
   // False when `friend_uid` is not followed by `uid`.
   bool SetFriendAlias(std::int64_t uid, std::int64_t friend_uid, const std::string& alias);

@@ -13,10 +13,11 @@ void RegisterAccountEndpoints(Router& router, ServiceContext& context) {
 
   router.AddJson(p::kContentHost, p::kPathUserProfile, [&context](const ApiCall& call) {
     Reply refusal;
-    if (!SessionUser(context, call.params, "fromToken", &refusal)) return refusal;
+    auto asker = SessionUser(context, call.params, "fromToken", &refusal);
+    if (!asker) return refusal;
     auto user = context.store.FindUserByToken(TextParam(call.params, "toToken"));
     if (!user) return Reply::Error(p::kErrNoSuchUser);
-    return Reply::Ok(ProfileJson(*user, false));
+    return Reply::Ok(ProfileJson(*user, context.store.Follows(asker->uid, user->uid)));
   });
 
   router.AddJson(p::kTradeHost, p::kPathAccount, [&context](const ApiCall& call) {

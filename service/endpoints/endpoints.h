@@ -32,6 +32,12 @@ class ImRooms;
 void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& rooms);
 // A room's admin and host lists and the kick-out, which sends the member out of the chat room.
 void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRooms& rooms);
+class ImUsers;
+class TalkStore;
+// Follow, unfollow, the follow list and the fans pages; follows that make or end a friendship
+// are told through the IM users, and a follow may lift the follower's black flag.
+void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& users,
+                             TalkStore& talk_store);
 
 void RegisterAllEndpoints(Router& router, ServiceContext& context,
                           const std::filesystem::path& static_dir);

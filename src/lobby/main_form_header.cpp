@@ -97,7 +97,7 @@ bool MainForm::OnScrollChange(ui::EventArgs* args) {
   if (!args->pSender || args->pSender->GetName() != names::kFollowList) return true;
   FollowList* follow_list = FriendListManager::GetInstance()->GetFollowList();
   if (!follow_list) return true;
-  // The follow reply fills the list under this lock on the transport's thread: never wait.
+  // A follow reply fills the list under this lock: never wait for it.
   if (!follow_list->lock().Try()) return true;
   auto* tree = dynamic_cast<ui::ScrollableBox*>(args->pSender);
   if (tree && tree->GetScrollPos().cy >= tree->GetScrollRange().cy) follow_list->ShowMoreItems();

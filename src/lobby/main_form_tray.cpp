@@ -4,6 +4,8 @@
 #include "app/app_icon.h"
 #include "app/log/log.h"
 #include "app/run_time_args.h"
+#include "im/social/fans_list_manager.h"
+#include "im/social/friend_list_manager.h"
 #include "lobby/lobby_constants.h"
 #include "lobby/main_form.h"
 #include "login/login_callback.h"
@@ -68,6 +70,9 @@ void MainForm::OnFinalMessage(ui::WindowHandle hWnd) {
   TrayIcon* tray = TrayIcon::GetInstance();
   tray->RemoveTrayIcon();
   tray->Init(nullptr);
+  // The social lists' controls go with the window: nothing may fill them after it.
+  FriendListManager::GetInstance()->AttachListBox(nullptr);
+  FansListManager::GetInstance()->AttachListBox(nullptr);
   LoginCallback::DoLogout(names::kLogoutOver, names::kLogoutType);
   nim_comp::WindowEx::OnFinalMessage(hWnd);
 }

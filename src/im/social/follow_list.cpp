@@ -1,42 +1,51 @@
 #include "im/social/follow_list.h"
 
+#include <utility>
+
 #include "app/threads.h"
+#include "im/social/list_rows.h"
 #include "platform/ui/controls/tree_view.h"
 
-FollowList::FollowList(ui::TreeView* tree) : tree_(tree) {}
+FollowList::FollowList(ui::TreeView* tree) : tree_(tree) {
+  if (!tree_) return;
+  for (int group = 0; group < FollowGroups::kGroupCount; ++group) {
+    GroupTitle* title = CreateGroupTitle(FollowGroups::GroupName(group));
+    tree_->AddNode(title);
+    title->SetVisible(false);
+    title->SetEnabled(false);
+    titles_.push_back(title);
+  }
+}
 
+// The tree may be gone already (the window closed first): the titles are its to delete.
 FollowList::~FollowList() = default;
 
-void FollowList::SetFollowList(std::vector<std::wstring> names) {
+void FollowList::SetFollowList(std::vector<FollowUserInfo> rows) {
   nbase::NAutoLock auto_lock(&lock_);
-  waiting_.assign(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+  groups_.Add(std::move(rows));
+  if (groups_.HasMore()) ShowMoreItems();
 }
 
 void FollowList::ShowMoreItems() {
-  PostTask(kThreadUI, ToWeakCallback([this] { AddWaitingRows(); }));
+  PostTask(kThreadUI, ToWeakCallback([this] { AddBatch(); }));
 }
 
 void FollowList::Clear() {
-  {
-    nbase::NAutoLock auto_lock(&lock_);
-    waiting_.clear();
+  nbase::NAutoLock auto_lock(&lock_);
+  groups_.Clear();
+  for (GroupTitle* title : titles_) {
+    title->RemoveAllChildNodes();
+    title->SetVisible(false);
   }
-  if (tree_) tree_->RemoveAll();
 }
 
-void FollowList::AddWaitingRows() {
-  std::vector<std::wstring> rows;
-  {
-    nbase::NAutoLock auto_lock(&lock_);
-    while (!waiting_.empty() && rows.size() < kMoreRows) {
-      rows.push_back(std::move(waiting_.front()));
-      waiting_.pop_front();
-    }
-  }
-  if (!tree_) return;
-  for (auto& name : rows) {
-    auto* node = new ui::TreeNode();
-    node->SetText(name);
-    tree_->AddNode(node);
+void FollowList::AddBatch() {
+  if (titles_.empty()) return;
+  for (auto& placed : groups_.NextBatch(kBatchRows)) {
+    GroupTitle* title = titles_[static_cast<size_t>(placed.group)];
+    if (title->GetChildNodeCount() == 0) title->SetVisible(true);
+    FriendListItem* item = FriendListItem::Create();
+    item->InitInfo(placed.row);
+    if (!title->AddChildNode(item)) delete item;
   }
 }

@@ -1,48 +1,49 @@
-// FollowList: the people the user follows, shown in a tree control a page at a time. The
-// follow-list reply fills its waiting rows on the HTTP transport's thread while holding the
-// list's lock; the UI thread adds them to the tree 20 at a time when asked, and only tries the
-// lock (it never waits for a filling reply). The social side does not request the list yet, so
-// nothing waits to be shown.
+// FollowList: the people the user follows, in a tree under the group titles "A".."Z" and "#"
+// (by the pinyin spelling of the nickname), shown 20 rows at a time: the first batch when the
+// reply is filed, the next when the lobby asks (the list scrolled to its end). A title shows
+// once it has a row. UI thread, but for the lock: the lobby only tries it before asking for
+// more, so a filling reply is never waited for.
 #pragma once
 
 #include <cstddef>
-#include <deque>
-#include <string>
 #include <vector>
 
+#include "im/social/follow_groups.h"
 #include "platform/base/callback.h"
 #include "platform/base/lock.h"
 
 namespace ui {
 class TreeView;
 }
+class GroupTitle;
 
 class FollowList : public nbase::SupportWeakCallback {
  public:
-  static constexpr size_t kMoreRows = 20;
+  static constexpr size_t kBatchRows = 20;
 
+  // Adds the group titles, hidden, to the tree's root (a null tree shows nothing).
   explicit FollowList(ui::TreeView* tree);
   ~FollowList() override;
   FollowList(const FollowList&) = delete;
   FollowList& operator=(const FollowList&) = delete;
 
   ui::TreeView* tree() const { return tree_; }
-  // Held while a reply fills the list.
   nbase::NLock& lock() { return lock_; }
 
-  // Any thread: the rows waiting to be shown become `names` (the follow-list reply's people,
-  // in order). Takes the lock.
-  void SetFollowList(std::vector<std::wstring> names);
-  // Posts to the UI thread a task, bound weakly to the list, that adds at most kMoreRows of the
-  // waiting rows to the tree.
+  // Files the reply's rows under their groups (taking the lock) and shows the first batch.
+  void SetFollowList(std::vector<FollowUserInfo> rows);
+  // Posts to the UI thread, bound weakly to the list, the showing of the next batch.
   void ShowMoreItems();
-  // UI thread: removes the tree's rows and the waiting ones.
+  // Every row goes, from the tree and the groups; the titles hide.
   void Clear();
 
+  bool HasMore() const { return groups_.HasMore(); }
+
  private:
-  void AddWaitingRows();
+  void AddBatch();
 
   ui::TreeView* const tree_;  // owned by its window
+  std::vector<GroupTitle*> titles_;  // owned by the tree
   nbase::NLock lock_;
-  std::deque<std::wstring> waiting_;  // under lock_
+  FollowGroups groups_;
 };

@@ -14,6 +14,7 @@ inline constexpr char kControl[] = "control";
 inline constexpr char kControls[] = "controls";  // every control of a name, in tree order
 inline constexpr char kClick[] = "click";
 inline constexpr char kDoubleClick[] = "double_click";
+inline constexpr char kWheel[] = "wheel";  // {"notches": n}: n > 0 turns the wheel down (toward the end)
 inline constexpr char kType[] = "type";
 inline constexpr char kKeys[] = "keys";
 inline constexpr char kSelectItem[] = "select_item";
@@ -46,6 +47,7 @@ inline constexpr char kPresent[] = "present";
 inline constexpr char kNth[] = "nth";  // of the controls with the name, the nth (from 0)
 inline constexpr char kIndex[] = "index";
 inline constexpr char kClick[] = "click";
+inline constexpr char kNotches[] = "notches";
 // Answers.
 inline constexpr char kOk[] = "ok";
 inline constexpr char kError[] = "error";

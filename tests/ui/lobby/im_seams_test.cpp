@@ -1,6 +1,7 @@
 // What the lobby hosts of private chat and the social lists: the session list's unread total
-// reaches its registrations until they end, the follow list shows 20 waiting rows at a time and
-// lets the UI only try its lock, the fans list starts again at page 0.
+// reaches its registrations until they end, the follow list shows 20 filed rows at a time and
+// lets the UI only try its lock, the fans list starts again at page 0. (The lists themselves:
+// tests/ui/im.)
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -35,21 +36,23 @@ TEST(ImSeams, SessionListStartsEmptyAndResettingAllKeepsTheTotalAtZero) {
   session::SessionManager::ResetSessionUnread(change);
 }
 
-TEST(ImSeams, FollowListShowsTwentyWaitingRowsPerAskAndItsLockIsOnlyTried) {
+TEST(ImSeams, FollowListShowsTwentyFiledRowsPerAskAndItsLockIsOnlyTried) {
   ui::TreeView tree;
   auto* manager = FriendListManager::GetInstance();
   manager->AttachListBox(&tree);
   FollowList* list = manager->GetFollowList();
   ASSERT_NE(list, nullptr);
   manager->RefreshFollowList();
-  EXPECT_EQ(tree.GetCount(), 0u);
+  EXPECT_EQ(tree.GetCount(), 27u) << "the group titles, hidden";
 
-  std::vector<std::wstring> names;
-  for (int i = 0; i < 45; ++i) names.push_back(L"关注" + std::to_wstring(i));
-  list->SetFollowList(names);
-  for (size_t expected : {20u, 40u, 45u, 45u}) {
+  std::vector<FollowUserInfo> rows(45);
+  for (int i = 0; i < 45; ++i) rows[static_cast<size_t>(i)].nickname = "关注" + std::to_string(i);
+  list->SetFollowList(rows);
+  // The tree holds the 27 group titles, then the rows shown (all under "G").
+  ASSERT_TRUE(shell_ui_test::RunUntil([&] { return tree.GetCount() == 27u + 20u; }));
+  for (size_t expected : {40u, 45u, 45u}) {
     list->ShowMoreItems();
-    ASSERT_TRUE(shell_ui_test::RunUntil([&] { return tree.GetCount() == expected; })) << expected;
+    ASSERT_TRUE(shell_ui_test::RunUntil([&] { return tree.GetCount() == 27u + expected; })) << expected;
   }
 
   // While another thread fills the list, the UI's try fails instead of waiting.
@@ -68,7 +71,7 @@ TEST(ImSeams, FansListStartsAgainAtPageZero) {
   manager->AttachListBox(&box);
   manager->RefreshFansList();
   EXPECT_EQ(box.GetCount(), 0u);
-  EXPECT_EQ(manager->GetFansList()->next_page(), 0);
+  EXPECT_EQ(manager->page(), -1) << "page 0 is on its way";
   manager->AttachListBox(nullptr);
   EXPECT_EQ(manager->GetFansList(), nullptr);
 }

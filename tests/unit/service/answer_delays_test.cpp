@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "service/answer_delays.h"
+#include "service/answer_faults.h"
 #include "service/ctl/http_commands.h"
 
 namespace talvo::service {
@@ -32,8 +33,9 @@ namespace {
 
 TEST(AnswerDelays, TheOperatorSetsAndEndsAPathsDelay) {
   AnswerDelays delays;
+  AnswerFaults faults;
   CommandTable table;
-  RegisterHttpCommands(table, delays);
+  RegisterHttpCommands(table, delays, faults);
   EXPECT_TRUE(table.Run({"delay-path", "/v1/ruzerazo/tab/list", "1500"}).ok);
   EXPECT_EQ(delays.For("/v1/ruzerazo/tab/list"), std::chrono::milliseconds(1500));
   EXPECT_TRUE(table.Run({"delay-path", "/v1/ruzerazo/tab/list", "0"}).ok);
@@ -44,6 +46,45 @@ TEST(AnswerDelays, TheOperatorSetsAndEndsAPathsDelay) {
     EXPECT_FALSE(table.Run(bad).ok) << bad.size();
   }
   EXPECT_EQ(delays.For("/x"), std::chrono::milliseconds(0));
+}
+
+}  // namespace
+}  // namespace talvo::service
+
+namespace talvo::service {
+namespace {
+
+TEST(AnswerFaults, TheOperatorFailsAPathsNextAnswersAndNoOthers) {
+  AnswerDelays delays;
+  AnswerFaults faults;
+  CommandTable table;
+  RegisterHttpCommands(table, delays, faults);
+  EXPECT_FALSE(faults.TakeNext("/v1/user/fans/list"));
+  ASSERT_TRUE(table.Run({"fail-path", "/v1/user/fans/list"}).ok);
+  EXPECT_FALSE(faults.TakeNext("/v1/user/fans/list/")) << "paths match exactly";
+  EXPECT_TRUE(faults.TakeNext("/v1/user/fans/list"));
+  EXPECT_FALSE(faults.TakeNext("/v1/user/fans/list")) << "one by default";
+  ASSERT_TRUE(table.Run({"fail-path", "/a", "2"}).ok);
+  EXPECT_TRUE(faults.TakeNext("/a"));
+  EXPECT_TRUE(faults.TakeNext("/a"));
+  EXPECT_FALSE(faults.TakeNext("/a"));
+  ASSERT_TRUE(table.Run({"fail-path", "/a", "3"}).ok);
+  ASSERT_TRUE(table.Run({"fail-path", "/a", "0"}).ok);
+  EXPECT_FALSE(faults.TakeNext("/a")) << "0 ends it";
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"fail-path", "a"}, {"fail-path", "/a", "-1"}, {"fail-path", "/a", "x"},
+        {"fail-path", "/a", "1001"}, {"fail-path"}}) {
+    EXPECT_FALSE(table.Run(bad).ok) << bad.size();
+  }
+  EXPECT_FALSE(faults.TakeNext("/a"));
+}
+
+TEST(AnswerFaults, AFailedAnswerIsHttp500WithTheInternalErrorInThePathsEnvelope) {
+  const HttpResponse main = FailedAnswer("/v1/user/fans/list");
+  EXPECT_EQ(main.status, 500);
+  EXPECT_NE(main.body.find("\"code\":\"5000\""), std::string::npos) << main.body;
+  const HttpResponse room = FailedAnswer("/room/api/v1/info/open");
+  EXPECT_NE(room.body.find("\"mcode\":\"5000\""), std::string::npos) << room.body;
 }
 
 }  // namespace

@@ -277,6 +277,12 @@ std::optional<MsgBoxInfo> TalvoDriver::MsgBox() {
   return Act(cmd::kDoubleClick, ref, Json::objectValue);
 }
 
+::testing::AssertionResult TalvoDriver::Wheel(const ControlRef& ref, int notches) {
+  Json::Value request(Json::objectValue);
+  request[key::kNotches] = notches;
+  return Act(cmd::kWheel, ref, request);
+}
+
 ::testing::AssertionResult TalvoDriver::Type(const ControlRef& ref, const std::string& text) {
   Json::Value request(Json::objectValue);
   request[key::kText] = text;

@@ -111,6 +111,8 @@ class TalvoDriver {
 
   ::testing::AssertionResult Click(const ControlRef& ref);
   ::testing::AssertionResult DoubleClick(const ControlRef& ref);
+  // Turns the wheel over the control: `notches` > 0 down.
+  ::testing::AssertionResult Wheel(const ControlRef& ref, int notches);
   ::testing::AssertionResult Type(const ControlRef& ref, const std::string& text);
   // Keys by name ("Return", "Escape", "Tab", "Ctrl+A", "x"...) to the window's focus; with a
   // control name in `ref`, into that control.

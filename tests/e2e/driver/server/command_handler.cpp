@@ -140,6 +140,10 @@ QJsonObject CommandHandler::Execute(const QJsonObject& request) const {
   }
   if (command == cmd::kClick) return Act(request, Click);
   if (command == cmd::kDoubleClick) return Act(request, DoubleClick);
+  if (command == cmd::kWheel) {
+    const int notches = request.value(key::kNotches).toInt(0);
+    return Act(request, [notches](QWidget* c) { return Wheel(c, notches); });
+  }
   if (command == cmd::kType) {
     const QString text = request.value(key::kText).toString();
     return Act(request, [&text](QWidget* c) { return TypeText(c, text); });

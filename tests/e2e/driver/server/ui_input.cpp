@@ -1,11 +1,14 @@
 #include "server/ui_input.h"
 
+#include <cstdlib>
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -86,6 +89,21 @@ QString DoubleClick(QWidget* control) {
   QTest::mouseMove(window, spot.pos);
   if (!window) return QString();
   QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, spot.pos);
+  return QString();
+}
+
+QString Wheel(QWidget* control, int notches) {
+  const Spot spot = SpotOf(control);
+  if (!spot.window) return spot.error;
+  QPointer<QWindow> window = spot.window;
+  QTest::mouseMove(window, spot.pos);
+  // As the window system hands a wheel turn to the window under the mouse.
+  const int step = notches > 0 ? -QWheelEvent::DefaultDeltasPerStep : QWheelEvent::DefaultDeltasPerStep;
+  for (int i = 0; i < std::abs(notches) && window; ++i) {
+    QWheelEvent event(QPointF(spot.pos), window->mapToGlobal(QPointF(spot.pos)), QPoint(),
+                      QPoint(0, step), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window, &event);
+  }
   return QString();
 }
 

@@ -14,6 +14,9 @@ namespace talvo_driver {
 // A left click (a move onto it first) at the centre of a shown control.
 QString Click(QWidget* control);
 QString DoubleClick(QWidget* control);
+// Turns the mouse wheel over the control's centre (a move onto it first), one notch at a time:
+// `notches` > 0 down, toward the end of a list.
+QString Wheel(QWidget* control, int notches);
 // Types the text as key presses into the edit, clicking into it first unless it has the
 // window's focus.
 QString TypeText(QWidget* control, const QString& text);

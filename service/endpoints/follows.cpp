@@ -1,0 +1,165 @@
+// Follows and fans: following and unfollowing (two who follow each other are IM friends, told
+// through the IM link), the whole follow list, and the fans list a page at a time.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "service/endpoints/endpoints.h"
+#include "service/im/im_users.h"
+#include "service/json_params.h"
+#include "service/protocol.h"
+
+namespace talvo::service {
+namespace {
+
+namespace p = protocol;
+using std::chrono::days;
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+constexpr std::int64_t kMinute = 60;
+constexpr std::int64_t kHour = 60 * kMinute;
+constexpr std::int64_t kDay = 24 * kHour;
+constexpr std::int64_t kMonth = 30 * kDay;
+
+year_month_day DateOf(std::int64_t seconds) {
+  return year_month_day{sys_days{days{seconds / kDay}}};
+}
+
+// Whole years from a "yyyy-MM-dd" birthday to now; 0 when it is no such date or lies ahead.
+int AgeOf(const std::string& birthday, std::int64_t now) {
+  if (birthday.size() != 10 || birthday[4] != '-' || birthday[7] != '-') return 0;
+  const int year = std::atoi(birthday.substr(0, 4).c_str());
+  const unsigned month = static_cast<unsigned>(std::atoi(birthday.substr(5, 2).c_str()));
+  const unsigned day = static_cast<unsigned>(std::atoi(birthday.substr(8, 2).c_str()));
+  const year_month_day born{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
+  if (!born.ok()) return 0;
+  const year_month_day today = DateOf(now);
+  int age = static_cast<int>(today.year()) - year;
+  if (std::chrono::month_day{today.month(), today.day()} < std::chrono::month_day{born.month(), born.day()}) --age;
+  return std::max(age, 0);
+}
+
+// How long ago the follow began, as the lists show it: "刚刚", "5分钟前", "3小时前", "2天前",
+// then the date.
+std::string TimeHint(std::int64_t since, std::int64_t now) {
+  const std::int64_t ago = std::max<std::int64_t>(now - since, 0);
+  if (ago < kMinute) return "刚刚";
+  if (ago < kHour) return std::to_string(ago / kMinute) + "分钟前";
+  if (ago < kDay) return std::to_string(ago / kHour) + "小时前";
+  if (ago < kMonth) return std::to_string(ago / kDay) + "天前";
+  const year_month_day date = DateOf(since);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+enum class ListKind { kFollows, kFans };
+
+// One person of a list. The follow list names him by "token" and says whether he follows back;
+// the fans list names him by "fansToken".
+Json::Value PersonJson(const UserRecord& user, const FollowRecord& follow, std::int64_t now,
+                       ListKind kind) {
+  Json::Value v(Json::objectValue);
+  v[kind == ListKind::kFollows ? "token" : "fansToken"] = user.token;
+  v["nickname"] = user.nickname;
+  v["avatar"] = user.avatar;
+  v["sign"] = user.sign;
+  v["timeHint"] = TimeHint(follow.since, now);
+  const int vip_level = std::atoi(user.diamond_vip_level.c_str());
+  v["vipLevel"] = vip_level;
+  v["vipStatus"] = vip_level > 0 ? 1 : 0;
+  v["gender"] = std::atoi(user.gender.c_str());
+  v["age"] = AgeOf(user.birthday, now);
+  if (kind == ListKind::kFollows) v["isFriend"] = follow.mutual ? 1 : 0;
+  Json::Value icons(Json::arrayValue);
+  for (const auto& logo : user.god_cat_logos) icons.append(logo);
+  v["godIcons"] = icons;
+  return v;
+}
+
+Json::Value ListJson(ServiceContext& context, const std::vector<FollowRecord>& follows,
+                     ListKind kind) {
+  const std::int64_t now = context.now();
+  Json::Value list(Json::arrayValue);
+  for (const FollowRecord& follow : follows) {
+    if (auto user = context.store.FindUserByUid(follow.uid)) list.append(PersonJson(*user, follow, now, kind));
+  }
+  Json::Value result(Json::objectValue);
+  result["list"] = list;
+  return result;
+}
+
+// The logged-in account ("fromUser") and the other one ("toUser"); a refusal when either is
+// missing or they are the same.
+struct FollowPair {
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+};
+std::optional<FollowPair> ReadPair(ServiceContext& context, const Json::Value& params, Reply* refusal) {
+  auto from = SessionUser(context, params, "fromUser", refusal);
+  if (!from) return std::nullopt;
+  auto to = context.store.FindUserByToken(TextParam(params, "toUser"));
+  if (!to) {
+    *refusal = Reply::Fail(p::kCodeFailed, p::kMsgUserNotFound);
+    return std::nullopt;
+  }
+  if (to->uid == from->uid) {
+    *refusal = Reply::Fail(p::kCodeFailed, p::kMsgFollowSelf);
+    return std::nullopt;
+  }
+  return FollowPair{from->uid, to->uid};
+}
+
+}  // namespace
+
+void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& users,
+                             TalkStore& talk_store) {
+  // "isCancelBlack" 1 also lifts the follower's black flag on the one he follows.
+  router.AddJson(p::kContentHost, p::kPathFollow, [&context, &users, &talk_store](const ApiCall& call) {
+    Reply refusal;
+    const auto pair = ReadPair(context, call.params, &refusal);
+    if (!pair) return refusal;
+    users.SetFollow(pair->from, pair->to, true);
+    if (IntParam(call.params, "isCancelBlack", 0) == 1 &&
+        talk_store.HasFlag(pair->from, pair->to, TalkStore::Flag::kBlack)) {
+      users.SetFlag(pair->from, pair->to, TalkStore::Flag::kBlack, false);
+    }
+    return Reply::Ok(Json::Value(Json::objectValue));
+  });
+
+  router.AddJson(p::kContentHost, p::kPathUnFollow, [&context, &users](const ApiCall& call) {
+    Reply refusal;
+    const auto pair = ReadPair(context, call.params, &refusal);
+    if (!pair) return refusal;
+    users.SetFollow(pair->from, pair->to, false);
+    return Reply::Ok(Json::Value(Json::objectValue));
+  });
+
+  router.AddJson(p::kContentHost, p::kPathFollowList, [&context](const ApiCall& call) {
+    Reply refusal;
+    auto user = SessionUser(context, call.params, "token", &refusal);
+    if (!user) return refusal;
+    return Reply::Ok(ListJson(context, context.store.Followees(user->uid), ListKind::kFollows));
+  });
+
+  // Pages count from 0.
+  router.AddJson(p::kContentHost, p::kPathFansList, [&context](const ApiCall& call) {
+    Reply refusal;
+    auto user = SessionUser(context, call.params, "token", &refusal);
+    if (!user) return refusal;
+    int size = IntParam(call.params, "pageSize", p::kDefaultFansPageSize);
+    if (size <= 0) size = p::kDefaultFansPageSize;
+    size = std::min(size, p::kMaxFansPageSize);
+    const std::int64_t page = std::max(0, IntParam(call.params, "pageNo", 0));
+    const auto fans = context.store.Fans(user->uid, page * size, size);
+    return Reply::Ok(ListJson(context, fans, ListKind::kFans));
+  });
+}
+
+}  // namespace talvo::service

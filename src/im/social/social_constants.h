@@ -1,0 +1,45 @@
+// The social lists' vocabulary: reply keys, skin files, control names and log lines.
+#pragma once
+
+namespace social {
+
+// Keys of the follow and fans replies ("result"."list" elements).
+namespace key {
+inline constexpr char kList[] = "list";
+inline constexpr char kToken[] = "token";
+inline constexpr char kFansToken[] = "fansToken";
+inline constexpr char kNickname[] = "nickname";
+inline constexpr char kAvatar[] = "avatar";
+inline constexpr char kSign[] = "sign";
+inline constexpr char kTimeHint[] = "timeHint";
+inline constexpr char kVipLevel[] = "vipLevel";
+inline constexpr char kVipStatus[] = "vipStatus";
+inline constexpr char kGender[] = "gender";
+inline constexpr char kAge[] = "age";
+inline constexpr char kIsFriend[] = "isFriend";
+inline constexpr char kGodIcons[] = "godIcons";
+}  // namespace key
+
+// Skins and their controls.
+inline constexpr wchar_t kFriendItemSkin[] = L"ruzerazo/friend_list_item.xml";
+inline constexpr wchar_t kLoadMoreSkin[] = L"ruzerazo/load_more_item.xml";
+inline constexpr wchar_t kNickName[] = L"nickName";
+inline constexpr wchar_t kLoadMore[] = L"loadMore";
+inline constexpr wchar_t kLoad[] = L"load";
+inline constexpr wchar_t kLoadingPic[] = L"loading_pic";
+
+// The group titles of the follow tree.
+inline constexpr int kGroupTitleHeight = 26;
+inline constexpr int kGroupTitleTopMargin = -1;
+inline constexpr int kGroupTitleTextMargin = 10;
+inline constexpr wchar_t kGroupTitleFont[] = L"system_14";
+inline constexpr wchar_t kGroupTitleColour[] = L"bk_listitem_hovered";
+inline constexpr wchar_t kGroupNameColour[] = L"group_name";
+inline constexpr wchar_t kTopSplitLine[] = L"top_splitLine";
+inline constexpr wchar_t kSplitLineClass[] = L"splitline_hor_level2";
+
+// Log lines of the replies.
+inline constexpr wchar_t kLogFollowReply[] = L"GetFollowList ---- ret {0} code {1} reply ---- {2} ";
+inline constexpr wchar_t kLogFansReply[] = L"GetFansList ---- ret {0} code {1} reply ---- {2} ";
+
+}  // namespace social

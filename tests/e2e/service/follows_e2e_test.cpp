@@ -1,0 +1,189 @@
+// The service's follows and fans over HTTPS: the demo user's seeded follow list and fans pages,
+// following and unfollowing (with the follows-back mark and the latest fan first), the black
+// flag a follow may lift, the refusals, and an answer the operator fails.
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/service/service_suite.h"
+#include "platform/nim/protocol/im_talk_protocol.h"
+
+namespace talvo_test {
+namespace {
+
+namespace p = talvo::service::protocol;
+
+const std::string kContent(p::kContentHost);
+
+std::string Code(const HttpResult& r) { return r.json.get("code", "").asString(); }
+
+class FollowsE2e : public ServiceSuite {
+ protected:
+  std::string Login(const std::string& mobile) {
+    auto r = PasswordLoginRaw(mobile);
+    EXPECT_EQ(Code(r), "8000") << r.body;
+    return r.json["result"]["token"].asString();
+  }
+  HttpResult Post(std::string_view path, const Json::Value& params) {
+    return client_->Post(kContent, std::string(path), params);
+  }
+  Json::Value FollowList(const std::string& token) {
+    Json::Value params(Json::objectValue);
+    params["token"] = token;
+    auto r = Post(p::kPathFollowList, params);
+    EXPECT_EQ(Code(r), "8000") << r.body;
+    return r.json["result"]["list"];
+  }
+  Json::Value FansPage(const std::string& token, const Json::Value& page) {
+    Json::Value params(Json::objectValue);
+    params["token"] = token;
+    params["pageNo"] = page;
+    params["pageSize"] = "10";
+    auto r = Post(p::kPathFansList, params);
+    EXPECT_EQ(Code(r), "8000") << r.body;
+    return r.json["result"]["list"];
+  }
+  HttpResult Follow(std::string_view path, const std::string& from, const std::string& to,
+                    bool cancel_black = true) {
+    Json::Value params(Json::objectValue);
+    params["fromUser"] = from;
+    params["toUser"] = to;
+    if (path == p::kPathFollow) params["isCancelBlack"] = cancel_black ? 1 : 0;
+    return Post(path, params);
+  }
+  // The follow list's entry of that token, or null.
+  static Json::Value Entry(const Json::Value& list, const std::string& token) {
+    for (const auto& entry : list) {
+      if (entry["token"].asString() == token) return entry;
+    }
+    return Json::Value();
+  }
+};
+
+TEST_F(FollowsE2e, TheDemoUserFollowsSixtyPeopleAndTwentyThreeFollowHimInPagesOfTen) {
+  const std::string token = Login(ServiceFixture::kDemoMobile);
+  const Json::Value follows = FollowList(token);
+  ASSERT_EQ(follows.size(), 60u);
+  std::set<std::string> nicknames;
+  std::set<std::string> friends;
+  for (const auto& entry : follows) {
+    for (const char* key : {"token", "nickname", "avatar", "sign", "timeHint"}) {
+      EXPECT_TRUE(entry[key].isString()) << key;
+    }
+    for (const char* key : {"vipLevel", "vipStatus", "gender", "age", "isFriend"}) {
+      EXPECT_TRUE(entry[key].isInt()) << key;
+    }
+    EXPECT_TRUE(entry["godIcons"].isArray());
+    EXPECT_FALSE(entry["timeHint"].asString().empty());
+    nicknames.insert(entry["nickname"].asString());
+    if (entry["isFriend"].asInt() == 1) friends.insert(entry["token"].asString());
+  }
+  for (const char* nickname : {"Alice", "bob", "张伟", "123", "", "★星星"}) {
+    EXPECT_EQ(nicknames.count(nickname), 1u) << nickname;
+  }
+  EXPECT_EQ(follows[0]["nickname"].asString(), "Alice") << "in the order he followed them";
+  EXPECT_GT(follows[0]["age"].asInt(), 20);
+  EXPECT_EQ(friends.size(), 23u);
+
+  std::set<std::string> fans;
+  std::vector<size_t> sizes;
+  for (int page = 0; page < 4; ++page) {
+    const Json::Value list = FansPage(token, std::to_string(page));
+    sizes.push_back(list.size());
+    for (const auto& fan : list) {
+      EXPECT_FALSE(fan.isMember("token"));
+      EXPECT_FALSE(fan.isMember("isFriend"));
+      fans.insert(fan["fansToken"].asString());
+    }
+  }
+  EXPECT_EQ(sizes, (std::vector<size_t>{10, 10, 3, 0}));
+  EXPECT_EQ(fans, friends) << "each fan is followed back";
+  EXPECT_EQ(FansPage(token, 1).size(), 10u) << "a number page is read as its text";
+  EXPECT_EQ(FansPage(token, "-3"), FansPage(token, "0")) << "a page below 0 is page 0";
+  EXPECT_TRUE(FansPage(token, "2000000000").empty());
+}
+
+TEST_F(FollowsE2e, AFollowMakesTheLatestFanAndAFollowBackAFriendUntilUnfollowed) {
+  const std::string demo = Login(ServiceFixture::kDemoMobile);
+  const std::string other = Login("13800000003");
+  ASSERT_EQ(Code(Follow(p::kPathFollow, other, demo)), "8000");
+  const Json::Value first_page = FansPage(demo, "0");
+  ASSERT_FALSE(first_page.empty());
+  EXPECT_EQ(first_page[0]["fansToken"].asString(), other);
+  EXPECT_EQ(first_page[0]["nickname"].asString(), "阿澈");
+  EXPECT_EQ(first_page[0]["timeHint"].asString(), "刚刚");
+  EXPECT_EQ(Code(Follow(p::kPathFollow, other, demo)), "8000") << "following again changes nothing";
+  EXPECT_EQ(FansPage(demo, "2").size(), 4u);
+
+  EXPECT_TRUE(Entry(FollowList(demo), other).isNull());
+  ASSERT_EQ(Code(Follow(p::kPathFollow, demo, other)), "8000");
+  const Json::Value mine = Entry(FollowList(demo), other);
+  ASSERT_FALSE(mine.isNull());
+  EXPECT_EQ(mine["isFriend"].asInt(), 1);
+  EXPECT_EQ(FollowList(demo).size(), 61u);
+  EXPECT_EQ(Entry(FollowList(other), demo)["isFriend"].asInt(), 1);
+
+  ASSERT_EQ(Code(Follow(p::kPathUnFollow, other, demo)), "8000");
+  EXPECT_EQ(Entry(FollowList(demo), other)["isFriend"].asInt(), 0);
+  EXPECT_TRUE(FollowList(other).empty());
+  EXPECT_EQ(FansPage(demo, "2").size(), 3u);
+  ASSERT_EQ(Code(Follow(p::kPathUnFollow, demo, other)), "8000");
+  ASSERT_EQ(Code(Follow(p::kPathUnFollow, demo, other)), "8000") << "unfollowing again changes nothing";
+  EXPECT_EQ(FollowList(demo).size(), 60u);
+}
+
+TEST_F(FollowsE2e, AFollowWithIsCancelBlackLiftsTheFollowersBlackFlag) {
+  const std::string demo = Login(ServiceFixture::kDemoMobile);
+  const std::string other = Login("13800000006");
+  const auto message_to_other = [&] {
+    Json::Value msg(Json::objectValue);
+    msg[im_talk::kMsgToAccid] = other;
+    msg[im_talk::kMsgType] = 0;
+    msg[im_talk::kMsgBody] = "hi";
+    std::string output;
+    service_->Ctl({"message", ServiceFixture::kDemoMobile, CompactJson(msg)}, &output);
+    return output;
+  };
+  ASSERT_EQ(service_->Ctl({"black", "13800000006", ServiceFixture::kDemoMobile, "1"}), 0);
+  EXPECT_NE(message_to_other().find(std::to_string(im_talk::kCodeBlacklisted)), std::string::npos);
+  ASSERT_EQ(Code(Follow(p::kPathFollow, other, demo, false)), "8000");
+  EXPECT_NE(message_to_other().find(std::to_string(im_talk::kCodeBlacklisted)), std::string::npos)
+      << "isCancelBlack 0 leaves the flag";
+  ASSERT_EQ(Code(Follow(p::kPathFollow, other, demo, true)), "8000");
+  EXPECT_NE(message_to_other().find("200"), std::string::npos);
+  ASSERT_EQ(Code(Follow(p::kPathUnFollow, other, demo)), "8000");
+}
+
+TEST_F(FollowsE2e, FollowsOfNobodyOrOneselfAndRequestsWithoutASessionAreRefused) {
+  const std::string demo = Login(ServiceFixture::kDemoMobile);
+  const HttpResult self = Follow(p::kPathFollow, demo, demo);
+  EXPECT_EQ(Code(self), std::string(p::kCodeFailed));
+  EXPECT_EQ(self.json["msg"].asString(), std::string(p::kMsgFollowSelf));
+  EXPECT_EQ(Follow(p::kPathFollow, demo, "nobody").json["msg"].asString(), std::string(p::kMsgUserNotFound));
+  EXPECT_EQ(Code(Follow(p::kPathUnFollow, "nobody", demo)), std::string(p::kCodeTokenInvalid));
+  Json::Value params(Json::objectValue);
+  params["token"] = "nobody";
+  EXPECT_EQ(Code(Post(p::kPathFollowList, params)), std::string(p::kCodeTokenInvalid));
+  EXPECT_EQ(Code(Post(p::kPathFansList, params)), std::string(p::kCodeTokenInvalid));
+  EXPECT_EQ(FollowList(demo).size(), 60u);
+}
+
+TEST_F(FollowsE2e, TheOperatorFailsAPathsNextAnswerWithoutCarryingItOut) {
+  const std::string demo = Login(ServiceFixture::kDemoMobile);
+  const std::string other = Login("13800000007");
+  ASSERT_EQ(service_->Ctl({"fail-path", std::string(p::kPathFollow)}), 0);
+  const HttpResult failed = Follow(p::kPathFollow, demo, other);
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_EQ(Code(failed), std::string(p::kCodeInternal));
+  EXPECT_TRUE(Entry(FollowList(demo), other).isNull()) << "the failed follow was not carried out";
+  const HttpResult next = Follow(p::kPathFollow, demo, other);
+  EXPECT_EQ(next.status, 200);
+  EXPECT_EQ(Code(next), "8000");
+  EXPECT_FALSE(Entry(FollowList(demo), other).isNull());
+  ASSERT_EQ(Code(Follow(p::kPathUnFollow, demo, other)), "8000");
+}
+
+}  // namespace
+}  // namespace talvo_test
