@@ -51,6 +51,10 @@ GroupTitle* CreateGroupTitle(const std::wstring& text) {
   title->SetFixedHeight(social::kGroupTitleHeight);
   title->SetMargin(ui::UiRect{0, social::kGroupTitleTopMargin, 0, 0});
   title->SetBkColor(social::kGroupTitleColour);
+  // Disabled, but the mouse passes through to the tree: a disabled control under the mouse would
+  // swallow the wheel and the list would stop scrolling on a title.
+  title->SetMouseEnabled(false);
+  title->SetMouseChildEnabled(false);
   auto* box = new ui::HBox();
   title->Add(box);
   auto* label = new ui::Label();

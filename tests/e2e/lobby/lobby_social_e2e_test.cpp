@@ -28,12 +28,19 @@ class LobbySocialE2eTest : public LobbyE2eTest {
     }
     return texts;
   }
+  // Scrolls the fans list to its end, where the load-more row is, and clicks that row.
+  ::testing::AssertionResult LoadMore() {
+    auto wheeled = driver().Wheel({kLobby, "fans_list"}, 40);
+    if (!wheeled) return wheeled;
+    return Click("loadMore");
+  }
   ::testing::AssertionResult ShownRows(size_t count) {
     size_t last = 0;
     if (talvo_test::WaitUntil([&] { return (last = Shown("nickName").size()) == count; })) {
       return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << last << " rows shown, not " << count;
+    return ::testing::AssertionFailure() << last << " rows shown, not " << count << " ("
+                                         << Controls("nickName").size() << " rows in all)";
   }
 };
 
@@ -70,20 +77,21 @@ TEST_F(LobbySocialE2eTest, TheFansComeTenAPageAndAFailedPageIsAskedForAgain) {
   ASSERT_TRUE(ShownRows(10));
   ASSERT_TRUE(Shows("loadMore", true));
   const int asked = Requests(kFansPath);
-  ASSERT_TRUE(Click("loadMore"));
+  ASSERT_TRUE(LoadMore());
   ASSERT_TRUE(ShownRows(20));
   ASSERT_TRUE(RequestsReach(kFansPath, asked + 1));
 
   ASSERT_EQ(service_->Ctl({"fail-path", kFansPath}), 0);
-  ASSERT_TRUE(Click("loadMore"));
+  ASSERT_TRUE(LoadMore());
   ASSERT_TRUE(driver().WaitForToast("服务器内部错误"));
   ASSERT_TRUE(Shows("load", true)) << "the load-more row is ready again";
   EXPECT_EQ(Shown("nickName").size(), 20u);
-  ASSERT_TRUE(Click("loadMore"));
+  ASSERT_TRUE(LoadMore());
   ASSERT_TRUE(ShownRows(23));
   ASSERT_TRUE(Shows("loadMore", true));
-  ASSERT_TRUE(Click("loadMore"));
-  EXPECT_TRUE(Shows("loadMore", false)) << "an empty page ends the list";
+  ASSERT_TRUE(LoadMore());
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return Controls("loadMore").empty(); }))
+      << "an empty page ends the list";
   EXPECT_EQ(Shown("nickName").size(), 23u);
   EXPECT_EQ(Requests(kFansPath), asked + 4);
 }

@@ -3,9 +3,17 @@
 // its fallback, and the enter reply.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
 #include <set>
+#include <thread>
 
 #include "app/config/settings.h"
+#include "im/social/friend_list_manager.h"
+#include "im/social/list_rows.h"
 #include "platform/base/string_util.h"
 #include "lobby/lobby_constants.h"
 #include "lobby/main_form.h"
@@ -13,6 +21,8 @@
 #include "login/context/room_tab_store.h"
 #include "platform/ui/controls/menu.h"
 #include "platform/ui/controls/option.h"
+#include "platform/ui/controls/tree_view.h"
+#include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/testing/fake_tray_area.h"
 #include "platform/ui/testing/ui_test_input.h"
 #include "platform/ui/window/window_messages.h"
@@ -412,6 +422,59 @@ TEST_F(MainFormTest, ARefusedEnterShowsTheServersTextThenTheRoomIsNotOpen) {
   EXPECT_TRUE(lobby_test::Contains(lobby_test::TakeToasts(), {L"房间未开启", names::kToastRoomNotOpen}));
   form_->OnEnterRuzeRazoReply(true, 200, OkReply(RoomJson("100001", "小鹿的派单厅", 1, "1")));
   EXPECT_FALSE(lobby_test::Contains(lobby_test::TakeToasts(), {names::kToastRoomNotOpen}));
+}
+
+}  // namespace
+
+namespace {
+
+// A wheel turn over the control, as the window system hands it to the window.
+void WheelOver(ui::Control* control, int notches) {
+  QWidget* host = control->host();
+  QWidget* top = host->window();
+  const QPointF pos = host->mapTo(top, host->rect().center());
+  for (int i = 0; i < notches; ++i) {
+    QWheelEvent event(pos, top->mapToGlobal(pos), QPoint(), QPoint(0, -QWheelEvent::DefaultDeltasPerStep),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(top->windowHandle(), &event);
+  }
+}
+
+size_t FollowRows(ui::TreeView* tree) {
+  size_t rows = 0;
+  for (size_t i = 0; i < tree->GetCount(); ++i) rows += dynamic_cast<FriendListItem*>(tree->GetItemAt(i)) ? 1 : 0;
+  return rows;
+}
+
+TEST(LobbySocialLists, TheFollowTreeAsksForTwentyMoreRowsWhenScrolledToItsEnd) {
+  MainForm* form = lobby_test::OpenLobby();
+  ASSERT_NE(form, nullptr);
+  Find<OptionControl>(form, names::kImOption)->Selected(true, true);
+  Find<OptionControl>(form, names::kBtnFollowList)->Selected(true, true);
+  auto* tree = Find<ui::TreeView>(form, names::kFollowList);
+  ASSERT_NE(tree, nullptr);
+  FollowList* list = FriendListManager::GetInstance()->GetFollowList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->tree(), tree);
+  std::vector<FollowUserInfo> rows(50);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].nickname = "f" + std::to_string(i);
+  list->SetFollowList(rows);
+  ASSERT_TRUE(RunUntil([&] { return FollowRows(tree) == 20; }));
+  form->ArrangeNow();
+  ASSERT_GT(tree->GetScrollRange().cy, 0);
+  WheelOver(tree, 1);
+  shell_ui_test::Flush();
+  EXPECT_GT(tree->GetScrollPos().cy, 0) << "the wheel scrolls the tree";
+  EXPECT_EQ(FollowRows(tree), 20u) << "not at the end yet: nothing more";
+  WheelOver(tree, 100);
+  ASSERT_TRUE(RunUntil([&] { return FollowRows(tree) == 40; }));
+  // Scrolling while a reply fills the list (its lock held elsewhere) asks for nothing.
+  form->ArrangeNow();
+  list->lock().Lock();
+  std::thread([&] { WheelOver(tree, 0); }).join();
+  list->lock().Unlock();
+  WheelOver(tree, 100);
+  ASSERT_TRUE(RunUntil([&] { return FollowRows(tree) == 50; }));
 }
 
 }  // namespace
