@@ -23,6 +23,8 @@ TEST_F(LobbyE2eTest, TheHeaderTheServicesTabsAndTheFirstTabsRoomsWithTheirAvatar
 
   // One tab per template the service lists, in its order.
   const std::vector<std::string> tabs = {"热门", "派单", "相亲", "交友", "电台", "收藏"};
+  // The tabs come with the tab reply, all at once; the follow and fans lists ask at the same time.
+  ASSERT_TRUE(Shows(tabs.back(), true));
   int last_x = -1;
   for (const std::string& tab : tabs) {
     auto option = driver().Control({kLobby, tab});
