@@ -86,13 +86,17 @@ int Run(const ts::ServiceOptions& options) {
   auto diagnostics = [](const std::string& line) {
     std::cerr << "talvo-service: " << line << std::endl;
   };
+  // Before the gateway: its chat rooms tell the engine of members who leave, to the end.
+  ts::RoomCommandEngine room_commands(ts::CommandUsers(context));
   ts::ImGateway gateway(
       context,
       [&server](std::chrono::milliseconds delay, std::function<void()> task) {
         server.PostDelayed(delay, std::move(task));
       },
       diagnostics, options.data_dir / "im.db");
-  ts::RegisterRoomEndpoints(router, context, gateway.rooms());
+  ts::RegisterRoomEndpoints(router, context, gateway.rooms(), room_commands);
+  ts::RegisterRoomCommandEndpoints(router, context, gateway.rooms(), room_commands);
+  ts::RegisterRoomGiftEndpoints(router, context, gateway.rooms(), room_commands);
   ts::RegisterRoomPeopleEndpoints(router, context, gateway.rooms());
   ts::RegisterFollowEndpoints(router, context, gateway.users(), gateway.talk().store());
   server.AddWebSocketRoute(
@@ -119,7 +123,7 @@ int Run(const ts::ServiceOptions& options) {
   server.AddWebSocketRoute({voice_control::kLinkHost, voice_control::kLinkPath, &voice_gateway,
                             voice_control::kMaxFrameBytes});
   gateway.SetLogoutListener([&voice_gateway](std::int64_t uid) { voice_gateway.EndAccount(uid); });
-  gateway.rooms().SetCloseListener(
+  gateway.rooms().AddCloseListener(
       [&voice_gateway](const std::string& room_id) { voice_gateway.EndRoom(room_id); });
   ts::RegisterVoiceCommands(commands, voice_gateway, gateway);
   {

@@ -137,12 +137,16 @@ inline constexpr std::string_view kPathFollow = "/v1/user/relation/follow";
 inline constexpr std::string_view kPathUnFollow = "/v1/user/relation/unFollow";
 inline constexpr std::string_view kPathFollowList = "/v1/user/relation/userFollowList";
 inline constexpr std::string_view kPathFansList = "/v1/user/fans/list";
+inline constexpr std::string_view kPathRewardCharm = "/v1/chat/reward/charm";
+inline constexpr std::string_view kPathRewardMoney = "/v1/chat/reward/money";
+inline constexpr std::string_view kMsgGiftNotFound = "礼物不存在";
+inline constexpr std::string_view kMsgNoRecipient = "请选择收礼人";
+inline constexpr std::string_view kMsgNotEnoughDiamonds = "钻石不足";
 // Room-command API (room host).
 inline constexpr std::string_view kPathOpenRoom = "/room/api/v1/info/open";
 inline constexpr std::string_view kPathCloseRoom = "/room/api/v1/close/";  // + room id
 inline constexpr std::string_view kPathRoomInfo = "/room/api/v1/info/";    // + room id
 inline constexpr std::string_view kPathSpeakCommand = "/room/api/v1/speak/command";
-inline constexpr std::string_view kCommandLeaveRoom = "00";
 inline constexpr std::string_view kCodeRoomClosed = "R00014";  // room envelope: a closed room
 inline constexpr std::string_view kMsgNoRoomTitle = "请输入房间标题";
 inline constexpr std::string_view kMsgBadTemplate = "请选择房间模板";

@@ -635,6 +635,17 @@ std::vector<GiftRecord> Store::Gifts(bool free) {
   return gifts;
 }
 
+bool Store::TakeDiamonds(std::int64_t uid, std::int64_t diamonds) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.Prepare("SELECT balance FROM users WHERE uid = ?1");
+  s.BindAll(uid);
+  if (!s.Step() || diamonds < 0 || s.Int(0) < diamonds) return false;
+  auto take = db_.Prepare("UPDATE users SET balance = balance - ?2 WHERE uid = ?1");
+  take.BindAll(uid, diamonds);
+  take.Run();
+  return true;
+}
+
 RoomNoticeRecord Store::RoomNotice(std::string_view room_id) {
   std::lock_guard lock(mutex_);
   RoomNoticeRecord notice;

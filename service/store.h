@@ -99,6 +99,9 @@ class Store {
   bool SetFriendAlias(std::int64_t uid, std::int64_t friend_uid, const std::string& alias);
 
   std::vector<GiftRecord> Gifts(bool free);
+  // Takes `diamonds` from the account's balance when it holds that many; false (nothing taken)
+  // otherwise.
+  bool TakeDiamonds(std::int64_t uid, std::int64_t diamonds);
   std::vector<EmojiRecord> Emojis();
 
   // The room's notice and welcome message (empty texts when it has none).

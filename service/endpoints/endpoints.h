@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <json/value.h>
 
 #include "service/envelope.h"
 #include "service/records.h"
+#include "service/room/room_command_engine.h"
 #include "service/router.h"
 #include "service/service_context.h"
 
@@ -28,8 +30,21 @@ void RegisterStaticFiles(Router& router, const std::filesystem::path& static_dir
 // The "not available yet" answer for the rest of each API host's paths.
 void RegisterPendingEndpoints(Router& router);
 class ImRooms;
-// Create, open, information, leave and close of rooms; closing sends the chat room's members out.
-void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& rooms);
+// Create, open, leave and close of rooms; closing sends the chat room's members out, and an
+// open that changes title, tag or template is broadcast ("23").
+void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& rooms,
+                           RoomCommandEngine& engine);
+// Speak commands, the room information, seats given up by leaving members.
+void RegisterRoomCommandEndpoints(Router& router, ServiceContext& context, ImRooms& rooms,
+                                  RoomCommandEngine& engine);
+// Gifts (api::Reward): the diamonds are taken and every member hears 303 per recipient.
+void RegisterRoomGiftEndpoints(Router& router, ServiceContext& context, ImRooms& rooms,
+                               RoomCommandEngine& engine);
+// The engine's view of a room, its user lookup, and a broadcast of a command record (312).
+CommandRoom CommandRoomOf(const RoomRecord& room);
+RoomCommandEngine::UserLookup CommandUsers(ServiceContext& context);
+void BroadcastRoomCommand(ImRooms& rooms, std::int64_t chat_room_id, const std::string& by,
+                          const Json::Value& info);
 // A room's admin and host lists and the kick-out, which sends the member out of the chat room.
 void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRooms& rooms);
 class ImUsers;

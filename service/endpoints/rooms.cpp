@@ -1,5 +1,6 @@
-// A room's own life: create (or reopen) the owner's room, the open command, the room
-// information, leaving, and closing it (every chat-room member exits with reason 1).
+// A room's own life: create (or reopen) the owner's room, the open command (a change of title,
+// tag or template is broadcast as "23"), leaving, and closing it (every chat-room member exits
+// with reason 1).
 #include <string>
 
 #include "service/endpoints/endpoints.h"
@@ -22,7 +23,8 @@ bool IsOwner(const RoomRecord& room, const UserRecord& user) {
 
 }  // namespace
 
-void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& rooms) {
+void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& rooms,
+                           RoomCommandEngine& engine) {
   router.AddJson(p::kContentHost, p::kPathCreateRoom, [&context](const ApiCall& call) {
     Reply refusal;
     auto user = SessionUser(context, call.params, "token", &refusal);
@@ -73,7 +75,7 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
     return close(call.params, call.path_tail);
   });
 
-  router.AddJson(p::kRoomHost, p::kPathOpenRoom, [&context](const ApiCall& call) {
+  router.AddJson(p::kRoomHost, p::kPathOpenRoom, [&context, &rooms, &engine](const ApiCall& call) {
     Reply refusal;
     auto user = SessionUser(context, call.params, "token", &refusal);
     if (!user) return refusal;
@@ -86,31 +88,15 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
     }
     std::string title = TextParam(call.params, "roomName");
     if (title.empty()) title = room->title;
-    context.store.UpdateRoomInfo(room->room_id, title, TextParam(call.params, "tag"), templet);
-    return Reply::Ok(RoomJson(*context.store.FindRoom(room->room_id), {false, true}));
-  });
-
-  // The room's information; its seats stay empty until the room protocol fills them.
-  router.AddJsonPrefix(p::kRoomHost, p::kPathRoomInfo, [&context](const ApiCall& call) {
-    auto room = context.store.FindRoom(call.path_tail);
-    if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
-    if (room->status != 1) return Reply::Fail(p::kCodeRoomClosed, p::kMsgRoomNotOpen);
-    Json::Value data = RoomJson(*room, {false, true});
-    data["seats"] = Json::Value(Json::arrayValue);
-    return Reply::Ok(data);
-  });
-
-  // Speak commands: leaving the room is all there is until the room protocol.
-  router.AddJson(p::kRoomHost, p::kPathSpeakCommand, [&context](const ApiCall& call) {
-    Reply refusal;
-    if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
-    if (!context.store.FindRoom(TextParam(call.params, "roomId"))) {
-      return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+    const std::string tag = TextParam(call.params, "tag");
+    context.store.UpdateRoomInfo(room->room_id, title, tag, templet);
+    const RoomRecord changed = *context.store.FindRoom(room->room_id);
+    if (title != room->title || tag != room->tag || templet != room->templet) {
+      // The members' windows take the new title, tag and template.
+      BroadcastRoomCommand(rooms, changed.chat_room_id, user->token,
+                           engine.InfoChanged(CommandRoomOf(changed), user->token));
     }
-    if (TextParam(call.params, "cmd") != p::kCommandLeaveRoom) {
-      return Reply::Fail(p::kCodeNotAvailable, p::kMsgNotAvailable);
-    }
-    return Reply::Ok();
+    return Reply::Ok(RoomJson(changed, {false, true}));
   });
 }
 

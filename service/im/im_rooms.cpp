@@ -1,12 +1,16 @@
 #include "service/im/im_rooms.h"
 
 #include <algorithm>
+#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "platform/nim/protocol/im_link_protocol.h"
 #include "platform/nim/protocol/im_room_protocol.h"
+#include "service/room/room_command_codes.h"
 #include "service/store.h"
+#include <json/reader.h>
+#include <json/writer.h>
 
 namespace talvo::service {
 
@@ -199,8 +203,9 @@ bool ImRooms::OnSendMsg(const Caller& caller, const im::Frame& frame, std::int64
     Answer(caller, frame, room::kCodeNoRoom);
     return true;
   }
-  if (member->temp_mute) {
-    Answer(caller, frame, room::kCodeMuted);
+  if (const int verdict = RelayCheck(*member, chat_room_id, *type, *attach);
+      verdict != im::kCodeOk) {
+    Answer(caller, frame, verdict);
     return true;
   }
   Json::Value msg(Json::objectValue);
@@ -346,6 +351,110 @@ bool ImRooms::OnKick(const Caller& caller, const im::Frame& frame, std::int64_t 
   return true;
 }
 
+// ---- The room protocol -----------------------------------------------------------------------
+
+namespace {
+
+namespace rc = talvo::service::room_cmd;
+
+// A custom message's "type": a number or a text of digits; 0 for anything else.
+int CustomType(const Json::Value& envelope) {
+  const Json::Value& type = envelope[rc::kCustomType];
+  if (type.isIntegral()) return type.asInt();
+  if (!type.isString()) return 0;
+  const std::string text = type.asString();
+  if (text.empty() || text.size() > 9 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return 0;
+  }
+  return std::stoi(text);
+}
+
+}  // namespace
+
+int ImRooms::RelayCheck(const Member& member, std::int64_t chat_room_id, int type,
+                        const std::string& attach) {
+  auto mute = chat_mutes_.find({chat_room_id, member.account});
+  if (mute != chat_mutes_.end() && mute->second <= context_.now()) {
+    chat_mutes_.erase(mute);
+    mute = chat_mutes_.end();
+  }
+  if (member.temp_mute || mute != chat_mutes_.end()) return room::kCodeMuted;
+  if (type != rc::kImTypeCustom) return im::kCodeOk;
+  // Members may send only the custom types their clients send one another.
+  Json::Value envelope;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::istringstream in(attach);
+  if (!Json::parseFromStream(builder, in, &envelope, &errors) || !envelope.isObject()) {
+    return room::kCodeBlacklisted;
+  }
+  const Json::Value& data = envelope[rc::kCustomData];
+  switch (CustomType(envelope)) {
+    case rc::kCustomUserNotice:
+    case rc::kCustomSeatEmoji:
+      return im::kCodeOk;
+    case rc::kCustomRoomTip:
+      return member.type == room::kMemberCreator || member.type == room::kMemberAdmin
+                 ? im::kCodeOk
+                 : room::kCodeBlacklisted;
+    case rc::kCustomSoundLevel:
+      return data.isObject() && data[rc::kSoundLevelUserId].isString() &&
+                     data[rc::kSoundLevelUserId].asString() == member.account
+                 ? im::kCodeOk
+                 : room::kCodeBlacklisted;
+    default:
+      return room::kCodeBlacklisted;
+  }
+}
+
+bool ImRooms::IsMember(std::int64_t chat_room_id, const std::string& account) const {
+  auto chat_room = rooms_.find(chat_room_id);
+  return chat_room != rooms_.end() && chat_room->second.members.contains(account);
+}
+
+void ImRooms::NotifyAll(std::int64_t chat_room_id, int id, const std::string& operator_account,
+                        const std::string& ext) {
+  auto chat_room = rooms_.find(chat_room_id);
+  if (chat_room == rooms_.end()) return;
+  Member op;
+  op.account = operator_account;
+  auto found = chat_room->second.members.find(operator_account);
+  if (found != chat_room->second.members.end()) op = found->second;
+  Json::Value notice(Json::objectValue);
+  notice[room::kKeyRoomId] = Json::Int64(chat_room_id);
+  notice[room::kKeyNotification] = Notification(id, op, op, ext);
+  Broadcast(chat_room_id, im::BuildFrame(room::kTypeNotice, 0, std::nullopt, notice));
+}
+
+void ImRooms::SendCustomToAll(std::int64_t chat_room_id, const std::string& from,
+                              const std::string& from_nick, const std::string& attach) {
+  Json::Value msg(Json::objectValue);
+  msg[room::kMsgRoomId] = Json::Int64(chat_room_id);
+  msg[room::kMsgType] = rc::kImTypeCustom;
+  msg[room::kMsgAttach] = attach;
+  msg[room::kMsgBody] = "";
+  msg[room::kMsgClientId] = RandomHex(16);
+  msg[room::kMsgExt] = "";
+  msg[room::kMsgFromId] = from;
+  msg[room::kMsgFromNick] = from_nick;
+  msg[room::kMsgFromAvatar] = "";
+  msg[room::kMsgTime] = Json::Int64(NowMs());
+  Json::Value data(Json::objectValue);
+  data[room::kKeyRoomId] = Json::Int64(chat_room_id);
+  data[room::kKeyMsg] = msg;
+  Broadcast(chat_room_id, im::BuildFrame(room::kTypeSendMsg, 0, std::nullopt, data));
+}
+
+void ImRooms::SetChatMute(std::int64_t chat_room_id, const std::string& account,
+                          std::int64_t until) {
+  if (until <= 0) {
+    chat_mutes_.erase({chat_room_id, account});
+  } else {
+    chat_mutes_[{chat_room_id, account}] = until;
+  }
+}
+
 // ---- Operator -------------------------------------------------------------------------------
 
 std::optional<std::int64_t> ImRooms::ChatRoomOf(const std::string& name) {
@@ -386,7 +495,7 @@ bool ImRooms::CloseRoom(const std::string& name) {
     rooms_.erase(chat_room);
   }
   context_.log("im room closed " + record->room_id);
-  if (close_listener_) close_listener_(record->room_id);
+  for (const auto& listener : close_listeners_) listener(record->room_id);
   return true;
 }
 
@@ -438,6 +547,7 @@ void ImRooms::RemoveMember(std::int64_t chat_room_id, const std::string& account
       notify_id, operator_member ? *operator_member : member, member, notify_ext);
   Broadcast(chat_room_id, im::BuildFrame(room::kTypeNotice, 0, std::nullopt, notice));
   if (chat_room->second.members.empty()) rooms_.erase(chat_room);
+  if (leave_listener_) leave_listener_(chat_room_id, member.account);
 }
 
 void ImRooms::Broadcast(std::int64_t chat_room_id, const std::string& text,

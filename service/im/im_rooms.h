@@ -17,6 +17,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/nim/protocol/im_link_frame.h"
 #include "service/service_context.h"
@@ -60,9 +62,24 @@ class ImRooms {
                const std::string& operator_account, const std::string& operator_nick);
   void SetTokenLifetime(std::chrono::milliseconds lifetime) { token_lifetime_ = lifetime; }
   // Hears of every room closed (by its room id), after its members were sent out.
-  void SetCloseListener(std::function<void(const std::string& room_id)> listener) {
-    close_listener_ = std::move(listener);
+  void AddCloseListener(std::function<void(const std::string& room_id)> listener) {
+    close_listeners_.push_back(std::move(listener));
   }
+  // Hears of every member who left a chat room (exit, kick, lost link), after the others heard.
+  using LeaveListener =
+      std::function<void(std::int64_t chat_room_id, const std::string& account)>;
+  void SetLeaveListener(LeaveListener listener) { leave_listener_ = std::move(listener); }
+
+  // ---- The room protocol ----------------------------------------------------------------------
+  bool IsMember(std::int64_t chat_room_id, const std::string& account) const;
+  // A notification (312) with `ext` to every member, the operator included.
+  void NotifyAll(std::int64_t chat_room_id, int id, const std::string& operator_account,
+                 const std::string& ext);
+  // A custom message (IM type 100) from the account `from` to every member.
+  void SendCustomToAll(std::int64_t chat_room_id, const std::string& from,
+                       const std::string& from_nick, const std::string& attach);
+  // Chat mute of an account in the chat room until `until` (seconds since 1970); 0 lifts it.
+  void SetChatMute(std::int64_t chat_room_id, const std::string& account, std::int64_t until);
 
  private:
   struct Member {
@@ -121,7 +138,12 @@ class ImRooms {
   std::map<std::string, EntryToken> tokens_;
   std::chrono::milliseconds token_lifetime_ = kTokenLifetime;
   std::int64_t last_enter_time_ms_ = 0;
-  std::function<void(const std::string& room_id)> close_listener_;
+  std::vector<std::function<void(const std::string& room_id)>> close_listeners_;
+  LeaveListener leave_listener_;
+  std::map<std::pair<std::int64_t, std::string>, std::int64_t> chat_mutes_;  // until, seconds
+  // Whether a member may send this message: 200, or the refusal's code.
+  int RelayCheck(const Member& member, std::int64_t chat_room_id, int type,
+                 const std::string& attach);
 };
 
 }  // namespace talvo::service

@@ -1,0 +1,142 @@
+// Gifts in a room (api::Reward, both paths): the giver's diamonds are taken for every
+// recipient at once, then every member of the chat room hears one 303 per recipient from the
+// service's account, and the gift's charm adds to the recipient's seat. Too few diamonds: the
+// gift is refused and nothing is sent.
+#include <json/writer.h>
+
+#include <string>
+#include <vector>
+
+#include "service/endpoints/endpoints.h"
+#include "service/im/im_rooms.h"
+#include "service/json_params.h"
+#include "service/protocol.h"
+#include "service/room/room_command_codes.h"
+
+namespace talvo::service {
+
+namespace {
+
+namespace p = protocol;
+namespace rc = room_cmd;
+
+std::string Compact(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, value);
+}
+
+std::int64_t Number(const std::string& text) {
+  try {
+    std::size_t used = 0;
+    const long long value = std::stoll(text, &used);
+    return used == text.size() ? value : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// The recipients: "to_token", or else the texts of "to_token_array".
+std::vector<std::string> Recipients(const Json::Value& params) {
+  const std::string one = TextParam(params, "to_token");
+  if (!one.empty()) return {one};
+  std::vector<std::string> many;
+  const Json::Value& list = params["to_token_array"];
+  if (!list.isArray()) return many;
+  for (const Json::Value& token : list) {
+    if (token.isString() && !token.asString().empty()) many.push_back(token.asString());
+  }
+  return many;
+}
+
+// The 27 fields of a gift event.
+Json::Value GiftEvent(const UserRecord& giver, const UserRecord& receiver, const GiftRecord& gift,
+                      std::int64_t count, std::int64_t charm, bool giver_admin,
+                      const RoomCommandEngine::GiftTotals& totals) {
+  Json::Value d(Json::objectValue);
+  d["boss_token"] = giver.token;
+  d["boss_nickname"] = giver.nickname;
+  d["boss_avatar"] = giver.avatar;
+  d["money"] = std::to_string(charm);
+  d["user_avatar"] = receiver.avatar;
+  d["user_nickname"] = receiver.nickname;
+  d["user_gender"] = receiver.gender;
+  d["user_token"] = receiver.token;
+  d["is_redonline"] = "0";
+  d["count"] = std::to_string(count);
+  d["amount"] = std::to_string(count);
+  d["gift_id"] = gift.id;
+  d["round_total_charm"] = std::to_string(totals.seat_charm);
+  d["room_total_income"] = std::to_string(totals.room_income);
+  d["total_income"] = std::to_string(totals.received);
+  d["total_money"] = std::to_string(totals.given);
+  d["gender"] = giver.gender;
+  d["birthday"] = giver.birthday;
+  d["diamond_vip_level_v2"] = receiver.diamond_vip_level;
+  d["user_vip_status"] = "0";
+  d["is_admin"] = giver_admin ? "1" : "0";
+  d["diamond"] = std::to_string(charm);
+  d["gift_img"] = gift.gift_img;
+  d["gift_name"] = gift.title;
+  d["animation_url"] = gift.animation_url;
+  d["charm"] = std::to_string(charm);
+  d["totalCharm"] = std::to_string(totals.received);
+  return d;
+}
+
+}  // namespace
+
+void RegisterRoomGiftEndpoints(Router& router, ServiceContext& context, ImRooms& rooms,
+                               RoomCommandEngine& engine) {
+  auto reward = [&context, &rooms, &engine](const ApiCall& call) {
+    Reply refusal;
+    auto giver = SessionUser(context, call.params, "token", &refusal);
+    if (!giver) return refusal;
+    auto room = context.store.FindRoom(TextParam(call.params, "room_id"));
+    if (!room || room->status != 1) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+    if (!rooms.IsMember(room->chat_room_id, giver->token)) {
+      return Reply::Fail(p::kCodeFailed, rc::kMsgNotMember);
+    }
+    const std::string gift_id = TextParam(call.params, "gift_id");
+    std::optional<GiftRecord> gift;
+    for (const GiftRecord& known : context.store.Gifts(false)) {
+      if (known.id == gift_id) gift = known;
+    }
+    if (!gift) return Reply::Fail(p::kCodeFailed, p::kMsgGiftNotFound);
+    const std::int64_t count = std::max<std::int64_t>(1, Number(TextParam(call.params, "amount")));
+    std::vector<UserRecord> receivers;
+    for (const std::string& token : Recipients(call.params)) {
+      auto receiver = context.store.FindUserByToken(token);
+      if (!receiver) return Reply::Fail(p::kCodeFailed, p::kMsgUserNotFound);
+      receivers.push_back(*receiver);
+    }
+    if (receivers.empty()) return Reply::Fail(p::kCodeFailed, p::kMsgNoRecipient);
+    const std::int64_t each = Number(gift->price) * count;
+    if (!context.store.TakeDiamonds(giver->uid, each * static_cast<std::int64_t>(receivers.size()))) {
+      return Reply::Fail(p::kCodeFailed, p::kMsgNotEnoughDiamonds);
+    }
+    const bool giver_admin = std::find(room->admin_tokens.begin(), room->admin_tokens.end(),
+                                       giver->token) != room->admin_tokens.end();
+    for (const UserRecord& receiver : receivers) {
+      const auto totals = engine.AddGift(room->room_id, giver->token, receiver.token, each);
+      Json::Value envelope(Json::objectValue);
+      envelope[rc::kCustomType] = rc::kCustomGift;
+      envelope[rc::kCustomData] =
+          GiftEvent(*giver, receiver, *gift, count, each, giver_admin, totals);
+      rooms.SendCustomToAll(room->chat_room_id, std::string(rc::kServiceAccount),
+                            std::string(rc::kServiceNick), Compact(envelope));
+    }
+    context.log("room gift " + gift->id + " x" + std::to_string(count) + " from " +
+                giver->mobile + " to " + std::to_string(receivers.size()) + " in " +
+                room->room_id);
+    Json::Value result(Json::objectValue);
+    result["diamond_amount"] =
+        Json::Int64(context.store.FindUserByToken(giver->token)->balance);
+    return Reply::Ok(result);
+  };
+  router.AddJson(p::kContentHost, p::kPathRewardCharm, reward);
+  router.AddJson(p::kContentHost, p::kPathRewardMoney, reward);
+}
+
+}  // namespace talvo::service

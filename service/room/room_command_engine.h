@@ -1,0 +1,134 @@
+// The room-command engine: the seats, wait lists, host seat and blind-date section of every
+// room, and the rules a posted command must pass. Plain state, no network: the endpoint glue
+// (endpoints/room_commands.cpp) feeds it posted commands and broadcasts what it accepts as
+// notification 312. Runs on the listener's thread.
+#pragma once
+
+#include <json/value.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talvo::service {
+
+// What the engine needs to know of a room from the store.
+struct CommandRoom {
+  std::string room_id;
+  std::string title;
+  std::string tag;
+  int templet = 0;
+  std::string owner_token;
+  std::string host_token;  // the listed host
+  std::vector<std::string> admin_tokens;
+};
+
+// The user fields a broadcast carries.
+struct CommandUser {
+  std::string token;
+  std::string nickname;
+  std::string avatar;
+  std::string gender;
+  std::string birthday;
+  std::string vip_level;
+};
+
+struct CommandInput {
+  std::string sender;  // session token
+  std::string cmd;
+  std::string seat_index;
+  std::string seat_type;
+  std::string relation_index;
+  std::string relation_token;
+};
+
+struct CommandOutcome {
+  bool accepted = false;
+  std::string refusal;  // a readable text when refused
+  Json::Value info;     // the broadcast record (RoomCommandInfo) when accepted
+  enum class ChatMute { kNone, kSet, kLift } chat_mute = ChatMute::kNone;
+  std::string chat_mute_token;
+};
+
+class RoomCommandEngine {
+ public:
+  using UserLookup = std::function<std::optional<CommandUser>(const std::string& token)>;
+  using MemberCheck = std::function<bool(const std::string& token)>;
+
+  explicit RoomCommandEngine(UserLookup users);
+
+  // Checks and applies one posted command.
+  CommandOutcome Apply(const CommandRoom& room, const CommandInput& input,
+                       const MemberCheck& is_member);
+  // The room as its information reply carries it (the keys of a RoomState).
+  Json::Value StateJson(const CommandRoom& room) const;
+  // A member left the room (asked, kicked or his link was lost): he gives up his seat, the host
+  // seat and his wait-list places. The "00" record to broadcast, or nullopt when he held none.
+  std::optional<Json::Value> MemberGone(const CommandRoom& room, const std::string& token);
+  // The room's title, tag or template changed: the "23" record to broadcast.
+  Json::Value InfoChanged(const CommandRoom& room, const std::string& by);
+  // A gift of `charm` from `giver` to `receiver`: it adds to the receiver's seat (when he has
+  // one) and to the room's totals.
+  struct GiftTotals {
+    std::int64_t seat_charm = 0;     // the receiver's seat after the gift (0 off seat)
+    std::int64_t received = 0;       // everything the receiver got in the room
+    std::int64_t given = 0;          // everything the giver gave in the room
+    std::int64_t room_income = 0;    // everything given in the room
+  };
+  GiftTotals AddGift(const std::string& room_id, const std::string& giver,
+                     const std::string& receiver, std::int64_t charm);
+  // A closed room starts afresh when it opens again.
+  void Forget(const std::string& room_id) { rooms_.erase(room_id); }
+
+ private:
+  struct Seat {
+    bool open = true;
+    bool mute = false;
+    std::string token;
+    std::int64_t charm = 0;
+    int select_index = -1;
+    std::string select_token;
+    bool published = false;
+  };
+  struct RadioWait {
+    std::string token;
+    std::string seat_type;
+  };
+  struct State {
+    std::int32_t version = 0;
+    int section = 0;
+    Seat master;
+    std::array<Seat, 8> seats;
+    std::vector<std::string> waiting;
+    std::vector<RadioWait> radio_waiting;
+    std::map<std::string, std::int64_t> received;
+    std::map<std::string, std::int64_t> given;
+    std::int64_t income = 0;
+  };
+  struct Context;
+
+  State& StateOf(const std::string& room_id) { return rooms_[room_id]; }
+  std::optional<std::string> Check(Context& c);
+  void Effect(Context& c);
+  Json::Value Info(const CommandRoom& room, State& state, const std::string& cmd,
+                   const std::string& token, int seat_index) const;
+  void AddSelection(Json::Value& info, const State& state, int seat_index) const;
+  static Json::Value SeatJson(const Seat& seat, int index);
+  static bool RemoveFromWaitLists(State& state, const std::string& token);
+  static bool IsWaiting(const State& state, const std::string& token);
+  static int SeatOf(const State& state, const std::string& token);
+
+  UserLookup users_;
+  std::map<std::string, State> rooms_;  // by room id
+};
+
+// The decimal seat index 0..7 of a text, or nullopt ("", "x", "9", "-1", "1x").
+std::optional<int> ParseSeatIndex(const std::string& text);
+// The guest seat kinds of a template (SeatKind per seat), -1 where the template says nothing.
+std::array<int, 8> SeatKindsOf(int templet);
+
+}  // namespace talvo::service

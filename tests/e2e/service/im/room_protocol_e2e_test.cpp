@@ -1,0 +1,370 @@
+// The room protocol of a real talvo-service through bare IM links: speak commands broadcast as
+// notification 312 to every member (the sender too) and read back by the client's records,
+// refusals that broadcast nothing, bad input, the chat mute, the relay rules for members'
+// messages, gifts (303 per recipient, diamonds taken) and the seat a leaving member gives up.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "e2e/service/im/im_room_peer.h"
+#include "e2e/service/service_suite.h"
+#include "ruzerazo/session/records/da_shang_info.h"
+#include "ruzerazo/session/records/room_command_info.h"
+#include "ruzerazo/session/records/room_state.h"
+
+namespace talvo_test {
+namespace {
+
+namespace p = talvo::service::protocol;
+
+// Rooms of the demo data (service/seed.cpp), each test its own so seats never carry over.
+struct DemoRoom {
+  const char* room_id;
+  std::int64_t chat_room_id;
+  const char* owner;
+};
+constexpr DemoRoom kDispatch{"100001", 5000000001, "13800000001"};
+constexpr DemoRoom kBlindDate{"100002", 5000000002, "13800000006"};
+constexpr DemoRoom kPlain{"100003", 5000000003, "13800000007"};
+constexpr DemoRoom kMusic{"100007", 5000000007, "13800000011"};
+constexpr DemoRoom kNewcomers{"100010", 5000000010, "13800000014"};
+
+constexpr const char* kServiceAccount = "talvo_room_service";
+
+bool IsCommand(const Json::Value& frame) {
+  return frame[im::kKeyType].asString() == room::kTypeNotice &&
+         frame[im::kKeyData][room::kKeyNotification][room::kNotifyId].asInt() ==
+             room::kNotifyCommand;
+}
+Json::Value CommandOf(const Json::Value& frame) {
+  Json::Value info;
+  Json::Reader().parse(frame[im::kKeyData][room::kKeyNotification][room::kNotifyExt].asString(),
+                       info);
+  return info;
+}
+bool IsRoomMsg(const Json::Value& frame) {
+  return frame[im::kKeyType].asString() == room::kTypeSendMsg && frame[im::kKeyRid].asInt64() == 0;
+}
+const Json::Value& MsgOf(const Json::Value& frame) { return frame[im::kKeyData][room::kKeyMsg]; }
+
+std::string Compact(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return Json::writeString(builder, value);
+}
+
+class RoomProtocolTest : public ServiceSuite {
+ protected:
+  Peer Enter(const std::string& mobile, const DemoRoom& demo) {
+    Peer peer = LoginPeer(*service_, *client_, mobile);
+    EXPECT_EQ(Code(peer.Enter(demo.chat_room_id, "nick-" + mobile)), 200) << mobile;
+    return peer;
+  }
+
+  // Posts a speak command; the reply's envelope.
+  Json::Value Command(const Peer& by, const DemoRoom& demo, const std::string& cmd,
+                      std::initializer_list<std::pair<const char*, std::string>> extra = {}) {
+    Json::Value params(Json::objectValue);
+    params["token"] = by.token;
+    params["roomId"] = demo.room_id;
+    if (!cmd.empty()) params["cmd"] = cmd;
+    for (const auto& [key, value] : extra) params[key] = value;
+    return client_->Post(std::string(p::kRoomHost), std::string(p::kPathSpeakCommand), params).json;
+  }
+  void ExpectAccepted(const Json::Value& reply) {
+    EXPECT_EQ(reply["mcode"].asString(), "200") << reply;
+  }
+
+  RoomState Info(const DemoRoom& demo) {
+    const HttpResult reply = client_->SignedGet(std::string(p::kRoomHost),
+                                                std::string(p::kPathRoomInfo) + demo.room_id);
+    EXPECT_EQ(reply.json["mcode"].asString(), "200") << reply.body;
+    return RoomState(reply.json["data"]);
+  }
+
+  // The next 312 each peer hears, read by the client's reader.
+  std::vector<RoomCommandInfo> NextCommand(std::initializer_list<Peer*> peers) {
+    std::vector<RoomCommandInfo> heard;
+    for (Peer* peer : peers) {
+      const Json::Value frame = peer->link->WaitFor(IsCommand);
+      EXPECT_FALSE(frame.isNull()) << "no 312 for " << peer->token;
+      heard.emplace_back(CommandOf(frame));
+    }
+    return heard;
+  }
+
+  Json::Value SendMsg(Peer& from, const DemoRoom& demo, int type, const std::string& attach) {
+    Json::Value data(Json::objectValue);
+    Json::Value& msg = data[room::kKeyMsg];
+    msg[room::kMsgType] = type;
+    msg[room::kMsgAttach] = attach;
+    msg[room::kMsgBody] = "";
+    msg[room::kMsgClientId] = "c-" + std::to_string(++client_ids_);
+    msg[room::kMsgExt] = "{\"userId\":\"" + from.token + "\"}";
+    return from.Simple(room::kTypeSendMsg, demo.chat_room_id, data);
+  }
+  Json::Value SendCustom(Peer& from, const DemoRoom& demo, const Json::Value& type,
+                         const Json::Value& data) {
+    Json::Value envelope(Json::objectValue);
+    envelope["type"] = type;
+    envelope["data"] = data;
+    return SendMsg(from, demo, 100, Compact(envelope));
+  }
+  // The next relayed message `peer` hears.
+  Json::Value NextMsg(Peer& peer) { return MsgOf(peer.link->WaitFor(IsRoomMsg)); }
+
+  std::int64_t Balance(const Peer& peer) {
+    Json::Value params(Json::objectValue);
+    params["token"] = peer.token;
+    const HttpResult reply =
+        client_->Post(std::string(p::kTradeHost), std::string(p::kPathAccount), params);
+    return reply.json["result"]["diamond_amount"].asInt64();
+  }
+
+  int client_ids_ = 0;
+};
+
+TEST_F(RoomProtocolTest, AcceptedCommandsReachEveryMemberAndTheRoomState) {
+  Peer a = Enter(kDispatch.owner, kDispatch);
+  Peer b = Enter("13800000006", kDispatch);
+  Peer c = Enter("13800000007", kDispatch);
+
+  ExpectAccepted(Command(b, kDispatch, "01", {{"seatType", "5"}}));
+  for (const RoomCommandInfo& info : NextCommand({&a, &b, &c})) {
+    EXPECT_EQ(info.cmd, "01");
+    EXPECT_EQ(info.token, b.token);
+    EXPECT_EQ(info.nickname, "月老");
+    EXPECT_EQ(info.seatType, "5");
+  }
+  RoomState state = Info(kDispatch);
+  ASSERT_EQ(state.waitingList.size(), 1u);
+  EXPECT_EQ(state.waitingList[0], b.token);
+
+  ExpectAccepted(Command(a, kDispatch, "03",
+                         {{"seatType", "5"}, {"relationIndex", "2"}, {"relationToken", b.token}}));
+  int version = -1;
+  for (const RoomCommandInfo& info : NextCommand({&a, &b, &c})) {
+    EXPECT_EQ(info.cmd, "03");
+    EXPECT_EQ(info.token, b.token) << "the user taken on, not the host";
+    EXPECT_EQ(info.seatIndex, "2");
+    EXPECT_EQ(info.gender, "1");
+    EXPECT_EQ(info.roomId, kDispatch.room_id);
+    if (version >= 0) EXPECT_EQ(info.version, version) << "one record for all";
+    version = info.version;
+  }
+  state = Info(kDispatch);
+  ASSERT_EQ(state.seatList.size(), 8u);
+  EXPECT_EQ(state.seatList[2].token, b.token);
+  EXPECT_EQ(state.seatList[2].isOpen, "1");
+  EXPECT_TRUE(state.waitingList.empty());
+  EXPECT_EQ(state.version, version);
+  EXPECT_EQ(state.template_, "1");
+
+  ExpectAccepted(Command(a, kDispatch, "05", {{"relationIndex", "2"}}));
+  for (const RoomCommandInfo& info : NextCommand({&a, &b, &c})) EXPECT_EQ(info.cmd, "05");
+  EXPECT_EQ(Info(kDispatch).seatList[2].isMute, "1");
+  ExpectAccepted(Command(b, kDispatch, "09", {{"seatIndex", "2"}}));
+  for (const RoomCommandInfo& info : NextCommand({&a, &b, &c})) {
+    EXPECT_EQ(info.cmd, "09");
+    EXPECT_EQ(info.seatIndex, "2");
+  }
+  EXPECT_EQ(Info(kDispatch).seatList[2].token, "");
+}
+
+TEST_F(RoomProtocolTest, RefusedAndMalformedCommandsBroadcastNothing) {
+  Peer a = Enter(kPlain.owner, kPlain);
+  Peer b = Enter("13800000009", kPlain);
+  ExpectAccepted(Command(a, kPlain, "07", {{"relationIndex", "1"}, {"relationToken", a.token}}));
+  ASSERT_EQ(NextCommand({&a, &b})[0].cmd, "07");
+  ExpectAccepted(Command(a, kPlain, "10", {{"relationIndex", "4"}}));
+  ASSERT_EQ(NextCommand({&a, &b})[0].cmd, "10");
+
+  struct Case {
+    const char* what;
+    Peer* by;
+    std::string cmd;
+    std::initializer_list<std::pair<const char*, std::string>> extra;
+  };
+  const std::vector<Case> cases = {
+      {"a member mutes a seat", &b, "05", {{"relationIndex", "1"}}},
+      {"onto an occupied seat", &a, "07", {{"relationIndex", "1"}, {"relationToken", b.token}}},
+      {"onto a locked seat", &a, "03", {{"relationIndex", "4"}, {"relationToken", b.token}}},
+      {"no cmd", &a, "", {{"relationIndex", "3"}}},
+      {"index empty", &a, "07", {{"relationIndex", ""}, {"relationToken", b.token}}},
+      {"index x", &a, "07", {{"relationIndex", "x"}, {"relationToken", b.token}}},
+      {"index 9", &a, "07", {{"relationIndex", "9"}, {"relationToken", b.token}}},
+      {"seat type as text", &b, "01", {{"seatType", "boss"}}},
+      {"12", &a, "12", {}},
+      {"15", &a, "15", {}},
+      {"unknown", &a, "ZZ", {}},
+  };
+  for (const Case& c : cases) {
+    const Json::Value reply = Command(*c.by, kPlain, c.cmd, c.extra);
+    EXPECT_NE(reply["mcode"].asString(), "200") << c.what << ": " << reply;
+    EXPECT_FALSE(reply["msg"].asString().empty()) << c.what;
+  }
+  // A number where a text is expected is read as its text: seat 3 by a JSON number.
+  Json::Value params(Json::objectValue);
+  params["token"] = a.token;
+  params["roomId"] = kPlain.room_id;
+  params["cmd"] = "05";
+  params["relationIndex"] = 3;
+  ExpectAccepted(client_->Post(std::string(p::kRoomHost), std::string(p::kPathSpeakCommand), params).json);
+  for (const RoomCommandInfo& info : NextCommand({&a, &b})) {
+    EXPECT_EQ(info.cmd, "05") << "nothing was broadcast for the refused commands";
+    EXPECT_EQ(info.seatIndex, "3");
+  }
+}
+
+TEST_F(RoomProtocolTest, ChatMuteRefusesTheMembersMessagesUntilLifted) {
+  Peer a = Enter(kMusic.owner, kMusic);
+  Peer c = Enter("13800000013", kMusic);
+  ExpectAccepted(Command(a, kMusic, "16", {{"relationToken", c.token}}));
+  EXPECT_EQ(NextCommand({&a, &c})[1].cmd, "16");
+  EXPECT_EQ(Code(SendMsg(c, kMusic, 0, "hello")), room::kCodeMuted);
+  EXPECT_EQ(Code(SendMsg(c, kMusic, 100, R"({"type":316,"data":{}})")), room::kCodeMuted);
+  ExpectAccepted(Command(a, kMusic, "17", {{"relationToken", c.token}}));
+  EXPECT_EQ(NextCommand({&c})[0].cmd, "17");
+  const Json::Value sent = SendMsg(c, kMusic, 0, "back");
+  ASSERT_EQ(Code(sent), 200) << sent;
+  EXPECT_EQ(MsgOf(sent)[room::kMsgAttach].asString(), "back") << "the result carries the message";
+  EXPECT_EQ(NextMsg(a)[room::kMsgAttach].asString(), "back");
+}
+
+TEST_F(RoomProtocolTest, MembersMayRelayOnlyTheirOwnCustomTypes) {
+  Peer a = Enter(kNewcomers.owner, kNewcomers);
+  Peer b = Enter("13800000012", kNewcomers);
+  struct Case {
+    const char* what;
+    Peer* from;
+    Json::Value type;
+    Json::Value data;
+    int code;
+  };
+  Json::Value own_sound(Json::objectValue);
+  own_sound["userId"] = b.token;
+  own_sound["sound"] = 12.5;
+  Json::Value other_sound = own_sound;
+  other_sound["userId"] = a.token;
+  Json::Value tip(Json::objectValue);
+  tip["msg"] = "房间信息已更新～";
+  const std::vector<Case> cases = {
+      {"user notice", &b, 301, Json::Value(Json::objectValue), 200},
+      {"seat emoji", &b, 316, Json::Value(Json::objectValue), 200},
+      {"seat emoji with type as text", &b, "316", Json::Value(Json::objectValue), 200},
+      {"own sound level", &b, 319, own_sound, 200},
+      {"another's sound level", &b, 319, other_sound, 403},
+      {"room tip from a member", &b, 412, tip, 403},
+      {"room tip from the owner", &a, 412, tip, 200},
+      {"room closed: the service's own", &b, 306, Json::Value(Json::objectValue), 403},
+      {"gift: the service's own", &b, 303, Json::Value(Json::objectValue), 403},
+      {"type as junk", &b, "abc", Json::Value(Json::objectValue), 403},
+      {"data not an object", &b, 319, "x", 403},
+  };
+  for (const Case& c : cases) {
+    const Json::Value answer = SendCustom(*c.from, kNewcomers, c.type, c.data);
+    EXPECT_EQ(Code(answer), c.code) << c.what << ": " << answer;
+    Peer& other = c.from == &a ? b : a;
+    if (c.code == 200) {
+      const Json::Value heard = NextMsg(other);
+      EXPECT_EQ(heard[room::kMsgFromId].asString(), c.from->token) << c.what;
+      EXPECT_EQ(heard[room::kMsgAttach].asString(), MsgOf(answer)[room::kMsgAttach].asString());
+    }
+  }
+  EXPECT_EQ(Code(SendMsg(b, kNewcomers, 100, "not json")), 403);
+  // The refused ones reached nobody: the next thing A hears is B's text.
+  ASSERT_EQ(Code(SendMsg(b, kNewcomers, 0, "marker")), 200);
+  EXPECT_EQ(NextMsg(a)[room::kMsgAttach].asString(), "marker");
+}
+
+TEST_F(RoomProtocolTest, AGiftTakesTheDiamondsAndEveryMemberHearsOne303PerRecipient) {
+  Peer a = Enter(kBlindDate.owner, kBlindDate);
+  Peer b = Enter("13800000009", kBlindDate);
+  Peer c = Enter("13800000007", kBlindDate);
+  const std::int64_t before = Balance(c);
+  ASSERT_GE(before, 20);
+  Json::Value params(Json::objectValue);
+  params["token"] = c.token;
+  params["room_id"] = kBlindDate.room_id;
+  params["diamond"] = "10";
+  params["gift_id"] = "2";
+  params["amount"] = "1";
+  params["host_token"] = a.token;
+  params["to_token"] = b.token;
+  const HttpResult reply =
+      client_->Post(std::string(p::kContentHost), "/v1/chat/reward/money", params);
+  ASSERT_EQ(reply.json["code"].asString(), "8000") << reply.body;
+  for (Peer* peer : {&a, &b, &c}) {
+    const Json::Value msg = NextMsg(*peer);
+    EXPECT_EQ(msg[room::kMsgType].asInt(), 100);
+    EXPECT_EQ(msg[room::kMsgFromId].asString(), kServiceAccount);
+    Json::Value envelope;
+    ASSERT_TRUE(Json::Reader().parse(msg[room::kMsgAttach].asString(), envelope));
+    EXPECT_EQ(envelope["type"].asInt(), 303);
+    EXPECT_EQ(envelope["data"].size(), 27u) << envelope;
+    const DaShangInfo gift(envelope["data"]);
+    EXPECT_EQ(gift.boss_token, c.token);
+    EXPECT_EQ(gift.user_token, b.token);
+    EXPECT_EQ(gift.gift_name, "玫瑰");
+    EXPECT_EQ(gift.count, "1");
+    EXPECT_EQ(gift.charm, "10");
+  }
+  EXPECT_EQ(Balance(c), before - 10);
+
+  // Two recipients: two 303 each.
+  params.removeMember("to_token");
+  params["to_token_array"].append(a.token);
+  params["to_token_array"].append(b.token);
+  ASSERT_EQ(client_->Post(std::string(p::kContentHost), "/v1/chat/reward/charm", params)
+                .json["code"].asString(), "8000");
+  for (Peer* peer : {&a, &b, &c}) {
+    Json::Value first, second;
+    Json::Reader().parse(NextMsg(*peer)[room::kMsgAttach].asString(), first);
+    Json::Reader().parse(NextMsg(*peer)[room::kMsgAttach].asString(), second);
+    EXPECT_EQ(first["data"]["user_token"].asString(), a.token);
+    EXPECT_EQ(second["data"]["user_token"].asString(), b.token);
+  }
+  EXPECT_EQ(Balance(c), before - 30);
+
+  // Beyond the balance: refused, nothing taken, nothing sent.
+  params["gift_id"] = "6";
+  const HttpResult short_reply =
+      client_->Post(std::string(p::kContentHost), "/v1/chat/reward/money", params);
+  EXPECT_NE(short_reply.json["code"].asString(), "8000") << short_reply.body;
+  EXPECT_FALSE(short_reply.json["msg"].asString().empty());
+  EXPECT_EQ(Balance(c), before - 30);
+  ASSERT_EQ(Code(SendMsg(c, kBlindDate, 0, "marker")), 200);
+  EXPECT_EQ(NextMsg(a)[room::kMsgAttach].asString(), "marker");
+}
+
+TEST_F(RoomProtocolTest, ALeavingMemberGivesUpHisSeatAsLeaveRoom) {
+  Peer a = Enter(kDispatch.owner, kDispatch);
+  Peer b = Enter("13800000012", kDispatch);
+  Peer c = Enter("13800000013", kDispatch);
+  ExpectAccepted(Command(a, kDispatch, "07", {{"relationIndex", "3"}, {"relationToken", b.token}}));
+  NextCommand({&a, &b, &c});
+  ASSERT_EQ(Info(kDispatch).seatList[3].token, b.token);
+  b.link->Close();
+  for (const RoomCommandInfo& info : NextCommand({&a, &c})) {
+    EXPECT_EQ(info.cmd, "00");
+    EXPECT_EQ(info.token, b.token);
+    EXPECT_EQ(info.seatIndex, "3");
+  }
+  EXPECT_EQ(Info(kDispatch).seatList[3].token, "");
+
+  // A kick gives it up the same way.
+  ExpectAccepted(Command(a, kDispatch, "07", {{"relationIndex", "5"}, {"relationToken", c.token}}));
+  NextCommand({&a, &c});
+  Json::Value kick(Json::objectValue);
+  kick[room::kKeyAccount] = c.token;
+  kick[room::kKeyNotifyExt] = "{}";
+  ASSERT_EQ(Code(a.Simple(room::kTypeKick, kDispatch.chat_room_id, kick)), 200);
+  const RoomCommandInfo gone = NextCommand({&a})[0];
+  EXPECT_EQ(gone.cmd, "00");
+  EXPECT_EQ(gone.seatIndex, "5");
+}
+
+}  // namespace
+}  // namespace talvo_test
