@@ -139,6 +139,7 @@ inline constexpr std::string_view kPathFollowList = "/v1/user/relation/userFollo
 inline constexpr std::string_view kPathFansList = "/v1/user/fans/list";
 inline constexpr std::string_view kPathRewardCharm = "/v1/chat/reward/charm";
 inline constexpr std::string_view kPathRewardMoney = "/v1/chat/reward/money";
+inline constexpr std::string_view kPathRewardFree = "/v1/ruzerazo/free/gift";
 inline constexpr std::string_view kMsgGiftNotFound = "礼物不存在";
 inline constexpr std::string_view kMsgNoRecipient = "请选择收礼人";
 inline constexpr std::string_view kMsgNotEnoughDiamonds = "钻石不足";

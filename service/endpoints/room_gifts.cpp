@@ -1,9 +1,11 @@
-// Gifts in a room (api::Reward, both paths): the giver's diamonds are taken for every
-// recipient at once, then every member of the chat room hears one 303 per recipient from the
-// service's account, and the gift's charm adds to the recipient's seat. Too few diamonds: the
-// gift is refused and nothing is sent.
+// Gifts in a room (api::Reward, both paths; api::RewardFree): the giver's diamonds are taken
+// for every recipient at once, then every member of the chat room hears one 303 (309 for a free
+// gift) per recipient from the service's account, and the gift's charm adds to the recipient's
+// seat. Too few diamonds: the gift is refused and nothing is sent.
 #include <json/writer.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,56 +89,79 @@ Json::Value GiftEvent(const UserRecord& giver, const UserRecord& receiver, const
 
 }  // namespace
 
+namespace {
+
+struct GiftAsk {
+  bool free = false;
+  std::string gift_id;
+  std::int64_t count = 1;
+  std::vector<std::string> recipients;
+};
+
+Reply Give(ServiceContext& context, ImRooms& rooms, RoomCommandEngine& engine,
+           const Json::Value& params, const GiftAsk& ask) {
+  Reply refusal;
+  auto giver = SessionUser(context, params, "token", &refusal);
+  if (!giver) return refusal;
+  auto room = context.store.FindRoom(TextParam(params, "room_id"));
+  if (!room || room->status != 1) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+  if (!rooms.IsMember(room->chat_room_id, giver->token)) {
+    return Reply::Fail(p::kCodeFailed, rc::kMsgNotMember);
+  }
+  std::optional<GiftRecord> gift;
+  for (const GiftRecord& known : context.store.Gifts(ask.free)) {
+    if (known.id == ask.gift_id) gift = known;
+  }
+  if (!gift) return Reply::Fail(p::kCodeFailed, p::kMsgGiftNotFound);
+  std::vector<UserRecord> receivers;
+  for (const std::string& token : ask.recipients) {
+    auto receiver = context.store.FindUserByToken(token);
+    if (!receiver) return Reply::Fail(p::kCodeFailed, p::kMsgUserNotFound);
+    receivers.push_back(*receiver);
+  }
+  if (receivers.empty()) return Reply::Fail(p::kCodeFailed, p::kMsgNoRecipient);
+  const std::int64_t each = Number(gift->price) * ask.count;
+  if (!context.store.TakeDiamonds(giver->uid, each * static_cast<std::int64_t>(receivers.size()))) {
+    return Reply::Fail(p::kCodeFailed, p::kMsgNotEnoughDiamonds);
+  }
+  const bool giver_admin = std::find(room->admin_tokens.begin(), room->admin_tokens.end(),
+                                     giver->token) != room->admin_tokens.end();
+  for (const UserRecord& receiver : receivers) {
+    const auto totals = engine.AddGift(room->room_id, giver->token, receiver.token, each);
+    Json::Value envelope(Json::objectValue);
+    envelope[rc::kCustomType] = ask.free ? rc::kCustomFreeGift : rc::kCustomGift;
+    envelope[rc::kCustomData] =
+        GiftEvent(*giver, receiver, *gift, ask.count, each, giver_admin, totals);
+    rooms.SendCustomToAll(room->chat_room_id, std::string(rc::kServiceAccount),
+                          std::string(rc::kServiceNick), Compact(envelope));
+  }
+  context.log("room gift " + gift->id + " x" + std::to_string(ask.count) + " from " +
+              giver->mobile + " to " + std::to_string(receivers.size()) + " in " + room->room_id);
+  Json::Value result(Json::objectValue);
+  result["diamond_amount"] = Json::Int64(context.store.FindUserByToken(giver->token)->balance);
+  return Reply::Ok(result);
+}
+
+}  // namespace
+
 void RegisterRoomGiftEndpoints(Router& router, ServiceContext& context, ImRooms& rooms,
                                RoomCommandEngine& engine) {
   auto reward = [&context, &rooms, &engine](const ApiCall& call) {
-    Reply refusal;
-    auto giver = SessionUser(context, call.params, "token", &refusal);
-    if (!giver) return refusal;
-    auto room = context.store.FindRoom(TextParam(call.params, "room_id"));
-    if (!room || room->status != 1) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
-    if (!rooms.IsMember(room->chat_room_id, giver->token)) {
-      return Reply::Fail(p::kCodeFailed, rc::kMsgNotMember);
-    }
-    const std::string gift_id = TextParam(call.params, "gift_id");
-    std::optional<GiftRecord> gift;
-    for (const GiftRecord& known : context.store.Gifts(false)) {
-      if (known.id == gift_id) gift = known;
-    }
-    if (!gift) return Reply::Fail(p::kCodeFailed, p::kMsgGiftNotFound);
-    const std::int64_t count = std::max<std::int64_t>(1, Number(TextParam(call.params, "amount")));
-    std::vector<UserRecord> receivers;
-    for (const std::string& token : Recipients(call.params)) {
-      auto receiver = context.store.FindUserByToken(token);
-      if (!receiver) return Reply::Fail(p::kCodeFailed, p::kMsgUserNotFound);
-      receivers.push_back(*receiver);
-    }
-    if (receivers.empty()) return Reply::Fail(p::kCodeFailed, p::kMsgNoRecipient);
-    const std::int64_t each = Number(gift->price) * count;
-    if (!context.store.TakeDiamonds(giver->uid, each * static_cast<std::int64_t>(receivers.size()))) {
-      return Reply::Fail(p::kCodeFailed, p::kMsgNotEnoughDiamonds);
-    }
-    const bool giver_admin = std::find(room->admin_tokens.begin(), room->admin_tokens.end(),
-                                       giver->token) != room->admin_tokens.end();
-    for (const UserRecord& receiver : receivers) {
-      const auto totals = engine.AddGift(room->room_id, giver->token, receiver.token, each);
-      Json::Value envelope(Json::objectValue);
-      envelope[rc::kCustomType] = rc::kCustomGift;
-      envelope[rc::kCustomData] =
-          GiftEvent(*giver, receiver, *gift, count, each, giver_admin, totals);
-      rooms.SendCustomToAll(room->chat_room_id, std::string(rc::kServiceAccount),
-                            std::string(rc::kServiceNick), Compact(envelope));
-    }
-    context.log("room gift " + gift->id + " x" + std::to_string(count) + " from " +
-                giver->mobile + " to " + std::to_string(receivers.size()) + " in " +
-                room->room_id);
-    Json::Value result(Json::objectValue);
-    result["diamond_amount"] =
-        Json::Int64(context.store.FindUserByToken(giver->token)->balance);
-    return Reply::Ok(result);
+    GiftAsk ask{false, TextParam(call.params, "gift_id"),
+                std::max<std::int64_t>(1, Number(TextParam(call.params, "amount"))),
+                Recipients(call.params)};
+    return Give(context, rooms, engine, call.params, ask);
   };
   router.AddJson(p::kContentHost, p::kPathRewardCharm, reward);
   router.AddJson(p::kContentHost, p::kPathRewardMoney, reward);
+  router.AddJson(p::kContentHost, p::kPathRewardFree, [&context, &rooms, &engine](const ApiCall& call) {
+    std::vector<std::string> recipients;
+    if (const std::string to = TextParam(call.params, "to_user_token"); !to.empty()) {
+      recipients.push_back(to);
+    }
+    return Give(context, rooms, engine, call.params,
+                GiftAsk{true, TextParam(call.params, "giftId"), 1, recipients});
+  });
 }
 
 }  // namespace talvo::service

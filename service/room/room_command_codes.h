@@ -121,6 +121,7 @@ inline constexpr int kCustomRoomTip = 412;
 inline constexpr const char* kSoundLevelUserId = "userId";
 // Sent by the service.
 inline constexpr int kCustomGift = 303;
+inline constexpr int kCustomFreeGift = 309;
 // The account the service's own custom messages come from; no user has it.
 inline constexpr std::string_view kServiceAccount = "talvo_room_service";
 inline constexpr std::string_view kServiceNick = "系统消息";

@@ -131,7 +131,8 @@ std::optional<std::string> RoomCommandEngine::Check(Context& c) {
   if (!IsManagerCommand(cmd) && !IsSelfCommand(cmd) && !IsSelectorCommand(cmd)) {
     return std::string(rc::kMsgUnknownCommand);
   }
-  if (!c.is_member(sender)) return std::string(rc::kMsgNotMember);
+  // Leaving is answered even after the chat room was left: the client's exit may come first.
+  if (cmd != rc::kLeaveRoom && !c.is_member(sender)) return std::string(rc::kMsgNotMember);
 
   // Who may post it.
   if (IsManagerCommand(cmd)) {

@@ -177,6 +177,17 @@ TEST_F(EngineTest, LockTakesTheUserOffAndUnlockOpensTheSeat) {
   EXPECT_EQ(off.info["token"].asString(), kC);
 }
 
+TEST_F(EngineTest, LeavingIsAcceptedAfterTheChatRoomWasLeft) {
+  const CommandRoom room = Room(3);
+  Accept(room, kOwner, "07", "0", kB);
+  members_.erase(kB);
+  const CommandOutcome leave = Post(room, kB, "00", "", "", "0");
+  ASSERT_TRUE(leave.accepted) << leave.refusal;
+  EXPECT_EQ(leave.info["seatIndex"].asString(), "0");
+  EXPECT_EQ(Seat(room, 0)["token"].asString(), "");
+  EXPECT_FALSE(Post(room, kB, "01", "", "", "", "0").accepted) << "anything else needs the room";
+}
+
 TEST_F(EngineTest, ChatMuteIsAskedOfTheGlue) {
   const CommandRoom room = Room(3);
   const CommandOutcome mute = Post(room, kOwner, "16", "", kC);

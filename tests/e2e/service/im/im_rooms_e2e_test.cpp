@@ -241,7 +241,7 @@ TEST_F(ImRoomsTest, MessagesAreRelayedToTheOthersAndAcknowledged) {
   Json::Value data(Json::objectValue);
   Json::Value& msg = data[room::kKeyMsg];
   msg[room::kMsgType] = 100;
-  msg[room::kMsgAttach] = "{\"type\":7}";
+  msg[room::kMsgAttach] = "{\"data\":{},\"type\":316}";
   msg[room::kMsgBody] = "";
   msg[room::kMsgClientId] = "c-1";
   msg[room::kMsgExt] = "";
@@ -254,7 +254,7 @@ TEST_F(ImRoomsTest, MessagesAreRelayedToTheOthersAndAcknowledged) {
   ASSERT_FALSE(relayed.isNull());
   const Json::Value& got = relayed[im::kKeyData][room::kKeyMsg];
   EXPECT_EQ(got[room::kMsgFromNick].asString(), "午后主播");
-  EXPECT_EQ(got[room::kMsgAttach].asString(), "{\"type\":7}");
+  EXPECT_EQ(got[room::kMsgAttach].asString(), "{\"data\":{},\"type\":316}");
   EXPECT_EQ(got[room::kMsgClientId].asString(), "c-1");
   EXPECT_EQ(Code(Login("13800000010").Simple(room::kTypeSendMsg, kRadioRoom, data)), 404)
       << "a non-member cannot send";
@@ -337,8 +337,8 @@ TEST_F(RoomEndpointsTest, TheOwnerClosesHisRoomEveryMemberExitsAndCreateReopensI
   Json::Value info = RoomInfo("100008");
   ASSERT_EQ(info["mcode"].asString(), "200") << info;
   EXPECT_EQ(info["data"]["room_title"].asString(), "午后电台");
-  EXPECT_TRUE(info["data"]["seats"].isArray());
-  EXPECT_TRUE(info["data"]["seats"].empty());
+  EXPECT_EQ(info["data"]["seatList"].size(), 8u);
+  EXPECT_TRUE(info["data"]["waitingList"].empty());
 
   Json::Value params(Json::objectValue);
   params["token"] = guest.token;

@@ -45,7 +45,7 @@ Json::Value CommandOf(const Json::Value& frame) {
   return info;
 }
 bool IsRoomMsg(const Json::Value& frame) {
-  return frame[im::kKeyType].asString() == room::kTypeSendMsg && frame[im::kKeyRid].asInt64() == 0;
+  return frame[im::kKeyType].asString() == room::kTypeSendMsg && frame[im::kKeyRequestId].asInt64() == 0;
 }
 const Json::Value& MsgOf(const Json::Value& frame) { return frame[im::kKeyData][room::kKeyMsg]; }
 
@@ -64,8 +64,9 @@ class RoomProtocolTest : public ServiceSuite {
   }
 
   // Posts a speak command; the reply's envelope.
+  using Extra = std::vector<std::pair<std::string, std::string>>;
   Json::Value Command(const Peer& by, const DemoRoom& demo, const std::string& cmd,
-                      std::initializer_list<std::pair<const char*, std::string>> extra = {}) {
+                      const Extra& extra = {}) {
     Json::Value params(Json::objectValue);
     params["token"] = by.token;
     params["roomId"] = demo.room_id;
@@ -185,7 +186,7 @@ TEST_F(RoomProtocolTest, RefusedAndMalformedCommandsBroadcastNothing) {
     const char* what;
     Peer* by;
     std::string cmd;
-    std::initializer_list<std::pair<const char*, std::string>> extra;
+    Extra extra;
   };
   const std::vector<Case> cases = {
       {"a member mutes a seat", &b, "05", {{"relationIndex", "1"}}},
