@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <sstream>
 
 namespace talvo::service {
 
@@ -40,6 +41,25 @@ CommandResult SetPairFlag(ImGateway& gateway, const std::vector<std::string>& ar
 }  // namespace
 
 void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
+  table.Add("room-custom", "ROOM TYPE DATA [SENDER]", 3, 4,
+            "send custom message TYPE with DATA (a JSON object) to every member of the room, from "
+            "the service's account or SENDER; prints how many members it reached",
+            [&gateway](const std::vector<std::string>& args) {
+              const auto type = NumberArg(args[1], 1, 99999);
+              if (!type) return CommandResult::Fail("TYPE is a positive number");
+              Json::Value data;
+              Json::CharReaderBuilder reader;
+              std::string errors;
+              std::istringstream in(args[2]);
+              if (!Json::parseFromStream(reader, in, &data, &errors) || !data.isObject()) {
+                return CommandResult::Fail("DATA is a JSON object");
+              }
+              std::string error;
+              const auto reached = gateway.rooms().SendCustomAs(
+                  args[0], *type, data, args.size() > 3 ? args[3] : std::string(), &error);
+              if (!reached) return CommandResult::Fail(error);
+              return Count(*reached);
+            });
   table.Add("refuse", "ACCOUNT CODE [COUNT]", 2, 3,
             "answer the account's next COUNT (1) IM logins or relogins with CODE",
             [&gateway](const std::vector<std::string>& args) {

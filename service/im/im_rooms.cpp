@@ -427,8 +427,8 @@ void ImRooms::NotifyAll(std::int64_t chat_room_id, int id, const std::string& op
   Broadcast(chat_room_id, im::BuildFrame(room::kTypeNotice, 0, std::nullopt, notice));
 }
 
-void ImRooms::SendCustomToAll(std::int64_t chat_room_id, const std::string& from,
-                              const std::string& from_nick, const std::string& attach) {
+int ImRooms::SendCustomToAll(std::int64_t chat_room_id, const std::string& from,
+                             const std::string& from_nick, const std::string& attach) {
   Json::Value msg(Json::objectValue);
   msg[room::kMsgRoomId] = Json::Int64(chat_room_id);
   msg[room::kMsgType] = rc::kImTypeCustom;
@@ -444,6 +444,37 @@ void ImRooms::SendCustomToAll(std::int64_t chat_room_id, const std::string& from
   data[room::kKeyRoomId] = Json::Int64(chat_room_id);
   data[room::kKeyMsg] = msg;
   Broadcast(chat_room_id, im::BuildFrame(room::kTypeSendMsg, 0, std::nullopt, data));
+  auto chat_room = rooms_.find(chat_room_id);
+  return chat_room == rooms_.end() ? 0 : static_cast<int>(chat_room->second.members.size());
+}
+
+std::optional<int> ImRooms::SendCustomAs(const std::string& name, int type,
+                                         const Json::Value& data, const std::string& sender,
+                                         std::string* error) {
+  const std::optional<std::int64_t> id = ChatRoomOf(name);
+  if (!id) {
+    *error = "no room " + name;
+    return std::nullopt;
+  }
+  std::string from(rc::kServiceAccount);
+  std::string nick(rc::kServiceNick);
+  if (!sender.empty()) {
+    auto user = context_.store.FindUserByMobile(sender);
+    if (!user) user = context_.store.FindUserByToken(sender);
+    if (!user) {
+      *error = "no account " + sender;
+      return std::nullopt;
+    }
+    from = user->token;
+    nick = user->nickname;
+  }
+  Json::Value envelope(Json::objectValue);
+  envelope[rc::kCustomType] = type;
+  envelope[rc::kCustomData] = data;
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  writer["emitUTF8"] = true;
+  return SendCustomToAll(*id, from, nick, Json::writeString(writer, envelope));
 }
 
 void ImRooms::SetChatMute(std::int64_t chat_room_id, const std::string& account,

@@ -60,6 +60,12 @@ class ImRooms {
   // hear 313 with the operator's account and nick. False when the account is not a member.
   bool KickOut(std::int64_t chat_room_id, const std::string& account,
                const std::string& operator_account, const std::string& operator_nick);
+  // A custom message {"type": type, "data": data} to every member of the room (room id or
+  // chat-room id) from `sender` (a mobile number or session token; empty: the service's own
+  // account). The number of members it reached; nullopt with *error when room or sender is
+  // unknown.
+  std::optional<int> SendCustomAs(const std::string& room, int type, const Json::Value& data,
+                                  const std::string& sender, std::string* error);
   void SetTokenLifetime(std::chrono::milliseconds lifetime) { token_lifetime_ = lifetime; }
   // Hears of every room closed (by its room id), after its members were sent out.
   void AddCloseListener(std::function<void(const std::string& room_id)> listener) {
@@ -76,8 +82,9 @@ class ImRooms {
   void NotifyAll(std::int64_t chat_room_id, int id, const std::string& operator_account,
                  const std::string& ext);
   // A custom message (IM type 100) from the account `from` to every member.
-  void SendCustomToAll(std::int64_t chat_room_id, const std::string& from,
-                       const std::string& from_nick, const std::string& attach);
+  // Returns how many members it reached.
+  int SendCustomToAll(std::int64_t chat_room_id, const std::string& from,
+                      const std::string& from_nick, const std::string& attach);
   // Chat mute of an account in the chat room until `until` (seconds since 1970); 0 lifts it.
   void SetChatMute(std::int64_t chat_room_id, const std::string& account, std::int64_t until);
 

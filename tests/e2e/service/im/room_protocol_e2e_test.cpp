@@ -367,5 +367,30 @@ TEST_F(RoomProtocolTest, ALeavingMemberGivesUpHisSeatAsLeaveRoom) {
   EXPECT_EQ(gone.seatIndex, "5");
 }
 
+TEST_F(RoomProtocolTest, TheOperatorSendsAnyTypeFromTheServiceOrAChosenSender) {
+  Peer a = Enter(kMusic.owner, kMusic);
+  Peer b = Enter("13800000009", kMusic);
+  std::string output;
+  ASSERT_EQ(service_->Ctl({"room-custom", kMusic.room_id, "306", "{}"}, &output), 0) << output;
+  EXPECT_EQ(output.substr(0, 1), "2") << "both members";
+  for (Peer* peer : {&a, &b}) {
+    const Json::Value msg = NextMsg(*peer);
+    EXPECT_EQ(msg[room::kMsgFromId].asString(), kServiceAccount);
+    EXPECT_EQ(msg[room::kMsgAttach].asString(), R"({"data":{},"type":306})");
+  }
+  ASSERT_EQ(service_->Ctl({"room-custom", std::to_string(kMusic.chat_room_id), "503",
+                           R"({"password":"1234"})", "13800000009"},
+                          &output),
+            0)
+      << output;
+  const Json::Value forged = NextMsg(a);
+  EXPECT_EQ(forged[room::kMsgFromId].asString(), b.token) << "the chosen sender";
+  EXPECT_EQ(forged[room::kMsgFromNick].asString(), "开黑队长");
+  EXPECT_NE(service_->Ctl({"room-custom", "999999", "306", "{}"}, &output), 0);
+  EXPECT_NE(service_->Ctl({"room-custom", kMusic.room_id, "306", "[1]"}, &output), 0);
+  EXPECT_NE(service_->Ctl({"room-custom", kMusic.room_id, "x", "{}"}, &output), 0);
+  EXPECT_NE(service_->Ctl({"room-custom", kMusic.room_id, "306", "{}", "nobody"}, &output), 0);
+}
+
 }  // namespace
 }  // namespace talvo_test
