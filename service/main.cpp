@@ -97,6 +97,7 @@ int Run(const ts::ServiceOptions& options) {
   ts::RegisterRoomEndpoints(router, context, gateway.rooms(), room_commands);
   ts::RegisterRoomCommandEndpoints(router, context, gateway.rooms(), room_commands);
   ts::RegisterRoomGiftEndpoints(router, context, gateway.rooms(), room_commands);
+  ts::RegisterRoomSettingEndpoints(router, context, gateway.rooms());
   ts::RegisterRoomPeopleEndpoints(router, context, gateway.rooms());
   ts::RegisterFollowEndpoints(router, context, gateway.users(), gateway.talk().store());
   server.AddWebSocketRoute(

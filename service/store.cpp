@@ -635,6 +635,23 @@ std::vector<GiftRecord> Store::Gifts(bool free) {
   return gifts;
 }
 
+bool Store::SetRoomAdmin(std::string_view room_id, std::int64_t uid, bool admin) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.Prepare(admin ? "INSERT OR IGNORE INTO room_admins (room_id, uid) VALUES (?1, ?2)"
+                             : "DELETE FROM room_admins WHERE room_id = ?1 AND uid = ?2");
+  s.BindAll(std::string(room_id), uid);
+  s.Run();
+  auto changes = db_.Prepare("SELECT changes()");
+  return changes.Step() && changes.Int(0) > 0;
+}
+
+void Store::SetRoomPassword(std::string_view room_id, std::string_view password) {
+  std::lock_guard lock(mutex_);
+  auto s = db_.Prepare("UPDATE rooms SET password = ?2 WHERE room_id = ?1");
+  s.BindAll(std::string(room_id), std::string(password));
+  s.Run();
+}
+
 bool Store::TakeDiamonds(std::int64_t uid, std::int64_t diamonds) {
   std::lock_guard lock(mutex_);
   auto s = db_.Prepare("SELECT balance FROM users WHERE uid = ?1");

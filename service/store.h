@@ -78,6 +78,9 @@ class Store {
   // The open command: title, tag and template of the room, which is opened.
   void UpdateRoomInfo(std::string_view room_id, std::string_view title, std::string_view tag,
                       int templet);
+  // Makes the account an admin of the room or no longer one; false when nothing changed.
+  bool SetRoomAdmin(std::string_view room_id, std::int64_t uid, bool admin);
+  void SetRoomPassword(std::string_view room_id, std::string_view password);
   // The account may not enter the room's chat room.
   bool IsBlacklisted(std::string_view room_id, std::int64_t uid);
   // Rooms whose number equals the text or whose title contains it.

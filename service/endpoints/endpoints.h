@@ -40,6 +40,8 @@ void RegisterRoomCommandEndpoints(Router& router, ServiceContext& context, ImRoo
 // Gifts (api::Reward): the diamonds are taken and every member hears 303 per recipient.
 void RegisterRoomGiftEndpoints(Router& router, ServiceContext& context, ImRooms& rooms,
                                RoomCommandEngine& engine);
+// Admins set and removed (501/502) and the room password (503), told to the room's members.
+void RegisterRoomSettingEndpoints(Router& router, ServiceContext& context, ImRooms& rooms);
 // The engine's view of a room, its user lookup, and a broadcast of a command record (312).
 CommandRoom CommandRoomOf(const RoomRecord& room);
 RoomCommandEngine::UserLookup CommandUsers(ServiceContext& context);

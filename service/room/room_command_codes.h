@@ -122,6 +122,9 @@ inline constexpr const char* kSoundLevelUserId = "userId";
 // Sent by the service.
 inline constexpr int kCustomGift = 303;
 inline constexpr int kCustomFreeGift = 309;
+inline constexpr int kCustomAdminSet = 501;
+inline constexpr int kCustomAdminRemoved = 502;
+inline constexpr int kCustomPassword = 503;
 // The account the service's own custom messages come from; no user has it.
 inline constexpr std::string_view kServiceAccount = "talvo_room_service";
 inline constexpr std::string_view kServiceNick = "系统消息";

@@ -392,5 +392,55 @@ TEST_F(RoomProtocolTest, TheOperatorSendsAnyTypeFromTheServiceOrAChosenSender) {
   EXPECT_NE(service_->Ctl({"room-custom", kMusic.room_id, "306", "{}", "nobody"}, &output), 0);
 }
 
+TEST_F(RoomProtocolTest, AdminsAndThePasswordAreToldToEveryMember) {
+  Peer a = Enter(kNewcomers.owner, kNewcomers);
+  Peer b = Enter("13800000013", kNewcomers);
+  auto post = [&](const Peer& by, const std::string& path, Json::Value params) {
+    params["token"] = by.token;
+    return client_->Post(std::string(p::kContentHost), path, params).json;
+  };
+  auto admin = [&](const Peer& by, const std::string& type) {
+    Json::Value params(Json::objectValue);
+    params["room_id"] = kNewcomers.room_id;
+    params["user_token"] = b.token;
+    params["type"] = type;
+    return post(by, "/v1/ruzerazo/admin/set", params);
+  };
+  auto password = [&](const Peer& by, const std::string& text) {
+    Json::Value params(Json::objectValue);
+    params["roomId"] = kNewcomers.room_id;
+    params["password"] = text;
+    return post(by, "/v1/ruzerazo/setting/password", params);
+  };
+  auto heard = [&](Peer& peer) {
+    const Json::Value msg = NextMsg(peer);
+    EXPECT_EQ(msg[room::kMsgFromId].asString(), kServiceAccount);
+    Json::Value envelope;
+    Json::Reader().parse(msg[room::kMsgAttach].asString(), envelope);
+    return envelope;
+  };
+
+  EXPECT_EQ(password(b, "1111")["code"].asString(), "8001") << "not yet an admin";
+  EXPECT_EQ(admin(b, "1")["code"].asString(), "8001") << "only the owner";
+  EXPECT_EQ(admin(a, "3")["code"].asString(), "8001");
+  ASSERT_EQ(admin(a, "1")["code"].asString(), "8000");
+  for (Peer* peer : {&a, &b}) {
+    const Json::Value set = heard(*peer);
+    EXPECT_EQ(set["type"].asInt(), 501);
+    EXPECT_EQ(set["data"]["adminUserId"].asString(), b.token);
+  }
+  ASSERT_EQ(password(b, "4321")["code"].asString(), "8000");
+  for (Peer* peer : {&a, &b}) {
+    const Json::Value changed = heard(*peer);
+    EXPECT_EQ(changed["type"].asInt(), 503);
+    EXPECT_EQ(changed["data"]["password"].asString(), "4321");
+  }
+  ASSERT_EQ(admin(a, "2")["code"].asString(), "8000");
+  EXPECT_EQ(heard(b)["type"].asInt(), 502);
+  EXPECT_EQ(password(b, "")["code"].asString(), "8001") << "no longer an admin";
+  ASSERT_EQ(Code(SendMsg(a, kNewcomers, 0, "marker")), 200);
+  EXPECT_EQ(NextMsg(b)[room::kMsgAttach].asString(), "marker") << "nothing else was sent";
+}
+
 }  // namespace
 }  // namespace talvo_test
