@@ -32,6 +32,7 @@
 #include "ruzerazo/session/records/room_emoji.h"
 #include "scoped_env.h"
 #include "service/protocol.h"
+#include "service/room/room_command_codes.h"
 #include "unit/api/api_test_support.h"
 #include "unit/platform/nim/http_completion_recorder.h"
 #include "unit/platform/nim/local_tls_server.h"
@@ -44,6 +45,7 @@ using talvo_test::ReplyRecorder;
 using talvo_test::ScopedServiceEnv;
 using talvo_test::ServiceFixture;
 namespace svc = talvo::service::protocol;
+namespace room_cmd = talvo::service::room_cmd;
 
 // ParseReply or ParseRoomReply: the parser of a reply's envelope.
 using EnvelopeParser = bool (*)(bool, const std::string&, Json::Value&, bool, std::string&,
@@ -513,8 +515,9 @@ TEST_F(ApiE2eTest, RoomCommandsReachTheRoomHostAndAreAnsweredInTheRoomEnvelope) 
     std::string code;
     std::string msg;
   } commands[] = {
+      // Not in the room's chat room: refused with the reason.
       {"speak request", [&](auto cb) { cmd::SpeakRequest("100001", "1", account.token, cb); },
-       false, std::string(svc::kCodeNotAvailable), std::string(svc::kMsgNotAvailable)},
+       false, std::string(svc::kCodeFailed), std::string(room_cmd::kMsgNotMember)},
       {"leave", [](auto cb) { cmd::LeaveRoom("100001", "-1", cb); }, true, "", ""},
       {"open", [](auto cb) { cmd::OpenRuzeRazo("100001", "小鹿的派单厅", "1", "1", cb); }, true,
        "", ""},

@@ -291,12 +291,12 @@ TEST_F(NimRuzerazoTest, EnterReportsItsStepsAndTheOthersSeeTheMemberComeTalkAndG
   EXPECT_GT(got.timetag_, 0);
 
   RuzeRazo::SendMsg(kRadioRoom, RuzeRazo::CreateRoomMessage(nim_ruzerazo::kMsgTypeCustom, "c-1",
-                                                            "{\"type\":9}", ""));
+                                                            "{\"data\":{},\"type\":316}", ""));
   ASSERT_TRUE(WaitUntil([&] { return !events_.Copy(events_.acks).empty(); }));
   const auto ack = events_.Copy(events_.acks)[0];
   EXPECT_EQ(ack.first, 200);
   EXPECT_EQ(ack.second.from_id_, me);
-  EXPECT_EQ(ack.second.msg_attach_, "{\"type\":9}");
+  EXPECT_EQ(ack.second.msg_attach_, "{\"data\":{},\"type\":316}");
   const Json::Value relayed = owner->WaitFor([](const Json::Value& frame) {
     return frame[im::kKeyType].asString() == room::kTypeSendMsg && !frame.isMember(im::kKeyCode);
   });
