@@ -1,0 +1,58 @@
+#include "ruzerazo/window/room_message_queue.h"
+
+#include <utility>
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+}  // namespace
+
+RuzeRazoMsgKind KindOf(const RoomQueueItem& item) {
+  using namespace room_queue;
+  return std::visit(
+      Overloaded{
+          [](const TextMessage&) { return RuzeRazoMsgKind::kText; },
+          [](const OrderMessage&) { return RuzeRazoMsgKind::kOrder; },
+          [](const Gift&) { return RuzeRazoMsgKind::kGift; },
+          [](const CommandNotice&) { return RuzeRazoMsgKind::kCommandNotice; },
+          [](const MemberInOut&) { return RuzeRazoMsgKind::kMemberInOut; },
+          [](const BlindDateResult&) { return RuzeRazoMsgKind::kBlindDateResult; },
+          [](const RedPacket&) { return RuzeRazoMsgKind::kRedPacket; },
+          [](const Emotion&) { return RuzeRazoMsgKind::kEmotion; },
+          [](const Tip&) { return RuzeRazoMsgKind::kTip; },
+          [](const GuardOpened&) { return RuzeRazoMsgKind::kGuardOpened; },
+      },
+      item);
+}
+
+void RoomMessageQueue::Push(RoomQueueItem item) {
+  std::lock_guard lock(mutex_);
+  items_.push_back(std::move(item));
+}
+
+std::optional<RoomQueueItem> RoomMessageQueue::Take() {
+  std::lock_guard lock(mutex_);
+  if (items_.empty()) return std::nullopt;
+  RoomQueueItem item = std::move(items_.front());
+  items_.pop_front();
+  return item;
+}
+
+size_t RoomMessageQueue::DiscardAll() {
+  std::deque<RoomQueueItem> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(items_);
+  }
+  // Payloads are destroyed outside the lock.
+  return dropped.size();
+}
+
+size_t RoomMessageQueue::size() const {
+  std::lock_guard lock(mutex_);
+  return items_.size();
+}

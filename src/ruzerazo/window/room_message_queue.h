@@ -1,0 +1,69 @@
+// The room message queue: everything the room window shows as a message row travels through
+// it, from whatever thread it arrives on to the UI thread's drain. Each item's payload type is
+// its kind, so an item is never read as another kind's payload. Pushes and takes hold the
+// lock only for the list operation; nothing is called out under it.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <json/value.h>
+
+#include "platform/nim/wrapper/nim_ruzerazo.h"
+#include "ruzerazo/session/records/da_shang_info.h"
+#include "ruzerazo/session/records/emotion_info.h"
+#include "ruzerazo/session/records/room_command_info.h"
+
+// RuzeRazoMsgKind. The value 3 is not used.
+enum class RuzeRazoMsgKind {
+  kText = 0,
+  kOrder = 1,
+  kGift = 2,
+  kCommandNotice = 4,
+  kMemberInOut = 5,
+  kBlindDateResult = 6,
+  kRedPacket = 7,
+  kEmotion = 8,
+  kTip = 9,
+  kGuardOpened = 10,
+};
+
+namespace room_queue {
+struct TextMessage { nim_ruzerazo::RuzeRazoMessage message; };
+struct OrderMessage { Json::Value data; };
+struct Gift { DaShangInfo gift; };
+struct CommandNotice { RoomCommandInfo command; };
+struct MemberInOut { nim_ruzerazo::RuzeRazoNotification notification; };
+struct BlindDateResult { RoomCommandInfo command; };
+struct RedPacket { Json::Value data; };
+struct Emotion { EmotionInfo emotion; };
+struct Tip { std::string text; };
+struct GuardOpened { Json::Value data; };
+}  // namespace room_queue
+
+using RoomQueueItem =
+    std::variant<room_queue::TextMessage, room_queue::OrderMessage, room_queue::Gift,
+                 room_queue::CommandNotice, room_queue::MemberInOut,
+                 room_queue::BlindDateResult, room_queue::RedPacket, room_queue::Emotion,
+                 room_queue::Tip, room_queue::GuardOpened>;
+
+RuzeRazoMsgKind KindOf(const RoomQueueItem& item);
+
+class RoomMessageQueue {
+ public:
+  // Any thread.
+  void Push(RoomQueueItem item);
+  // The front item, or nothing when the queue is empty (the drain's take).
+  std::optional<RoomQueueItem> Take();
+  // Drops every item (the window's end); the number dropped.
+  size_t DiscardAll();
+  size_t size() const;
+  bool empty() const { return size() == 0; }
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<RoomQueueItem> items_;
+};
