@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
+
+#include <json/reader.h>
 
 namespace {
 
@@ -196,4 +200,11 @@ std::vector<std::string> JsonStringList(const Json::Value& object, const char* k
   for (const Json::Value& element : JsonElements(JsonMember(object, key)))
     texts.push_back(JsonValueText(element));
   return texts;
+}
+
+bool ParseJsonObject(std::string_view text, Json::Value& out) {
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  return reader->parse(text.data(), text.data() + text.size(), &out, &errors) && out.isObject();
 }

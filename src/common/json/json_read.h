@@ -43,6 +43,9 @@ std::vector<Json::Value> JsonElements(const Json::Value& list);
 // The list member `key` with each element read by the text rule.
 std::vector<std::string> JsonStringList(const Json::Value& object, const char* key);
 
+// Parses `text` as JSON; true only for a JSON object (`out` then holds it).
+bool ParseJsonObject(std::string_view text, Json::Value& out);
+
 // The text-to-number conversion: leading white space skipped, one optional sign, then
 // decimal digits up to the first other character; 0 without digits; saturates on overflow.
 int StringToInt(std::string_view text);

@@ -410,6 +410,11 @@ void RuzeRazoManager::SetRoomTitle(const std::string& title) {
   impl_->room_info.room_title = title;
 }
 
+void RuzeRazoManager::SetRoomInfo(const RoomInfo& room) {
+  std::lock_guard guard(impl_->lock);
+  impl_->room_info = room;
+}
+
 bool RuzeRazoManager::IsEntered() const {
   std::lock_guard guard(impl_->enter_lock);
   return impl_->entered;

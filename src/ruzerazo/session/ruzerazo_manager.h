@@ -91,6 +91,8 @@ class RuzeRazoManager : public nbase::SupportWeakCallback,
   int64_t GetRoomId() const;
   // The room window keeps the room's title and template current as it applies room states.
   void SetRoomTitle(const std::string& title);
+  // A room-info change ("23") replaces the whole record (title, tag, template).
+  void SetRoomInfo(const RoomInfo& room);
   // The IM chat room is entered (the SDK took the enter call) on the current road. Any thread.
   bool IsEntered() const;
   // The engine of the current room, null before one was made (MuteMic, publishing).

@@ -17,7 +17,10 @@ RuzeRazoForm::RuzeRazoForm(bool is_create, const RoomInfo& room)
     : is_create_(is_create),
       room_info_(room),
       my_token_(AppContext::GetInstance()->GetToken()),
-      online_members_(RoomRoles{IsRoomOwnerToken, IsRoomAdminToken}) {
+      online_members_(RoomRoles{IsRoomOwnerToken, IsRoomAdminToken}),
+      room_template_(room.templet) {
+  seats_.ApplyTemplate(room_template_);
+  wait_lists_.ApplyTemplate(room_template_);
   AttachRoomWindow({.room = this, .open = this, .port = this});
 }
 

@@ -13,27 +13,37 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <json/value.h>
 
 #include "login/records/room_info.h"
 #include "platform/base/callback.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
 #include "ruzerazo/session/records/room_member.h"
+#include "ruzerazo/session/records/room_state.h"
 #include "ruzerazo/session/room_window_port.h"
 #include "ruzerazo/session/ruzerazo_callback.h"
+#include "ruzerazo/session/seat_index_manager.h"
 #include "ruzerazo/window/link_error_series.h"
 #include "ruzerazo/window/online_members.h"
+#include "ruzerazo/window/room_command_dispatcher.h"
 #include "ruzerazo/window/room_entry_state.h"
+#include "ruzerazo/window/room_message_queue.h"
+#include "ruzerazo/window/seat_board.h"
+#include "ruzerazo/window/wait_lists.h"
 #include "ui/quit_box/quit_box.h"
 #include "ui/window/window_ex.h"
 
 class RuzeRazoForm : public nim_comp::WindowEx,
                      public IRuzeRazoCallback,
                      public IOpenRuzeRazoCallback,
-                     public RoomWindowPort {
+                     public RoomWindowPort,
+                     private RoomCommandWindow {
  public:
   static constexpr wchar_t kClassName[] = L"RuzeRazoForm";
 
@@ -78,13 +88,15 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void OnKickedOut() override;
   void OnLinkError(const std::wstring& text) override;
 
-  // ---- RoomWindowPort: the window has no seats yet (ruzerazo_form_members.cpp)
-  std::string GetHostToken() override { return ""; }
-  bool IsOnSeat(const std::string&) override { return false; }
+  // ---- RoomWindowPort (ruzerazo_form_members.cpp, ruzerazo_form_room_state.cpp)
+  std::string GetHostToken() override;
+  bool IsOnSeat(const std::string& token) override;
   void ShowSpeakingByUid(unsigned) override {}
   void ShowSpeakingByToken(const std::string&) override {}
   void RefreshAdminMarks() override {}
-  void FetchRoomInfo(bool) override {}
+  // Requests the room state and applies it to the seats and wait lists; with `fetch_missing`
+  // the seated members the cache lacks are fetched.
+  void FetchRoomInfo(bool fetch_missing) override;
   void QueueTip(const std::string&) override {}
 
   // ---- Members (ruzerazo_form_members.cpp)
@@ -106,6 +118,9 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   RoomEntryState entry_state() const { return entry_state_; }
   bool leaving() const { return leaving_; }
   const OnlineMembers& online_members() const { return online_members_; }
+  const SeatBoard& seats() const { return seats_; }
+  const WaitLists& wait_lists() const { return wait_lists_; }
+  int self_mic_state() const { return self_mic_state_; }
 
  private:
   // ---- ruzerazo_form_open.cpp
@@ -128,6 +143,37 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void StopRoomWork();
   void SendLeaveRoom();
   void CloseFinally();
+  // ---- ruzerazo_form_room_state.cpp
+  void ApplyRoomState(const Json::Value& data, bool fetch_missing);
+  void ApplyMasterSeat(const SeatInfo& master);
+  void ApplySeatList(const std::vector<SeatInfo>& seat_list);
+  void ApplyWaitLists(const RoomState& state);
+  // RoomCommandWindow: what the dispatcher needs of the window.
+  std::string MyToken() const override { return my_token_; }
+  bool IsSelfMale() const override;
+  bool IsSelfHost() const override;
+  bool Leaving() const override { return leaving_; }
+  int RoomTemplate() const override { return room_template_; }
+  bool GetMemberInfo(const std::string& token, RoomMember& member) override;
+  void ShowToast(const std::wstring& text) override;
+  void PostTip(const std::wstring& text) override;
+  void SetSelfMicState(int state) override;
+  void ShowSelfOffSeat() override;
+  void MuteMic(bool mute) override;
+  void SetMuteButtonText(const std::wstring& text) override { mute_button_text_ = text; }
+  void UpdateSpeakRequestButton(const std::string& token, int state,
+                                const std::string& command) override;
+  void SeatsChanged() override {}
+  void WaitListsChanged() override {}
+  void MemberSeated(const std::string&) override {}
+  void EnterSection(int section) override { blind_date_section_ = section; }
+  void UpdateStartButton() override {}
+  void RefreshOrderNo(bool, bool) override {}
+  void ChangeRoomInfo(const std::string& title, const std::string& tag,
+                      const std::string& room_template) override;
+  void ChangeTemplate(int room_template) override;
+  void StartHeartAnimation(int, int) override {}
+  void ShowMatch(const SeatView&, const SeatView&) override {}
 
   ui::Label* room_title_ = nullptr;
   ui::Label* room_tag_ = nullptr;
@@ -147,4 +193,16 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   LinkErrorSeries link_errors_;
   nbase::WeakCallbackFlag link_error_flag_;
   std::vector<nbase::StdClosure> after_destroyed_;
+
+  // The room protocol's state.
+  int room_template_ = 0;
+  SeatBoard seats_;
+  WaitLists wait_lists_;
+  SeatIndexManager seat_reservations_{nullptr};
+  RoomMessageQueue message_queue_;
+  RoomCommandDispatcher dispatcher_{*this, seats_, wait_lists_, seat_reservations_, message_queue_};
+  int self_mic_state_ = self_mic::kOffSeat;
+  std::wstring mute_button_text_;
+  std::wstring speak_button_text_;
+  int blind_date_section_ = 0;
 };

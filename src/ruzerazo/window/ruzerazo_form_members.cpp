@@ -233,4 +233,3 @@ void RuzeRazoForm::OnSendMsgResult(int64_t, int code, const nim_ruzerazo::RuzeRa
   if (code == names::kCodeMuted) PostToast(names::kMutedToast);
 }
 
-void RuzeRazoForm::OnRoomCommand(const nim_ruzerazo::RuzeRazoNotification&) {}

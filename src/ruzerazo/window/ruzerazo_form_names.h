@@ -68,4 +68,19 @@ inline constexpr wchar_t kLogOnlineCount[] = L"UpdateOnlineCount: AllCount = {0}
 inline constexpr wchar_t kLogForeignEnter[] =
     L"RuzeRazoForm::OnEnter room {0} code {1}: not the current room";
 
+// ---- Own controls and the room state -----------------------------------------------------------
+inline constexpr wchar_t kSpeakRequest[] = L"上麦";
+inline constexpr wchar_t kSpeakRequestOrder[] = L"点单";
+inline constexpr wchar_t kSpeakQueued[] = L"取消排队";
+inline constexpr wchar_t kSpeakSeated[] = L"下麦";
+inline constexpr wchar_t kMuteText[] = L"静音";
+inline constexpr wchar_t kUnmuteText[] = L"取消静音";
+inline constexpr wchar_t kConfigTemplate[] = L"template";
+inline constexpr char kSeatOpen[] = "1";
+inline constexpr char kSeatMuted[] = "1";
+inline constexpr char kMaleGender[] = "1";
+inline constexpr int kDispatchOrderTemplate = 1;
+inline constexpr wchar_t kLogRoomInfoFailed[] = L"cmd::GetRoomInfo failed: mcode {0} msg {1}";
+inline constexpr wchar_t kLogSeatListBeyondEight[] = L"room state: seat list entry {0} ignored";
+
 }  // namespace room_form_names

@@ -44,6 +44,10 @@ void RuzeRazoForm::RefreshRoomHeader() {
     lb_owner_name_->SetText(EllipsizeText(
         names::kOwnerPrefix + nbase::UTF8ToWide(room_info_.user_model.nickname), names::kOwnerNameChars));
   }
+  // A created room learns its template here.
+  if (room_info_.templet >= 1 && room_info_.templet <= 4 && room_info_.templet != room_template_) {
+    ChangeTemplate(room_info_.templet);
+  }
   SetEntryState(RoomEntryState::kOpened);
 }
 
