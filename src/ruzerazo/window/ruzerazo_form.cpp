@@ -105,6 +105,7 @@ void RuzeRazoForm::OnQuitBoxResult(QuitBoxRet ret, QuitType type) {
 }
 
 void RuzeRazoForm::OnFinalMessage(ui::WindowHandle hWnd) {
+  message_queue_.DiscardAll();
   RuzeRazoManager::GetInstance()->LeaveRuzeRazo();
   nim_comp::WindowEx::OnFinalMessage(hWnd);
 }

@@ -196,6 +196,48 @@ TEST_F(RoomWindowTest, MembersInAndOutKeepTheListAndTheCountBadExtensionsInclude
   EXPECT_EQ(Text(form_, L"online_count"), L"在线：1");
 }
 
+RoomMember CompleteMember(const std::string& token) {
+  RoomMember m;
+  m.token = token;
+  m.nickname = "nick-" + token;
+  m.avatar = "http://pic/" + token;
+  m.gender = "1";
+  m.birthday = "2000-01-01";
+  return m;
+}
+
+TEST_F(RoomWindowTest, RoomCommandsMoveUsersThroughTheWaitListAndOntoAndOffTheSeats) {
+  RuzeRazoManager::GetInstance()->CacheMember(CompleteMember("tok-b"));
+  RuzeRazoManager::GetInstance()->CacheMember(CompleteMember("my-token"));
+  const SeatBoard& seats = form_->seats();
+  // Not JSON, not an object, no "cmd": nothing happens.
+  for (const char* ext : {"not json", R"(["cmd","03"])", R"({"token":"tok-b","seatIndex":"2"})"}) {
+    form_->OnRoomCommand(Notification(312, "", "", ext));
+  }
+  form_->OnRoomCommand(Notification(312, "", "", R"({"cmd":"01","token":"tok-b"})"));
+  ASSERT_TRUE(RunUntil([&] { return form_->wait_lists().Contains("tok-b"); }));
+  EXPECT_FALSE(seats.IsOnSeat("tok-b"));
+
+  form_->OnRoomCommand(Notification(312, "", "", R"({"cmd":"03","token":"tok-b","seatIndex":"2"})"));
+  ASSERT_TRUE(RunUntil([&] { return seats.IsOnSeat("tok-b"); }));
+  EXPECT_EQ(seats.Guest(2)->nickname, "nick-tok-b");
+  EXPECT_FALSE(form_->wait_lists().Contains("tok-b"));
+  EXPECT_TRUE(form_->IsOnSeat("tok-b"));
+
+  // The local user carried onto a seat starts muted; taken off, he is off seat again.
+  form_->OnRoomCommand(Notification(312, "", "", R"({"cmd":"07","token":"my-token","seatIndex":"5"})"));
+  ASSERT_TRUE(RunUntil([&] { return seats.IsOnSeat("my-token"); }));
+  EXPECT_EQ(form_->self_mic_state(), self_mic::kMuted);
+  form_->OnRoomCommand(Notification(312, "", "", R"({"cmd":"10","token":"","seatIndex":"5"})"));
+  ASSERT_TRUE(RunUntil([&] { return seats.Guest(5)->state == seat_state::kLocked; }));
+  EXPECT_EQ(form_->self_mic_state(), self_mic::kOffSeat);
+  EXPECT_FALSE(seats.IsOnSeat("my-token"));
+
+  form_->OnRoomCommand(Notification(312, "", "", R"({"cmd":"09","token":"tok-b","seatIndex":"2"})"));
+  ASSERT_TRUE(RunUntil([&] { return !seats.IsOnSeat("tok-b"); }));
+  EXPECT_EQ(form_->GetHostToken(), "");
+}
+
 TEST_F(RoomWindowTest, AnotherRoomsEnterResultChangesNothingAFailedOneClosesTheWindow) {
   form_->OnEnter(42, kNIMRuzeRazoEnterStepResult, 200, {}, {});
   shell_ui_test::Flush();
