@@ -149,3 +149,20 @@ TEST(TextToNumber, LeadingDecimalNumberSaturating) {
 }
 
 }  // namespace
+
+TEST(JsonReadRules, ParseJsonObjectAcceptsOnlyAnObject) {
+  struct Case {
+    const char* text;
+    bool object;
+  };
+  for (const Case c : {Case{R"({"cmd":"03"})", true}, Case{"{}", true}, Case{" { \"a\" : 1 } ", true},
+                       Case{"", false}, Case{"not json", false}, Case{"[1,2]", false},
+                       Case{"\"text\"", false}, Case{"3", false}, Case{"null", false},
+                       Case{"{", false}}) {
+    Json::Value value;
+    EXPECT_EQ(ParseJsonObject(c.text, value), c.object) << c.text;
+    if (c.object) {
+      EXPECT_TRUE(value.isObject()) << c.text;
+    }
+  }
+}
