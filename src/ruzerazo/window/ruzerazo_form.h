@@ -144,6 +144,9 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void SendLeaveRoom();
   void CloseFinally();
   // ---- ruzerazo_form_room_state.cpp
+  // The 1 s clock: the room state is fetched again once 8 s passed without one.
+  void StartTimers();
+  void OnClockTick();
   void ApplyRoomState(const Json::Value& data, bool fetch_missing);
   void ApplyMasterSeat(const SeatInfo& master);
   void ApplySeatList(const std::vector<SeatInfo>& seat_list);
@@ -192,6 +195,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   bool leaving_ = false;
   LinkErrorSeries link_errors_;
   nbase::WeakCallbackFlag link_error_flag_;
+  nbase::WeakCallbackFlag timer_flag_;
   std::vector<nbase::StdClosure> after_destroyed_;
 
   // The room protocol's state.

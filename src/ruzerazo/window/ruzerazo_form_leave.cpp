@@ -22,6 +22,7 @@ RoomInfo RuzeRazoForm::LeavingRoom() const {
 void RuzeRazoForm::StopRoomWork() {
   leaving_ = true;
   link_error_flag_.Cancel();
+  timer_flag_.Cancel();
   SetEntryState(RoomEntryState::kLeaving);
 }
 

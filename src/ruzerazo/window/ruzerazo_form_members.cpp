@@ -77,6 +77,7 @@ void RuzeRazoForm::OnEnter(int64_t room_id, NIMRuzeRazoEnterStep, int code,
   manager->SetNimRoomInfo(info);
   SetEntryState(RoomEntryState::kEntered);
   AddOnlineMember(me);
+  StartTimers();
   GetOnlineMembers();
   manager->FetchRoomNotice();
 }

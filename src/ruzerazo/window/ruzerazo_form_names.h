@@ -51,6 +51,7 @@ inline constexpr int kKickLogoutType = 3;
 // ---- Timing -------------------------------------------------------------------------------------
 inline constexpr int64_t kLinkErrorWindowUs = 60'000'000;
 inline constexpr int kOnlinePageSize = 100;
+inline constexpr int64_t kClockTickUs = 1'000'000;
 
 // ---- Log lines ----------------------------------------------------------------------------------
 inline constexpr wchar_t kLogEnsureLeave[] = L"ensure leave";

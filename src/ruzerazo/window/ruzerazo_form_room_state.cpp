@@ -1,5 +1,6 @@
 // The room window's protocol state: room commands through the dispatcher, the room state
 // fetched and applied to the seats and wait lists, the own microphone state on the engine.
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,17 @@ void RuzeRazoForm::OnRoomCommand(const nim_ruzerazo::RuzeRazoNotification& notif
     return;
   }
   PostTask(kThreadUI, ToWeakCallback([this, command] { dispatcher_.Handle(command); }));
+}
+
+void RuzeRazoForm::StartTimers() {
+  timer_flag_.Cancel();
+  PostRepeatedTask(kThreadUI, timer_flag_.ToWeakCallback([this] { OnClockTick(); }),
+                   names::kClockTickUs, -1);
+}
+
+void RuzeRazoForm::OnClockTick() {
+  if (leaving_) return;
+  if (RuzeRazoManager::GetInstance()->IsRoomInfoRefreshDue(std::time(nullptr))) FetchRoomInfo(false);
 }
 
 std::string RuzeRazoForm::GetHostToken() {
