@@ -28,7 +28,7 @@ enum NIMRuzeRazoExitReason {
   kNIMRuzeRazoExitReasonBeBlacklisted = 5,
 };
 
-enum NIMRuzeRazoLinkCondition {
+enum NIMRuzeRazoLinkCondition : int {
   kNIMRuzeRazoLinkConditionAlive = 0,
   kNIMRuzeRazoLinkConditionDeadAndRetry = 1,  // the IM link is down; the SDK re-enters
   kNIMRuzeRazoLinkConditionDead = 2,          // given up: enter again by hand

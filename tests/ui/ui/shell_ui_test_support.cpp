@@ -8,6 +8,7 @@
 
 #include "app/threads.h"
 #include "platform/base/message_loop.h"
+#include "platform/nim/wrapper/nim_http.h"
 #include "platform/ui/core/global_manager.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
@@ -42,6 +43,9 @@ void StartUiEnvironment() {
 }
 
 void StopUiEnvironment() {
+  // Downloads still on their way end now, as at the program's shut-down, while their
+  // completions can still be taken.
+  nim_http::Uninit();
   for (ui::WindowHandle handle : ui::GetAllWindowHandles()) ui::DestroyWindow(handle);
   ui::GlobalManager::Shutdown();
   nbase::ThreadManager::UnregisterThread();
