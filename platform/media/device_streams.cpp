@@ -20,8 +20,8 @@ constexpr pa_stream_flags_t kFlags = static_cast<pa_stream_flags_t>(
     PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
 
 pa_stream* NewStream(SoundServer& server, const char* name, std::uint8_t channels, std::string* error) {
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(kSampleRate), channels};
-  pa_stream* stream = pa_stream_new(server.context(), name, &spec, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(kSampleRate), channels};
+  pa_stream* stream = pa_stream_new(server.context(), name, &format, nullptr);
   if (!stream) *error = std::string("stream refused: ") + pa_strerror(pa_context_errno(server.context()));
   return stream;
 }

@@ -26,25 +26,25 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 }
 
 // "HZ" or "HZ:ON_MS/PERIOD_MS".
-std::optional<InputSpec> ParseTone(std::string_view text, std::string* error) {
-  InputSpec spec;
-  spec.kind = InputSpec::Kind::kTone;
+std::optional<InputEnd> ParseTone(std::string_view text, std::string* error) {
+  InputEnd setting;
+  setting.kind = InputEnd::Kind::kTone;
   const std::size_t colon = text.find(':');
   const std::string_view hz = text.substr(0, colon);
-  if (!ParseNumber(hz, &spec.tone_hz) || spec.tone_hz <= 0 || spec.tone_hz >= kSampleRate / 2.0) {
+  if (!ParseNumber(hz, &setting.tone_hz) || setting.tone_hz <= 0 || setting.tone_hz >= kSampleRate / 2.0) {
     *error = "tone frequency must be above 0 and below 24000 Hz";
     return std::nullopt;
   }
-  if (colon == std::string_view::npos) return spec;
+  if (colon == std::string_view::npos) return setting;
   const std::string_view gate = text.substr(colon + 1);
   const std::size_t slash = gate.find('/');
-  if (slash == std::string_view::npos || !ParseNumber(gate.substr(0, slash), &spec.tone_on_ms) ||
-      !ParseNumber(gate.substr(slash + 1), &spec.tone_period_ms) || spec.tone_on_ms <= 0 ||
-      spec.tone_period_ms < spec.tone_on_ms) {
+  if (slash == std::string_view::npos || !ParseNumber(gate.substr(0, slash), &setting.tone_on_ms) ||
+      !ParseNumber(gate.substr(slash + 1), &setting.tone_period_ms) || setting.tone_on_ms <= 0 ||
+      setting.tone_period_ms < setting.tone_on_ms) {
     *error = "tone gating must be ON_MS/PERIOD_MS with 0 < ON_MS <= PERIOD_MS";
     return std::nullopt;
   }
-  return spec;
+  return setting;
 }
 
 std::string EnvText(const char* name) {
@@ -76,36 +76,36 @@ std::string Setting(const char* env, const Json::Value& conf, const char* key) {
 
 }  // namespace
 
-std::optional<InputSpec> ParseInputSpec(std::string_view text, std::string* error) {
-  InputSpec spec;
-  if (text.empty() || text == kEndDevice) return spec;
+std::optional<InputEnd> ParseInputEnd(std::string_view text, std::string* error) {
+  InputEnd setting;
+  if (text.empty() || text == kEndDevice) return setting;
   if (text == kEndSilence) {
-    spec.kind = InputSpec::Kind::kSilence;
-    return spec;
+    setting.kind = InputEnd::Kind::kSilence;
+    return setting;
   }
   if (StartsWith(text, kEndTonePrefix)) {
     return ParseTone(text.substr(std::string_view(kEndTonePrefix).size()), error);
   }
   if (StartsWith(text, kEndFilePrefix) && text.size() > std::string_view(kEndFilePrefix).size()) {
-    spec.kind = InputSpec::Kind::kFile;
-    spec.path = std::string(text.substr(std::string_view(kEndFilePrefix).size()));
-    return spec;
+    setting.kind = InputEnd::Kind::kFile;
+    setting.path = std::string(text.substr(std::string_view(kEndFilePrefix).size()));
+    return setting;
   }
   *error = "unknown input \"" + std::string(text) + "\"";
   return std::nullopt;
 }
 
-std::optional<OutputSpec> ParseOutputSpec(std::string_view text, std::string* error) {
-  OutputSpec spec;
-  if (text.empty() || text == kEndDevice) return spec;
+std::optional<OutputEnd> ParseOutputEnd(std::string_view text, std::string* error) {
+  OutputEnd setting;
+  if (text.empty() || text == kEndDevice) return setting;
   if (text == kEndNull) {
-    spec.kind = OutputSpec::Kind::kNull;
-    return spec;
+    setting.kind = OutputEnd::Kind::kNull;
+    return setting;
   }
   if (StartsWith(text, kEndFilePrefix) && text.size() > std::string_view(kEndFilePrefix).size()) {
-    spec.kind = OutputSpec::Kind::kFile;
-    spec.path = std::string(text.substr(std::string_view(kEndFilePrefix).size()));
-    return spec;
+    setting.kind = OutputEnd::Kind::kFile;
+    setting.path = std::string(text.substr(std::string_view(kEndFilePrefix).size()));
+    return setting;
   }
   *error = "unknown output \"" + std::string(text) + "\"";
   return std::nullopt;
@@ -117,10 +117,10 @@ EndConfig LoadEndConfig(const std::string& program_dir,
   EndConfig config;
   std::string error;
   const std::string input = Setting(kInputEnv, conf, kInputConfKey);
-  if (auto spec = ParseInputSpec(input, &error)) config.input = *spec;
+  if (auto setting = ParseInputEnd(input, &error)) config.input = *setting;
   else log(std::string(kInputEnv) + ": " + error + "; using the device");
   const std::string output = Setting(kOutputEnv, conf, kOutputConfKey);
-  if (auto spec = ParseOutputSpec(output, &error)) config.output = *spec;
+  if (auto setting = ParseOutputEnd(output, &error)) config.output = *setting;
   else log(std::string(kOutputEnv) + ": " + error + "; using the device");
   config.trace_path = Setting(kTraceEnv, conf, kTraceConfKey);
   return config;

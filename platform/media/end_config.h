@@ -17,7 +17,7 @@
 
 namespace media {
 
-struct InputSpec {
+struct InputEnd {
   enum class Kind { kDevice, kTone, kFile, kSilence };
   Kind kind = Kind::kDevice;
   double tone_hz = 0;
@@ -25,25 +25,25 @@ struct InputSpec {
   int tone_period_ms = 0;
   std::string path;
 
-  bool operator==(const InputSpec&) const = default;
+  bool operator==(const InputEnd&) const = default;
 };
 
-struct OutputSpec {
+struct OutputEnd {
   enum class Kind { kDevice, kFile, kNull };
   Kind kind = Kind::kDevice;
   std::string path;
 
-  bool operator==(const OutputSpec&) const = default;
+  bool operator==(const OutputEnd&) const = default;
 };
 
 struct EndConfig {
-  InputSpec input;
-  OutputSpec output;
+  InputEnd input;
+  OutputEnd output;
   std::string trace_path;  // empty: no trace
 };
 
-std::optional<InputSpec> ParseInputSpec(std::string_view text, std::string* error);
-std::optional<OutputSpec> ParseOutputSpec(std::string_view text, std::string* error);
+std::optional<InputEnd> ParseInputEnd(std::string_view text, std::string* error);
+std::optional<OutputEnd> ParseOutputEnd(std::string_view text, std::string* error);
 
 // An unusable setting is logged and the device end is used in its place.
 EndConfig LoadEndConfig(const std::string& program_dir,

@@ -43,21 +43,21 @@ void WavLoopSource::Read(std::span<std::int16_t> frame) {
   }
 }
 
-std::unique_ptr<FrameSource> MakeFrameSource(const InputSpec& spec,
+std::unique_ptr<FrameSource> MakeFrameSource(const InputEnd& setting,
                                              const std::function<void(const std::string&)>& log) {
-  switch (spec.kind) {
-    case InputSpec::Kind::kTone:
-      return std::make_unique<ToneSource>(spec.tone_hz, spec.tone_on_ms, spec.tone_period_ms);
-    case InputSpec::Kind::kFile: {
+  switch (setting.kind) {
+    case InputEnd::Kind::kTone:
+      return std::make_unique<ToneSource>(setting.tone_hz, setting.tone_on_ms, setting.tone_period_ms);
+    case InputEnd::Kind::kFile: {
       std::string error;
-      if (auto wav = ReadWav(spec.path, &error)) {
+      if (auto wav = ReadWav(setting.path, &error)) {
         return std::make_unique<WavLoopSource>(wav->channels, std::move(wav->samples));
       }
       log(error + "; the input is silence");
       break;
     }
-    case InputSpec::Kind::kDevice:
-    case InputSpec::Kind::kSilence:
+    case InputEnd::Kind::kDevice:
+    case InputEnd::Kind::kSilence:
       break;
   }
   return std::make_unique<SilenceSource>();

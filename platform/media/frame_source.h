@@ -51,9 +51,9 @@ class WavLoopSource : public FrameSource {
   std::size_t position_ = 0;  // in sample frames
 };
 
-// The source for a non-device input spec; a file that cannot be used gives silence and one
+// The source for a non-device input setting; a file that cannot be used gives silence and one
 // line to `log`.
-std::unique_ptr<FrameSource> MakeFrameSource(const InputSpec& spec,
+std::unique_ptr<FrameSource> MakeFrameSource(const InputEnd& setting,
                                              const std::function<void(const std::string&)>& log);
 
 }  // namespace media

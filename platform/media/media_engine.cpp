@@ -49,8 +49,8 @@ struct MediaEngine::Impl {
     loop = PulseLoop::Start();
     if (!loop) return false;
     PulseLoop::Locked lock(*loop);
-    const bool device_in = options.ends.input.kind == InputSpec::Kind::kDevice;
-    const bool device_out = options.ends.output.kind == OutputSpec::Kind::kDevice;
+    const bool device_in = options.ends.input.kind == InputEnd::Kind::kDevice;
+    const bool device_out = options.ends.output.kind == OutputEnd::Kind::kDevice;
     std::string error;
     server = SoundServer::Connect(*loop, [this] { OnServerLost(); }, &error);
     if (!server && (device_in || device_out)) {
@@ -60,7 +60,7 @@ struct MediaEngine::Impl {
     output_to_device = device_out && server;
     // A device input that is closed (not publishing, microphone off) gives silence.
     source = input_from_device ? std::make_unique<SilenceSource>() : MakeFrameSource(options.ends.input, options.log);
-    if (options.ends.output.kind == OutputSpec::Kind::kFile) {
+    if (options.ends.output.kind == OutputEnd::Kind::kFile) {
       output_file = WavWriter::Create(options.ends.output.path, 1, &error);
       if (!output_file) options.log(error + "; the output is null");
     }

@@ -21,8 +21,8 @@ struct SoundEnds::Impl {
     loop = PulseLoop::Start();
     if (!loop) return false;
     PulseLoop::Locked lock(*loop);
-    const bool device_in = ends.input.kind == InputSpec::Kind::kDevice;
-    const bool device_out = ends.output.kind == OutputSpec::Kind::kDevice;
+    const bool device_in = ends.input.kind == InputEnd::Kind::kDevice;
+    const bool device_out = ends.output.kind == OutputEnd::Kind::kDevice;
     std::string error;
     server = SoundServer::Connect(*loop, [this] { OnServerLost(); }, &error);
     if (!server && (device_in || device_out)) log(error + "; input silence, output null");
@@ -69,7 +69,7 @@ struct SoundEnds::Impl {
   }
 
   void WriteOutputFile(std::span<const std::int16_t> frame) {
-    if (ends.output.kind != OutputSpec::Kind::kFile) return;
+    if (ends.output.kind != OutputEnd::Kind::kFile) return;
     if (!output_file && !output_failed) {
       std::string error;
       output_file = WavWriter::Create(ends.output.path, 1, &error);

@@ -100,11 +100,11 @@ void BM_TwoEnginesThroughRelay(benchmark::State& state) {
     talvo_test::RelayHarness relay;
     const auto [a_session, b_session, stream] = relay.SpeakerAndListener("zego:1");
     media::EngineOptions a_options, b_options;
-    a_options.ends.input = {media::InputSpec::Kind::kTone, 1000};
-    a_options.ends.output = {media::OutputSpec::Kind::kNull};
+    a_options.ends.input = {media::InputEnd::Kind::kTone, 1000};
+    a_options.ends.output = {media::OutputEnd::Kind::kNull};
     a_options.ends.trace_path = dir.path() + "a.trace";
-    b_options.ends.input = {media::InputSpec::Kind::kSilence};
-    b_options.ends.output = {media::OutputSpec::Kind::kNull};
+    b_options.ends.input = {media::InputEnd::Kind::kSilence};
+    b_options.ends.output = {media::OutputEnd::Kind::kNull};
     b_options.ends.trace_path = dir.path() + "b.trace";
     auto a = media::MediaEngine::Create(a_options);
     auto b = media::MediaEngine::Create(b_options);
@@ -145,14 +145,14 @@ void BM_EightStreamsMemory(benchmark::State& state) {
   for (auto _ : state) {
     talvo_test::RelayHarness relay;
     media::EngineOptions options;
-    options.ends.input = {media::InputSpec::Kind::kSilence};
-    options.ends.output = {media::OutputSpec::Kind::kNull};
+    options.ends.input = {media::InputEnd::Kind::kSilence};
+    options.ends.output = {media::OutputEnd::Kind::kNull};
     auto listener = media::MediaEngine::Create(options);
     const auto session = relay.NewSession("zego:1");
     listener->OpenSession(session);
     const long idle = ResidentKiB();
     std::vector<std::unique_ptr<media::MediaEngine>> publishers;
-    options.ends.input = {media::InputSpec::Kind::kTone, 500};
+    options.ends.input = {media::InputEnd::Kind::kTone, 500};
     for (int i = 0; i < 8; ++i) {
       const auto publisher = relay.NewSession("zego:1");
       const std::uint32_t stream = relay.AddStream(publisher.session_id);

@@ -39,20 +39,20 @@ using namespace std::chrono_literals;
 constexpr double kHeard = 2000;  // amplitude of a tone that is there (-24 dBFS; sent at -6)
 constexpr double kAbsent = 300;  // and of one that is not
 
-media::InputSpec Tone(double hz) {
-  media::InputSpec spec;
-  spec.kind = media::InputSpec::Kind::kTone;
-  spec.tone_hz = hz;
-  return spec;
+media::InputEnd Tone(double hz) {
+  media::InputEnd setting;
+  setting.kind = media::InputEnd::Kind::kTone;
+  setting.tone_hz = hz;
+  return setting;
 }
 
-media::OutputSpec FileOutput(const std::string& path) {
-  return {media::OutputSpec::Kind::kFile, path};
+media::OutputEnd FileOutput(const std::string& path) {
+  return {media::OutputEnd::Kind::kFile, path};
 }
 
 // An engine whose log lines the test can read.
 struct TestEngine {
-  TestEngine(media::InputSpec input, media::OutputSpec output, std::string trace = "") {
+  TestEngine(media::InputEnd input, media::OutputEnd output, std::string trace = "") {
     media::EngineOptions options;
     options.ends.input = std::move(input);
     options.ends.output = std::move(output);
@@ -104,8 +104,8 @@ TEST(MediaRelayTest, AToneSentByOneSessionIsHeardAtTheOtherAndStopsWhenMuted) {
   const auto [a_session, b_session, stream] = relay.SpeakerAndListener("zego:100001");
 
   const std::string heard = dir.path() + "b.wav";
-  TestEngine a(Tone(1000), {media::OutputSpec::Kind::kNull}, dir.path() + "a.trace");
-  TestEngine b({media::InputSpec::Kind::kSilence}, FileOutput(heard), dir.path() + "b.trace");
+  TestEngine a(Tone(1000), {media::OutputEnd::Kind::kNull}, dir.path() + "a.trace");
+  TestEngine b({media::InputEnd::Kind::kSilence}, FileOutput(heard), dir.path() + "b.trace");
   ASSERT_TRUE(a.engine && b.engine);
   ASSERT_TRUE(b->OpenSession(b_session));
   ASSERT_TRUE(b->StartPlaying(stream));
@@ -200,8 +200,8 @@ TEST(MediaRelayTest, AuxIsSentWithTheMicrophoneOffAndPlayedLocallyOnlyWhenAsked)
   talvo_test::RelayHarness relay;
   const auto [a_session, b_session, stream] = relay.SpeakerAndListener("zego:100001");
   const std::string a_heard = dir.path() + "a.wav", b_heard = dir.path() + "b.wav";
-  TestEngine a({media::InputSpec::Kind::kSilence}, FileOutput(a_heard));
-  TestEngine b({media::InputSpec::Kind::kSilence}, FileOutput(b_heard));
+  TestEngine a({media::InputEnd::Kind::kSilence}, FileOutput(a_heard));
+  TestEngine b({media::InputEnd::Kind::kSilence}, FileOutput(b_heard));
   ASSERT_TRUE(b->OpenSession(b_session));
   ASSERT_TRUE(b->StartPlaying(stream));
   ASSERT_TRUE(a->OpenSession(a_session));
@@ -254,9 +254,9 @@ TEST(MediaRelayTest, LoopbackCaptureSendsWhatIsPlayed) {
   ASSERT_TRUE(relay.Play(a_session.session_id, b_stream));
   ASSERT_TRUE(relay.Play(c_session.session_id, a_stream));
   const std::string c_heard = dir.path() + "c.wav";
-  TestEngine a({media::InputSpec::Kind::kSilence}, {media::OutputSpec::Kind::kNull});
-  TestEngine b(Tone(700), {media::OutputSpec::Kind::kNull});
-  TestEngine c({media::InputSpec::Kind::kSilence}, FileOutput(c_heard));
+  TestEngine a({media::InputEnd::Kind::kSilence}, {media::OutputEnd::Kind::kNull});
+  TestEngine b(Tone(700), {media::OutputEnd::Kind::kNull});
+  TestEngine c({media::InputEnd::Kind::kSilence}, FileOutput(c_heard));
   ASSERT_TRUE(c->OpenSession(c_session) && c->StartPlaying(a_stream));
   ASSERT_TRUE(b->OpenSession(b_session));
   b->StartPublishing(b_stream, false);
@@ -300,7 +300,7 @@ TEST(MediaRelayTest, ForgedAndBrokenPacketsReachNobody) {
   ASSERT_TRUE(relay.Play(b_session.session_id, a_stream));
   EXPECT_FALSE(relay.Play(b_session.session_id, d_stream));
 
-  TestEngine b({media::InputSpec::Kind::kSilence}, FileOutput(dir.path() + "b.wav"));
+  TestEngine b({media::InputEnd::Kind::kSilence}, FileOutput(dir.path() + "b.wav"));
   ASSERT_TRUE(b->OpenSession(b_session));
   ASSERT_TRUE(b->StartPlaying(a_stream));
   ASSERT_TRUE(b->StartPlaying(d_stream));  // B would play it, but the relay never sends it
@@ -368,7 +368,7 @@ TEST(MediaEngineTest, PacedEndsKeepRealTime) {
 TEST(MediaEngineTest, WithoutASoundServerDeviceEndsFallBackWithOneLogLine) {
   ScopedTempDir dir;
   ScopedEnv server("PULSE_SERVER", ("unix:" + dir.path() + "no-such-server").c_str());
-  TestEngine engine(media::InputSpec{}, media::OutputSpec{});
+  TestEngine engine(media::InputEnd{}, media::OutputEnd{});
   ASSERT_TRUE(engine.engine);
   const auto log = engine.Log();
   ASSERT_EQ(log.size(), 1u);
@@ -385,7 +385,7 @@ TEST(MediaEngineTest, WithoutASoundServerDeviceEndsFallBackWithOneLogLine) {
 }
 
 TEST(MediaEngineTest, ASessionNeedsAUsableRelayAddress) {
-  TestEngine engine({media::InputSpec::Kind::kSilence}, {media::OutputSpec::Kind::kNull});
+  TestEngine engine({media::InputEnd::Kind::kSilence}, {media::OutputEnd::Kind::kNull});
   ASSERT_TRUE(engine.engine);
   for (const auto& [host, port] : {std::pair<std::string, std::uint16_t>{"127.0.0.1", 0}, {"not-an-address", 5000}}) {
     media::SessionParams params;
@@ -406,9 +406,9 @@ TEST(MediaEngineTest, ASessionNeedsAUsableRelayAddress) {
 
 TEST(MediaEngineTest, AMissingWavInputIsSilenceWithOneLogLine) {
   ScopedTempDir dir;
-  media::InputSpec input{media::InputSpec::Kind::kFile};
+  media::InputEnd input{media::InputEnd::Kind::kFile};
   input.path = dir.path() + "missing.wav";
-  TestEngine engine(input, {media::OutputSpec::Kind::kNull});
+  TestEngine engine(input, {media::OutputEnd::Kind::kNull});
   ASSERT_TRUE(engine.engine);
   const auto log = engine.Log();
   ASSERT_EQ(log.size(), 1u);

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 constexpr double kHeard = 2000;
 constexpr double kAbsent = 300;
 
-std::unique_ptr<MediaEngine> NewEngine(media::InputSpec input, media::OutputSpec output,
+std::unique_ptr<MediaEngine> NewEngine(media::InputEnd input, media::OutputEnd output,
                                        std::vector<std::string>* log, std::mutex* mutex) {
   media::EngineOptions options;
   options.ends.input = std::move(input);
@@ -126,9 +126,9 @@ TEST_F(PulseDeviceTest, MicrophoneAndSpeakerCarryTheVoiceThroughTheRelay) {
   ASSERT_TRUE(relay.Play(t_session.session_id, p_stream));
 
   auto devices = NewEngine({}, {}, &log_, &mutex_);
-  media::InputSpec tone{media::InputSpec::Kind::kTone, 1000};
+  media::InputEnd tone{media::InputEnd::Kind::kTone, 1000};
   const std::string heard = dir_.path() + "t.wav";
-  auto tone_engine = NewEngine(tone, {media::OutputSpec::Kind::kFile, heard}, &log_, &mutex_);
+  auto tone_engine = NewEngine(tone, {media::OutputEnd::Kind::kFile, heard}, &log_, &mutex_);
   ASSERT_TRUE(devices && tone_engine);
   ASSERT_TRUE(devices->SelectDevice(DeviceKind::kInput, PulseDaemon::kSource));
   ASSERT_TRUE(devices->SelectDevice(DeviceKind::kOutput, PulseDaemon::kSink));

@@ -48,12 +48,12 @@ class Peer {
       : wav_path_(wav_path) {
     media::EngineOptions options;
     if (tone_hz > 0) {
-      options.ends.input.kind = media::InputSpec::Kind::kTone;
+      options.ends.input.kind = media::InputEnd::Kind::kTone;
       options.ends.input.tone_hz = tone_hz;
     } else {
-      options.ends.input.kind = media::InputSpec::Kind::kSilence;
+      options.ends.input.kind = media::InputEnd::Kind::kSilence;
     }
-    options.ends.output = {media::OutputSpec::Kind::kFile, wav_path};
+    options.ends.output = {media::OutputEnd::Kind::kFile, wav_path};
     options.log = [](const std::string&) {};
     engine_ = media::MediaEngine::Create(std::move(options));
 

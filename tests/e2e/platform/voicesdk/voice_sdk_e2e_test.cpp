@@ -39,7 +39,7 @@ std::uint16_t FreeLoopbackPort() {
 
 class VoiceSdkTest : public VoiceSuite {
  protected:
-  struct PeerSpec {
+  struct PeerSetup {
     std::string name, engine, user, room;
     std::string input = "silence";
     bool send = false;
@@ -48,20 +48,20 @@ class VoiceSdkTest : public VoiceSuite {
     const ServiceFixture* service = nullptr;  // null: the suite's
     std::string address;                      // empty: the service's
   };
-  std::unique_ptr<PeerProcess> Peer(const PeerSpec& spec) {
-    const ServiceFixture* service = spec.service ? spec.service : service_;
-    std::vector<std::string> args = {"--engine", spec.engine, "--user", spec.user, "--room", spec.room};
-    if (spec.send) args.push_back("--send");
-    args.insert(args.end(), spec.extra_args.begin(), spec.extra_args.end());
+  std::unique_ptr<PeerProcess> Peer(const PeerSetup& setting) {
+    const ServiceFixture* service = setting.service ? setting.service : service_;
+    std::vector<std::string> args = {"--engine", setting.engine, "--user", setting.user, "--room", setting.room};
+    if (setting.send) args.push_back("--send");
+    args.insert(args.end(), setting.extra_args.begin(), setting.extra_args.end());
     std::vector<std::string> env = {
-        "TALVO_SERVICE_ADDR=" + (spec.address.empty() ? service->address() : spec.address),
+        "TALVO_SERVICE_ADDR=" + (setting.address.empty() ? service->address() : setting.address),
         "TALVO_SERVICE_CA=" + service->cert_path().string(),
-        "TALVO_VOICE_INPUT=" + spec.input,
-        "TALVO_VOICE_FAULTS=" + spec.faults,
+        "TALVO_VOICE_INPUT=" + setting.input,
+        "TALVO_VOICE_FAULTS=" + setting.faults,
         "PULSE_SERVER=unix:/nonexistent/talvo-test-no-server",
     };
     auto peer = std::make_unique<PeerProcess>(std::string(TALVO_BIN_DIR) + "/voice_sdk_peer", args, dir_.path(),
-                                              spec.name, env);
+                                              setting.name, env);
     EXPECT_TRUE(peer->started());
     return peer;
   }

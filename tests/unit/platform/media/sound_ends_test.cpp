@@ -19,8 +19,8 @@
 namespace {
 
 using media::EndConfig;
-using media::InputSpec;
-using media::OutputSpec;
+using media::InputEnd;
+using media::OutputEnd;
 
 std::size_t PlayedSamples(const std::string& path) {
   std::string error;
@@ -32,8 +32,8 @@ TEST(SoundEnds, ToneInputAndFileOutputRunOnlyWhileStarted) {
   ScopedTempDir dir;
   const std::string output = dir.path() + "out.wav";
   EndConfig ends;
-  ends.input = {InputSpec::Kind::kTone, 1000};
-  ends.output = {OutputSpec::Kind::kFile, output};
+  ends.input = {InputEnd::Kind::kTone, 1000};
+  ends.output = {OutputEnd::Kind::kFile, output};
   auto sound = media::SoundEnds::Create(ends, nullptr);
   ASSERT_TRUE(sound);
 

@@ -14,8 +14,8 @@
 
 namespace {
 
-using media::InputSpec;
-using media::OutputSpec;
+using media::InputEnd;
+using media::OutputEnd;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -86,9 +86,9 @@ TEST(WavTest, MissingOrWrongFormatGivesSilenceAndOneLogLine) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
 
     std::vector<std::string> lines;
-    InputSpec spec{InputSpec::Kind::kFile};
-    spec.path = path;
-    auto source = media::MakeFrameSource(spec, [&](const std::string& line) { lines.push_back(line); });
+    InputEnd setting{InputEnd::Kind::kFile};
+    setting.path = path;
+    auto source = media::MakeFrameSource(setting, [&](const std::string& line) { lines.push_back(line); });
     std::vector<std::int16_t> frame(2 * media::kFrameSamples, 123);
     source->Read(frame);
     EXPECT_EQ(frame, std::vector<std::int16_t>(frame.size(), 0)) << c.name;
@@ -121,16 +121,16 @@ TEST(WavTest, WriterKeepsAValidFileAfterEveryWrite) {
 TEST(EndConfigTest, ParsesInputs) {
   struct Case {
     const char* text;
-    std::optional<InputSpec> expected;
+    std::optional<InputEnd> expected;
   };
   const std::vector<Case> cases = {
-      {"", InputSpec{}},
-      {"device", InputSpec{}},
-      {"silence", InputSpec{InputSpec::Kind::kSilence}},
-      {"tone:1000", InputSpec{InputSpec::Kind::kTone, 1000}},
-      {"tone:700.5:100/1000", InputSpec{InputSpec::Kind::kTone, 700.5, 100, 1000}},
-      {"tone:440:20/20", InputSpec{InputSpec::Kind::kTone, 440, 20, 20}},
-      {"file:/tmp/a b.wav", InputSpec{InputSpec::Kind::kFile, 0, 0, 0, "/tmp/a b.wav"}},
+      {"", InputEnd{}},
+      {"device", InputEnd{}},
+      {"silence", InputEnd{InputEnd::Kind::kSilence}},
+      {"tone:1000", InputEnd{InputEnd::Kind::kTone, 1000}},
+      {"tone:700.5:100/1000", InputEnd{InputEnd::Kind::kTone, 700.5, 100, 1000}},
+      {"tone:440:20/20", InputEnd{InputEnd::Kind::kTone, 440, 20, 20}},
+      {"file:/tmp/a b.wav", InputEnd{InputEnd::Kind::kFile, 0, 0, 0, "/tmp/a b.wav"}},
       {"tone:", std::nullopt},
       {"tone:0", std::nullopt},
       {"tone:24000", std::nullopt},
@@ -143,7 +143,7 @@ TEST(EndConfigTest, ParsesInputs) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_EQ(media::ParseInputSpec(c.text, &error), c.expected) << c.text;
+    EXPECT_EQ(media::ParseInputEnd(c.text, &error), c.expected) << c.text;
     if (!c.expected) {
       EXPECT_FALSE(error.empty()) << c.text;
     }
@@ -152,11 +152,11 @@ TEST(EndConfigTest, ParsesInputs) {
 
 TEST(EndConfigTest, ParsesOutputs) {
   std::string error;
-  EXPECT_EQ(media::ParseOutputSpec("device", &error), OutputSpec{});
-  EXPECT_EQ(media::ParseOutputSpec("null", &error), OutputSpec{OutputSpec::Kind::kNull});
-  EXPECT_EQ(media::ParseOutputSpec("file:out.wav", &error), (OutputSpec{OutputSpec::Kind::kFile, "out.wav"}));
-  EXPECT_EQ(media::ParseOutputSpec("speaker", &error), std::nullopt);
-  EXPECT_EQ(media::ParseOutputSpec("file:", &error), std::nullopt);
+  EXPECT_EQ(media::ParseOutputEnd("device", &error), OutputEnd{});
+  EXPECT_EQ(media::ParseOutputEnd("null", &error), OutputEnd{OutputEnd::Kind::kNull});
+  EXPECT_EQ(media::ParseOutputEnd("file:out.wav", &error), (OutputEnd{OutputEnd::Kind::kFile, "out.wav"}));
+  EXPECT_EQ(media::ParseOutputEnd("speaker", &error), std::nullopt);
+  EXPECT_EQ(media::ParseOutputEnd("file:", &error), std::nullopt);
 }
 
 TEST(EndConfigTest, EnvironmentFirstThenServiceConfNextToTheProgram) {
@@ -168,23 +168,23 @@ TEST(EndConfigTest, EnvironmentFirstThenServiceConfNextToTheProgram) {
   auto log = [&](const std::string& line) { lines.push_back(line); };
 
   auto config = media::LoadEndConfig(dir.path(), log);
-  EXPECT_EQ(config.input, InputSpec{});
-  EXPECT_EQ(config.output, OutputSpec{});
+  EXPECT_EQ(config.input, InputEnd{});
+  EXPECT_EQ(config.output, OutputEnd{});
   EXPECT_TRUE(config.trace_path.empty());
 
   WriteBytes(dir.path() + media::kConfFile,
              R"({"address":"127.0.0.1:1","voice_input":"tone:500","voice_output":"null","voice_trace":"/t.jsonl"})");
   config = media::LoadEndConfig(dir.path(), log);
-  EXPECT_EQ(config.input, (InputSpec{InputSpec::Kind::kTone, 500}));
-  EXPECT_EQ(config.output, OutputSpec{OutputSpec::Kind::kNull});
+  EXPECT_EQ(config.input, (InputEnd{InputEnd::Kind::kTone, 500}));
+  EXPECT_EQ(config.output, OutputEnd{OutputEnd::Kind::kNull});
   EXPECT_EQ(config.trace_path, "/t.jsonl");
   EXPECT_TRUE(lines.empty());
 
   ScopedEnv input_set(media::kInputEnv, "silence");
   ScopedEnv output_set(media::kOutputEnv, "bogus");
   config = media::LoadEndConfig(dir.path(), log);
-  EXPECT_EQ(config.input, InputSpec{InputSpec::Kind::kSilence});
-  EXPECT_EQ(config.output, OutputSpec{});  // unusable: the device, said once
+  EXPECT_EQ(config.input, InputEnd{InputEnd::Kind::kSilence});
+  EXPECT_EQ(config.output, OutputEnd{});  // unusable: the device, said once
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find(media::kOutputEnv), std::string::npos);
 }
