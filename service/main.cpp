@@ -19,6 +19,7 @@
 #include "service/ctl/ctl_protocol.h"
 #include "service/ctl/http_commands.h"
 #include "service/ctl/im_commands.h"
+#include "service/ctl/room_commands.h"
 #include "service/ctl/voice_commands.h"
 #include "service/data_dir_lock.h"
 #include "service/endpoints/endpoints.h"
@@ -106,6 +107,7 @@ int Run(const ts::ServiceOptions& options) {
   ts::CommandTable commands;
   ts::RegisterImCommands(commands, gateway);
   ts::RegisterHttpCommands(commands, delays, faults);
+  ts::RegisterRoomCtlCommands(commands, context, gateway.rooms(), room_commands);
   ts::CommandSocket command_socket(server.io_context(), options.data_dir / ts::ctl::kSocketName,
                                    commands);
   server.AddStopHook([&command_socket] { command_socket.Close(); });

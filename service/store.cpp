@@ -617,6 +617,21 @@ bool Store::IsCollected(std::int64_t uid, std::string_view room_id) {
   return s.Step();
 }
 
+void Store::SetCollected(std::int64_t uid, std::string_view room_id, bool collected) {
+  std::lock_guard lock(mutex_);
+  db_.Prepare(collected ? "INSERT OR IGNORE INTO collects (uid, room_id) VALUES (?1, ?2)"
+                        : "DELETE FROM collects WHERE uid = ?1 AND room_id = ?2")
+      .BindAll(uid, room_id)
+      .Run();
+}
+
+void Store::SetRoomHost(std::string_view room_id, std::int64_t host_uid) {
+  std::lock_guard lock(mutex_);
+  db_.Prepare("UPDATE rooms SET host_uid = NULLIF(?2, 0) WHERE room_id = ?1")
+      .BindAll(room_id, host_uid)
+      .Run();
+}
+
 std::optional<int> Store::OwnRoomStatus(std::int64_t uid) {
   std::lock_guard lock(mutex_);
   auto s = db_.Prepare("SELECT status FROM rooms WHERE owner_uid = ?1");

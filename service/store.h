@@ -86,6 +86,10 @@ class Store {
   // Rooms whose number equals the text or whose title contains it.
   std::vector<RoomRecord> SearchRooms(std::string_view text);
   bool IsCollected(std::int64_t uid, std::string_view room_id);
+  // Adds the room to the account's collection or takes it out (either may be a no-op).
+  void SetCollected(std::int64_t uid, std::string_view room_id, bool collected);
+  // The room's listed host; 0 leaves it without one.
+  void SetRoomHost(std::string_view room_id, std::int64_t host_uid);
   // The status of the room the account owns (1 open, 0 closed), or nullopt when it owns none.
   std::optional<int> OwnRoomStatus(std::int64_t uid);
 

@@ -74,6 +74,10 @@ void RegisterRoomCommandEndpoints(Router& router, ServiceContext& context, ImRoo
                   outcome.refusal);
       return Reply::Fail(p::kCodeFailed, outcome.refusal);
     }
+    if (!outcome.broadcast) {
+      context.log("room command " + input.cmd + " by " + user->mobile + ": nothing to change");
+      return Reply::Ok();
+    }
     if (outcome.chat_mute != CommandOutcome::ChatMute::kNone) {
       rooms.SetChatMute(chat_room_id, outcome.chat_mute_token,
                         outcome.chat_mute == CommandOutcome::ChatMute::kSet

@@ -1,7 +1,8 @@
 // Gifts in a room (api::Reward, both paths; api::RewardFree): the giver's diamonds are taken
 // for every recipient at once, then every member of the chat room hears one 303 (309 for a free
 // gift) per recipient from the service's account, and the gift's charm adds to the recipient's
-// seat. Too few diamonds: the gift is refused and nothing is sent.
+// seat. A gift that makes someone else first of the room's charm or contribution ranking is
+// followed by 402 or 403 naming him. Too few diamonds: the gift is refused and nothing is sent.
 #include <json/writer.h>
 
 #include <algorithm>
@@ -87,9 +88,16 @@ Json::Value GiftEvent(const UserRecord& giver, const UserRecord& receiver, const
   return d;
 }
 
-}  // namespace
-
-namespace {
+// A new first of a ranking (402 charm, 403 contribution), after the gift that made him first.
+void TellNewTop(ImRooms& rooms, const RoomRecord& room, int type, const std::string& token) {
+  if (token.empty()) return;
+  Json::Value envelope(Json::objectValue);
+  envelope[rc::kCustomType] = type;
+  envelope[rc::kCustomData][rc::kTopNewTop] = token;
+  envelope[rc::kCustomData][rc::kTopRoomId] = room.room_id;
+  rooms.SendCustomToAll(room.chat_room_id, std::string(rc::kServiceAccount),
+                        std::string(rc::kServiceNick), Compact(envelope));
+}
 
 struct GiftAsk {
   bool free = false;
@@ -134,6 +142,8 @@ Reply Give(ServiceContext& context, ImRooms& rooms, RoomCommandEngine& engine,
         GiftEvent(*giver, receiver, *gift, ask.count, each, giver_admin, totals);
     rooms.SendCustomToAll(room->chat_room_id, std::string(rc::kServiceAccount),
                           std::string(rc::kServiceNick), Compact(envelope));
+    TellNewTop(rooms, *room, rc::kCustomCharmTop, totals.new_charm_top);
+    TellNewTop(rooms, *room, rc::kCustomRicherTop, totals.new_richer_top);
   }
   context.log("room gift " + gift->id + " x" + std::to_string(ask.count) + " from " +
               giver->mobile + " to " + std::to_string(receivers.size()) + " in " + room->room_id);

@@ -1,6 +1,7 @@
-// The people of a room: its admin and host lists, the radio host's guards, the notice, and the service's kick-out, which sends the
-// member out of the chat room (reason 2, 313 to the others) on the word of its owner, an admin
-// or the host, the same rule as the chat room's own kick.
+// The people of a room: its admin and host lists, the host change, the radio host's guards, the
+// notice, and the service's kick-out, which sends the member out of the chat room (reason 2, 313
+// to the others) on the word of its owner, an admin or the host, the same rule as the chat
+// room's own kick.
 #include <algorithm>
 #include <string>
 
@@ -53,6 +54,29 @@ void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRoom
       return room.host_token.empty() ? std::vector<std::string>{}
                                      : std::vector<std::string>{room.host_token};
     });
+  });
+
+  // The listed host follows the host seat: the client asks after a take-on ("13", by a manager
+  // or the new host himself) or a leave ("14", an empty host) of that seat.
+  router.AddJson(p::kContentHost, p::kPathChangeHost, [&context](const ApiCall& call) {
+    Reply refusal;
+    auto user = SessionUser(context, call.params, "token", &refusal);
+    if (!user) return refusal;
+    auto room = context.store.FindRoom(TextParam(call.params, "room_id"));
+    if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+    const std::string host_token = TextParam(call.params, "host_token");
+    std::optional<UserRecord> host;
+    if (!host_token.empty()) {
+      host = context.store.FindUserByToken(host_token);
+      if (!host) return Reply::Fail(p::kCodeFailed, p::kMsgUserNotFound);
+    }
+    if (!ManagesRoom(*room, user->token) && !(host && host->token == user->token)) {
+      return Reply::Fail(p::kCodeFailed, p::kMsgNotRoomManager);
+    }
+    context.store.SetRoomHost(room->room_id, host ? host->uid : 0);
+    context.log("room host of " + room->room_id + " now " + (host ? host->mobile : "nobody") +
+                " by " + user->mobile);
+    return Reply::Ok();
   });
 
   router.AddJson(p::kContentHost, p::kPathRoomNotice, [&context](const ApiCall& call) {

@@ -1,6 +1,6 @@
 // A room's own life: create (or reopen) the owner's room, the open command (a change of title,
-// tag or template is broadcast as "23"), leaving, and closing it (every chat-room member exits
-// with reason 1).
+// tag or template is broadcast as "23"), leaving, closing it (every chat-room member exits
+// with reason 1), and an account's collection of rooms.
 #include <string>
 
 #include "service/endpoints/endpoints.h"
@@ -74,6 +74,21 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
   router.AddJsonPrefix(p::kRoomHost, p::kPathCloseRoom, [close](const ApiCall& call) {
     return close(call.params, call.path_tail);
   });
+
+  // Collecting is idempotent both ways; the room records then carry "is_collect" for the account.
+  auto collect = [&context](const Json::Value& params, bool collected) {
+    Reply refusal;
+    auto user = SessionUser(context, params, "token", &refusal);
+    if (!user) return refusal;
+    auto room = context.store.FindRoom(TextParam(params, "room_id"));
+    if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
+    context.store.SetCollected(user->uid, room->room_id, collected);
+    return Reply::Ok();
+  };
+  router.AddJson(p::kContentHost, p::kPathCollectRoom,
+                 [collect](const ApiCall& call) { return collect(call.params, true); });
+  router.AddJson(p::kContentHost, p::kPathUnCollectRoom,
+                 [collect](const ApiCall& call) { return collect(call.params, false); });
 
   router.AddJson(p::kRoomHost, p::kPathOpenRoom, [&context, &rooms, &engine](const ApiCall& call) {
     Reply refusal;

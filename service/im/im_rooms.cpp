@@ -429,16 +429,28 @@ void ImRooms::NotifyAll(std::int64_t chat_room_id, int id, const std::string& op
 
 int ImRooms::SendCustomToAll(std::int64_t chat_room_id, const std::string& from,
                              const std::string& from_nick, const std::string& attach) {
+  return SendToAll(chat_room_id, rc::kImTypeCustom, from, from_nick, "", attach, "");
+}
+
+int ImRooms::SendTextToAll(std::int64_t chat_room_id, const std::string& from,
+                           const std::string& from_nick, const std::string& from_avatar,
+                           const std::string& text, const std::string& ext) {
+  return SendToAll(chat_room_id, rc::kImTypeText, from, from_nick, from_avatar, text, ext);
+}
+
+int ImRooms::SendToAll(std::int64_t chat_room_id, int type, const std::string& from,
+                       const std::string& from_nick, const std::string& from_avatar,
+                       const std::string& attach, const std::string& ext) {
   Json::Value msg(Json::objectValue);
   msg[room::kMsgRoomId] = Json::Int64(chat_room_id);
-  msg[room::kMsgType] = rc::kImTypeCustom;
+  msg[room::kMsgType] = type;
   msg[room::kMsgAttach] = attach;
   msg[room::kMsgBody] = "";
   msg[room::kMsgClientId] = RandomHex(16);
-  msg[room::kMsgExt] = "";
+  msg[room::kMsgExt] = ext;
   msg[room::kMsgFromId] = from;
   msg[room::kMsgFromNick] = from_nick;
-  msg[room::kMsgFromAvatar] = "";
+  msg[room::kMsgFromAvatar] = from_avatar;
   msg[room::kMsgTime] = Json::Int64(NowMs());
   Json::Value data(Json::objectValue);
   data[room::kKeyRoomId] = Json::Int64(chat_room_id);

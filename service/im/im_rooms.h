@@ -85,6 +85,11 @@ class ImRooms {
   // Returns how many members it reached.
   int SendCustomToAll(std::int64_t chat_room_id, const std::string& from,
                       const std::string& from_nick, const std::string& attach);
+  // A text message (IM type 0) from the account `from` with its extension `ext`, to every member.
+  // Returns how many members it reached.
+  int SendTextToAll(std::int64_t chat_room_id, const std::string& from,
+                    const std::string& from_nick, const std::string& from_avatar,
+                    const std::string& text, const std::string& ext);
   // Chat mute of an account in the chat room until `until` (seconds since 1970); 0 lifts it.
   void SetChatMute(std::int64_t chat_room_id, const std::string& account, std::int64_t until);
 
@@ -129,6 +134,10 @@ class ImRooms {
                     const Member* operator_member, const std::string& notify_ext, int reason);
   void Broadcast(std::int64_t chat_room_id, const std::string& text,
                  const std::string& except_account = "");
+  // A message of the service's making (not relayed from a link) to every member.
+  int SendToAll(std::int64_t chat_room_id, int type, const std::string& from,
+                const std::string& from_nick, const std::string& from_avatar,
+                const std::string& attach, const std::string& ext);
   static Json::Value Notification(int id, const Member& op, const Member& target,
                                   const std::string& ext);
   Json::Value MemberJson(std::int64_t chat_room_id, const Member& member) const;

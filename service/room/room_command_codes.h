@@ -122,6 +122,10 @@ inline constexpr const char* kSoundLevelUserId = "userId";
 // Sent by the service.
 inline constexpr int kCustomGift = 303;
 inline constexpr int kCustomFreeGift = 309;
+inline constexpr int kCustomCharmTop = 402;   // a gift made a new first of the charm ranking
+inline constexpr int kCustomRicherTop = 403;  // ... of the contribution ranking
+inline constexpr const char* kTopNewTop = "new_top";
+inline constexpr const char* kTopRoomId = "roomId";
 inline constexpr int kCustomAdminSet = 501;
 inline constexpr int kCustomAdminRemoved = 502;
 inline constexpr int kCustomPassword = 503;

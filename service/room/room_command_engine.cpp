@@ -83,6 +83,7 @@ struct RoomCommandEngine::Context {
   std::optional<int> relation;  // "relationIndex"
   std::string subject;          // the user the command is about
   int notice_seat = -1;         // the seat the broadcast names
+  bool no_change = false;       // accepted, but there is nothing to do or tell
 };
 
 RoomCommandEngine::RoomCommandEngine(UserLookup users) : users_(std::move(users)) {}
@@ -96,6 +97,11 @@ CommandOutcome RoomCommandEngine::Apply(const CommandRoom& room, const CommandIn
             in.relation_token.empty() ? in.sender : in.relation_token};
   if (auto refusal = Check(c)) {
     outcome.refusal = *refusal;
+    return outcome;
+  }
+  if (c.no_change) {
+    outcome.accepted = true;
+    outcome.broadcast = false;
     return outcome;
   }
   Effect(c);
@@ -188,9 +194,12 @@ std::optional<std::string> RoomCommandEngine::Check(Context& c) {
       return std::string(rc::kMsgAlreadySeated);
     }
   } else if (cmd == rc::kSpeakFinishedByHost) {
+    // The user may have left the seat since the host's view was drawn: his leave already told
+    // everybody, so there is nothing to take down.
     const Seat& seat = s.seats[*c.relation];
     if (seat.token.empty() || (!c.in.relation_token.empty() && seat.token != c.in.relation_token)) {
-      return std::string(rc::kMsgNotOnSeat);
+      c.no_change = true;
+      return std::nullopt;
     }
     c.subject = seat.token;
   } else if (cmd == rc::kSpeakFinished) {
@@ -385,6 +394,16 @@ RoomCommandEngine::GiftTotals RoomCommandEngine::AddGift(const std::string& room
   totals.received = s.received[receiver] += charm;
   totals.given = s.given[giver] += charm;
   totals.room_income = s.income += charm;
+  // Totals only grow, so only the two whose totals just grew can become first.
+  auto overtakes = [](std::map<std::string, std::int64_t>& totals_by_user, std::string& top,
+                      const std::string& token) {
+    if (token.empty() || token == top) return false;
+    if (!top.empty() && totals_by_user[token] <= totals_by_user[top]) return false;
+    top = token;
+    return true;
+  };
+  if (overtakes(s.received, s.charm_top, receiver)) totals.new_charm_top = receiver;
+  if (overtakes(s.given, s.richer_top, giver)) totals.new_richer_top = giver;
   return totals;
 }
 

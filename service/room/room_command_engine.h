@@ -48,6 +48,8 @@ struct CommandInput {
 
 struct CommandOutcome {
   bool accepted = false;
+  // Accepted with nothing to tell: a take-down of a user who already left that seat.
+  bool broadcast = true;
   std::string refusal;  // a readable text when refused
   Json::Value info;     // the broadcast record (RoomCommandInfo) when accepted
   enum class ChatMute { kNone, kSet, kLift } chat_mute = ChatMute::kNone;
@@ -78,6 +80,10 @@ class RoomCommandEngine {
     std::int64_t received = 0;       // everything the receiver got in the room
     std::int64_t given = 0;          // everything the giver gave in the room
     std::int64_t room_income = 0;    // everything given in the room
+    // The first of the room's charm (received) or contribution (given) ranking, when this gift
+    // made someone else first; empty otherwise.
+    std::string new_charm_top;
+    std::string new_richer_top;
   };
   GiftTotals AddGift(const std::string& room_id, const std::string& giver,
                      const std::string& receiver, std::int64_t charm);
@@ -108,6 +114,8 @@ class RoomCommandEngine {
     std::map<std::string, std::int64_t> received;
     std::map<std::string, std::int64_t> given;
     std::int64_t income = 0;
+    std::string charm_top;   // first of `received`; the earlier keeps a tie
+    std::string richer_top;  // first of `given`
   };
   struct Context;
 

@@ -89,8 +89,6 @@ TEST_F(EngineTest, RefusalsCarryAReadableTextAndChangeNothing) {
       {"request while seated", kC, "01", "", "", "", "0"},
       {"cancel without a request", kB, "02", "", "", "", ""},
       {"reject without a request", kOwner, "04", "", kB, "", ""},
-      {"take off a free seat", kOwner, "08", "1", kB, "", ""},
-      {"take off the wrong user", kOwner, "08", "2", kB, "", ""},
       {"leave a host seat one does not hold", kB, "14", "", "", "", ""},
       {"section commands outside a blind-date room", kOwner, "19", "", "", "", ""},
       {"mute chat of a non-member", kOwner, "16", "", kStranger, "", ""},
@@ -305,6 +303,52 @@ TEST_F(EngineTest, GiftsAddToTheSeatAndTheTotals) {
   totals = engine_.AddGift(room.room_id, kB, kD, 7);
   EXPECT_EQ(totals.seat_charm, 0) << "off seat";
   EXPECT_EQ(totals.room_income, 22);
+}
+
+TEST_F(EngineTest, ATakeDownOfAUserNoLongerOnThatSeatIsAnsweredAndToldNobody) {
+  const CommandRoom room = Room(3);
+  Accept(room, kOwner, "07", "2", kC);
+  const Json::Value before = engine_.StateJson(room);
+  struct Case {
+    const char* what;
+    std::string relation_index, relation_token;
+  };
+  for (const Case& c : std::vector<Case>{{"a free seat", "1", kB},
+                                         {"a free seat, no token", "1", ""},
+                                         {"another user sits there", "2", kB}}) {
+    const CommandOutcome outcome = Post(room, kOwner, "08", c.relation_index, c.relation_token);
+    EXPECT_TRUE(outcome.accepted) << c.what << ": " << outcome.refusal;
+    EXPECT_FALSE(outcome.broadcast) << c.what;
+  }
+  EXPECT_EQ(engine_.StateJson(room), before) << "no seat and no version changed";
+  EXPECT_FALSE(Post(room, kB, "08", "2", kC).accepted) << "still a manager's command";
+  EXPECT_FALSE(Post(room, kOwner, "08", "x", kC).accepted) << "still a seat index";
+  const CommandOutcome off = Post(room, kOwner, "08", "2", kC);
+  EXPECT_TRUE(off.accepted && off.broadcast);
+}
+
+TEST_F(EngineTest, AGiftThatMakesANewFirstOfARankingNamesHim) {
+  const std::string room = Room(3).room_id;
+  struct Step {
+    const char* giver;
+    const char* receiver;
+    std::int64_t charm;
+    std::string charm_top, richer_top;  // who became first, empty for no change
+  };
+  const std::vector<Step> steps = {
+      {kC, kB, 10, kB, kC},   // the first gift makes both
+      {kC, kB, 5, "", ""},    // the same two stay first
+      {kD, kOwner, 15, "", ""},  // a tie keeps the earlier first
+      {kD, kOwner, 1, kOwner, kD},
+      {kC, kB, 1, "", ""},    // a tie again (16 each)
+      {kB, kC, 100, kC, kB},  // C received 100 (B, the owner 16), B gave 100 (C 16, D 16)
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto totals = engine_.AddGift(room, steps[i].giver, steps[i].receiver, steps[i].charm);
+    EXPECT_EQ(totals.new_charm_top, steps[i].charm_top) << "gift " << i;
+    EXPECT_EQ(totals.new_richer_top, steps[i].richer_top) << "gift " << i;
+  }
+  EXPECT_TRUE(engine_.AddGift("100002", kC, kB, 1).new_charm_top == kB) << "each room its own";
 }
 
 TEST(SeatIndexTest, OnlyDecimalIndexesZeroToSeven) {

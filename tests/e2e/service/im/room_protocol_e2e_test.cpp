@@ -311,10 +311,20 @@ TEST_F(RoomProtocolTest, AGiftTakesTheDiamondsAndEveryMemberHearsOne303PerRecipi
     EXPECT_EQ(gift.gift_name, "玫瑰");
     EXPECT_EQ(gift.count, "1");
     EXPECT_EQ(gift.charm, "10");
+    // The room's first gift makes B first of the charm ranking and C of the contribution one.
+    for (const auto& [type, top] : {std::pair{402, b.token}, std::pair{403, c.token}}) {
+      const Json::Value ranked = NextMsg(*peer);
+      EXPECT_EQ(ranked[room::kMsgFromId].asString(), kServiceAccount);
+      Json::Value news;
+      ASSERT_TRUE(Json::Reader().parse(ranked[room::kMsgAttach].asString(), news));
+      EXPECT_EQ(news["type"].asInt(), type) << news;
+      EXPECT_EQ(news["data"]["new_top"].asString(), top) << news;
+    }
   }
   EXPECT_EQ(Balance(c), before - 10);
 
-  // Two recipients: two 303 each.
+  // Two recipients: two 303 each; B (20) stays ahead of A (10) and C is still the only giver, so
+  // no ranking news follows.
   params.removeMember("to_token");
   params["to_token_array"].append(a.token);
   params["to_token_array"].append(b.token);
@@ -338,6 +348,187 @@ TEST_F(RoomProtocolTest, AGiftTakesTheDiamondsAndEveryMemberHearsOne303PerRecipi
   EXPECT_EQ(Balance(c), before - 30);
   ASSERT_EQ(Code(SendMsg(c, kBlindDate, 0, "marker")), 200);
   EXPECT_EQ(NextMsg(a)[room::kMsgAttach].asString(), "marker");
+}
+
+TEST_F(RoomProtocolTest, ATakeDownOfAUserWhoAlreadyLeftTheSeatIsAnsweredAndToldNobody) {
+  Peer a = Enter(kDispatch.owner, kDispatch);
+  Peer b = Enter("13800000011", kDispatch);
+  ExpectAccepted(Command(a, kDispatch, "07", {{"relationIndex", "4"}, {"relationToken", b.token}}));
+  NextCommand({&a, &b});
+  ExpectAccepted(Command(b, kDispatch, "09", {{"seatIndex", "4"}}));
+  NextCommand({&a, &b});
+  // The host's view still had B on seat 4.
+  const int version = Info(kDispatch).version;
+  ExpectAccepted(Command(a, kDispatch, "08", {{"relationIndex", "4"}, {"relationToken", b.token}}));
+  EXPECT_EQ(Info(kDispatch).version, version) << "nothing changed";
+  ExpectAccepted(Command(a, kDispatch, "06", {{"relationIndex", "4"}}));
+  for (const RoomCommandInfo& info : NextCommand({&a, &b})) {
+    EXPECT_EQ(info.cmd, "06") << "the take-down was broadcast to nobody";
+  }
+}
+
+TEST_F(RoomProtocolTest, TheRoomInformationCarriesTheWholeStateOrR00014WhenClosed) {
+  Peer a = Enter(kPlain.owner, kPlain);
+  Peer b = Enter("13800000012", kPlain);
+  ExpectAccepted(Command(b, kPlain, "01", {{"seatType", "0"}}));
+  NextCommand({&a});
+  const HttpResult reply = client_->SignedGet(std::string(p::kRoomHost),
+                                              std::string(p::kPathRoomInfo) + kPlain.room_id);
+  const Json::Value& data = reply.json["data"];
+  for (const char* key : {"version", "roomId", "roomName", "tag", "template", "section",
+                          "surplusTime", "masterSeat", "seatList", "waitingList",
+                          "radioWaitInfoList"}) {
+    EXPECT_TRUE(data.isMember(key)) << key;
+  }
+  EXPECT_TRUE(data["version"].isInt()) << data["version"];
+  ASSERT_EQ(data["seatList"].size(), 8u);
+  for (const Json::Value& seat : data["seatList"]) {
+    for (const char* key : {"isMute", "isOpen", "seatIndex", "token", "charm", "isTop",
+                            "selectIndex", "selectToken", "published", "countDown"}) {
+      EXPECT_TRUE(seat.isMember(key)) << key;
+    }
+  }
+  EXPECT_EQ(data["waitingList"][0].asString(), b.token);
+  const HttpResult closed =
+      client_->SignedGet(std::string(p::kRoomHost), std::string(p::kPathRoomInfo) + "100006");
+  EXPECT_EQ(closed.json["mcode"].asString(), "R00014") << closed.body;
+}
+
+TEST_F(RoomProtocolTest, TheHostChangeFollowsTheHostSeatAndOnlyItsManagersMayAskIt) {
+  constexpr DemoRoom kGuard{"100008", 5000000008, "13800000012"};
+  const std::string owner = client_->SessionToken(kGuard.owner);
+  const std::string b = client_->SessionToken("13800000013");
+  const std::string c = client_->SessionToken("13800000014");
+  auto change = [&](const std::string& by, const std::string& host, const std::string& room) {
+    Json::Value params(Json::objectValue);
+    params["token"] = by;
+    params["room_id"] = room;
+    params["host_token"] = host;
+    return client_->Post(std::string(p::kContentHost), "/v1/ruzerazo/host/change", params).json;
+  };
+  auto hosts = [&] {
+    Json::Value params(Json::objectValue);
+    params["token"] = owner;
+    params["roomId"] = kGuard.room_id;
+    std::vector<std::string> tokens;
+    const HttpResult reply =
+        client_->Post(std::string(p::kContentHost), std::string(p::kPathHostList), params);
+    EXPECT_EQ(reply.json["code"].asString(), "8000") << reply.body;
+    for (const Json::Value& user : reply.json["result"]) {
+      tokens.push_back(user["token"].asString());
+    }
+    return tokens;
+  };
+  ASSERT_EQ(hosts(), std::vector<std::string>{owner});
+  struct Case {
+    const char* what;
+    std::string by, host, room, code;
+  };
+  const std::vector<Case> refused = {
+      {"a member names another", c, b, kGuard.room_id, "8001"},
+      {"unknown host", owner, "nobody", kGuard.room_id, "8001"},
+      {"unknown room", owner, b, "999999", "8001"},
+      {"unknown session", "nobody", b, kGuard.room_id, "4002"},
+  };
+  for (const Case& r : refused) {
+    EXPECT_EQ(change(r.by, r.host, r.room)["code"].asString(), r.code) << r.what;
+  }
+  EXPECT_EQ(hosts(), std::vector<std::string>{owner}) << "refusals changed nothing";
+  ASSERT_EQ(change(owner, b, kGuard.room_id)["code"].asString(), "8000");
+  EXPECT_EQ(hosts(), std::vector<std::string>{b});
+  ASSERT_EQ(change(b, "", kGuard.room_id)["code"].asString(), "8000") << "the host leaves his seat";
+  EXPECT_TRUE(hosts().empty());
+  ASSERT_EQ(change(c, c, kGuard.room_id)["code"].asString(), "8000") << "one takes the free seat";
+  EXPECT_EQ(hosts(), std::vector<std::string>{c});
+  ASSERT_EQ(change(owner, owner, kGuard.room_id)["code"].asString(), "8000");
+}
+
+TEST_F(RoomProtocolTest, CollectingARoomShowsInItsRecordsAndTheCollectTab) {
+  const std::string token = client_->SessionToken("13800000013");
+  auto post = [&](const std::string& path, const std::string& room) {
+    Json::Value params(Json::objectValue);
+    params["token"] = token;
+    params["room_id"] = room;
+    return client_->Post(std::string(p::kContentHost), path, params).json;
+  };
+  auto collected = [&] {
+    Json::Value params(Json::objectValue);
+    params["token"] = token;
+    params["type"] = "collect";
+    params["templet"] = "";
+    params["pageNo"] = 0;
+    params["pageSize"] = 50;
+    std::vector<std::string> rooms;
+    const HttpResult reply =
+        client_->Post(std::string(p::kContentHost), std::string(p::kPathRoomList), params);
+    EXPECT_EQ(reply.json["code"].asString(), "8000") << reply.body;
+    for (const Json::Value& room : reply.json["result"]["list"]) {
+      rooms.push_back(room["room_id"].asString());
+    }
+    return rooms;
+  };
+  auto is_collect = [&] {
+    return post(std::string(p::kPathEnterRoom), "100007")["result"]["is_collect"].asString();
+  };
+  EXPECT_EQ(is_collect(), "0");
+  for (int twice = 0; twice < 2; ++twice) {
+    ASSERT_EQ(post("/v1/ruzerazo/user/collect", "100007")["code"].asString(), "8000");
+  }
+  EXPECT_EQ(is_collect(), "1");
+  EXPECT_EQ(collected(), std::vector<std::string>{"100007"}) << "once, however often collected";
+  for (int twice = 0; twice < 2; ++twice) {
+    ASSERT_EQ(post("/v1/ruzerazo/user/uncollect", "100007")["code"].asString(), "8000");
+  }
+  EXPECT_EQ(is_collect(), "0");
+  EXPECT_TRUE(collected().empty());
+  EXPECT_EQ(post("/v1/ruzerazo/user/collect", "999999")["code"].asString(), "8001");
+}
+
+TEST_F(RoomProtocolTest, TheOperatorChangesTheRoomInformationAndSendsABurstOfTexts) {
+  constexpr DemoRoom kOrders{"100005", 5000000005, "13800000009"};
+  Peer a = Enter(kOrders.owner, kOrders);
+  Peer b = Enter("13800000014", kOrders);
+  std::string output;
+  ASSERT_EQ(service_->Ctl({"room-info", kOrders.room_id, "新标题", "新标签", "3"}, &output), 0)
+      << output;
+  for (const RoomCommandInfo& info : NextCommand({&a, &b})) {
+    EXPECT_EQ(info.cmd, "23");
+    EXPECT_EQ(info.roomName, "新标题");
+    EXPECT_EQ(info.tag, "新标签");
+    EXPECT_EQ(info.template_, "3");
+  }
+  const RoomState state = Info(kOrders);
+  EXPECT_EQ(state.roomName, "新标题");
+  EXPECT_EQ(state.template_, "3");
+  ASSERT_EQ(service_->Ctl({"room-info", kOrders.room_id, "新标题", "新标签", "3"}, &output), 0);
+  EXPECT_EQ(output.substr(0, 9), "unchanged");
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"room-info", kOrders.room_id, "t", "", "5"},
+        {"room-info", kOrders.room_id, "", "", "1"},
+        {"room-info", "999999", "t", "", "1"},
+        {"room-burst", kOrders.room_id, "nobody", "3"},
+        {"room-burst", kOrders.room_id, kOrders.owner, "0"},
+        {"room-burst", "999999", kOrders.owner, "3"}}) {
+    std::string words;
+    for (const std::string& word : bad) words += word + " ";
+    EXPECT_NE(service_->Ctl(bad, &output), 0) << words;
+  }
+  ASSERT_EQ(service_->Ctl({"room-info", kOrders.room_id, "王者开黑派单", "", "1"}, &output), 0);
+  EXPECT_EQ(NextCommand({&b})[0].template_, "1");
+
+  ASSERT_EQ(service_->Ctl({"room-burst", kOrders.room_id, "13800000014", "5", "刷屏"}, &output), 0)
+      << output;
+  EXPECT_EQ(output.substr(0, 1), "2") << "both members";
+  for (int i = 1; i <= 5; ++i) {
+    const Json::Value msg = NextMsg(a);
+    EXPECT_EQ(msg[room::kMsgType].asInt(), 0);
+    EXPECT_EQ(msg[room::kMsgFromId].asString(), b.token);
+    EXPECT_EQ(msg[room::kMsgAttach].asString(), "刷屏 " + std::to_string(i));
+    Json::Value ext;
+    ASSERT_TRUE(Json::Reader().parse(msg[room::kMsgExt].asString(), ext));
+    EXPECT_EQ(ext["userId"].asString(), b.token);
+    EXPECT_EQ(ext["superManager"].asString(), "0");
+  }
 }
 
 TEST_F(RoomProtocolTest, ALeavingMemberGivesUpHisSeatAsLeaveRoom) {
