@@ -1,5 +1,7 @@
 #include "e2e/room/peer_room_form.h"
 
+#include <json/reader.h>
+
 #include "e2e/room/peer_events.h"
 #include "platform/base/string_util.h"
 
@@ -13,6 +15,23 @@ Json::Value NotificationFields(const nim_ruzerazo::RuzeRazoNotification& notific
   fields["operator_nick"] = notification.operator_nick_;
   fields["target"] = notification.target_ids_.empty() ? "" : notification.target_ids_.front();
   fields["ext"] = notification.ext_;
+  return fields;
+}
+
+Json::Value MessageFields(int64_t room_id, const nim_ruzerazo::RuzeRazoMessage& msg) {
+  Json::Value fields;
+  fields["room_id"] = std::to_string(room_id);
+  fields["type"] = msg.msg_type_;
+  fields["attach"] = msg.msg_attach_;
+  fields["from"] = msg.from_id_;
+  fields["from_nick"] = msg.from_nick_;
+  fields["ext"] = msg.ext_;
+  // The custom type, read as the dispatcher reads it (0 when there is none).
+  Json::Value envelope;
+  if (msg.msg_type_ == nim_ruzerazo::kMsgTypeCustom && Json::Reader().parse(msg.msg_attach_, envelope) &&
+      envelope.isObject()) {
+    fields["custom_type"] = envelope["type"].isInt() ? envelope["type"].asInt() : 0;
+  }
   return fields;
 }
 
@@ -65,6 +84,48 @@ void PeerRoomForm::OnLinkError(const std::wstring& text) {
   fields["text"] = nbase::WideToUTF8(text);
   Emit("link_error", fields);
   RuzeRazoForm::OnLinkError(text);
+}
+
+void PeerRoomForm::OnReceiveMsg(int64_t room_id, const nim_ruzerazo::RuzeRazoMessage& msg) {
+  Emit("msg", MessageFields(room_id, msg));
+  RuzeRazoForm::OnReceiveMsg(room_id, msg);
+}
+
+void PeerRoomForm::OnSendMsgResult(int64_t room_id, int code, const nim_ruzerazo::RuzeRazoMessage& msg) {
+  Json::Value fields = MessageFields(room_id, msg);
+  fields["code"] = code;
+  Emit("send_result", fields);
+  RuzeRazoForm::OnSendMsgResult(room_id, code, msg);
+}
+
+void PeerRoomForm::OnRoomCommand(const nim_ruzerazo::RuzeRazoNotification& notification) {
+  Json::Value fields;
+  Json::Reader().parse(notification.ext_, fields);
+  if (!fields.isObject()) fields = Json::Value(Json::objectValue);
+  fields["operator"] = notification.operator_id_;
+  Emit("command", fields);
+  RuzeRazoForm::OnRoomCommand(notification);
+}
+
+void PeerRoomForm::OnRoomForceClosed(std::wstring text) {
+  Json::Value fields;
+  fields["text"] = nbase::WideToUTF8(text);
+  Emit("force_closed", fields);
+  RuzeRazoForm::OnRoomForceClosed(std::move(text));
+}
+
+void PeerRoomForm::StartHeartAnimation(int from_seat, int to_seat) {
+  Json::Value fields;
+  fields["from"] = from_seat;
+  fields["to"] = to_seat;
+  Emit("heart_animation", fields);
+}
+
+void PeerRoomForm::ShowMatch(const SeatView& selecting, const SeatView& chosen) {
+  Json::Value fields;
+  fields["tokens"].append(selecting.token);
+  fields["tokens"].append(chosen.token);
+  Emit("match", fields);
 }
 
 PeerRoomForm* ShowPeerRoomForm(bool is_create, const RoomInfo& room) {

@@ -20,6 +20,17 @@ class PeerRoomForm : public RuzeRazoForm {
   void OnMemberIn(const nim_ruzerazo::RuzeRazoNotification& notification) override;
   void OnMemberOut(const nim_ruzerazo::RuzeRazoNotification& notification) override;
   void OnLinkError(const std::wstring& text) override;
+  // The room protocol: received messages, send results, room commands (312), forced close.
+  void OnReceiveMsg(int64_t room_id, const nim_ruzerazo::RuzeRazoMessage& msg) override;
+  void OnSendMsgResult(int64_t room_id, int code, const nim_ruzerazo::RuzeRazoMessage& msg) override;
+  void OnRoomCommand(const nim_ruzerazo::RuzeRazoNotification& notification) override;
+  void OnRoomForceClosed(std::wstring text) override;
+
+ private:
+  // The blind-date result's looks, as the dispatcher asks for them (reported; the peer's
+  // window itself shows neither).
+  void StartHeartAnimation(int from_seat, int to_seat) override;
+  void ShowMatch(const SeatView& selecting, const SeatView& chosen) override;
 };
 
 // Makes, centres and shows the window as ShowRuzeRazoForm does.

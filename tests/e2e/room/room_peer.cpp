@@ -6,6 +6,8 @@
 //   login MOBILE            passport login, profile, IM login            -> logged_in | login_failed
 //   login_http MOBILE       the same without the IM login                -> logged_in
 //   voice accept|refuse|silent   how the next engines answer the voice login
+//   voice real              the program's Zego and Agora engines from now on (the media ends
+//                           come from TALVO_VOICE_INPUT / _OUTPUT, silence for the tests)
 //   voice_release ok|refuse answers the last silent engine's voice login now
 //   join ROOM_ID [MIXED|- [CHAT_ROOM_ID]]   the enter request, then the room window; MIXED and
 //                           CHAT_ROOM_ID replace the room's "mixed" and "chat_room_id", as a
@@ -14,11 +16,14 @@
 //   leave | close_owner | close   EnsureLeave, CloseRoomByOwner, a close request (quit box)
 //   kick TOKEN              the window's kick of a member (server kick, "kick_out")
 //   answer yes|no           answers the newest message box
-//   state                   -> state
+//   cmd, text, custom, gift, balance   the room protocol (peer_room_protocol.h)
+//   state                   -> state (with seats, wait lists and the own microphone)
 //   quit
 // Events on stdout, one JSON object per line with "event": ready, logged_in, login_failed,
 // enter_reply, opened, open_error, enter, exit, member_in, member_out, link_error,
-// window_destroyed, toast, msgbox, box_shown, box_hidden, state, error.
+// window_destroyed, toast, msgbox, box_shown, box_hidden, state, error; of the room protocol
+// command (each 312 with its record), msg (received), send_result, force_closed, cmd_reply,
+// gift_reply, balance.
 #include <QTimer>
 #include <cstdio>
 #include <iostream>
@@ -35,6 +40,7 @@
 #include "app/threads.h"
 #include "e2e/room/peer_events.h"
 #include "e2e/room/peer_room_form.h"
+#include "e2e/room/peer_room_protocol.h"
 #include "login/context/app_context.h"
 #include "platform/base/framework_thread.h"
 #include "platform/base/message_loop.h"
@@ -53,6 +59,9 @@
 #include "ui/custom_control_factory.h"
 #include "ui/msgbox/msgbox.h"
 #include "ui/window/windows_manager.h"
+#include "voice/agora/agora_audio_support.h"
+#include "voice/audio_service_factory.h"
+#include "voice/zego/zego_audio_support.h"
 
 namespace room_peer {
 namespace {
@@ -130,6 +139,7 @@ class Peer {
     } else if (command == "voice") {
       std::string mode;
       in >> mode;
+      if (mode == "real") return UseRealEngines();
       voice_.set_answer(mode == "refuse"   ? talvo_test::VoiceAnswer::kFailure
                         : mode == "silent" ? talvo_test::VoiceAnswer::kSilent
                                            : talvo_test::VoiceAnswer::kSuccess);
@@ -166,6 +176,7 @@ class Peer {
       box->EndMsgBox(answer == "yes" ? MB_YES : MB_NO);
     } else if (command == "state") {
       EmitState();
+    } else if (HandleRoomProtocolCommand(command, in)) {
     } else if (command == "quit") {
       QuitLoop();
     } else {
@@ -259,8 +270,17 @@ class Peer {
         members.append(m);
       }
       fields["members"] = members;
+      AddRoomProtocolState(*form, fields);
     }
     Emit("state", fields);
+  }
+
+  static void UseRealEngines() {
+    SetAudioServiceMaker([](VoiceEngineKind kind) -> std::unique_ptr<IAudioService> {
+      if (kind == VoiceEngineKind::kZego) return std::make_unique<ZegoAudioSupport>();
+      if (kind == VoiceEngineKind::kAgora) return std::make_unique<AgoraAudioSupport>();
+      return nullptr;
+    });
   }
 
   void ReportMessageBoxes() {

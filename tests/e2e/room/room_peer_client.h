@@ -61,6 +61,10 @@ class RoomPeer {
       ::setenv("XDG_DATA_HOME", data.c_str(), 1);
       ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      // The real voice engines (`voice real`) on silent input, with no sound device.
+      ::setenv("TALVO_VOICE_INPUT", "silence", 1);
+      ::setenv("TALVO_VOICE_OUTPUT", "null", 1);
+      ::setenv("PULSE_SERVER", "unix:/nonexistent/talvo-test-no-server", 1);
       ::mkdir(data.c_str(), 0700);
       ::mkdir((data + "/ZiDedaVevu").c_str(), 0700);
       ::mkdir(run.c_str(), 0700);

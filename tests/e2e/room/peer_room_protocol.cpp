@@ -1,0 +1,215 @@
+#include "e2e/room/peer_room_protocol.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <functional>
+#include <map>
+
+#include "api/endpoints.h"
+#include "api/reply_parser.h"
+#include "api/room_command.h"
+#include "app/text_util.h"
+#include "e2e/room/peer_events.h"
+#include "login/context/app_context.h"
+#include "platform/nim/wrapper/nim_ruzerazo.h"
+#include "ruzerazo/session/records/room_custom_message.h"
+#include "ruzerazo/session/room_message_senders.h"
+#include "ruzerazo/session/ruzerazo_manager.h"
+#include "ruzerazo/window/ruzerazo_form.h"
+#include "voice/audio_service.h"
+
+namespace room_peer {
+namespace {
+
+struct CommandArgs {
+  std::string seat_index, seat_type, relation_index, relation_token;
+};
+
+std::string CurrentRoomId() { return std::to_string(RuzeRazoManager::GetInstance()->GetRoomId()); }
+
+ReplyCallback CommandReply(const std::string& code) {
+  return [code](bool ok, int, const std::string& reply) {
+    Json::Value data;
+    std::string mcode, msg;
+    Json::Value fields;
+    fields["cmd"] = code;
+    fields["ok"] = ParseRoomReply(ok, reply, data, false, mcode, msg);
+    fields["mcode"] = mcode;
+    fields["msg"] = msg;
+    Emit("cmd_reply", fields);
+  };
+}
+
+void PostCommand(const std::string& code, const CommandArgs& a) {
+  const std::string room = CurrentRoomId();
+  const ReplyCallback reply = CommandReply(code);
+  using Send = std::function<void()>;
+  const std::map<std::string, Send> senders = {
+      {"00", [&] { cmd::LeaveRoom(room, a.seat_index, reply); }},
+      {"01", [&] { cmd::SpeakRequest(room, a.seat_type, a.relation_token, reply); }},
+      {"02", [&] { cmd::CancelSpeakRequest(room, reply); }},
+      {"03", [&] { cmd::SpeakAccept(room, a.seat_type, a.relation_index, a.relation_token, reply); }},
+      {"04", [&] { cmd::SpeakReject(room, a.relation_token, reply); }},
+      {"05", [&] { cmd::MuteSeat(room, a.relation_index, reply); }},
+      {"06", [&] { cmd::CancelMuteSeat(room, a.relation_index, reply); }},
+      {"07", [&] { cmd::SpeakByHost(room, a.relation_index, a.relation_token, reply); }},
+      {"08", [&] { cmd::SpeakFinishedByHost(room, a.relation_index, a.relation_token, reply); }},
+      {"09", [&] { cmd::SpeakFinished(room, a.seat_index, reply); }},
+      {"10", [&] { cmd::LockSeat(room, a.relation_index, reply); }},
+      {"11", [&] { cmd::UnlockSeat(room, a.relation_index, reply); }},
+      {"13", [&] { cmd::UpHostSeat(room, a.relation_index, a.relation_token, reply); }},
+      {"14", [&] { cmd::LeaveHostSeat(room, a.relation_token, reply); }},
+      {"16", [&] { cmd::MuteMsg(room, a.relation_token, reply); }},
+      {"17", [&] { cmd::CancelMuteMsg(room, a.relation_token, reply); }},
+      {"18", [&] { cmd::ChangeToPrepareSection(room, reply); }},
+      {"19", [&] { cmd::ChangeToSelectSection(room, reply); }},
+      {"20", [&] { cmd::Select(room, a.relation_index, a.relation_token, a.seat_index, reply); }},
+      {"21", [&] { cmd::CancelSelect(room, a.relation_index, a.relation_token, a.seat_index, reply); }},
+      {"22", [&] { cmd::ChangeToPublishSection(room, reply); }},
+      {"24", [&] { cmd::Publish(room, a.relation_index, a.relation_token, reply); }},
+      {"25", [&] { cmd::ClearWaitList(room, a.seat_type, reply); }},
+  };
+  auto sender = senders.find(code);
+  if (sender == senders.end()) {
+    Json::Value fields;
+    fields["what"] = "no sender for command " + code;
+    return Emit("error", fields);
+  }
+  sender->second();
+}
+
+// The extension the program's text sender puts on a member's text.
+std::string TextExtension() {
+  const AccountInfo me = AppContext::GetInstance()->GetAccountInfo();
+  Json::Value ext(Json::objectValue);
+  ext["userId"] = me.token;
+  ext["avatar"] = me.avatar;
+  ext["name"] = me.nickname;
+  ext["nickname"] = me.nickname;
+  ext["gender"] = me.gender;
+  ext["wek_no"] = me.wekNo;
+  ext["birthday"] = me.birthday;
+  ext["is_god"] = me.isGod;
+  ext["diamond_vip_level_v2"] = me.diamondVipLevel;
+  ext["superManager"] = "0";
+  ext["isTop"] = "0";
+  ext["is_admin"] = "0";
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  writer["emitUTF8"] = true;
+  return Json::writeString(writer, ext);
+}
+
+std::string RestOfLine(std::istringstream& in) {
+  std::string rest;
+  std::getline(in >> std::ws, rest);
+  return rest;
+}
+
+Json::Value SeatJson(const SeatView& seat) {
+  Json::Value json;
+  json["index"] = seat.index;
+  json["kind"] = seat.kind;
+  json["state"] = seat.state;
+  json["token"] = seat.token;
+  json["nickname"] = seat.nickname;
+  json["host_muted"] = seat.host_muted;
+  json["self_muted"] = seat.self_muted;
+  json["selected_index"] = seat.selected_index;
+  return json;
+}
+
+}  // namespace
+
+bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& in) {
+  if (command == "cmd") {
+    std::string code, pair;
+    in >> code;
+    CommandArgs args;
+    const std::map<std::string, std::string*> keys = {{"seatIndex", &args.seat_index},
+                                                      {"seatType", &args.seat_type},
+                                                      {"relationIndex", &args.relation_index},
+                                                      {"relationToken", &args.relation_token}};
+    while (in >> pair) {
+      const auto eq = pair.find('=');
+      auto key = keys.find(pair.substr(0, eq));
+      if (eq == std::string::npos || key == keys.end()) {
+        Json::Value fields;
+        fields["what"] = "bad argument " + pair;
+        Emit("error", fields);
+        return true;
+      }
+      *key->second = pair.substr(eq + 1);
+    }
+    PostCommand(code, args);
+  } else if (command == "text") {
+    const std::string message = nim_ruzerazo::RuzeRazo::CreateRoomMessage(
+        nim_ruzerazo::kMsgTypeText, GetUuid(), RestOfLine(in), std::string(), TextExtension());
+    nim_ruzerazo::RuzeRazo::SendMsg(RuzeRazoManager::GetInstance()->GetRoomId(), message);
+  } else if (command == "custom") {
+    int type = 0;
+    in >> type;
+    Json::Value data;
+    if (!Json::Reader().parse(RestOfLine(in), data) || !data.isObject()) {
+      Json::Value fields;
+      fields["what"] = "custom DATA is a JSON object";
+      Emit("error", fields);
+      return true;
+    }
+    SendRoomCustomMessage(RuzeRazoManager::GetInstance()->GetRoomId(),
+                          BuildRoomCustomMessage(type, data));
+  } else if (command == "gift") {
+    std::string to, gift_id, diamond, amount = "1";
+    in >> to >> gift_id >> diamond >> amount;
+    const RoomInfo room = RuzeRazoManager::GetInstance()->GetRoomInfo();
+    api::Reward(room.room_id, to, room.ownerToken, diamond, amount, gift_id, {},
+                [](bool ok, int, const std::string& reply) {
+                  Json::Value result;
+                  std::string code, msg;
+                  Json::Value fields;
+                  fields["ok"] = ParseReply(ok, reply, result, false, code, msg);
+                  fields["code"] = code;
+                  fields["msg"] = msg;
+                  fields["diamond_amount"] = result["diamond_amount"];
+                  Emit("gift_reply", fields);
+                },
+                false);
+  } else if (command == "balance") {
+    api::GetAccount([](bool ok, int, const std::string& reply) {
+      Json::Value result;
+      std::string code, msg;
+      Json::Value fields;
+      fields["ok"] = ParseReply(ok, reply, result, false, code, msg);
+      fields["diamond_amount"] = result["diamond_amount"];
+      Emit("balance", fields);
+    });
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void AddRoomProtocolState(const RuzeRazoForm& form, Json::Value& fields) {
+  Json::Value seats(Json::arrayValue);
+  seats.append(SeatJson(form.seats().host()));
+  for (const SeatView& seat : form.seats().guests()) seats.append(SeatJson(seat));
+  fields["seats"] = seats;
+  Json::Value lists(Json::arrayValue);
+  for (int i = 0; i < kWaitListCount; ++i) {
+    const WaitLists::List& list = form.wait_lists().list(i);
+    Json::Value json;
+    json["title"] = list.title;
+    json["tokens"] = Json::Value(Json::arrayValue);
+    for (const RoomMember& member : list.members) json["tokens"].append(member.token);
+    lists.append(json);
+  }
+  fields["wait_lists"] = lists;
+  fields["self_mic_state"] = form.self_mic_state();
+  if (IAudioService* engine = RuzeRazoManager::GetInstance()->GetAudioService()) {
+    fields["mic_muted"] = engine->IsMicMuted();
+    fields["publishing"] = engine->IsPublishing();
+  }
+}
+
+}  // namespace room_peer

@@ -1,0 +1,28 @@
+// room_peer's room-protocol side: the commands that post room commands, send texts, custom
+// messages and gifts, and what the "state" event reports of the window's protocol state
+// (seats, wait lists, the own microphone). One place to add what later window state exposes.
+#pragma once
+
+#include <json/value.h>
+
+#include <sstream>
+#include <string>
+
+class RuzeRazoForm;
+
+namespace room_peer {
+
+// Runs one of the commands below; false when `command` is none of them.
+//   cmd CODE [KEY=VALUE...]   a speak command of the current room; KEY one of seatIndex,
+//                             seatType, relationIndex, relationToken  -> cmd_reply
+//   text TEXT...              a text message with the own user's extension (result: send_result)
+//   custom TYPE DATA          a custom message {"type":TYPE,"data":DATA} (DATA a JSON object)
+//   gift TO_TOKEN GIFT_ID DIAMOND [AMOUNT]   api::Reward to one member    -> gift_reply
+//   balance                   the account's diamonds                      -> balance
+bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& in);
+
+// Adds "seats" (host first, then the eight guest seats), "wait_lists", "self_mic_state",
+// "mic_muted" and "publishing" (the room's engine) to the state fields.
+void AddRoomProtocolState(const RuzeRazoForm& form, Json::Value& fields);
+
+}  // namespace room_peer
