@@ -1,5 +1,6 @@
 #include "e2e/room/peer_events.h"
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -10,6 +11,11 @@ namespace room_peer {
 void Emit(const std::string& name, Json::Value fields) {
   static std::mutex mutex;
   fields["event"] = name;
+  // The monotonic clock is the same in every process of the machine: the benchmark compares
+  // the times of one peer's send and another's receipt.
+  fields["t_us"] = Json::Int64(std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
   const std::string line = WriteCompactJson(fields) + "\n";
   std::lock_guard lock(mutex);
   std::fwrite(line.data(), 1, line.size(), stdout);

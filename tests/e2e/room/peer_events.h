@@ -7,7 +7,7 @@
 
 namespace room_peer {
 
-// Writes {"event": name, ...fields} as one line.
+// Writes {"event": name, "t_us": the monotonic clock in microseconds, ...fields} as one line.
 void Emit(const std::string& name, Json::Value fields = Json::Value(Json::objectValue));
 
 }  // namespace room_peer

@@ -2,6 +2,7 @@
 
 #include <json/reader.h>
 
+#include "app/threads.h"
 #include "e2e/room/peer_events.h"
 #include "platform/base/string_util.h"
 
@@ -103,8 +104,10 @@ void PeerRoomForm::OnRoomCommand(const nim_ruzerazo::RuzeRazoNotification& notif
   Json::Reader().parse(notification.ext_, fields);
   if (!fields.isObject()) fields = Json::Value(Json::objectValue);
   fields["operator"] = notification.operator_id_;
-  Emit("command", fields);
   RuzeRazoForm::OnRoomCommand(notification);
+  // The window hands the command to its dispatcher through the UI loop; this task runs right
+  // after it, so whoever hears the event finds the command applied.
+  PostTask(kThreadUI, [fields] { Emit("command", fields); });
 }
 
 void PeerRoomForm::OnRoomForceClosed(std::wstring text) {

@@ -142,10 +142,17 @@ bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& i
       }
       *key->second = pair.substr(eq + 1);
     }
+    Json::Value fields;
+    fields["cmd"] = code;
+    Emit("cmd_sent", fields);
     PostCommand(code, args);
   } else if (command == "text") {
+    const std::string text = RestOfLine(in);
     const std::string message = nim_ruzerazo::RuzeRazo::CreateRoomMessage(
-        nim_ruzerazo::kMsgTypeText, GetUuid(), RestOfLine(in), std::string(), TextExtension());
+        nim_ruzerazo::kMsgTypeText, GetUuid(), text, std::string(), TextExtension());
+    Json::Value fields;
+    fields["text"] = text;
+    Emit("text_sent", fields);
     nim_ruzerazo::RuzeRazo::SendMsg(RuzeRazoManager::GetInstance()->GetRoomId(), message);
   } else if (command == "custom") {
     int type = 0;
