@@ -24,11 +24,15 @@
 #include "platform/base/callback.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/controls/button.h"
+#include "api/reply_callback.h"
 #include "ruzerazo/session/records/room_member.h"
 #include "ruzerazo/session/records/room_state.h"
 #include "ruzerazo/session/room_window_port.h"
 #include "ruzerazo/session/ruzerazo_callback.h"
 #include "ruzerazo/session/seat_index_manager.h"
+#include "ruzerazo/window/custom_message_dispatcher.h"
 #include "ruzerazo/window/link_error_series.h"
 #include "ruzerazo/window/online_members.h"
 #include "ruzerazo/window/room_command_dispatcher.h"
@@ -43,7 +47,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
                      public IRuzeRazoCallback,
                      public IOpenRuzeRazoCallback,
                      public RoomWindowPort,
-                     private RoomCommandWindow {
+                     private RoomCommandWindow,
+                     private CustomMessageWindow {
  public:
   static constexpr wchar_t kClassName[] = L"RuzeRazoForm";
 
@@ -93,11 +98,12 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   bool IsOnSeat(const std::string& token) override;
   void ShowSpeakingByUid(unsigned) override {}
   void ShowSpeakingByToken(const std::string&) override {}
-  void RefreshAdminMarks() override {}
+  // The admin list changed: the online members are listed again in the new order.
+  void RefreshAdminMarks() override;
   // Requests the room state and applies it to the seats and wait lists; with `fetch_missing`
   // the seated members the cache lacks are fetched.
   void FetchRoomInfo(bool fetch_missing) override;
-  void QueueTip(const std::string&) override {}
+  void QueueTip(const std::string& text) override;
 
   // ---- Members (ruzerazo_form_members.cpp)
   // Queries the online members (fixed, then temporary by pages), at most once every 6 s.
@@ -113,6 +119,59 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void EnsureLeave();
   // The owner closes the room for everybody, then the window.
   void CloseRoomByOwner();
+
+  // ---- Rights queries (ruzerazo_form_controls.cpp)
+  // The window was opened to create the room, or the local user is the room's owner.
+  bool IsOwner() const;
+  // The token holds the host seat; an empty token while the seat is free.
+  bool IsHost(const std::string& token);
+  // Empties the four message lists.
+  void ClearMessageLists();
+
+  // ---- Room-command senders (ruzerazo_form_senders.cpp). Each sends one command; the
+  // service's broadcast moves the users. A refused or failed command fetches the room state.
+  void SendSpeakRequest();
+  void SendSpeakRequestForSeatType(int seat_type);
+  void SendCancelSpeakRequest();
+  void SendSpeakAccept(int seat_type, int seat_index, const std::string& token);
+  void SendSpeakReject(const std::string& token);
+  void SendMuteSeat(int seat_index);
+  void SendCancelMuteSeat(int seat_index);
+  void SendSpeakByHost(int seat_index, const std::string& token);
+  void SendSpeakFinishedByHost(const std::string& seat_index_text, const std::string& token);
+  void SendSpeakFinished(int seat_index);
+  void SendLockSeat(int seat_index);
+  void SendUnlockSeat(int seat_index);
+  void SendUpHostSeat(int seat_index, const std::string& token);
+  void SendLeaveHostSeat(const std::string& token);
+  void SendMuteMsg(const std::string& token);
+  void SendCancelMuteMsg(const std::string& token);
+  void SendChangeToPrepareSection();
+  void SendChangeToSelectSection();
+  void SendChangeToPublishSection();
+  void SelectLove(int own_seat_index, int target_seat_index, const std::string& target_token);
+  void CancelSelectLove(int own_seat_index, int target_seat_index, const std::string& target_token);
+  void PublishSelectResult(int seat_index, const std::string& token);
+  void RequestChangeHost(const std::string& token);
+  // Set right before SendSpeakFinished when the user leaves his guest seat for the host seat.
+  void SetPendingHostSeat(bool pending) { pending_host_seat_ = pending; }
+
+  // ---- Window controls and message lists (ruzerazo_form_controls.cpp)
+  bool OnClick(ui::EventArgs* args);
+  bool OnSelect(ui::EventArgs* args);
+  bool OnUnselect(ui::EventArgs* args);
+  bool OnMsgListScroll(ui::EventArgs* args);
+  bool ShowMsgListMenu(ui::EventArgs* args);
+  // Finds the input and control buttons and attaches the handlers above (from InitWindow).
+  void InitControls();
+  // What a click on "speak_request" does, by the own seat and the button's state.
+  void OnSpeakRequestClicked();
+  bool top_most() const { return top_most_; }
+
+  // ---- Chat input (ruzerazo_form_chat.cpp)
+  // Sends the input box's text, one message per clock second.
+  void SendText();
+  bool OnInputReturn(ui::EventArgs* args);
 
   // What the window shows, for its owner's checks.
   RoomEntryState entry_state() const { return entry_state_; }
@@ -137,6 +196,29 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void OnKickOutResult(int64_t room_id, const std::string& token, bool server_kick);
   void CloseOnLinkLost(const std::wstring& text);
   void OnKickOut();
+  // CustomMessageWindow: what the custom-message dispatcher needs of the window.
+  int64_t CurrentRoomId() const override;
+  void ShowSpeaker(const std::string& token) override;
+  void CloseForViolation(const std::wstring& text) override;
+  void AdminChanged(const Json::Value& data, bool set) override;
+  void PostRemoveFromWaitList(const std::string& token) override;
+  void FetchRoomNotice() override;
+  void PostFetchRoomInfo() override;
+  void SetCharmTop(bool top) override;
+  void SetRicherTop(bool top) override;
+  void SetRoomPassword(const std::string& password) override;
+  void CacheMember(const RoomMember& member) override;
+  bool IsCachedSuperManager(const std::string& token) override;
+  void RebuildOnlineList();
+  // ---- ruzerazo_form_senders.cpp
+  // The reply of a room command: logged under `log_name`, the envelope read with its toasts;
+  // a refused or failed command fetches the room state again. True when it was accepted.
+  bool CheckCommandReply(const wchar_t* log_name, bool ok, int code, const std::string& reply);
+  // The common road of a command whose success changes nothing here.
+  ReplyCallback CommandReply(const wchar_t* log_name);
+  void ContinueToHostSeat();
+  // ---- ruzerazo_form_chat.cpp
+  void ShowTooFastToast();
   // ---- ruzerazo_form_leave.cpp
   // The room to leave: the window's, or the session's for a room still being created.
   RoomInfo LeavingRoom() const;
@@ -209,4 +291,14 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   std::wstring mute_button_text_;
   std::wstring speak_button_text_;
   int blind_date_section_ = 0;
+
+  // ---- Custom messages, senders, controls and chat
+  CustomMessageDispatcher messages_{*this, message_queue_};
+  bool pending_host_seat_ = false;
+  bool top_most_ = false;
+  ui::RichEdit* input_edit_ = nullptr;
+  ui::Button* speak_request_ = nullptr;
 };
+
+// The local user is in the room's admin list (free, for the dialogs that ask too).
+bool IsSelfAdmin();
