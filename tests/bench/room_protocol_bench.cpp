@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <json/reader.h>
+
 #include "e2e/room/room_peer_client.h"
 #include "e2e/service/im/im_room_peer.h"
 #include "e2e/service_fixture.h"
@@ -89,10 +91,11 @@ int main(int argc, char** argv) {
       return Fail("bare member " + std::to_string(i) + " did not enter"), 1;
     }
   }
-  std::string members;
-  service.Ctl({"room-members", kRoom}, &members);
-  std::printf("members in room %s: %zu\n", kRoom,
-              static_cast<size_t>(std::count(members.begin(), members.end(), '{')));
+  std::string members_text;
+  service.Ctl({"room-members", kRoom}, &members_text);
+  Json::Value members;
+  Json::Reader().parse(members_text, members);
+  std::printf("members in room %s: %u\n", kRoom, members.size());
 
   // Commands: A mutes and unmutes seat 1 in turn.
   std::vector<std::int64_t> from_post, from_reply;

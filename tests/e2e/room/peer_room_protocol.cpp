@@ -1,7 +1,6 @@
 #include "e2e/room/peer_room_protocol.h"
 
 #include <json/reader.h>
-#include <json/writer.h>
 
 #include <functional>
 #include <map>
@@ -9,10 +8,7 @@
 #include "api/endpoints.h"
 #include "api/reply_parser.h"
 #include "api/room_command.h"
-#include "app/text_util.h"
 #include "e2e/room/peer_events.h"
-#include "login/context/app_context.h"
-#include "platform/nim/wrapper/nim_ruzerazo.h"
 #include "ruzerazo/session/records/room_custom_message.h"
 #include "ruzerazo/session/room_message_senders.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
@@ -79,28 +75,6 @@ void PostCommand(const std::string& code, const CommandArgs& a) {
   sender->second();
 }
 
-// The extension the program's text sender puts on a member's text.
-std::string TextExtension() {
-  const AccountInfo me = AppContext::GetInstance()->GetAccountInfo();
-  Json::Value ext(Json::objectValue);
-  ext["userId"] = me.token;
-  ext["avatar"] = me.avatar;
-  ext["name"] = me.nickname;
-  ext["nickname"] = me.nickname;
-  ext["gender"] = me.gender;
-  ext["wek_no"] = me.wekNo;
-  ext["birthday"] = me.birthday;
-  ext["is_god"] = me.isGod;
-  ext["diamond_vip_level_v2"] = me.diamondVipLevel;
-  ext["superManager"] = "0";
-  ext["isTop"] = "0";
-  ext["is_admin"] = "0";
-  Json::StreamWriterBuilder writer;
-  writer["indentation"] = "";
-  writer["emitUTF8"] = true;
-  return Json::writeString(writer, ext);
-}
-
 std::string RestOfLine(std::istringstream& in) {
   std::string rest;
   std::getline(in >> std::ws, rest);
@@ -148,12 +122,10 @@ bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& i
     PostCommand(code, args);
   } else if (command == "text") {
     const std::string text = RestOfLine(in);
-    const std::string message = nim_ruzerazo::RuzeRazo::CreateRoomMessage(
-        nim_ruzerazo::kMsgTypeText, GetUuid(), text, std::string(), TextExtension());
     Json::Value fields;
     fields["text"] = text;
     Emit("text_sent", fields);
-    nim_ruzerazo::RuzeRazo::SendMsg(RuzeRazoManager::GetInstance()->GetRoomId(), message);
+    SendRoomTextMessage(text);
   } else if (command == "custom") {
     int type = 0;
     in >> type;
@@ -164,8 +136,7 @@ bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& i
       Emit("error", fields);
       return true;
     }
-    SendRoomCustomMessage(RuzeRazoManager::GetInstance()->GetRoomId(),
-                          BuildRoomCustomMessage(type, data));
+    SendRoomCustomMessage(BuildRoomCustomMessage(type, data));
   } else if (command == "gift") {
     std::string to, gift_id, diamond, amount = "1";
     in >> to >> gift_id >> diamond >> amount;

@@ -15,7 +15,7 @@ namespace room_peer {
 // Runs one of the commands below; false when `command` is none of them.
 //   cmd CODE [KEY=VALUE...]   a speak command of the current room; KEY one of seatIndex,
 //                             seatType, relationIndex, relationToken  -> cmd_sent, cmd_reply
-//   text TEXT...              a text message with the own user's extension -> text_sent, then
+//   text TEXT...              a text message through the program's sender -> text_sent, then
 //                             send_result
 //   custom TYPE DATA          a custom message {"type":TYPE,"data":DATA} (DATA a JSON object)
 //   gift TO_TOKEN GIFT_ID DIAMOND [AMOUNT]   api::Reward to one member    -> gift_reply

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "e2e/room/room_peer_client.h"
+#include "e2e/room/room_service_suite.h"
 #include "e2e/service_fixture.h"
 #include "wait_until.h"
 
 namespace {
 
 using room_test::RoomPeer;
-using talvo_test::ServiceFixture;
 using namespace std::chrono_literals;
 
 // Demo data (service/README.md).
@@ -26,17 +26,8 @@ constexpr char kDispatchRoom[] = "100001";   // 小鹿的派单厅, Zego
 constexpr char kBlindDateRoom[] = "100002";  // Agora; 13800000003 is on its blacklist
 constexpr char kClosedRoom[] = "100006";
 
-class RoomE2eTest : public ::testing::Test {
+class RoomE2eTest : public room_test::RoomServiceSuite {
  protected:
-  static void SetUpTestSuite() {
-    service_ = new ServiceFixture();
-    ASSERT_TRUE(service_->Start()) << service_->error();
-  }
-  static void TearDownTestSuite() {
-    delete service_;
-    service_ = nullptr;
-  }
-  void SetUp() override { service_->ExportClientEnvironment(); }
 
   // A peer logged in as `mobile`; its token in *token.
   static void StartPeer(RoomPeer& peer, const std::string& mobile, std::string* token = nullptr) {
@@ -61,10 +52,7 @@ class RoomE2eTest : public ::testing::Test {
     return event[key].asString() == value;
   }
 
-  static ServiceFixture* service_;
 };
-
-ServiceFixture* RoomE2eTest::service_ = nullptr;
 
 TEST_F(RoomE2eTest, AnEnteringMemberIsSeenByTheOthersAndLeavingTakesHimOutEverywhere) {
   RoomPeer a, b;
@@ -189,7 +177,7 @@ TEST_F(RoomE2eTest, WithoutAnImLinkTheTokenIsNotHadAndTheEnterFails) {
 }
 
 TEST_F(RoomE2eTest, AServiceThatStopsWhileTheVoiceJoinsGivesNoToken) {
-  ServiceFixture own_service;
+  talvo_test::ServiceFixture own_service;
   ASSERT_TRUE(own_service.Start()) << own_service.error();
   own_service.ExportClientEnvironment();
   RoomPeer peer;

@@ -13,12 +13,11 @@
 #include <json/writer.h>
 
 #include "e2e/room/room_peer_client.h"
-#include "e2e/service_fixture.h"
+#include "e2e/room/room_service_suite.h"
 
 namespace {
 
 using room_test::RoomPeer;
-using talvo_test::ServiceFixture;
 using namespace std::chrono_literals;
 
 // Demo data (service/README.md).
@@ -40,17 +39,8 @@ struct Client {
   std::string nickname;
 };
 
-class RoomThreePeerTest : public ::testing::Test {
+class RoomThreePeerTest : public room_test::RoomServiceSuite {
  protected:
-  static void SetUpTestSuite() {
-    service_ = new ServiceFixture();
-    ASSERT_TRUE(service_->Start()) << service_->error();
-  }
-  static void TearDownTestSuite() {
-    delete service_;
-    service_ = nullptr;
-  }
-  void SetUp() override { service_->ExportClientEnvironment(); }
 
   // A logs in as the room's owner, B and C as the two members; all three enter the room.
   void EnterAll(const DemoRoom& room, const std::string& b_mobile, const std::string& c_mobile) {
@@ -132,12 +122,9 @@ class RoomThreePeerTest : public ::testing::Test {
     return std::stoll("0" + balance["diamond_amount"].asString());
   }
 
-  static ServiceFixture* service_;
   DemoRoom room_{};
   Client a_, b_, c_;
 };
-
-ServiceFixture* RoomThreePeerTest::service_ = nullptr;
 
 TEST_F(RoomThreePeerTest, AMemberQueuesIsSeatedMutedAndLeavesTheSeatOnEveryWindow) {
   EnterAll(kDispatch, "13800000009", "13800000011");
@@ -286,6 +273,11 @@ TEST_F(RoomThreePeerTest, AMembersServiceTypesAreRefusedOrIgnored) {
   for (Client* client : {&a_, &b_, &c_}) {
     EXPECT_FALSE(client->peer.Saw("force_closed")) << client->mobile;
     EXPECT_TRUE(client->peer.State()["window"].asBool()) << client->mobile;
+  }
+  // The same type from the service's own account does close every window.
+  ASSERT_EQ(service_->Ctl({"room-custom", kMusic.room_id, "306", "{}"}, &out), 0) << out;
+  for (Client* client : {&a_, &b_, &c_}) {
+    EXPECT_FALSE(client->peer.WaitFor("force_closed").isNull()) << client->peer.Transcript();
   }
 }
 
