@@ -176,6 +176,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // What a click on "speak_request" does, by the own seat and the button's state.
   void OnSpeakRequestClicked();
   bool top_most() const { return top_most_; }
+  // Items waiting in the room message queue for the drain.
+  size_t queued_messages() const { return message_queue_.size(); }
 
   // ---- Chat input (ruzerazo_form_chat.cpp)
   // Sends the input box's text, one message per clock second.
@@ -278,8 +280,9 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // The common road of a command whose success changes nothing here.
   ReplyCallback CommandReply(const wchar_t* log_name);
   void ContinueToHostSeat();
-  // ---- ruzerazo_form_chat.cpp
+  // ---- ruzerazo_form_chat.cpp, ruzerazo_form_controls.cpp
   void ShowTooFastToast();
+  void ShowTopMostButtons();
   // ---- ruzerazo_form_leave.cpp
   // The room to leave: the window's, or the session's for a room still being created.
   RoomInfo LeavingRoom() const;

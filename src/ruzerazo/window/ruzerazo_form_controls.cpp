@@ -66,6 +66,7 @@ void RuzeRazoForm::ClearMessageLists() {
 // ---- Handlers -----------------------------------------------------------------------------------
 
 void RuzeRazoForm::InitControls() {
+  ShowTopMostButtons();
   ui::Box* root = GetRoot();
   if (!root) return;
   root->AttachBubbledEvent(ui::kEventAll, ToWeakCallback([this](ui::EventArgs* e) { return OnMsgListScroll(e); }));
@@ -80,6 +81,12 @@ void RuzeRazoForm::InitControls() {
   }
 }
 
+void RuzeRazoForm::ShowTopMostButtons() {
+  // "btn_top" shows exactly while the window stays above the others.
+  if (ui::Control* top = FindControl(names::kBtnTop)) top->SetVisible(top_most_);
+  if (ui::Control* not_top = FindControl(names::kBtnNotTop)) not_top->SetVisible(!top_most_);
+}
+
 bool RuzeRazoForm::OnClick(ui::EventArgs* args) {
   const std::wstring name = SenderName(args);
   if (name == names::kBtnClose) {
@@ -87,8 +94,7 @@ bool RuzeRazoForm::OnClick(ui::EventArgs* args) {
   } else if (name == names::kBtnTop || name == names::kBtnNotTop) {
     top_most_ = !top_most_;
     SetTopMost(top_most_);
-    if (ui::Control* top = FindControl(names::kBtnTop)) top->SetVisible(top_most_);
-    if (ui::Control* not_top = FindControl(names::kBtnNotTop)) not_top->SetVisible(!top_most_);
+    ShowTopMostButtons();
   } else if (name == names::kBtnSwitchRoom) {
     // The room edit dialog comes with the room dialogs.
     QLOG_APP(names::kLogLater) << L"EditRuzeRazo::ShowForm";
