@@ -159,10 +159,10 @@ void CustomMessageDispatcher::HandleCustomMessage(const nim_ruzerazo::RuzeRazoMe
       break;
     }
     case kRoomCustomMsgCharmTop:
-      window_.SetCharmTop(JsonString(data, data_key::kNewTop) == window_.MyToken());
+      window_.SetCharmTop(JsonString(data, data_key::kNewTop) == window_.LocalToken());
       break;
     case kRoomCustomMsgRicherTop:
-      window_.SetRicherTop(JsonString(data, data_key::kNewTop) == window_.MyToken());
+      window_.SetRicherTop(JsonString(data, data_key::kNewTop) == window_.LocalToken());
       break;
     case kRoomCustomMsgOrder:
     case kRoomCustomMsgOrderToo:

@@ -26,7 +26,8 @@ class CustomMessageWindow {
   // its work to the UI thread, or touches state that has its own lock.
   // The room session's current IM chat-room id.
   virtual int64_t CurrentRoomId() const = 0;
-  virtual std::string MyToken() const = 0;
+  // The logged-in user's token.
+  virtual std::string LocalToken() const = 0;
   virtual void ShowToast(const std::wstring& text) = 0;
   // The speaking mark on the seat of this token, for 2 s.
   virtual void ShowSpeaker(const std::string& token) = 0;

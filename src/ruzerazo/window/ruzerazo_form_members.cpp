@@ -230,6 +230,9 @@ void RuzeRazoForm::QueueTip(const std::string& text) { message_queue_.Push(room_
 
 int64_t RuzeRazoForm::CurrentRoomId() const { return RuzeRazoManager::GetInstance()->GetRoomId(); }
 
+// The SDK's thread asks: read under the context's lock, not the window's own copy.
+std::string RuzeRazoForm::LocalToken() const { return AppContext::GetInstance()->GetToken(); }
+
 void RuzeRazoForm::ShowSpeaker(const std::string& token) {
   PostTask(kThreadUI, ToWeakCallback([this, token] { ShowSpeakingByToken(token); }));
 }

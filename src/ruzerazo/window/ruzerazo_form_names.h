@@ -134,22 +134,52 @@ inline constexpr wchar_t kBtnSpeakRequest[] = L"speak_request";
 inline constexpr wchar_t kBtnSpeakRequestGod[] = L"speak_request_god";
 inline constexpr wchar_t kBtnMenu[] = L"menu_button";
 inline constexpr wchar_t kBtnCollect[] = L"btn_collect";
-inline constexpr wchar_t kInputEdit[] = L"input_edit";
-inline constexpr wchar_t kMsgListAll[] = L"msg_list_all";
-inline constexpr wchar_t kMsgListReward[] = L"msg_list_reward";
-inline constexpr wchar_t kMsgListJinchu[] = L"msg_list_jinchu";
-inline constexpr wchar_t kMsgListChat[] = L"msg_list_chat";
 inline constexpr wchar_t kTipNewMsgAll[] = L"tip_new_msg_all";
 inline constexpr wchar_t kTipNewMsgReward[] = L"tip_new_msg_reward";
 inline constexpr wchar_t kTipNewMsgJinchu[] = L"tip_new_msg_jinchu";
 inline constexpr wchar_t kTipNewMsgChat[] = L"tip_new_msg_chat";
+inline constexpr wchar_t kBtnClearList[] = L"btn_clear_list";
+inline constexpr wchar_t kBtnClearList1[] = L"btn_clear_list1";
+inline constexpr wchar_t kBtnClearList2[] = L"btn_clear_list2";
+inline constexpr wchar_t kBtnFace[] = L"btn_face";
+inline constexpr wchar_t kOptionChat[] = L"option_chat";
+inline constexpr wchar_t kOptionDashang[] = L"option_dashang";
+inline constexpr wchar_t kOptionOnline[] = L"option_online";
+inline constexpr wchar_t kAllMsg[] = L"all_msg";
+inline constexpr wchar_t kRewardMsg[] = L"reward_msg";
+inline constexpr wchar_t kJinchuMsg[] = L"jinchu_msg";
+inline constexpr wchar_t kChatMsg[] = L"chat_msg";
+inline constexpr wchar_t kWeeklyRank[] = L"weekly_rank";
+inline constexpr wchar_t kOptWait1[] = L"opt_wait_1";
+inline constexpr wchar_t kOptWait2[] = L"opt_wait_2";
+inline constexpr wchar_t kOptWait3[] = L"opt_wait_3";
+inline constexpr wchar_t kTakeAwayCheck[] = L"take_away_cb";
 inline constexpr wchar_t kMsgListMenuSkin[] = L"msg_list_menu.xml";
 inline constexpr wchar_t kMenuClearMsg[] = L"clear_msg";
-// The request button's data: may request a seat / queued, may cancel.
-inline constexpr wchar_t kSpeakDataLineUp[] = L"lineup";
-inline constexpr wchar_t kSpeakDataLineDown[] = L"linedown";
 inline constexpr wchar_t kTooFastToast[] = L"你发送太频繁啦";
 inline constexpr int kTooFastToastMs = 1000;
 inline constexpr int kRadioTemplate = 4;
+// ---- Layout, templates, collecting, own microphone (layout, templates, collect, own_mic)
+inline constexpr wchar_t kTotalRank[] = L"total_rank";
+inline constexpr wchar_t kMoneyPrefix[] = L"总人气: ";
+inline constexpr wchar_t kCollected[] = L"取消收藏";
+inline constexpr wchar_t kNotCollected[] = L"收藏";
+inline constexpr wchar_t kTextColorAttribute[] = L"normaltextcolor";
+// The room number is white in rooms of the second voice engine ("mixed" 2).
+inline constexpr int kAgoraMixed = 2;
+inline constexpr wchar_t kRoomIdColorAgora[] = L"white";
+inline constexpr wchar_t kRoomIdColor[] = L"color_dashang";
+inline constexpr wchar_t kAuxText[] = L"开启混音";
+inline constexpr wchar_t kSeatMutedByHost[] = L"此位子已禁音";
+// The speak-request button's data: what its next click does.
+inline constexpr char kLineUp[] = "lineup";
+inline constexpr char kLineDown[] = "linedown";
+inline constexpr char kMicDown[] = "micdown";
+// The own seat in the leave command when it is the host seat.
+inline constexpr char kMasterSeat[] = "master";
+inline constexpr char kMaleAccount[] = "1";
+inline constexpr wchar_t kLogCollect[] = L"CollectRoom ---- ret {0} code {1} reply ---- {2} ";
+inline constexpr wchar_t kLogClearWaitList[] = L"ClearWaitList ---- ret {0} code {1} reply ---- {2} ";
+inline constexpr wchar_t kLogLater[] = L"RuzeRazoForm::{0}: not available yet";
 
 }  // namespace room_form_names

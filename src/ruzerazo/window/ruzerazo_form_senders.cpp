@@ -48,6 +48,8 @@ ReplyCallback RuzeRazoForm::CommandReply(const wchar_t* log_name) {
 
 // ---- Wait list and seats ------------------------------------------------------------------------
 
+void RuzeRazoForm::SendSpeakRequest() { SendSpeakRequestForSeatType(GetRequestSeatType()); }
+
 void RuzeRazoForm::SendSpeakRequestForSeatType(int seat_type) {
   cmd::SpeakRequest(room_info_.GetRoomIdString(), std::to_string(seat_type), GetHostToken(),
                     CommandReply(names::kSendSpeakRequest));

@@ -25,7 +25,7 @@ constexpr char kService[] = "talvo_room_service";
 class FakeWindow : public CustomMessageWindow {
  public:
   int64_t CurrentRoomId() const override { return kRoom; }
-  std::string MyToken() const override { return kMe; }
+  std::string LocalToken() const override { return kMe; }
   void ShowToast(const std::wstring& text) override { toasts.push_back(text); }
   void ShowSpeaker(const std::string& token) override { calls.push_back("speaker:" + token); }
   void CloseForViolation(const std::wstring& text) override { closed.push_back(text); }
