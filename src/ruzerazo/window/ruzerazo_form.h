@@ -12,7 +12,10 @@
 // the received messages), which only post their work to the UI thread.
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,12 +27,14 @@
 #include "platform/base/callback.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
+#include "ruzerazo/session/records/red_packet_info.h"
 #include "ruzerazo/session/records/room_member.h"
 #include "ruzerazo/session/records/room_state.h"
 #include "ruzerazo/session/room_window_port.h"
 #include "ruzerazo/session/ruzerazo_callback.h"
 #include "ruzerazo/session/seat_index_manager.h"
 #include "ruzerazo/window/link_error_series.h"
+#include "ruzerazo/window/message_lists_state.h"
 #include "ruzerazo/window/online_members.h"
 #include "ruzerazo/window/room_command_dispatcher.h"
 #include "ruzerazo/window/room_entry_state.h"
@@ -91,8 +96,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // ---- RoomWindowPort (ruzerazo_form_members.cpp, ruzerazo_form_room_state.cpp)
   std::string GetHostToken() override;
   bool IsOnSeat(const std::string& token) override;
-  void ShowSpeakingByUid(unsigned) override {}
-  void ShowSpeakingByToken(const std::string&) override {}
   void RefreshAdminMarks() override {}
   // Requests the room state and applies it to the seats and wait lists; with `fetch_missing`
   // the seated members the cache lacks are fetched.
@@ -113,6 +116,50 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void EnsureLeave();
   // The owner closes the room for everybody, then the window.
   void CloseRoomByOwner();
+
+  // ---- Drain and clock (ruzerazo_form_drain.cpp)
+  // The 500 ms drain of the message queue and the 1 s clock; from OnEnter.
+  void StartTimers();
+  // The 500 ms task: starts draining unless a drain is under way.
+  void DrainMessageQueue();
+  // The elapsed-time label and the room state fetched again once 8 s passed without one.
+  void OnClockTick();
+  // A toast of 2000 ms over the window; any thread.
+  void PostTip(const std::wstring& text) override;
+  // The speaking mark on the seat of that user; any thread.
+  void ShowSpeakingByToken(const std::string& token) override;
+  void ShowSpeakingByUid(unsigned uid) override;
+  // One gift to the banner and the animation player.
+  void ShowDaShang(const DaShangInfo& gift);
+
+  // ---- Message rows (ruzerazo_form_rows.cpp)
+  void AddTextMsgRow(const nim_ruzerazo::RuzeRazoMessage& msg);
+  void AddOrderMsgRow(const Json::Value& data);
+  void AddGiftMsgRow(const DaShangInfo& gift);
+  void AddGiftListRow(const DaShangInfo& gift);
+  void AddCommandNoticeMsgRow(const RoomCommandInfo& info);
+  void AddEnterLeaveMsgRow(const nim_ruzerazo::RuzeRazoNotification& notification);
+  void AddEnterLeaveListRow(const nim_ruzerazo::RuzeRazoNotification& notification);
+  void AddBlindDateMsgRow(const RoomCommandInfo& info);
+  void AddRedPacketMsgRow(const Json::Value& data);
+  void AddEmotionMsgRow(const EmotionInfo& info);
+  void AddTipMsgRow(const std::string& text);
+  void AddGuardOpenedMsgRow(const Json::Value& data);
+  // Above 50 rows the list loses its 25 oldest.
+  void TrimAllMsgList();
+  // The list scrolled to its end (its unread count back to 0), or its new-message tip.
+  void ScrollMsgListToEnd(MsgList list);
+  void ShowNewMsgTip(MsgList list, bool show);
+  // The four lists (null while the skin lacks them).
+  ui::ListBox* MessageList(MsgList list);
+  const UnreadCounters& unread() const { return unread_; }
+  const std::vector<RedPacketInfo>& red_packets() const { return red_packets_; }
+  // A row's avatar or name was clicked; the row is in `wParam`.
+  bool OnMsgRowClick(ui::EventArgs* args);
+  // A row's menu ("mute", "show_info", "set_black").
+  bool OnMsgRowMenu(ui::EventArgs* args);
+  // The red-packet box with the waiting packets.
+  void ShowRedPackets();
 
   // What the window shows, for its owner's checks.
   RoomEntryState entry_state() const { return entry_state_; }
@@ -144,9 +191,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void SendLeaveRoom();
   void CloseFinally();
   // ---- ruzerazo_form_room_state.cpp
-  // The 1 s clock: the room state is fetched again once 8 s passed without one.
-  void StartTimers();
-  void OnClockTick();
   void ApplyRoomState(const Json::Value& data, bool fetch_missing);
   void ApplyMasterSeat(const SeatInfo& master);
   void ApplySeatList(const std::vector<SeatInfo>& seat_list);
@@ -159,7 +203,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   int RoomTemplate() const override { return room_template_; }
   bool GetMemberInfo(const std::string& token, RoomMember& member) override;
   void ShowToast(const std::wstring& text) override;
-  void PostTip(const std::wstring& text) override;
   void SetSelfMicState(int state) override;
   void ShowSelfOffSeat() override;
   void MuteMic(bool mute) override;
@@ -177,6 +220,33 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ChangeTemplate(int room_template) override;
   void StartHeartAnimation(int, int) override {}
   void ShowMatch(const SeatView&, const SeatView&) override {}
+
+  // ---- ruzerazo_form_drain.cpp
+  // Handles items for at most 8 ms, arranges and scrolls the lists once, and continues after
+  // the input and painting that waited; stops once the window is leaving.
+  void RunDrainSlice();
+  // One item; `force_to_end` is set when the lists must come to their ends.
+  void HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end);
+  void HandleMemberInOut(const nim_ruzerazo::RuzeRazoNotification& notification);
+  void ShowSeatSpeaking(const std::function<bool(const SeatView&)>& holds);
+  // The seat's speaking mark (2 s on the seat view).
+  void SeatSpeaking(const SeatView& seat);
+  // ---- ruzerazo_form_rows.cpp
+  template <class Row, class Fill>
+  Row* AddMsgRow(MsgList list, Fill&& fill);
+
+  // ---- Drain, clock and rows' state
+  std::array<ui::ListBox*, kMsgListCount> msg_lists_{};
+  std::array<ui::Control*, kMsgListCount> tip_new_msgs_{};
+  bool msg_lists_found_ = false;
+  ui::Label* start_time_ = nullptr;
+  ui::Label* money_ = nullptr;
+  UnreadCounters unread_;
+  std::vector<RedPacketInfo> red_packets_;
+  // When StartTimers ran, on the monotonic clock.
+  std::chrono::steady_clock::time_point start_time_s_;
+  int64_t elapsed_s_ = 0;
+  bool drain_running_ = false;
 
   ui::Label* room_title_ = nullptr;
   ui::Label* room_tag_ = nullptr;
