@@ -108,7 +108,6 @@ void RuzeRazoForm::HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) 
             force_to_end = true;
           },
           [&](Gift& gift) {
-            MessageList(MsgList::kAll);  // finds the header's labels too
             if (!gift.gift.total_income.empty() && money_) {
               money_->SetText(kMoneyPrefix + nbase::UTF8ToWide(gift.gift.total_income));
             }
@@ -172,7 +171,6 @@ void RuzeRazoForm::OnClockTick() {
     FetchRoomInfo(false);
   }
   elapsed_s_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_time_s_).count();
-  MessageList(MsgList::kAll);
   if (start_time_) start_time_->SetText(message_lists::ElapsedText(elapsed_s_));
 }
 

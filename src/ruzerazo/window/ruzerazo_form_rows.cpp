@@ -16,42 +16,31 @@
 
 namespace {
 
-struct ListNames {
-  const wchar_t* list;
-  const wchar_t* tip;
-};
-// By MsgList.
-constexpr ListNames kListNames[kMsgListCount] = {
-    {L"msg_list_all", L"tip_new_msg_all"},
-    {L"msg_list_reward", L"tip_new_msg_reward"},
-    {L"msg_list_jinchu", L"tip_new_msg_jinchu"},
-    {L"msg_list_chat", L"tip_new_msg_chat"},
-};
-
 constexpr wchar_t kLogRowClick[] = L"message row clicked: {0} ({1})";
 constexpr wchar_t kLogRowMenu[] = L"message row menu: {0}";
-constexpr wchar_t kLogShowRedPackets[] = L"ShowRedPackets: {0} waiting";
-
-size_t Index(MsgList list) { return static_cast<size_t>(list); }
 
 }  // namespace
 
 // ---- The lists ------------------------------------------------------------------------------
 
-ui::ListBox* RuzeRazoForm::MessageList(MsgList list) {
-  if (!msg_lists_found_) {
-    // Looked up once: the window's tree only grows with rows after that.
-    msg_lists_found_ = true;
-    for (size_t i = 0; i < kMsgListCount; ++i) {
-      msg_lists_[i] = dynamic_cast<ui::ListBox*>(FindControl(kListNames[i].list));
-      tip_new_msgs_[i] = FindControl(kListNames[i].tip);
-      // Long histories: rows keep their measures and only the rows in view are laid out.
-      if (msg_lists_[i]) msg_lists_[i]->SetLazyRows(true);
-    }
-    start_time_ = dynamic_cast<ui::Label*>(FindControl(L"start_time"));
-    money_ = dynamic_cast<ui::Label*>(FindControl(L"money"));
+ui::ListBox* RuzeRazoForm::MessageList(MsgList list) const {
+  switch (list) {
+    case MsgList::kAll: return msg_list_all_;
+    case MsgList::kReward: return msg_list_reward_;
+    case MsgList::kJinchu: return msg_list_jinchu_;
+    case MsgList::kChat: return msg_list_chat_;
   }
-  return msg_lists_[Index(list)];
+  return nullptr;
+}
+
+ui::Button* RuzeRazoForm::NewMsgTip(MsgList list) const {
+  switch (list) {
+    case MsgList::kAll: return tip_new_msg_all_;
+    case MsgList::kReward: return tip_new_msg_reward_;
+    case MsgList::kJinchu: return tip_new_msg_jinchu_;
+    case MsgList::kChat: return tip_new_msg_chat_;
+  }
+  return nullptr;
 }
 
 void RuzeRazoForm::TrimAllMsgList() {
@@ -67,10 +56,9 @@ void RuzeRazoForm::ScrollMsgListToEnd(MsgList list) {
 
 void RuzeRazoForm::ShowNewMsgTip(MsgList list, bool show) {
   if (!show) unread_.Reset(list);
-  MessageList(list);
-  ui::Control* tip = tip_new_msgs_[Index(list)];
+  ui::Button* tip = NewMsgTip(list);
   if (!tip) return;
-  if (auto* label = dynamic_cast<ui::Label*>(tip)) label->SetText(std::to_wstring(unread_.Get(list)));
+  tip->SetText(std::to_wstring(unread_.Get(list)));
   tip->SetVisible(show);
 }
 
@@ -160,7 +148,3 @@ bool RuzeRazoForm::OnMsgRowMenu(ui::EventArgs* args) {
   if (args && args->pSender) QLOG_APP(kLogRowMenu) << args->pSender->GetName();
   return true;
 }
-
-// The red-packet box of the header shows the waiting packets; until the layout gives the box,
-// the request is logged with the packets waiting.
-void RuzeRazoForm::ShowRedPackets() { QLOG_APP(kLogShowRedPackets) << red_packets_.size(); }
