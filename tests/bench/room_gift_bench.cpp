@@ -26,7 +26,7 @@ constexpr int64_t kRoom = 5000000001;
 class IdleWindow : public CustomMessageWindow {
  public:
   int64_t CurrentRoomId() const override { return kRoom; }
-  std::string MyToken() const override { return "me"; }
+  std::string LocalToken() const override { return "me"; }
   void ShowToast(const std::wstring&) override {}
   void ShowSpeaker(const std::string&) override {}
   void CloseForViolation(const std::wstring&) override {}

@@ -9,9 +9,12 @@
 #include "api/reply_parser.h"
 #include "api/room_command.h"
 #include "e2e/room/peer_events.h"
+#include "platform/base/string_util.h"
+#include "platform/ui/controls/list_box.h"
 #include "ruzerazo/session/records/room_custom_message.h"
 #include "ruzerazo/session/room_message_senders.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
+#include "ruzerazo/window/items/msg_item_base.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "voice/audio_service.h"
 
@@ -168,7 +171,7 @@ bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& i
   return true;
 }
 
-void AddRoomProtocolState(const RuzeRazoForm& form, Json::Value& fields) {
+void AddRoomProtocolState(RuzeRazoForm& form, Json::Value& fields) {
   Json::Value seats(Json::arrayValue);
   seats.append(SeatJson(form.seats().host()));
   for (const SeatView& seat : form.seats().guests()) seats.append(SeatJson(seat));
@@ -183,6 +186,19 @@ void AddRoomProtocolState(const RuzeRazoForm& form, Json::Value& fields) {
     lists.append(json);
   }
   fields["wait_lists"] = lists;
+  Json::Value rows(Json::objectValue), senders(Json::objectValue);
+  for (const wchar_t* name : {L"msg_list_all", L"msg_list_reward", L"msg_list_jinchu", L"msg_list_chat"}) {
+    auto* list = dynamic_cast<ui::ListBox*>(form.FindControl(name));
+    const std::string key = nbase::WideToUTF8(name);
+    rows[key] = list ? static_cast<Json::UInt64>(list->GetCount()) : 0u;
+    senders[key] = Json::Value(Json::arrayValue);
+    for (size_t i = 0; list && i < list->GetCount(); ++i) {
+      auto* row = dynamic_cast<MsgItemBase*>(list->GetItemAt(i));
+      senders[key].append(row ? row->sender_token() : "");
+    }
+  }
+  fields["rows"] = rows;
+  fields["row_senders"] = senders;
   fields["self_mic_state"] = form.self_mic_state();
   if (IAudioService* engine = RuzeRazoManager::GetInstance()->GetAudioService()) {
     fields["mic_muted"] = engine->IsMicMuted();

@@ -22,8 +22,10 @@ namespace room_peer {
 //   balance                   the account's diamonds                      -> balance
 bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& in);
 
-// Adds "seats" (host first, then the eight guest seats), "wait_lists", "self_mic_state",
-// "mic_muted" and "publishing" (the room's engine) to the state fields.
-void AddRoomProtocolState(const RuzeRazoForm& form, Json::Value& fields);
+// Adds "seats" (host first, then the eight guest seats), "wait_lists", "rows" (the number of
+// rows of each message list by its skin name), "row_senders" (each list's rows' sender tokens,
+// oldest first), "self_mic_state", "mic_muted" and
+// "publishing" (the room's engine) to the state fields.
+void AddRoomProtocolState(RuzeRazoForm& form, Json::Value& fields);
 
 }  // namespace room_peer

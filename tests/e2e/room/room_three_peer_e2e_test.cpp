@@ -101,6 +101,7 @@ class RoomThreePeerTest : public room_test::RoomServiceSuite {
     }
   }
   static const Json::Value& Guest(const Json::Value& state, int index) { return state["seats"][index + 1]; }
+  static int Rows(const Json::Value& state, const char* list) { return state["rows"][list].asInt(); }
   static bool Waits(const Json::Value& state, const std::string& token) {
     for (const Json::Value& list : state["wait_lists"]) {
       for (const Json::Value& waiting : list["tokens"]) {
@@ -222,6 +223,11 @@ TEST_F(RoomThreePeerTest, AGiftReachesEveryClientOnceAndCostsTheGiver) {
       return m["custom_type"].asInt() == 303;
     }).isNull()) << "a second 303 at " << client->mobile;
   }
+  // After the drain: one gift row in the gift list, the marker's row behind it in the chat list.
+  EveryoneSees("the marker's row drained", [](const Json::Value& s) { return Rows(s, "msg_list_chat") == 1; });
+  EveryoneSees("one gift row", [](const Json::Value& s) {
+    return Rows(s, "msg_list_reward") == 1 && Rows(s, "msg_list_all") >= 2;
+  });
 }
 
 TEST_F(RoomThreePeerTest, ChatReachesTheOthersAndAMutedMemberGetsTheToast) {
@@ -251,6 +257,19 @@ TEST_F(RoomThreePeerTest, ChatReachesTheOthersAndAMutedMemberGetsTheToast) {
   EveryoneHeard("17");
   c_.peer.Send("text 又能说话了");
   EXPECT_EQ(NextMsg(a_, 0)["attach"].asString(), "又能说话了") << "the muted text never arrived";
+  // Rows, once B's closing text is drained behind everything before it: A's own text on its
+  // result, C's refused one nowhere, not even at C.
+  b_.peer.Send("text 结束");
+  EXPECT_FALSE(NextMsg(a_, 0).isNull());
+  for (Client* client : {&a_, &b_, &c_}) {
+    const Json::Value state = client->peer.WaitForState([&](const Json::Value& s) {
+      const Json::Value& chat = s["row_senders"]["msg_list_chat"];
+      return chat.size() > 0 && chat[chat.size() - 1].asString() == b_.token;
+    });
+    Json::Value expected(Json::arrayValue);
+    for (const Client* sender : {&a_, &c_, &b_}) expected.append(sender->token);
+    EXPECT_EQ(state["row_senders"]["msg_list_chat"], expected) << client->mobile;
+  }
 }
 
 TEST_F(RoomThreePeerTest, AMembersServiceTypesAreRefusedOrIgnored) {
