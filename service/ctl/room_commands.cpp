@@ -14,8 +14,6 @@ namespace {
 
 namespace rc = room_cmd;
 
-constexpr int kFirstTemplate = 1;
-constexpr int kLastTemplate = 4;
 constexpr int kMostBurstMessages = 100000;
 
 std::optional<UserRecord> FindAccount(ServiceContext& context, const std::string& name) {
@@ -55,7 +53,7 @@ void RegisterRoomCtlCommands(CommandTable& table, ServiceContext& context, ImRoo
               auto room = context.store.FindRoom(args[0]);
               if (!room) return CommandResult::Fail("no room " + args[0]);
               if (room->status != 1) return CommandResult::Fail("room " + args[0] + " is closed");
-              const auto templet = NumberArg(args[3], kFirstTemplate, kLastTemplate);
+              const auto templet = NumberArg(args[3], rc::kTemplateDispatch, rc::kTemplateRadio);
               if (!templet) return CommandResult::Fail("TEMPLATE is 1..4");
               if (args[1].empty()) return CommandResult::Fail("TITLE is not empty");
               if (args[1] == room->title && args[2] == room->tag && *templet == room->templet) {
