@@ -33,7 +33,7 @@
 #include "api/reply_parser.h"
 #include "api/toast.h"
 #include "app/threads.h"
-#include "e2e/room/peer_events.h"
+#include "peer_events.h"
 #include "e2e/room/peer_room_form.h"
 #include "login/context/app_context.h"
 #include "platform/base/framework_thread.h"
@@ -55,6 +55,9 @@
 #include "ui/window/windows_manager.h"
 
 namespace room_peer {
+
+using talvo_test::Emit;
+
 namespace {
 
 constexpr char kImPassword[] = "907381";
