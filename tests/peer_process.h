@@ -7,6 +7,7 @@
 #include <json/reader.h>
 #include <json/value.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
