@@ -49,6 +49,7 @@
 #include "login/login_constants.h"
 #include "login/login_ui_callbacks.h"
 #include "peer_events.h"
+#include "peer_login.h"
 #include "platform/base/framework_thread.h"
 #include "platform/base/message_loop.h"
 #include "platform/base/string_util.h"
@@ -312,23 +313,9 @@ class Peer {
   }
 
   void Login(const std::string& mobile) {
-    api::Login(mobile, "talvo123", [](bool ok, int, const std::string& reply) {
-      Json::Value result;
-      std::string code, msg;
-      if (!ParseReply(ok, reply, result, false, code, msg)) {
-        Json::Value fields;
-        fields["code"] = code;
-        return Emit("login_failed", fields);
-      }
-      AccountInfo account(result);
-      AppContext::GetInstance()->SetAccountInfo(account);
-      api::GetUserSimpleProfile(account.token, [token = account.token](bool ok, int, const std::string& reply) {
-        Json::Value profile;
-        std::string code, msg;
-        if (ParseReply(ok, reply, profile, false, code, msg)) AppContext::GetInstance()->SetUserProfile(profile);
-        PostTask(kThreadUI, [token] {
-          LoginUiCallbacks::GetInstance()->DoLogin(token, std::string(talvo::service::protocol::kImPassword));
-        });
+    talvo_test::PassportLogin(mobile, [](const std::string& token) {
+      PostTask(kThreadUI, [token] {
+        LoginUiCallbacks::GetInstance()->DoLogin(token, std::string(talvo::service::protocol::kImPassword));
       });
     });
   }
