@@ -21,7 +21,7 @@
 //   logout                    the program's logout road; the peer ends after it
 //   quit
 // Events, besides the answers above: ready; the SDK's ack, receive, batch, status, session,
-// cards, relation, friend, robots, relogin, disconnect; the observers' user_info, photo_ready,
+// cards, relation_change, friend, robots, relogin, disconnect; the observers' user_info, photo_ready,
 // unread_total; ended (the UI loop ended: after the logout road, or quit); error.
 #include <cstdio>
 #include <iostream>
