@@ -12,7 +12,9 @@
 // the received messages), which only post their work to the UI thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,16 +36,19 @@
 #include "ruzerazo/window/room_command_dispatcher.h"
 #include "ruzerazo/window/room_entry_state.h"
 #include "ruzerazo/window/room_message_queue.h"
+#include "ruzerazo/window/room_state_sync.h"
 #include "ruzerazo/window/seat_board.h"
 #include "ruzerazo/window/wait_lists.h"
 #include "ui/quit_box/quit_box.h"
 #include "ui/window/window_ex.h"
 
+class UiSeatView;
+
 class RuzeRazoForm : public nim_comp::WindowEx,
                      public IRuzeRazoCallback,
                      public IOpenRuzeRazoCallback,
                      public RoomWindowPort,
-                     private RoomCommandWindow {
+                     private RoomStateWindow {
  public:
   static constexpr wchar_t kClassName[] = L"RuzeRazoForm";
 
@@ -114,6 +119,28 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // The owner closes the room for everybody, then the window.
   void CloseRoomByOwner();
 
+  // ---- seats (ruzerazo_form_seats.cpp)
+  // Puts the member on the guest seat of that index (0..7), or takes the seat's user off.
+  void SetSeatMember(int seat_index, const RoomMember& member);
+  void ClearSeat(UiSeatView* seat);
+  // The seat widgets draw the seat board again, with the radio room's guard labels.
+  void RefreshSeatViews();
+  // A member left the room (member-out notification): the host takes him down ("08"), and his
+  // seat is cleared by the notification's operator id, cached or not.
+  void TakeDownLeavingMember(const std::string& operator_id);
+  // The online members were queried for the first time: the load state moves on.
+  void OnOnlineMembersQueried();
+  int start_status() const { return room_state_sync_.start_status(); }
+  // The seat widget of a seat of the board, or null while the skin has none.
+  UiSeatView* SeatWidget(const SeatView& seat);
+  // Clicks and menu choices of the seats; the seat actions are not built yet and only log.
+  bool OnSeatClick(ui::EventArgs* args);
+  bool OnSeatMenuCommand(ui::EventArgs* args);
+  // Room-command sender "08"; the senders are not built yet and only log.
+  void SendSpeakFinishedByHost(const std::string& seat_index, const std::string& token);
+  // The order-scoring window; the dialog is not built yet and only logs.
+  void ShowScoreOrderForm();
+
   // What the window shows, for its owner's checks.
   RoomEntryState entry_state() const { return entry_state_; }
   bool leaving() const { return leaving_; }
@@ -144,20 +171,19 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void SendLeaveRoom();
   void CloseFinally();
   // ---- ruzerazo_form_room_state.cpp
-  // The 1 s clock: the room state is fetched again once 8 s passed without one.
+  // The 1 s clock: the room state is fetched once the room is entered and again once 8 s
+  // passed without one.
   void StartTimers();
   void OnClockTick();
-  void ApplyRoomState(const Json::Value& data, bool fetch_missing);
-  void ApplyMasterSeat(const SeatInfo& master);
-  void ApplySeatList(const std::vector<SeatInfo>& seat_list);
-  void ApplyWaitLists(const RoomState& state);
-  // RoomCommandWindow: what the dispatcher needs of the window.
+  void OnRoomInfoReply(uint64_t serial, bool ok, int code, const std::string& reply, bool check_seats);
+  // RoomCommandWindow and RoomStateWindow: what the dispatcher and the room-state apply need.
   std::string MyToken() const override { return my_token_; }
   bool IsSelfMale() const override;
   bool IsSelfHost() const override;
   bool Leaving() const override { return leaving_; }
   int RoomTemplate() const override { return room_template_; }
   bool GetMemberInfo(const std::string& token, RoomMember& member) override;
+  bool IsMemberCached(const std::string& token) const override;
   void ShowToast(const std::wstring& text) override;
   void PostTip(const std::wstring& text) override;
   void SetSelfMicState(int state) override;
@@ -166,10 +192,10 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void SetMuteButtonText(const std::wstring& text) override { mute_button_text_ = text; }
   void UpdateSpeakRequestButton(const std::string& token, int state,
                                 const std::string& command) override;
-  void SeatsChanged() override {}
+  void SeatsChanged() override;
   void WaitListsChanged() override {}
   void MemberSeated(const std::string&) override {}
-  void EnterSection(int section) override { blind_date_section_ = section; }
+  void EnterSection(int section) override;
   void UpdateStartButton() override {}
   void RefreshOrderNo(bool, bool) override {}
   void ChangeRoomInfo(const std::string& title, const std::string& tag,
@@ -177,6 +203,18 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ChangeTemplate(int room_template) override;
   void StartHeartAnimation(int, int) override {}
   void ShowMatch(const SeatView&, const SeatView&) override {}
+  void HideLoadingCover() override;
+  void ShowRoomTitle(const std::string& name, const std::string& tag) override;
+  void ApplyRoleControls() override;
+  void StartRoundCharmRequest() override;
+  void RefreshOnlineCount() override;
+  void FetchGuardRank() override;
+  void ReportOpenError(const std::wstring& text) override;
+  void QueryOffline(const std::vector<std::string>& tokens,
+                    std::function<void(const std::vector<std::string>&)> done) override;
+  bool IsGod() const override { return is_god_; }
+  RoomMember WithRoundCharm(const RoomMember& member) override;
+  void PostShowScoreOrderForm() override;
 
   ui::Label* room_title_ = nullptr;
   ui::Label* room_tag_ = nullptr;
@@ -205,6 +243,19 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   SeatIndexManager seat_reservations_{nullptr};
   RoomMessageQueue message_queue_;
   RoomCommandDispatcher dispatcher_{*this, seats_, wait_lists_, seat_reservations_, message_queue_};
+  // ---- seats (ruzerazo_form_seats.cpp, ruzerazo_form_room_state.cpp)
+  RoomStateSync room_state_sync_{*this, seats_, wait_lists_, seat_reservations_, dispatcher_};
+  // The host seat's widget, then the guest seats' in order; found once the skin has them.
+  std::array<UiSeatView*, kGuestSeatCount + 1> seat_widgets_{};
+  bool seat_widgets_bound_ = false;
+  bool is_god_ = false;
+  bool room_state_fetched_ = false;
+  nbase::StdClosure unregister_member_cached_;
+  void BindSeatWidgets();
+  void ApplyGuardLabels();
+  void FillPendingSeat(const std::string& token);
+  void SyncSeatContext();
+  void WatchMemberCache();
   int self_mic_state_ = self_mic::kOffSeat;
   std::wstring mute_button_text_;
   std::wstring speak_button_text_;
