@@ -41,8 +41,6 @@ constexpr GuardLabel kGuardLabels[] = {
     {L"bronze_seat_name2", 3, L"label_radio_bronze.png", L"label_radio_bronze_empty.png"},
 };
 
-constexpr wchar_t kLogSeatClick[] = L"OnSeatClick seat {0}: seat actions not built yet";
-constexpr wchar_t kLogSeatMenu[] = L"OnSeatMenuCommand {0} seat {1}: seat actions not built yet";
 constexpr wchar_t kLogSpeakFinishedByHost[] =
     L"SendSpeakFinishedByHost seat {0} user {1}: room-command senders not built yet";
 constexpr wchar_t kLogScoreOrder[] = L"ShowScoreOrderForm: order scoring not built yet";
@@ -57,8 +55,12 @@ void RuzeRazoForm::SyncSeatContext() {
   const AccountInfo& account = AppContext::GetInstance()->GetAccountInfo();
   seats_.SetMyToken(my_token_);
   seats_.SetSelfMale(account.gender == names::kMaleGender);
-  seats_.SetRoomTemplate(room_template_);
-  is_god_ = account.isGod != 0;
+  if (seats_.room_template() != room_template_) {
+    // A new template: its kinds change what the room state shows, so the next one is applied
+    // in full.
+    seats_.SetRoomTemplate(room_template_);
+    room_state_sync_.ForgetLastState();
+  }
 }
 
 void RuzeRazoForm::BindSeatWidgets() {
@@ -71,8 +73,8 @@ void RuzeRazoForm::BindSeatWidgets() {
     seat_widgets_[i] = widget;
     if (!widget) continue;
     widget->Bind(&seats_, i == 0 ? &seats_.host() : seats_.Guest(i - 1));
-    widget->SetCallbacks(ToWeakCallback([this](ui::EventArgs* args) { return OnSeatClick(args); }),
-                         ToWeakCallback([this](ui::EventArgs* args) { return OnSeatMenuCommand(args); }));
+    widget->SetCallbacks(ToWeakCallback([this](ui::EventArgs* args) { return OnSeatViewClick(args); }),
+                         ToWeakCallback([this](ui::EventArgs* args) { return OnSeatViewMenuCommand(args); }));
   }
 }
 
@@ -83,7 +85,10 @@ UiSeatView* RuzeRazoForm::SeatWidget(const SeatView& seat) {
   return guest == &seat ? seat_widgets_[seat.index + 1] : nullptr;
 }
 
-void RuzeRazoForm::SeatsChanged() { RefreshSeatViews(); }
+void RuzeRazoForm::SeatsChanged() {
+  SyncSeatContext();
+  RefreshSeatViews();
+}
 
 void RuzeRazoForm::RefreshSeatViews() {
   BindSeatWidgets();
@@ -210,18 +215,17 @@ void RuzeRazoForm::FillPendingSeat(const std::string& token) {
   if (!leaving_) room_state_sync_.OnMemberCached(token);
 }
 
-// ---- Seat actions and senders of other parts of the window, not built yet
+// ---- Seat actions and senders of other parts of the window
 
-bool RuzeRazoForm::OnSeatClick(ui::EventArgs* args) {
+bool RuzeRazoForm::OnSeatViewClick(ui::EventArgs* args) {
   auto* seat = args ? reinterpret_cast<UiSeatView*>(args->wParam) : nullptr;
-  QLOG_APP(kLogSeatClick) << (seat ? seat->seat().index : kHostSeatIndex);
+  if (seat) OnSeatClick(seat->seat().index);
   return true;
 }
 
-bool RuzeRazoForm::OnSeatMenuCommand(ui::EventArgs* args) {
+bool RuzeRazoForm::OnSeatViewMenuCommand(ui::EventArgs* args) {
   auto* seat = args ? reinterpret_cast<UiSeatView*>(args->wParam) : nullptr;
-  const std::wstring item = args && args->pSender ? args->pSender->GetName() : L"";
-  QLOG_APP(kLogSeatMenu) << item << (seat ? seat->seat().index : kHostSeatIndex);
+  if (seat && args->pSender) OnSeatMenuCommand(seat->seat().index, args->pSender->GetName());
   return true;
 }
 

@@ -261,8 +261,16 @@ void SeatView::SetSelected(bool on) {
 // ---- SeatBoard
 
 SeatBoard::SeatBoard() {
+  host_.board = this;
   host_.SetSeatKind(kHostSeatIndex, seat_kind::kHost, context_);
-  for (int i = 0; i < kGuestSeatCount; ++i) guests_[i].index = i;
+  for (int i = 0; i < kGuestSeatCount; ++i) {
+    guests_[i].board = this;
+    guests_[i].index = i;
+  }
+}
+
+SeatContext SeatBoard::ContextOf(const SeatView& seat) {
+  return seat.board ? seat.board->Context() : SeatContext{};
 }
 
 SeatContext SeatBoard::Context() const {

@@ -87,7 +87,11 @@ struct SeatContext {
   bool self_host = false;
 };
 
+class SeatBoard;
+
 struct SeatView {
+  // The board whose context the board's seat operations use; set by the board.
+  const SeatBoard* board = nullptr;
   int index = kHostSeatIndex;
   int kind = seat_kind::kUnset;
   int state = seat_state::kOpen;
@@ -202,11 +206,12 @@ class SeatBoard {
   // The host seat or first guest seat showing the numeric user id.
   SeatView* FindByUserNumber(unsigned number);
 
-  // The seat rules with this board's context.
-  bool SetUser(SeatView& seat, const RoomMember& member) { return seat.SetUser(member, Context()); }
-  std::string ClearUser(SeatView& seat) { return seat.ClearUser(Context()); }
-  void SetLocked(SeatView& seat) { seat.SetLocked(Context()); }
-  void SetUnlocked(SeatView& seat) { seat.SetUnlocked(Context()); }
+  // The seat rules with the context of the seat's board (a seat of no board: an empty one).
+  static SeatContext ContextOf(const SeatView& seat);
+  static bool SetUser(SeatView& seat, const RoomMember& member) { return seat.SetUser(member, ContextOf(seat)); }
+  static std::string ClearUser(SeatView& seat) { return seat.ClearUser(ContextOf(seat)); }
+  static void SetLocked(SeatView& seat) { seat.SetLocked(ContextOf(seat)); }
+  static void SetUnlocked(SeatView& seat) { seat.SetUnlocked(ContextOf(seat)); }
 
   // The first guest seat that is free and not reserved; reserves it for the token. -1: none.
   int PickFreeSeat(const std::string& token, SeatIndexManager& reservations) const;
