@@ -47,6 +47,7 @@ void RuzeRazoForm::InitWindow() {
         OnResourceDownloaded(type, id, path);
       })));
   LookUpControls();
+  InitControls();
   if (room_title_) room_title_->SetUTF8Text(room_info_.room_title);
   SetWindowText(nbase::UTF8ToWide(room_info_.room_title));
   SetEntryState(RoomEntryState::kOpening);

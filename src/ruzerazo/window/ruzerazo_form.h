@@ -27,6 +27,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
+#include "api/reply_callback.h"
 #include "platform/ui/controls/option.h"
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/controls/tab_box.h"
@@ -35,6 +36,7 @@
 #include "ruzerazo/session/room_window_port.h"
 #include "ruzerazo/session/ruzerazo_callback.h"
 #include "ruzerazo/session/seat_index_manager.h"
+#include "ruzerazo/window/custom_message_dispatcher.h"
 #include "ruzerazo/window/link_error_series.h"
 #include "ruzerazo/window/online_members.h"
 #include "ruzerazo/window/room_command_dispatcher.h"
@@ -56,7 +58,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
                      public IRuzeRazoCallback,
                      public IOpenRuzeRazoCallback,
                      public RoomWindowPort,
-                     private RoomStateWindow {
+                     private RoomStateWindow,
+                     private CustomMessageWindow {
  public:
   static constexpr wchar_t kClassName[] = L"RuzeRazoForm";
 
@@ -107,11 +110,12 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   bool IsOnSeat(const std::string& token) override;
   void ShowSpeakingByUid(unsigned) override {}
   void ShowSpeakingByToken(const std::string&) override {}
-  void RefreshAdminMarks() override {}
+  // The admin list changed: the online members are listed again in the new order.
+  void RefreshAdminMarks() override;
   // Requests the room state and applies it to the seats and wait lists; with `fetch_missing`
   // the seated members the cache lacks are fetched.
   void FetchRoomInfo(bool fetch_missing) override;
-  void QueueTip(const std::string&) override {}
+  void QueueTip(const std::string& text) override;
 
   // ---- Members (ruzerazo_form_members.cpp)
   // Queries the online members (fixed, then temporary by pages), at most once every 6 s.
@@ -145,10 +149,60 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // Clicks and menu choices of the seat widgets (the seat in wParam), to the seat actions.
   bool OnSeatViewClick(ui::EventArgs* args);
   bool OnSeatViewMenuCommand(ui::EventArgs* args);
-  // Room-command sender "08"; the senders are not built yet and only log.
-  void SendSpeakFinishedByHost(const std::string& seat_index, const std::string& token);
   // The order-scoring window; the dialog is not built yet and only logs.
   void ShowScoreOrderForm();
+  // ---- Rights queries (ruzerazo_form_controls.cpp)
+  // The window was opened to create the room, or the local user is the room's owner.
+  bool IsOwner() const;
+  // The token holds the host seat; an empty token while the seat is free.
+  bool IsHost(const std::string& token);
+  // Empties the four message lists.
+  void ClearMessageLists();
+
+  // ---- Room-command senders (ruzerazo_form_senders.cpp). Each sends one command; the
+  // service's broadcast moves the users. A refused or failed command fetches the room state.
+  void SendSpeakRequest();
+  void SendSpeakRequestForSeatType(int seat_type);
+  void SendCancelSpeakRequest();
+  void SendSpeakAccept(int seat_type, int seat_index, const std::string& token);
+  void SendSpeakReject(const std::string& token);
+  void SendMuteSeat(int seat_index);
+  void SendCancelMuteSeat(int seat_index);
+  void SendSpeakByHost(int seat_index, const std::string& token);
+  void SendSpeakFinishedByHost(const std::string& seat_index_text, const std::string& token);
+  void SendSpeakFinished(int seat_index);
+  void SendLockSeat(int seat_index);
+  void SendUnlockSeat(int seat_index);
+  void SendUpHostSeat(int seat_index, const std::string& token);
+  void SendLeaveHostSeat(const std::string& token);
+  void SendMuteMsg(const std::string& token);
+  void SendCancelMuteMsg(const std::string& token);
+  void SendChangeToPrepareSection();
+  void SendChangeToSelectSection();
+  void SendChangeToPublishSection();
+  void SelectLove(int own_seat_index, int target_seat_index, const std::string& target_token);
+  void CancelSelectLove(int own_seat_index, int target_seat_index, const std::string& target_token);
+  void PublishSelectResult(int seat_index, const std::string& token);
+  void RequestChangeHost(const std::string& token);
+  // Set right before SendSpeakFinished when the user leaves his guest seat for the host seat.
+  void SetPendingHostSeat(bool pending) { pending_host_seat_ = pending; }
+
+  // ---- Window controls and message lists (ruzerazo_form_controls.cpp)
+  bool OnClick(ui::EventArgs* args);
+  bool OnSelect(ui::EventArgs* args);
+  bool OnUnselect(ui::EventArgs* args);
+  bool OnMsgListScroll(ui::EventArgs* args);
+  bool ShowMsgListMenu(ui::EventArgs* args);
+  // Finds the input and control buttons and attaches the handlers above (from InitWindow).
+  void InitControls();
+  // What a click on "speak_request" does, by the own seat and the button's state.
+  void OnSpeakRequestClicked();
+  bool top_most() const { return top_most_; }
+
+  // ---- Chat input (ruzerazo_form_chat.cpp)
+  // Sends the input box's text, one message per clock second.
+  void SendText();
+  bool OnInputReturn(ui::EventArgs* args);
   // ---- Layout and templates (ruzerazo_form_layout.cpp, ruzerazo_form_templates.cpp)
   // Title and tag from the last room state; any thread (posts to the UI thread).
   void RefreshRoomTitle();
@@ -224,6 +278,30 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void OnKickOutResult(int64_t room_id, const std::string& token, bool server_kick);
   void CloseOnLinkLost(const std::wstring& text);
   void OnKickOut();
+  // CustomMessageWindow: what the custom-message dispatcher needs of the window.
+  int64_t CurrentRoomId() const override;
+  std::string LocalToken() const override;
+  void ShowSpeaker(const std::string& token) override;
+  void CloseForViolation(const std::wstring& text) override;
+  void AdminChanged(const Json::Value& data, bool set) override;
+  void PostRemoveFromWaitList(const std::string& token) override;
+  void FetchRoomNotice() override;
+  void PostFetchRoomInfo() override;
+  void SetCharmTop(bool top) override;
+  void SetRicherTop(bool top) override;
+  void SetRoomPassword(const std::string& password) override;
+  void CacheMember(const RoomMember& member) override;
+  bool IsCachedSuperManager(const std::string& token) override;
+  void RebuildOnlineList();
+  // ---- ruzerazo_form_senders.cpp
+  // The reply of a room command: logged under `log_name`, the envelope read with its toasts;
+  // a refused or failed command fetches the room state again. True when it was accepted.
+  bool CheckCommandReply(const wchar_t* log_name, bool ok, int code, const std::string& reply);
+  // The common road of a command whose success changes nothing here.
+  ReplyCallback CommandReply(const wchar_t* log_name);
+  void ContinueToHostSeat();
+  // ---- ruzerazo_form_chat.cpp
+  void ShowTooFastToast();
   // ---- ruzerazo_form_leave.cpp
   // The room to leave: the window's, or the session's for a room still being created.
   RoomInfo LeavingRoom() const;
@@ -420,4 +498,12 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void WatchMemberCache();
   int self_mic_state_ = self_mic::kOffSeat;
   int blind_date_section_ = 0;
+
+  // ---- Custom messages, senders, controls and chat
+  CustomMessageDispatcher messages_{*this, message_queue_};
+  bool pending_host_seat_ = false;
+  bool top_most_ = false;
 };
+
+// The local user is in the room's admin list (free, for the dialogs that ask too).
+bool IsSelfAdmin();

@@ -41,8 +41,6 @@ constexpr GuardLabel kGuardLabels[] = {
     {L"bronze_seat_name2", 3, L"label_radio_bronze.png", L"label_radio_bronze_empty.png"},
 };
 
-constexpr wchar_t kLogSpeakFinishedByHost[] =
-    L"SendSpeakFinishedByHost seat {0} user {1}: room-command senders not built yet";
 constexpr wchar_t kLogScoreOrder[] = L"ShowScoreOrderForm: order scoring not built yet";
 constexpr wchar_t kLogRoundCharm[] = L"RequestRoundCharm: round charm not built yet";
 constexpr wchar_t kLogOfflineQuery[] = L"TakeDownAbsentSeatUsers query roomId = {0}, error_code = {1}";
@@ -227,10 +225,6 @@ bool RuzeRazoForm::OnSeatViewMenuCommand(ui::EventArgs* args) {
   auto* seat = args ? reinterpret_cast<UiSeatView*>(args->wParam) : nullptr;
   if (seat && args->pSender) OnSeatMenuCommand(seat->seat().index, args->pSender->GetName());
   return true;
-}
-
-void RuzeRazoForm::SendSpeakFinishedByHost(const std::string& seat_index, const std::string& token) {
-  QLOG_APP(kLogSpeakFinishedByHost) << seat_index << token;
 }
 
 void RuzeRazoForm::ShowScoreOrderForm() { QLOG_APP(kLogScoreOrder); }
