@@ -169,8 +169,10 @@ def seat_pictures():
 
 def tag_pictures():
     pictures = []
+    # The seat number sits on the white disc at the left.
     for name, colour in (("bk_male_seat.png", BLUE), ("bk_female_seat.png", PINK)):
-        pictures.append(("ruzerazo/" + name, 76, 18, [(colour, 0.85, rounded(0, 0, 76, 18, 9))]))
+        pictures.append(("ruzerazo/" + name, 76, 18, [(colour, 0.85, rounded(0, 0, 76, 18, 9)),
+                                                      (WHITE, 1.0, circle(10, 9, 7))]))
     for name, colour in (("icon_king_tag.png", BLUE), ("icon_queen_tag.png", PINK)):
         pictures.append(("ruzerazo/" + name, 30, 16,
                          [(colour, 1.0, rounded(0, 0, 30, 16, 8)), (GOLD, 1.0, crown(15, 8, 16, 10))]))

@@ -237,6 +237,8 @@ TEST_F(SeatViewTest, MenusOpenByRightsAndHandTheirChoiceToTheCallbackWithTheSeat
   EXPECT_FALSE(menu->FindMenuItem(L"lock")->IsOwnVisible());
   EXPECT_FALSE(menu->FindMenuItem(L"mute")->IsOwnVisible());
   EXPECT_EQ(dynamic_cast<ui::Label*>(menu->FindControl(L"up_self_text"))->GetText(), L"自己上麦");
+  // The menu is as tall as its one shown item (32), not its four.
+  EXPECT_LT(menu->GetClientRect().GetHeight(), 64);
   menu->FindMenuItem(L"up_self_box")->Activate();
   EXPECT_EQ(chosen, L"up_self_box");
   EXPECT_EQ(chosen_seat, seat);
