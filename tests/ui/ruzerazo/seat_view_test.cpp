@@ -20,7 +20,9 @@
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/show_ruzerazo_form.h"
 #include "ruzerazo/window/widgets/ui_seat_view.h"
+#include "log_capture.h"
 #include "scoped_service_env.h"
+#include "scoped_temp_dir.h"
 #include "test_audio_service.h"
 #include "ui/ui/shell_ui_test_support.h"
 #include "ui/window/windows_manager.h"
@@ -35,12 +37,12 @@ RuzeRazoForm* RoomWindow() {
       nim_comp::WindowsManager::GetInstance()->GetWindow(RuzeRazoForm::kClassName, RuzeRazoForm::kClassName));
 }
 
-RoomInfo Room() {
+RoomInfo Room(int templet = 3) {
   RoomInfo room;
   room.room_id = "100009";
   room.room_no = "8009";
   room.room_title = "座位测试";
-  room.templet = 3;
+  room.templet = templet;
   room.chat_room_id = 5000000009;
   room.mixed = "1";
   return room;
@@ -261,6 +263,56 @@ TEST_F(SeatViewTest, MenusOpenByRightsAndHandTheirChoiceToTheCallbackWithTheSeat
   EXPECT_FALSE(host->open_menu()->FindMenuItem(L"hostset_box")->IsOwnVisible());
   host->open_menu()->Close();
   EXPECT_TRUE(RunUntil([&] { return host->open_menu() == nullptr; }));
+}
+
+TEST_F(SeatViewTest, RadioGuardLabelsAreFullWhileTheirSeatAndTheHostSeatAreTaken) {
+  form_->Close(10);
+  ASSERT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+  form_ = ShowRuzeRazoForm(false, Room(4));
+  ASSERT_NE(form_, nullptr);
+  auto bk = [&](const wchar_t* label) {
+    ui::Control* control = form_->FindControl(label);
+    return control ? control->GetBkImage() : L"<none>";
+  };
+  form_->OnRoomCommand(Command(R"({"cmd":"07","token":"tok-b","seatIndex":"0"})"));
+  ASSERT_TRUE(RunUntil([&] { return form_->seats().Guest(0)->IsOccupied(); }));
+  // No host yet: every label empty.
+  EXPECT_EQ(bk(L"gold_seat_name"), L"label_radio_gold_empty.png");
+  EXPECT_EQ(bk(L"silver_seat_name"), L"label_radio_silver_empty.png");
+  ASSERT_TRUE(Seat(L"seat_view_master")->SetUser(CompleteMember("my-token")));
+  form_->RefreshSeatViews();
+  EXPECT_EQ(bk(L"gold_seat_name"), L"label_radio_gold.png");
+  EXPECT_EQ(bk(L"silver_seat_name"), L"label_radio_silver_empty.png");
+  EXPECT_EQ(bk(L"bronze_seat_name"), L"label_radio_bronze_empty.png");
+  EXPECT_EQ(bk(L"bronze_seat_name2"), L"label_radio_bronze_empty.png");
+  // Taken off: empty again.
+  form_->OnRoomCommand(Command(R"({"cmd":"09","token":"tok-b","seatIndex":"0"})"));
+  ASSERT_TRUE(RunUntil([&] { return bk(L"gold_seat_name") == L"label_radio_gold_empty.png"; }));
+}
+
+TEST_F(SeatViewTest, TheHostTakesDownAMemberWhoLeftHisSeatIsClearedCachedOrNot) {
+  form_->OnRoomCommand(Command(R"({"cmd":"07","token":"tok-b","seatIndex":"1"})"));
+  ASSERT_TRUE(RunUntil([&] { return form_->seats().Guest(1)->IsOccupied(); }));
+  // He is no longer in the member cache (his departure dropped him). The local user is the
+  // host: he takes him down for everybody with "08" about him.
+  ScopedTempDir dir;
+  talvo_test::LogCapture log(dir.path() + "/app.log");
+  ASSERT_TRUE(Seat(L"seat_view_master")->SetUser(CompleteMember("my-token")));
+  RuzeRazoManager::GetInstance()->RemoveCachedMember("tok-b");
+  form_->TakeDownLeavingMember("tok-b");
+  EXPECT_FALSE(form_->seats().IsOnSeat("tok-b"));
+  EXPECT_TRUE(RunUntil([&] { return log.Count("cmd::SpeakFinishedByHost") > 0; }));
+  EXPECT_EQ(log.Count("cmd::SpeakFinished:"), 0);
+  // The log masks the token; the command and the seat are his.
+  EXPECT_GT(log.Count(R"({"cmd":"08","relationIndex":"1")"), 0);
+  ASSERT_TRUE(Seat(L"seat_view_master")->SetUser(CompleteMember("tok-h")));
+  EXPECT_EQ(Seat(L"seat_view_1")->seat_picture(), L"audio_chat_room_seat.png");
+  // The own leave and an empty account change nothing.
+  form_->OnRoomCommand(Command(R"({"cmd":"07","token":"my-token","seatIndex":"2"})"));
+  ASSERT_TRUE(RunUntil([&] { return form_->seats().IsOnSeat("my-token"); }));
+  form_->TakeDownLeavingMember("my-token");
+  form_->TakeDownLeavingMember("");
+  EXPECT_TRUE(form_->seats().IsOnSeat("my-token"));
 }
 
 }  // namespace
