@@ -490,7 +490,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   std::array<UiSeatView*, kGuestSeatCount + 1> seat_widgets_{};
   bool seat_widgets_bound_ = false;
   bool room_state_fetched_ = false;
-  nbase::StdClosure unregister_member_cached_;
   void BindSeatWidgets();
   void ApplyGuardLabels();
   void FillPendingSeat(const std::string& token);
