@@ -5,27 +5,10 @@
 #include "common/json/json_fields.h"
 #include "common/json/json_read.h"
 #include "common/json/json_write.h"
+#include "ruzerazo/session/member_ext_keys.h"
 
 namespace {
 
-// The member extension's keys, shared by its reader and the own writer.
-namespace ext_key {
-constexpr char kToken[] = "token";
-constexpr char kAvatar[] = "avatar";
-constexpr char kNickname[] = "nickname";
-constexpr char kName[] = "name";
-constexpr char kGender[] = "gender";
-constexpr char kBirthday[] = "birthday";
-constexpr char kSeatFrameUrl[] = "ruzerazoSeatFrameUrl";
-constexpr char kVipLevel[] = "diamond_vip_level_v2";
-constexpr char kRewardTopOne[] = "reward_top_one";
-constexpr char kWekNo[] = "wek_no";
-constexpr char kIsGod[] = "is_god";
-constexpr char kSuperManager[] = "superManager";
-constexpr char kGodIcons[] = "god_icons";
-constexpr char kIsAdmin[] = "is_admin";
-constexpr char kCharm[] = "charm";
-}  // namespace ext_key
 
 constexpr char kTrue[] = "1";
 constexpr char kFalse[] = "0";
@@ -44,19 +27,19 @@ bool IsEmptyList(const Json::Value& value) {
 }  // namespace
 
 void ParseRoomMemberExt(const Json::Value& ext, RoomMember& out) {
-  out.token = JsonString(ext, ext_key::kToken);
-  out.nickname = JsonString(ext, ext_key::kNickname);
-  out.avatar = JsonString(ext, ext_key::kAvatar);
-  out.birthday = JsonString(ext, ext_key::kBirthday);
-  out.gender = JsonString(ext, ext_key::kGender);
-  out.vip_level = JsonString(ext, ext_key::kVipLevel);
-  out.superManager = JsonString(ext, ext_key::kSuperManager);
-  out.charm = StringToInt(JsonString(ext, ext_key::kCharm));
-  out.wek_no = JsonString(ext, ext_key::kWekNo);
-  out.is_admin = JsonString(ext, ext_key::kIsAdmin) == kTrue;
-  out.reward_top_one = JsonString(ext, ext_key::kRewardTopOne);
-  out.is_god = JsonString(ext, ext_key::kIsGod);
-  for (const Json::Value& icon : JsonElements(JsonMember(ext, ext_key::kGodIcons))) {
+  out.token = JsonString(ext, member_ext_key::kToken);
+  out.nickname = JsonString(ext, member_ext_key::kNickname);
+  out.avatar = JsonString(ext, member_ext_key::kAvatar);
+  out.birthday = JsonString(ext, member_ext_key::kBirthday);
+  out.gender = JsonString(ext, member_ext_key::kGender);
+  out.vip_level = JsonString(ext, member_ext_key::kVipLevel);
+  out.superManager = JsonString(ext, member_ext_key::kSuperManager);
+  out.charm = StringToInt(JsonString(ext, member_ext_key::kCharm));
+  out.wek_no = JsonString(ext, member_ext_key::kWekNo);
+  out.is_admin = JsonString(ext, member_ext_key::kIsAdmin) == kTrue;
+  out.reward_top_one = JsonString(ext, member_ext_key::kRewardTopOne);
+  out.is_god = JsonString(ext, member_ext_key::kIsGod);
+  for (const Json::Value& icon : JsonElements(JsonMember(ext, member_ext_key::kGodIcons))) {
     out.god_icons.push_back(JsonValueText(icon));
   }
 }
@@ -98,7 +81,7 @@ RoomMember RoomMemberFromUser(const Json::Value& user) {
   member.age = JsonInt(user, "age");
   member.wek_no = JsonString(user, "wek_no");
   member.status = JsonString(user, "status");
-  const Json::Value& god_icons = JsonMember(user, ext_key::kGodIcons);
+  const Json::Value& god_icons = JsonMember(user, member_ext_key::kGodIcons);
   const Json::Value& icons = IsEmptyList(god_icons) ? JsonMember(user, "catIcons") : god_icons;
   for (const Json::Value& icon : JsonElements(icons)) member.god_icons.push_back(JsonValueText(icon));
   return member;
@@ -106,24 +89,24 @@ RoomMember RoomMemberFromUser(const Json::Value& user) {
 
 void BuildRoomEnterExt(const AccountInfo& account, const RoomInfo& room, Json::Value& out) {
   out = Json::Value(Json::objectValue);
-  out[ext_key::kToken] = account.token;
-  out[ext_key::kAvatar] = account.avatar;
-  out[ext_key::kNickname] = account.nickname;
-  out[ext_key::kName] = account.nickname;
-  out[ext_key::kGender] = account.gender;
-  out[ext_key::kBirthday] = account.birthday;
-  out[ext_key::kSeatFrameUrl] = room.seatFrameUrl;
-  out[ext_key::kVipLevel] = account.diamondVipLevel;
-  out[ext_key::kRewardTopOne] = room.is_top;
-  out[ext_key::kWekNo] = account.wekNo;
-  out[ext_key::kIsGod] = account.isGod;
-  out[ext_key::kSuperManager] = room.superManager;
+  out[member_ext_key::kToken] = account.token;
+  out[member_ext_key::kAvatar] = account.avatar;
+  out[member_ext_key::kNickname] = account.nickname;
+  out[member_ext_key::kName] = account.nickname;
+  out[member_ext_key::kGender] = account.gender;
+  out[member_ext_key::kBirthday] = account.birthday;
+  out[member_ext_key::kSeatFrameUrl] = room.seatFrameUrl;
+  out[member_ext_key::kVipLevel] = account.diamondVipLevel;
+  out[member_ext_key::kRewardTopOne] = room.is_top;
+  out[member_ext_key::kWekNo] = account.wekNo;
+  out[member_ext_key::kIsGod] = account.isGod;
+  out[member_ext_key::kSuperManager] = room.superManager;
   if (!account.godCatList.empty()) {
     Json::Value icons(Json::arrayValue);
     for (const std::string& logo : account.godCatList) icons.append(logo);
-    out[ext_key::kGodIcons] = icons;
+    out[member_ext_key::kGodIcons] = icons;
   }
   bool is_admin = false;
   for (const std::string& admin : room.admin_list) is_admin = is_admin || admin == account.token;
-  out[ext_key::kIsAdmin] = is_admin ? kTrue : kFalse;
+  out[member_ext_key::kIsAdmin] = is_admin ? kTrue : kFalse;
 }

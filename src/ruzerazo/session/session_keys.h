@@ -16,6 +16,8 @@ inline constexpr wchar_t kNewEmojiToast[] = L"您解锁了新的动态表情!";
 // Sound-level message data.
 inline constexpr char kSoundUserId[] = "userId";
 inline constexpr char kSoundLevel[] = "sound";
+// Room-tip message data.
+inline constexpr char kRoomTipMsg[] = "msg";
 
 inline constexpr wchar_t kLogGetRoomEmojis[] = L"GetRoomEmojis ret = {0} response_code = {1} ";
 inline constexpr wchar_t kLogGetRoomEmojiCount[] =

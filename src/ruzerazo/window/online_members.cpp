@@ -21,9 +21,8 @@ bool OnlineMembers::Contains(const std::string& token) const { return Find(token
 
 std::optional<size_t> OnlineMembers::Insert(const RoomMember& member) {
   if (member.token.empty() || IsSuperManager(member) || Contains(member.token)) return std::nullopt;
-  // After every member that sorts before it or ranks the same: equal ranks keep arrival order.
   const auto at = std::find_if(members_.begin(), members_.end(),
-                               [&](const RoomMember& listed) { return member.SortsBefore(listed, roles_); });
+                               [&](const RoomMember& listed) { return ListedBefore(member, listed); });
   const size_t index = static_cast<size_t>(at - members_.begin());
   members_.insert(at, member);
   return index;
@@ -40,4 +39,20 @@ std::optional<size_t> OnlineMembers::Remove(const std::string& token) {
   const auto index = Find(token);
   if (index) members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(*index));
   return index;
+}
+
+bool OnlineMembers::ListedBefore(const RoomMember& a, const RoomMember& b) const {
+  if (a.SortsBefore(b, roles_)) return true;
+  if (b.SortsBefore(a, roles_)) return false;
+  return a.token < b.token;
+}
+
+bool OnlineMembers::Rebuild() {
+  std::vector<RoomMember> rebuilt = members_;
+  std::sort(rebuilt.begin(), rebuilt.end(),
+            [this](const RoomMember& a, const RoomMember& b) { return ListedBefore(a, b); });
+  bool changed = false;
+  for (size_t n = 0; n < rebuilt.size() && !changed; ++n) changed = rebuilt[n].token != members_[n].token;
+  members_ = std::move(rebuilt);
+  return changed;
 }

@@ -1,5 +1,7 @@
 // The members the room window lists as online, in the list's order (owner, admins, higher VIP
-// level, later entry), each token once. Super managers are never listed. Plain state, UI thread.
+// level, later entry; members of equal rank by token), each token once. Super managers are
+// never listed. When the owner or the admins change, the order is rebuilt from the members, so
+// nobody is lost or left out of place. Plain state, UI thread.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +23,10 @@ class OnlineMembers {
   // Removes the member; the position it had, or nothing when it was not listed.
   std::optional<size_t> Remove(const std::string& token);
   bool Contains(const std::string& token) const;
+  // Sorts the members again under the roles as they answer now; true when the order changed.
+  bool Rebuild();
+  // The list's order: `a` is listed before `b`.
+  bool ListedBefore(const RoomMember& a, const RoomMember& b) const;
   const std::vector<RoomMember>& members() const { return members_; }
   size_t size() const { return members_.size(); }
   void Clear() { members_.clear(); }

@@ -12,7 +12,9 @@
 // the received messages), which only post their work to the UI thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,28 +24,42 @@
 
 #include "login/records/room_info.h"
 #include "platform/base/callback.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
+#include "api/reply_callback.h"
+#include "platform/ui/controls/option.h"
+#include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/controls/tab_box.h"
 #include "ruzerazo/session/records/room_member.h"
 #include "ruzerazo/session/records/room_state.h"
 #include "ruzerazo/session/room_window_port.h"
 #include "ruzerazo/session/ruzerazo_callback.h"
 #include "ruzerazo/session/seat_index_manager.h"
+#include "ruzerazo/window/custom_message_dispatcher.h"
 #include "ruzerazo/window/link_error_series.h"
 #include "ruzerazo/window/online_members.h"
 #include "ruzerazo/window/room_command_dispatcher.h"
 #include "ruzerazo/window/room_entry_state.h"
+#include "ruzerazo/window/room_collect_state.h"
 #include "ruzerazo/window/room_message_queue.h"
+#include "ruzerazo/window/room_state_sync.h"
+#include "ruzerazo/window/room_template_table.h"
 #include "ruzerazo/window/seat_board.h"
 #include "ruzerazo/window/wait_lists.h"
+#include "ui/http/http_resource_type.h"
 #include "ui/quit_box/quit_box.h"
 #include "ui/window/window_ex.h"
+
+class UiSeatView;
+class ImageView;
 
 class RuzeRazoForm : public nim_comp::WindowEx,
                      public IRuzeRazoCallback,
                      public IOpenRuzeRazoCallback,
                      public RoomWindowPort,
-                     private RoomCommandWindow {
+                     private RoomStateWindow,
+                     private CustomMessageWindow {
  public:
   static constexpr wchar_t kClassName[] = L"RuzeRazoForm";
 
@@ -57,6 +73,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   std::wstring GetSkinFolder() override;
   std::wstring GetSkinFile() override;
   void InitWindow() override;
+  ui::Control* CreateControl(const std::wstring& tag) override;
   void OnFinalMessage(ui::WindowHandle hWnd) override;
   ui::LRESULT HandleMessage(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam) override;
   ui::LRESULT OnClose(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) override;
@@ -93,11 +110,12 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   bool IsOnSeat(const std::string& token) override;
   void ShowSpeakingByUid(unsigned) override {}
   void ShowSpeakingByToken(const std::string&) override {}
-  void RefreshAdminMarks() override {}
+  // The admin list changed: the online members are listed again in the new order.
+  void RefreshAdminMarks() override;
   // Requests the room state and applies it to the seats and wait lists; with `fetch_missing`
   // the seated members the cache lacks are fetched.
   void FetchRoomInfo(bool fetch_missing) override;
-  void QueueTip(const std::string&) override {}
+  void QueueTip(const std::string& text) override;
 
   // ---- Members (ruzerazo_form_members.cpp)
   // Queries the online members (fixed, then temporary by pages), at most once every 6 s.
@@ -114,6 +132,130 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // The owner closes the room for everybody, then the window.
   void CloseRoomByOwner();
 
+  // ---- seats (ruzerazo_form_seats.cpp)
+  // Puts the member on the guest seat of that index (0..7), or takes the seat's user off.
+  void SetSeatMember(int seat_index, const RoomMember& member);
+  void ClearSeat(UiSeatView* seat);
+  // The seat widgets draw the seat board again, with the radio room's guard labels.
+  void RefreshSeatViews();
+  // A member left the room (member-out notification): the host takes him down ("08"), and his
+  // seat is cleared by the notification's operator id, cached or not.
+  void TakeDownLeavingMember(const std::string& operator_id);
+  // The online members were queried for the first time: the load state moves on.
+  void OnOnlineMembersQueried();
+  int start_status() const { return room_state_sync_.start_status(); }
+  // The seat widget of a seat of the board, or null while the skin has none.
+  UiSeatView* SeatWidget(const SeatView& seat);
+  // Clicks and menu choices of the seat widgets (the seat in wParam), to the seat actions.
+  bool OnSeatViewClick(ui::EventArgs* args);
+  bool OnSeatViewMenuCommand(ui::EventArgs* args);
+  // The order-scoring window; the dialog is not built yet and only logs.
+  void ShowScoreOrderForm();
+  // ---- Rights queries (ruzerazo_form_controls.cpp)
+  // The window was opened to create the room, or the local user is the room's owner.
+  bool IsOwner() const;
+  // The token holds the host seat; an empty token while the seat is free.
+  bool IsHost(const std::string& token);
+  // Empties the four message lists.
+  void ClearMessageLists();
+
+  // ---- Room-command senders (ruzerazo_form_senders.cpp). Each sends one command; the
+  // service's broadcast moves the users. A refused or failed command fetches the room state.
+  void SendSpeakRequest();
+  void SendSpeakRequestForSeatType(int seat_type);
+  void SendCancelSpeakRequest();
+  void SendSpeakAccept(int seat_type, int seat_index, const std::string& token);
+  void SendSpeakReject(const std::string& token);
+  void SendMuteSeat(int seat_index);
+  void SendCancelMuteSeat(int seat_index);
+  void SendSpeakByHost(int seat_index, const std::string& token);
+  void SendSpeakFinishedByHost(const std::string& seat_index_text, const std::string& token);
+  void SendSpeakFinished(int seat_index);
+  void SendLockSeat(int seat_index);
+  void SendUnlockSeat(int seat_index);
+  void SendUpHostSeat(int seat_index, const std::string& token);
+  void SendLeaveHostSeat(const std::string& token);
+  void SendMuteMsg(const std::string& token);
+  void SendCancelMuteMsg(const std::string& token);
+  void SendChangeToPrepareSection();
+  void SendChangeToSelectSection();
+  void SendChangeToPublishSection();
+  void SelectLove(int own_seat_index, int target_seat_index, const std::string& target_token);
+  void CancelSelectLove(int own_seat_index, int target_seat_index, const std::string& target_token);
+  void PublishSelectResult(int seat_index, const std::string& token);
+  void RequestChangeHost(const std::string& token);
+  // Set right before SendSpeakFinished when the user leaves his guest seat for the host seat.
+  void SetPendingHostSeat(bool pending) { pending_host_seat_ = pending; }
+
+  // ---- Window controls and message lists (ruzerazo_form_controls.cpp)
+  bool OnClick(ui::EventArgs* args);
+  bool OnSelect(ui::EventArgs* args);
+  bool OnUnselect(ui::EventArgs* args);
+  bool OnMsgListScroll(ui::EventArgs* args);
+  bool ShowMsgListMenu(ui::EventArgs* args);
+  // Finds the input and control buttons and attaches the handlers above (from InitWindow).
+  void InitControls();
+  // What a click on "speak_request" does, by the own seat and the button's state.
+  void OnSpeakRequestClicked();
+  bool top_most() const { return top_most_; }
+
+  // ---- Chat input (ruzerazo_form_chat.cpp)
+  // Sends the input box's text, one message per clock second.
+  void SendText();
+  bool OnInputReturn(ui::EventArgs* args);
+  // ---- Layout and templates (ruzerazo_form_layout.cpp, ruzerazo_form_templates.cpp)
+  // Title and tag from the last room state; any thread (posts to the UI thread).
+  void RefreshRoomTitle();
+  // The header from the session's room record, then the template.
+  void RefreshRoomHeader();
+  // The template's background, seats, wait-list tabs and section bar.
+  void ApplyTemplate();
+  void ApplySeatLayout();
+  void ShowRedPackets();
+  int room_template() const { return room_template_; }
+  const std::wstring& wait_title(int list) const { return wait_titles_.at(list); }
+  const std::string& wait_seat_type(int list) const { return wait_seat_types_.at(list); }
+
+  // ---- Collecting (ruzerazo_form_collect.cpp)
+  // Collects or uncollects the room; a click while a request is under way is ignored.
+  void RequestCollectRoom();
+  const RoomInfo& room_info() const { return room_info_; }
+
+  // ---- Own microphone and speak request (ruzerazo_form_own_mic.cpp)
+  void ShowSelfSpeaking();
+  void ShowSelfMuted();
+  void ShowSelfQueued();
+  void ToggleLocalMute();
+  int GetRequestSeatType() const;
+  // "master" on the host seat, the guest seat's index, else "-1".
+  std::string GetOwnSeatIndexText() const;
+  void SendClearWaitList(const std::string& seat_type);
+  void OnWaitListCleared(const std::string& seat_type);
+  void ClearAllWaitLists();
+  void RemoveMemberFromSeat(const std::string& token);
+
+  // ---- Later features, logged until they are built (ruzerazo_form_later.cpp)
+  void OnResourceDownloaded(HttpResourceType type, const std::string& id, const std::wstring& path);
+  virtual void OnAccept(const std::string& token);
+  virtual void OnReject(const std::string& token);
+  virtual void MuteWords(const std::string& token, bool mute);
+  void ShowDaShangForm(const std::string& token);
+  void OnSeatClick(int seat_index);
+  void OnSeatMenuCommand(int seat_index, const std::wstring& command);
+  void ShowEmojiForm();
+  void RequestRoomRicherRank();
+  void RequestRoomCharmRank();
+  void RequestResetRoundCharm();
+  void RequestStopDispatchOrder(const std::string& reason);
+  void RequestDispatchOrderCategory();
+  void ContinueDispatchOrder();
+  void ToggleMusicMixing();
+  void ShowGuardRank();
+  void RequestMyRadioGuardInfo(int seat_index);
+  void ShowRoomMenu();
+  void QueryMemberForProfile(const std::string& token);
+  void RequestSaveAuditionRecord(const std::string& token, int value);
+
   // What the window shows, for its owner's checks.
   RoomEntryState entry_state() const { return entry_state_; }
   bool leaving() const { return leaving_; }
@@ -124,7 +266,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
 
  private:
   // ---- ruzerazo_form_open.cpp
-  void RefreshRoomHeader();
   void SetEntryState(RoomEntryState state);
   void OnOpenErrorBoxAnswered(const std::wstring& text);
   // ---- ruzerazo_form_members.cpp
@@ -137,39 +278,63 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void OnKickOutResult(int64_t room_id, const std::string& token, bool server_kick);
   void CloseOnLinkLost(const std::wstring& text);
   void OnKickOut();
+  // CustomMessageWindow: what the custom-message dispatcher needs of the window.
+  int64_t CurrentRoomId() const override;
+  std::string LocalToken() const override;
+  void ShowSpeaker(const std::string& token) override;
+  void CloseForViolation(const std::wstring& text) override;
+  void AdminChanged(const Json::Value& data, bool set) override;
+  void PostRemoveFromWaitList(const std::string& token) override;
+  void FetchRoomNotice() override;
+  void PostFetchRoomInfo() override;
+  void SetCharmTop(bool top) override;
+  void SetRicherTop(bool top) override;
+  void SetRoomPassword(const std::string& password) override;
+  void CacheMember(const RoomMember& member) override;
+  bool IsCachedSuperManager(const std::string& token) override;
+  void RebuildOnlineList();
+  // ---- ruzerazo_form_senders.cpp
+  // The reply of a room command: logged under `log_name`, the envelope read with its toasts;
+  // a refused or failed command fetches the room state again. True when it was accepted.
+  bool CheckCommandReply(const wchar_t* log_name, bool ok, int code, const std::string& reply);
+  // The common road of a command whose success changes nothing here.
+  ReplyCallback CommandReply(const wchar_t* log_name);
+  void ContinueToHostSeat();
+  // ---- ruzerazo_form_chat.cpp
+  void ShowTooFastToast();
   // ---- ruzerazo_form_leave.cpp
   // The room to leave: the window's, or the session's for a room still being created.
   RoomInfo LeavingRoom() const;
   void StopRoomWork();
   void SendLeaveRoom();
+  void StopRunningDispatchOrder();
   void CloseFinally();
   // ---- ruzerazo_form_room_state.cpp
-  // The 1 s clock: the room state is fetched again once 8 s passed without one.
+  // The 1 s clock: the room state is fetched once the room is entered and again once 8 s
+  // passed without one.
   void StartTimers();
   void OnClockTick();
-  void ApplyRoomState(const Json::Value& data, bool fetch_missing);
-  void ApplyMasterSeat(const SeatInfo& master);
-  void ApplySeatList(const std::vector<SeatInfo>& seat_list);
-  void ApplyWaitLists(const RoomState& state);
-  // RoomCommandWindow: what the dispatcher needs of the window.
+  void OnRoomInfoReply(uint64_t serial, bool ok, int code, const std::string& reply, bool check_seats);
+  // RoomCommandWindow and RoomStateWindow: what the dispatcher and the room-state apply need.
   std::string MyToken() const override { return my_token_; }
   bool IsSelfMale() const override;
   bool IsSelfHost() const override;
   bool Leaving() const override { return leaving_; }
   int RoomTemplate() const override { return room_template_; }
   bool GetMemberInfo(const std::string& token, RoomMember& member) override;
+  bool IsMemberCached(const std::string& token) const override;
   void ShowToast(const std::wstring& text) override;
   void PostTip(const std::wstring& text) override;
   void SetSelfMicState(int state) override;
   void ShowSelfOffSeat() override;
   void MuteMic(bool mute) override;
-  void SetMuteButtonText(const std::wstring& text) override { mute_button_text_ = text; }
+  void SetMuteButtonText(const std::wstring& text) override;
   void UpdateSpeakRequestButton(const std::string& token, int state,
                                 const std::string& command) override;
-  void SeatsChanged() override {}
+  void SeatsChanged() override;
   void WaitListsChanged() override {}
   void MemberSeated(const std::string&) override {}
-  void EnterSection(int section) override { blind_date_section_ = section; }
+  void EnterSection(int section) override;
   void UpdateStartButton() override {}
   void RefreshOrderNo(bool, bool) override {}
   void ChangeRoomInfo(const std::string& title, const std::string& tag,
@@ -177,14 +342,128 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ChangeTemplate(int room_template) override;
   void StartHeartAnimation(int, int) override {}
   void ShowMatch(const SeatView&, const SeatView&) override {}
+  void HideLoadingCover() override;
+  void ShowRoomTitle(const std::string& name, const std::string& tag) override;
+  void ApplyRoleControls() override;
+  void StartRoundCharmRequest() override;
+  void RefreshOnlineCount() override;
+  void FetchGuardRank() override;
+  void ReportOpenError(const std::wstring& text) override;
+  void QueryOffline(const std::vector<std::string>& tokens,
+                    std::function<void(const std::vector<std::string>&)> done) override;
+  bool IsGod() const override { return is_god_; }
+  RoomMember WithRoundCharm(const RoomMember& member) override;
+  void PostShowScoreOrderForm() override;
 
+  // ---- Layout and templates: the skin's controls, each set by InitWindow from the control of
+  // the same name without the trailing underscore (ruzerazo_form_layout.cpp)
+  void LookUpControls();
+  void SetUpInputEdit();
+  void ApplyTemplateControls(const TemplateSeatLayout& layout);
+  void ApplyWaitTabs();
+  ui::Box* box_container_ = nullptr;
+  ui::Box* box_loading_ = nullptr;
+  ui::Button* btn_collect_ = nullptr;
+  ui::Button* btn_enable_aux_ = nullptr;
+  ImageView* btn_owner_head_ = nullptr;
+  ui::Button* btn_switch_room_ = nullptr;
+  ui::Label* lb_owner_name_ = nullptr;
+  ui::Label* money_ = nullptr;
+  ui::Control* toolbarline_ = nullptr;
+  ui::Box* toolbar_ = nullptr;
+  ui::Label* seat_name_ = nullptr;
+  ui::Option* btn_face_ = nullptr;
+  ui::Button* btn_reward_ = nullptr;
+  ui::Label* gold_seat_name_ = nullptr;
+  ui::Label* silver_seat_name_ = nullptr;
+  ui::Label* bronze_seat_name_ = nullptr;
+  ui::Label* bronze_seat_name2_ = nullptr;
+  ui::RichEdit* input_edit_ = nullptr;
   ui::Label* room_title_ = nullptr;
   ui::Label* room_tag_ = nullptr;
   ui::Label* room_id_ = nullptr;
   ui::Label* online_count_ = nullptr;
-  ui::Label* lb_owner_name_ = nullptr;
-  ui::Label* enter_state_ = nullptr;
+  ui::Box* red_packet_box_ = nullptr;
+  ui::Box* box_switch_section_ = nullptr;
+  ui::Box* box_section_ = nullptr;
+  ui::Box* hb_second_seat_ = nullptr;
+  // The seat widgets; the seats' state is `seats_`.
+  ui::Control* seat_view_master_ = nullptr;
+  ui::Control* seat_view_0_ = nullptr;
+  ui::Control* seat_view_1_ = nullptr;
+  ui::Control* seat_view_2_ = nullptr;
+  ui::Control* seat_view_3_ = nullptr;
+  ui::Control* seat_view_4_ = nullptr;
+  ui::Control* seat_view_5_ = nullptr;
+  ui::Control* seat_view_6_ = nullptr;
+  ui::Control* seat_view_7_ = nullptr;
+  ui::Box* box_dispatch_order_ = nullptr;
+  ui::Box* order_detail_box_ = nullptr;
+  ui::Button* btn_dispatch_order_ = nullptr;
+  ui::Button* btn_continue_dispatch_ = nullptr;
+  ui::Label* order_time_ = nullptr;
+  ui::Label* push_god_num_ = nullptr;
+  ui::Label* category_ = nullptr;
+  ui::Label* gender_ = nullptr;
+  ui::Label* remark_ = nullptr;
+  ui::Label* god_ = nullptr;
+  ui::Label* price_ = nullptr;
+  ui::Label* send_time_ = nullptr;
+  ui::Label* lb_next_time_ = nullptr;
+  ui::Button* btn_mute_local_ = nullptr;
+  ui::Button* btn_guard_rank_ = nullptr;
+  ui::ListBox* wait_list_ = nullptr;
+  ui::ListBox* wait_list1_ = nullptr;
+  ui::ListBox* wait_list2_ = nullptr;
+  ui::Label* btn_request_tip_ = nullptr;
+  ui::Label* btn_request_tip1_ = nullptr;
+  ui::Label* btn_request_tip2_ = nullptr;
+  ui::Button* tip_new_msg_all_ = nullptr;
+  ui::Button* tip_new_msg_reward_ = nullptr;
+  ui::Button* tip_new_msg_jinchu_ = nullptr;
+  ui::Button* tip_new_msg_chat_ = nullptr;
+  ui::ListBox* msg_list_all_ = nullptr;
+  ui::ListBox* msg_list_reward_ = nullptr;
+  ui::ListBox* msg_list_jinchu_ = nullptr;
+  ui::ListBox* msg_list_chat_ = nullptr;
   ui::ListBox* online_list_ = nullptr;
+  ui::ListBox* week_list_ = nullptr;
+  ui::ListBox* total_list_ = nullptr;
+  ui::Option* weekly_rank_ = nullptr;
+  ui::Option* option_dashang_ = nullptr;
+  ui::Label* start_time_ = nullptr;
+  ui::TabBox* list_tab_ = nullptr;
+  ui::TabBox* list_tab_msg_ = nullptr;
+  ui::TabBox* list_tab2_ = nullptr;
+  ui::Label* lb_section_first_ = nullptr;
+  ui::Label* lb_section_second_ = nullptr;
+  ui::Label* lb_section_third_ = nullptr;
+  ui::Label* lb_select_timer_ = nullptr;
+  ui::Button* btn_start_ = nullptr;
+  ui::Button* btn_start2_ = nullptr;
+  ui::Button* btn_clear_list_ = nullptr;
+  ui::Button* btn_clear_list1_ = nullptr;
+  ui::Button* btn_clear_list2_ = nullptr;
+  ui::Button* speak_request_ = nullptr;
+  ui::Button* speak_request_god_ = nullptr;
+  ui::Option* opt_wait_1_ = nullptr;
+  ui::Option* opt_wait_2_ = nullptr;
+  ui::Option* opt_wait_3_ = nullptr;
+  ui::TabBox* tb_wait_list_ = nullptr;
+  ui::Control* giftview_ = nullptr;
+  ui::Control* heartbeat_ = nullptr;
+  std::vector<ui::Control*> seat_views_;
+  bool is_god_ = false;
+  std::array<std::wstring, kTemplateTabCount> wait_titles_;
+  std::array<std::string, kTemplateTabCount> wait_seat_types_;
+  std::vector<nbase::StdClosure> auto_unregister_;
+  ui::Label* enter_state_ = nullptr;
+  // A running dispatch order (its own feature starts and ends it).
+  bool order_running_ = false;
+  std::string order_id_;
+  // ---- Collecting (ruzerazo_form_collect.cpp)
+  void OnCollectDone(bool succeeded);
+  RoomCollectState collect_;
 
   const bool is_create_;
   RoomInfo room_info_;
@@ -205,8 +484,25 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   SeatIndexManager seat_reservations_{nullptr};
   RoomMessageQueue message_queue_;
   RoomCommandDispatcher dispatcher_{*this, seats_, wait_lists_, seat_reservations_, message_queue_};
+  // ---- seats (ruzerazo_form_seats.cpp, ruzerazo_form_room_state.cpp)
+  RoomStateSync room_state_sync_{*this, seats_, wait_lists_, seat_reservations_, dispatcher_};
+  // The host seat's widget, then the guest seats' in order; found once the skin has them.
+  std::array<UiSeatView*, kGuestSeatCount + 1> seat_widgets_{};
+  bool seat_widgets_bound_ = false;
+  bool room_state_fetched_ = false;
+  void BindSeatWidgets();
+  void ApplyGuardLabels();
+  void FillPendingSeat(const std::string& token);
+  void SyncSeatContext();
+  void WatchMemberCache();
   int self_mic_state_ = self_mic::kOffSeat;
-  std::wstring mute_button_text_;
-  std::wstring speak_button_text_;
   int blind_date_section_ = 0;
+
+  // ---- Custom messages, senders, controls and chat
+  CustomMessageDispatcher messages_{*this, message_queue_};
+  bool pending_host_seat_ = false;
+  bool top_most_ = false;
 };
+
+// The local user is in the room's admin list (free, for the dialogs that ask too).
+bool IsSelfAdmin();

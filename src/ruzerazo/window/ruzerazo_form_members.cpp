@@ -5,6 +5,9 @@
 #include "api/toast.h"
 #include "app/log/log.h"
 #include "app/threads.h"
+#include "common/json/json_read.h"
+#include "login/context/app_context.h"
+#include "ruzerazo/session/current_room_password.h"
 #include "common/json/json_write.h"
 #include "platform/base/string_util.h"
 #include "ruzerazo/session/request_helper.h"
@@ -22,27 +25,6 @@ namespace {
 constexpr int64_t kOnlineQuerySeconds = 6;
 
 int64_t NowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
-
-// The member who entered, read from the notification as from a member record: an extension
-// that is not JSON still leaves the member known by the notification's account and nick.
-RoomMember MemberFromNotification(const nim_ruzerazo::RuzeRazoNotification& notification) {
-  nim_ruzerazo::RuzeRazoMemberInfo info;
-  info.account_id_ = notification.operator_id_;
-  info.nick_ = notification.operator_nick_;
-  info.ext_ = notification.ext_;
-  info.temp_mute_ = notification.temp_muted_;
-  RoomMember member = RoomMemberFromSdk(info);
-  member.enter_time = NowSeconds();
-  return member;
-}
-
-// Who left: the kicked member of a 313, else the operator.
-std::string DepartedToken(const nim_ruzerazo::RuzeRazoNotification& notification) {
-  if (notification.id_ == nim_ruzerazo::kNotificationKicked) {
-    return notification.target_ids_.empty() ? std::string() : notification.target_ids_.front();
-  }
-  return notification.operator_id_;
-}
 
 ui::Control* NewOnlineRow(const RoomMember& member) {
   auto* row = new ui::Label();
@@ -90,13 +72,12 @@ void RuzeRazoForm::OnExit(NIMRuzeRazoExitReason, const std::wstring& text) {
 // ---- Members ----------------------------------------------------------------------------------
 
 void RuzeRazoForm::OnMemberIn(const nim_ruzerazo::RuzeRazoNotification& notification) {
-  const RoomMember member = MemberFromNotification(notification);
-  RuzeRazoManager::GetInstance()->CacheMember(member);
-  AddOnlineMember(member);
+  messages_.OnMemberIn(notification);
 }
 
 void RuzeRazoForm::OnMemberOut(const nim_ruzerazo::RuzeRazoNotification& notification) {
-  RemoveOnlineMember(DepartedToken(notification));
+  messages_.OnMemberOut(notification);
+  RemoveOnlineMember(CustomMessageDispatcher::DepartedToken(notification));
 }
 
 void RuzeRazoForm::GetOnlineMembers() {
@@ -172,6 +153,15 @@ void RuzeRazoForm::RemoveOnlineMember(const std::string& token) {
   UpdateOnlineCount();
 }
 
+void RuzeRazoForm::RefreshAdminMarks() { RebuildOnlineList(); }
+
+void RuzeRazoForm::RebuildOnlineList() {
+  if (!online_members_.Rebuild() || !online_list_) return;
+  // Rows follow the members' new order, built afresh rather than moved one by one.
+  online_list_->RemoveAll();
+  for (const RoomMember& member : online_members_.members()) online_list_->Add(NewOnlineRow(member));
+}
+
 void RuzeRazoForm::UpdateOnlineCount() {
   const size_t count = online_members_.size();
   QLOG_APP(names::kLogOnlineCount) << count;
@@ -226,11 +216,58 @@ void RuzeRazoForm::CloseOnLinkLost(const std::wstring& text) {
   ShowMsgBox(0, text, names::kBoxTitle, names::kBoxYes, L"", nullptr);
 }
 
-// ---- Messages and commands: the room protocol shows them ---------------------------------------
+// ---- Messages: the custom-message dispatcher sorts them into the queue -----------------------
 
-void RuzeRazoForm::OnReceiveMsg(int64_t, const nim_ruzerazo::RuzeRazoMessage&) {}
-
-void RuzeRazoForm::OnSendMsgResult(int64_t, int code, const nim_ruzerazo::RuzeRazoMessage&) {
-  if (code == names::kCodeMuted) PostToast(names::kMutedToast);
+void RuzeRazoForm::OnReceiveMsg(int64_t room_id, const nim_ruzerazo::RuzeRazoMessage& msg) {
+  messages_.OnReceiveMsg(room_id, msg);
 }
 
+void RuzeRazoForm::OnSendMsgResult(int64_t room_id, int code, const nim_ruzerazo::RuzeRazoMessage& msg) {
+  messages_.OnSendMsgResult(room_id, code, msg);
+}
+
+void RuzeRazoForm::QueueTip(const std::string& text) { message_queue_.Push(room_queue::Tip{text}); }
+
+int64_t RuzeRazoForm::CurrentRoomId() const { return RuzeRazoManager::GetInstance()->GetRoomId(); }
+
+// The SDK's thread asks: read under the context's lock, not the window's own copy.
+std::string RuzeRazoForm::LocalToken() const { return AppContext::GetInstance()->GetToken(); }
+
+void RuzeRazoForm::ShowSpeaker(const std::string& token) {
+  PostTask(kThreadUI, ToWeakCallback([this, token] { ShowSpeakingByToken(token); }));
+}
+
+void RuzeRazoForm::CloseForViolation(const std::wstring& text) { OnRoomForceClosed(text); }
+
+void RuzeRazoForm::AdminChanged(const Json::Value& data, bool set) {
+  const std::string admin = JsonString(data, names::kAdminUserIdKey);
+  RuzeRazoManager::GetInstance()->FetchAdminList();
+  if (admin.empty() || admin != my_token_) return;
+  PostTask(kThreadUI, ToWeakCallback([this, set] {
+             ShowMsgBox(GetHWND(), set ? names::kAdminSetNotice : names::kAdminRemovedNotice, names::kBoxTitle,
+                        names::kBoxYes, L"", nullptr);
+           }));
+}
+
+void RuzeRazoForm::PostRemoveFromWaitList(const std::string& token) {
+  PostTask(kThreadUI, ToWeakCallback([this, token] { wait_lists_.Remove(token); }));
+}
+
+void RuzeRazoForm::FetchRoomNotice() { RuzeRazoManager::GetInstance()->FetchRoomNotice(); }
+
+void RuzeRazoForm::PostFetchRoomInfo() {
+  PostTask(kThreadUI, ToWeakCallback([this] { FetchRoomInfo(false); }));
+}
+
+void RuzeRazoForm::SetCharmTop(bool top) { AppContext::GetInstance()->SetCharmTop(top); }
+
+void RuzeRazoForm::SetRicherTop(bool top) { AppContext::GetInstance()->SetRicherTop(top); }
+
+void RuzeRazoForm::SetRoomPassword(const std::string& password) { SetCurrentRoomPassword(password); }
+
+void RuzeRazoForm::CacheMember(const RoomMember& member) { RuzeRazoManager::GetInstance()->CacheMember(member); }
+
+bool RuzeRazoForm::IsCachedSuperManager(const std::string& token) {
+  RuzeRazoManager* manager = RuzeRazoManager::GetInstance();
+  return manager->IsMemberCached(token) && IsSuperManagerToken(token);
+}

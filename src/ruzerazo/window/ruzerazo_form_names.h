@@ -81,7 +81,104 @@ inline constexpr char kSeatOpen[] = "1";
 inline constexpr char kSeatMuted[] = "1";
 inline constexpr char kMaleGender[] = "1";
 inline constexpr int kDispatchOrderTemplate = 1;
-inline constexpr wchar_t kLogRoomInfoFailed[] = L"cmd::GetRoomInfo failed: mcode {0} msg {1}";
-inline constexpr wchar_t kLogSeatListBeyondEight[] = L"room state: seat list entry {0} ignored";
+inline constexpr wchar_t kLogRoomInfoReply[] = L"FetchRoomInfo ---- ret {0} code {1} reply ---- {2} ";
+
+// ---- Admin changes ------------------------------------------------------------------------------
+inline constexpr char kAdminUserIdKey[] = "adminUserId";
+inline constexpr wchar_t kAdminSetNotice[] = L"你已被房主设置为管理员";
+inline constexpr wchar_t kAdminRemovedNotice[] = L"你已被房主解除管理员";
+
+// ---- Room-command senders: the first word of each reply's log line --------------------------------
+inline constexpr wchar_t kLogCommandReplyTail[] = L" ---- ret {0} code {1} reply ---- {2} ";
+inline constexpr wchar_t kSendSpeakRequest[] = L"SpeakRequest";
+inline constexpr wchar_t kSendCancelSpeakRequest[] = L"CancelSpeakRequest";
+inline constexpr wchar_t kSendSpeakAccept[] = L"SpeakAccept";
+inline constexpr wchar_t kSendSpeakReject[] = L"SpeakReject";
+inline constexpr wchar_t kSendMuteSeat[] = L"MuteSeat";
+inline constexpr wchar_t kSendCancelMuteSeat[] = L"CancelMuteSeat";
+inline constexpr wchar_t kSendSpeakByHost[] = L"SpeakByHost";
+inline constexpr wchar_t kSendSpeakFinishedByHost[] = L"SpeakFinishedByHost";
+inline constexpr wchar_t kSendSpeakFinished[] = L"SpeakFinished";
+inline constexpr wchar_t kSendLockSeat[] = L"LockSeat";
+inline constexpr wchar_t kSendUnlockSeat[] = L"UnlockSeat";
+inline constexpr wchar_t kSendUpHostSeat[] = L"UpHostSeat";
+inline constexpr wchar_t kSendLeaveHostSeat[] = L"LeaveHostSeat";
+inline constexpr wchar_t kSendMuteMsg[] = L"MuteMsg";
+inline constexpr wchar_t kSendCancelMuteMsg[] = L"CancelMuteMsg";
+inline constexpr wchar_t kSendChangeToPrepareSection[] = L"ChangeToPrepareSection";
+inline constexpr wchar_t kSendChangeToSelectSection[] = L"ChangeToSelectSection";
+inline constexpr wchar_t kSendChangeToPublishSection[] = L"ChangeToPublishSection";
+inline constexpr wchar_t kSendSelectLove[] = L"SelectLove";
+inline constexpr wchar_t kSendCancelSelectLove[] = L"CancelSelectLove";
+inline constexpr wchar_t kSendPublishSelectResult[] = L"PublishSelectResult";
+inline constexpr wchar_t kSendChangeHost[] = L"ChangeHost";
+inline constexpr wchar_t kNotInRoomForHostSeat[] = L"该用户不在房间内，不能上麦!";
+
+// ---- Controls, message lists and chat input -------------------------------------------------------
+inline constexpr wchar_t kBtnClose[] = L"btn_close";
+inline constexpr wchar_t kBtnTop[] = L"btn_top";
+inline constexpr wchar_t kBtnNotTop[] = L"btn_not_top";
+inline constexpr wchar_t kBtnSwitchRoom[] = L"btn_switch_room";
+inline constexpr wchar_t kBtnReward[] = L"btn_reward";
+inline constexpr wchar_t kBtnSend[] = L"send";
+inline constexpr wchar_t kBtnDispatchOrder[] = L"btn_dispatch_order";
+inline constexpr wchar_t kBtnContinueDispatch[] = L"btn_continue_dispatch";
+inline constexpr wchar_t kBtnMuteLocal[] = L"btn_mute_local";
+inline constexpr wchar_t kBtnEnableAux[] = L"btn_enable_aux";
+inline constexpr wchar_t kBtnGuardRank[] = L"btn_guard_rank";
+inline constexpr wchar_t kBtnStart[] = L"btn_start";
+inline constexpr wchar_t kBtnReset[] = L"btn_reset";
+inline constexpr wchar_t kBtnOwnerHead[] = L"btn_owner_head";
+inline constexpr wchar_t kBtnSpeakRequest[] = L"speak_request";
+inline constexpr wchar_t kBtnSpeakRequestGod[] = L"speak_request_god";
+inline constexpr wchar_t kBtnMenu[] = L"menu_button";
+inline constexpr wchar_t kBtnCollect[] = L"btn_collect";
+inline constexpr wchar_t kTipNewMsgAll[] = L"tip_new_msg_all";
+inline constexpr wchar_t kTipNewMsgReward[] = L"tip_new_msg_reward";
+inline constexpr wchar_t kTipNewMsgJinchu[] = L"tip_new_msg_jinchu";
+inline constexpr wchar_t kTipNewMsgChat[] = L"tip_new_msg_chat";
+inline constexpr wchar_t kBtnClearList[] = L"btn_clear_list";
+inline constexpr wchar_t kBtnClearList1[] = L"btn_clear_list1";
+inline constexpr wchar_t kBtnClearList2[] = L"btn_clear_list2";
+inline constexpr wchar_t kBtnFace[] = L"btn_face";
+inline constexpr wchar_t kOptionChat[] = L"option_chat";
+inline constexpr wchar_t kOptionDashang[] = L"option_dashang";
+inline constexpr wchar_t kOptionOnline[] = L"option_online";
+inline constexpr wchar_t kAllMsg[] = L"all_msg";
+inline constexpr wchar_t kRewardMsg[] = L"reward_msg";
+inline constexpr wchar_t kJinchuMsg[] = L"jinchu_msg";
+inline constexpr wchar_t kChatMsg[] = L"chat_msg";
+inline constexpr wchar_t kWeeklyRank[] = L"weekly_rank";
+inline constexpr wchar_t kOptWait1[] = L"opt_wait_1";
+inline constexpr wchar_t kOptWait2[] = L"opt_wait_2";
+inline constexpr wchar_t kOptWait3[] = L"opt_wait_3";
+inline constexpr wchar_t kTakeAwayCheck[] = L"take_away_cb";
+inline constexpr wchar_t kMsgListMenuSkin[] = L"msg_list_menu.xml";
+inline constexpr wchar_t kMenuClearMsg[] = L"clear_msg";
+inline constexpr wchar_t kTooFastToast[] = L"你发送太频繁啦";
+inline constexpr int kTooFastToastMs = 1000;
+inline constexpr int kRadioTemplate = 4;
+// ---- Layout, templates, collecting, own microphone (layout, templates, collect, own_mic)
+inline constexpr wchar_t kTotalRank[] = L"total_rank";
+inline constexpr wchar_t kMoneyPrefix[] = L"总人气: ";
+inline constexpr wchar_t kCollected[] = L"取消收藏";
+inline constexpr wchar_t kNotCollected[] = L"收藏";
+inline constexpr wchar_t kTextColorAttribute[] = L"normaltextcolor";
+// The room number is white in rooms of the second voice engine ("mixed" 2).
+inline constexpr int kAgoraMixed = 2;
+inline constexpr wchar_t kRoomIdColorAgora[] = L"white";
+inline constexpr wchar_t kRoomIdColor[] = L"color_dashang";
+inline constexpr wchar_t kAuxText[] = L"开启混音";
+inline constexpr wchar_t kSeatMutedByHost[] = L"此位子已禁音";
+// The speak-request button's data: what its next click does.
+inline constexpr char kLineUp[] = "lineup";
+inline constexpr char kLineDown[] = "linedown";
+inline constexpr char kMicDown[] = "micdown";
+// The own seat in the leave command when it is the host seat.
+inline constexpr char kMasterSeat[] = "master";
+inline constexpr char kMaleAccount[] = "1";
+inline constexpr wchar_t kLogCollect[] = L"CollectRoom ---- ret {0} code {1} reply ---- {2} ";
+inline constexpr wchar_t kLogClearWaitList[] = L"ClearWaitList ---- ret {0} code {1} reply ---- {2} ";
+inline constexpr wchar_t kLogLater[] = L"RuzeRazoForm::{0}: not available yet";
 
 }  // namespace room_form_names

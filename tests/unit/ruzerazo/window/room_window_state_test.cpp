@@ -78,6 +78,36 @@ TEST(OnlineMembersTest, OwnerThenAdminsThenVipThenLaterEntryEachTokenOnce) {
   EXPECT_EQ(Tokens(members), (std::vector<std::string>{"owner", "admin", "late", "early"}));
 }
 
+TEST(OnlineMembersTest, EqualRanksGoByTokenAndNobodyIsDropped) {
+  OnlineMembers members;
+  // Same VIP level: equal rank whatever the entry time; same entry without VIP: equal too.
+  for (const char* token : {"m", "c", "x", "a"}) EXPECT_TRUE(members.Insert(Member(token, "2", 100)));
+  for (const char* token : {"q", "p"}) EXPECT_TRUE(members.Insert(Member(token, "", 50)));
+  EXPECT_EQ(Tokens(members), (std::vector<std::string>{"a", "c", "m", "x", "p", "q"}));
+  EXPECT_FALSE(members.Rebuild());
+}
+
+TEST(OnlineMembersTest, ARoleChangeRebuildsTheOrderFromTheMembers) {
+  std::string admin;
+  OnlineMembers members(RoomRoles{[](const std::string& t) { return t == "owner"; },
+                                  [&admin](const std::string& t) { return t == admin; }});
+  for (const auto& m : {Member("owner", "", 1), Member("v9", "9", 2), Member("v1", "1", 3), Member("late", "", 9),
+                        Member("early", "", 4)}) {
+    ASSERT_TRUE(members.Insert(m));
+  }
+  EXPECT_EQ(Tokens(members), (std::vector<std::string>{"owner", "v9", "v1", "late", "early"}));
+  // "early" becomes an admin: the whole order is built again, every member kept.
+  admin = "early";
+  EXPECT_TRUE(members.Rebuild());
+  EXPECT_EQ(Tokens(members), (std::vector<std::string>{"owner", "early", "v9", "v1", "late"}));
+  // Inserting after the change finds its place in the rebuilt order.
+  EXPECT_EQ(members.Insert(Member("v5", "5", 5)), 3u);
+  admin.clear();
+  EXPECT_TRUE(members.Rebuild());
+  EXPECT_EQ(Tokens(members), (std::vector<std::string>{"owner", "v9", "v5", "v1", "late", "early"}));
+  EXPECT_FALSE(members.Rebuild());
+}
+
 TEST(RoomEntryStateTest, AFailedOrLeavingRoomIsFinalAndEveryStateHasWords) {
   for (RoomEntryState state : {RoomEntryState::kOpening, RoomEntryState::kOpened, RoomEntryState::kEntered,
                                RoomEntryState::kFailed, RoomEntryState::kLeaving}) {

@@ -340,6 +340,44 @@ TEST_F(RoomPartsImE2eTest, SoundLevelsReachEveryMemberAsCustomMessagesWithFreshI
   EXPECT_EQ(acks_[0].second.msg_attach_, BuildSoundLevelMessage(owner, 12.5f));
 }
 
+TEST_F(RoomPartsImE2eTest, TextsCarryTheSenderAndAnEmptyTipSendsNothing) {
+  const std::string owner = LogIn(kOwner).token;
+  EnterAs(owner);
+  auto peer = PeerInRoom(Token(kMember));
+  AccountInfo account;
+  account.token = owner;
+  account.nickname = "小鹿";
+  const std::string ext = BuildTextMessageExt(account, true, false);
+
+  SendRoomTextMessage(kChatRoomId, "大家好<b>", ext);
+  SendRoomTip(kChatRoomId, "");
+  SendRoomTip(kChatRoomId, "房间信息已更新～");
+
+  auto relayed = [&] {
+    return peer->WaitFor([](const Json::Value& frame) {
+      return frame[im::kKeyType].asString() == room::kTypeSendMsg && !frame.isMember(im::kKeyCode);
+    })[im::kKeyData][room::kKeyMsg];
+  };
+  const Json::Value text = relayed();
+  EXPECT_EQ(text[room::kMsgType].asInt(), 0);
+  EXPECT_EQ(text[room::kMsgAttach].asString(), "大家好<b>");
+  EXPECT_EQ(text[room::kMsgBody].asString(), "");
+  EXPECT_EQ(text[room::kMsgExt].asString(), ext);
+  EXPECT_EQ(text[room::kMsgFromId].asString(), owner);
+  // The empty tip sent nothing: the next message is the tip with its text.
+  const Json::Value tip = relayed();
+  EXPECT_EQ(tip[room::kMsgType].asInt(), 100);
+  EXPECT_EQ(tip[room::kMsgAttach].asString(), BuildRoomTipMessage("房间信息已更新～"));
+
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard lock(mutex_);
+    return acks_.size() == 2;
+  }));
+  std::lock_guard lock(mutex_);
+  EXPECT_EQ(acks_[0].first, 200);
+  EXPECT_EQ(acks_[1].first, 200);
+}
+
 TEST_F(RoomPartsImE2eTest, ServerKickOutRemovesTheMemberAndOnlyLogsTheReply) {
   const std::string owner = LogIn(kOwner).token;
   EnterAs(owner);

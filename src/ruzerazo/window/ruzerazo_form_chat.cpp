@@ -1,0 +1,62 @@
+// The chat input: the input box's text goes to the room as a text message, one per second of a
+// monotonic clock (the wall clock may jump). The own message shows when the IM service hands it
+// back (the send result), like everybody else's.
+#include <chrono>
+#include <cwctype>
+#include <optional>
+
+#include "platform/base/string_util.h"
+#include "ruzerazo/session/room_message_senders.h"
+#include "ruzerazo/window/ruzerazo_form.h"
+#include "ruzerazo/window/ruzerazo_form_names.h"
+#include "ui/toast/toast.h"
+
+namespace names = room_form_names;
+
+namespace {
+
+// The second of the last text sent from any room window: two windows opened one after the other
+// share the limit. UI thread only.
+std::optional<int64_t> g_last_text_send_s;
+
+int64_t MonotonicSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool IsBlank(wchar_t c) { return std::iswspace(c) || std::iswcntrl(c); }
+
+std::wstring TrimBlanks(const std::wstring& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+void RuzeRazoForm::SendText() {
+  if (!input_edit_) return;
+  const std::wstring text = TrimBlanks(input_edit_->GetText());
+  if (text.empty()) return;
+  const int64_t now = MonotonicSeconds();
+  if (g_last_text_send_s && now - *g_last_text_send_s < 1) {
+    // The text stays in the box for a later try.
+    ShowTooFastToast();
+    return;
+  }
+  g_last_text_send_s = now;
+  input_edit_->SetText(L"");
+  input_edit_->SetFocus();
+  SendRoomTextMessage(nbase::WideToUTF8(text));
+}
+
+void RuzeRazoForm::ShowTooFastToast() {
+  nim_comp::Toast::ShowToast(names::kTooFastToast, names::kTooFastToastMs, GetHWND());
+}
+
+bool RuzeRazoForm::OnInputReturn(ui::EventArgs*) {
+  SendText();
+  return false;
+}

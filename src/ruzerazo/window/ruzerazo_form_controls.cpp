@@ -1,0 +1,246 @@
+// The window's dispatch of user input: clicks and selections by the sender's name, the
+// top-most toggle, the request button's decision, the message lists' end-of-list watch and the
+// main list's menu; and the rights questions many handlers ask (owner, admin, host).
+#include "app/log/log.h"
+#include "login/context/app_context.h"
+#include "platform/base/string_util.h"
+#include "platform/ui/controls/menu.h"
+#include "platform/ui/controls/scroll_box.h"
+#include "ruzerazo/session/ruzerazo_manager.h"
+#include "ruzerazo/session/take_away_item.h"
+#include "ruzerazo/window/ruzerazo_form.h"
+#include "ruzerazo/window/ruzerazo_form_names.h"
+
+namespace names = room_form_names;
+
+namespace {
+
+constexpr int kPrepareSection = 0;
+constexpr int kSelectSection = 1;
+constexpr int kGodSeatType = 5;
+// Ask the radio room's guard menu rather than one level.
+constexpr int kGuardMenu = -2;
+// Audition marks of a take-away row: ticked, unticked.
+constexpr int kAuditionTaken = 3;
+constexpr int kAuditionNotTaken = 2;
+// Pages of the list tabs.
+constexpr int kPageMessages = 0;
+constexpr int kPageRanks = 1;
+constexpr int kPageOnline = 2;
+
+std::wstring SenderName(const ui::EventArgs* args) {
+  return args && args->pSender ? args->pSender->GetName() : std::wstring();
+}
+
+void ScrollToEnd(ui::ListBox* list, ui::Control* tip) {
+  if (list) list->ScrollToEnd();
+  if (tip) tip->SetVisible(false);
+}
+
+// The token of the take-away row that holds the check box (the box's parent's parent).
+std::string TakeAwayToken(const ui::EventArgs* args) {
+  ui::Control* box = args ? args->pSender : nullptr;
+  ui::Control* parent = box ? box->GetParent() : nullptr;
+  auto* row = parent ? dynamic_cast<TakeAwayItem*>(parent->GetParent()) : nullptr;
+  return row ? row->token() : std::string();
+}
+
+}  // namespace
+
+bool IsSelfAdmin() { return RuzeRazoManager::GetInstance()->IsAdmin(AppContext::GetInstance()->GetToken()); }
+
+// ---- Rights -------------------------------------------------------------------------------------
+
+bool RuzeRazoForm::IsOwner() const {
+  return is_create_ || AppContext::GetInstance()->GetToken() == room_info_.GetOwnerToken();
+}
+
+bool RuzeRazoForm::IsHost(const std::string& token) { return GetHostToken() == token; }
+
+void RuzeRazoForm::ClearMessageLists() {
+  for (ui::ListBox* list : {msg_list_all_, msg_list_reward_, msg_list_jinchu_, msg_list_chat_}) {
+    if (list) list->RemoveAll();
+  }
+}
+
+// ---- Handlers -----------------------------------------------------------------------------------
+
+void RuzeRazoForm::InitControls() {
+  ui::Box* root = GetRoot();
+  if (!root) return;
+  root->AttachBubbledEvent(ui::kEventAll, ToWeakCallback([this](ui::EventArgs* e) { return OnMsgListScroll(e); }));
+  root->AttachBubbledEvent(ui::kEventClick, ToWeakCallback([this](ui::EventArgs* e) { return OnClick(e); }));
+  root->AttachBubbledEvent(ui::kEventSelect, ToWeakCallback([this](ui::EventArgs* e) { return OnSelect(e); }));
+  root->AttachBubbledEvent(ui::kEventUnSelect, [this](ui::EventArgs* e) { return OnUnselect(e); });
+  if (input_edit_) {
+    input_edit_->AttachEvent(ui::kEventReturn, ToWeakCallback([this](ui::EventArgs* e) { return OnInputReturn(e); }));
+  }
+  if (msg_list_all_) {
+    msg_list_all_->AttachMenu(ToWeakCallback([this](ui::EventArgs* e) { return ShowMsgListMenu(e); }));
+  }
+}
+
+bool RuzeRazoForm::OnClick(ui::EventArgs* args) {
+  const std::wstring name = SenderName(args);
+  if (name == names::kBtnClose) {
+    ShowQuitBox();
+  } else if (name == names::kBtnTop || name == names::kBtnNotTop) {
+    top_most_ = !top_most_;
+    SetTopMost(top_most_);
+    if (ui::Control* top = FindControl(names::kBtnTop)) top->SetVisible(top_most_);
+    if (ui::Control* not_top = FindControl(names::kBtnNotTop)) not_top->SetVisible(!top_most_);
+  } else if (name == names::kBtnSwitchRoom) {
+    // The room edit dialog comes with the room dialogs.
+    QLOG_APP(names::kLogLater) << L"EditRuzeRazo::ShowForm";
+  } else if (name == names::kBtnReward) {
+    ShowDaShangForm("");
+  } else if (name == names::kBtnSend) {
+    SendText();
+  } else if (name == names::kBtnDispatchOrder) {
+    RequestDispatchOrderCategory();
+  } else if (name == names::kBtnContinueDispatch) {
+    ContinueDispatchOrder();
+  } else if (name == names::kBtnMuteLocal) {
+    ToggleLocalMute();
+  } else if (name == names::kBtnEnableAux) {
+    ToggleMusicMixing();
+  } else if (name == names::kBtnGuardRank) {
+    ShowGuardRank();
+  } else if (name == names::kBtnStart) {
+    if (blind_date_section_ == kPrepareSection) {
+      SendChangeToSelectSection();
+    } else if (blind_date_section_ == kSelectSection) {
+      SendChangeToPublishSection();
+    }
+  } else if (name == names::kBtnReset) {
+    RequestResetRoundCharm();
+  } else if (name == names::kBtnOwnerHead) {
+    QueryMemberForProfile(room_info_.GetOwnerToken());
+  } else if (name == names::kTipNewMsgAll) {
+    ScrollToEnd(msg_list_all_, tip_new_msg_all_);
+  } else if (name == names::kTipNewMsgReward) {
+    ScrollToEnd(msg_list_reward_, tip_new_msg_reward_);
+  } else if (name == names::kTipNewMsgJinchu) {
+    ScrollToEnd(msg_list_jinchu_, tip_new_msg_jinchu_);
+  } else if (name == names::kTipNewMsgChat) {
+    ScrollToEnd(msg_list_chat_, tip_new_msg_chat_);
+  } else if (name == names::kBtnClearList || name == names::kBtnClearList1 || name == names::kBtnClearList2) {
+    const int list = name == names::kBtnClearList ? 0 : name == names::kBtnClearList1 ? 1 : 2;
+    ui::ListBox* rows = list == 0 ? wait_list_ : list == 1 ? wait_list1_ : wait_list2_;
+    if (rows && rows->GetCount() > 0) SendClearWaitList(wait_seat_type(list));
+  } else if (name == names::kBtnSpeakRequest) {
+    OnSpeakRequestClicked();
+  } else if (name == names::kBtnSpeakRequestGod) {
+    SendSpeakRequestForSeatType(kGodSeatType);
+  } else if (name == names::kBtnMenu) {
+    ShowRoomMenu();
+  } else if (name == names::kBtnCollect) {
+    RequestCollectRoom();
+  }
+  return true;
+}
+
+void RuzeRazoForm::OnSpeakRequestClicked() {
+  const SeatView* own = seats_.FindByToken(my_token_);
+  const std::string data = speak_request_ ? nbase::WideToUTF8(speak_request_->GetDataID()) : std::string();
+  auto own_seat_action = [this, own] {
+    if (own->index < 0) {
+      SendLeaveHostSeat(my_token_);
+    } else {
+      SendSpeakFinished(own->index);
+    }
+  };
+  if (room_template_ == names::kRadioTemplate && !IsOwner()) {
+    if (data == names::kLineUp) {
+      RequestMyRadioGuardInfo(kGuardMenu);
+    } else if (own) {
+      own_seat_action();
+    } else {
+      SendCancelSpeakRequest();
+    }
+    return;
+  }
+  if (own) {
+    own_seat_action();
+  } else if (data == names::kLineUp) {
+    if (IsOwner()) {
+      SendUpHostSeat(kHostSeatIndex, my_token_);
+    } else {
+      SendSpeakRequest();
+    }
+  } else if (data == names::kLineDown) {
+    SendCancelSpeakRequest();
+  }
+}
+
+bool RuzeRazoForm::OnSelect(ui::EventArgs* args) {
+  const std::wstring name = SenderName(args);
+  if (name == names::kBtnFace) {
+    ShowEmojiForm();
+  } else if (name == names::kOptionChat) {
+    if (list_tab_ && list_tab_->GetCurSel() != kPageMessages) {
+      list_tab_->SelectItem(kPageMessages);
+      ScrollToEnd(msg_list_all_, tip_new_msg_all_);
+      ScrollToEnd(msg_list_reward_, tip_new_msg_reward_);
+      ScrollToEnd(msg_list_jinchu_, tip_new_msg_jinchu_);
+      ScrollToEnd(msg_list_chat_, tip_new_msg_chat_);
+    }
+  } else if (name == names::kOptionDashang) {
+    RequestRoomRicherRank();
+    RequestRoomCharmRank();
+    if (week_list_) week_list_->HomeUp();
+    if (total_list_) total_list_->HomeUp();
+    if (list_tab_) list_tab_->SelectItem(kPageRanks);
+  } else if (name == names::kAllMsg || name == names::kRewardMsg || name == names::kJinchuMsg ||
+             name == names::kChatMsg) {
+    const int page = name == names::kAllMsg ? 0 : name == names::kRewardMsg ? 1 : name == names::kJinchuMsg ? 2 : 3;
+    if (list_tab_msg_) list_tab_msg_->SelectItem(page);
+    ui::ListBox* lists[] = {msg_list_all_, msg_list_reward_, msg_list_jinchu_, msg_list_chat_};
+    ui::Control* tips[] = {tip_new_msg_all_, tip_new_msg_reward_, tip_new_msg_jinchu_, tip_new_msg_chat_};
+    ScrollToEnd(lists[page], tips[page]);
+  } else if (name == names::kWeeklyRank || name == names::kTotalRank) {
+    if (list_tab2_) list_tab2_->SelectItem(name == names::kWeeklyRank ? 0 : 1);
+  } else if (name == names::kOptionOnline) {
+    GetOnlineMembers();
+    if (list_tab_) list_tab_->SelectItem(kPageOnline);
+  } else if (name == names::kOptWait1 || name == names::kOptWait2 || name == names::kOptWait3) {
+    if (tb_wait_list_) tb_wait_list_->SelectItem(name == names::kOptWait1 ? 0 : name == names::kOptWait2 ? 1 : 2);
+  } else if (name == names::kTakeAwayCheck) {
+    RequestSaveAuditionRecord(TakeAwayToken(args), kAuditionTaken);
+  }
+  return true;
+}
+
+bool RuzeRazoForm::OnUnselect(ui::EventArgs* args) {
+  if (SenderName(args) == names::kTakeAwayCheck) RequestSaveAuditionRecord(TakeAwayToken(args), kAuditionNotTaken);
+  return false;
+}
+
+bool RuzeRazoForm::OnMsgListScroll(ui::EventArgs* args) {
+  if (!args || args->Type != ui::kEventScrollChange) return true;
+  const std::pair<ui::ListBox*, ui::Control*> lists[] = {{msg_list_all_, tip_new_msg_all_},
+                                                         {msg_list_reward_, tip_new_msg_reward_},
+                                                         {msg_list_jinchu_, tip_new_msg_jinchu_},
+                                                         {msg_list_chat_, tip_new_msg_chat_}};
+  for (const auto& [list, tip] : lists) {
+    if (!list || args->pSender != list) continue;
+    if (list->GetScrollRange().cy <= list->GetScrollPos().cy && tip) tip->SetVisible(false);
+  }
+  return true;
+}
+
+bool RuzeRazoForm::ShowMsgListMenu(ui::EventArgs*) {
+  if (!msg_list_all_ || !msg_list_all_->IsVisible()) return true;
+  const std::string me = AppContext::GetInstance()->GetToken();
+  if (me != RuzeRazoManager::GetInstance()->GetRoomInfo().GetOwnerToken() && !IsSelfAdmin()) return true;
+  auto* menu = new ui::CMenuWnd(GetHWND());
+  if (!menu->Init(names::kMsgListMenuSkin, ui::GetCursorPos())) return true;
+  if (ui::MenuElement* clear = menu->FindMenuItem(names::kMenuClearMsg)) {
+    clear->AttachSelect(ToWeakCallback([this](ui::EventArgs*) {
+      ClearMessageLists();
+      return true;
+    }));
+  }
+  menu->Show();
+  return true;
+}
