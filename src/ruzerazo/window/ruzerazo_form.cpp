@@ -9,6 +9,7 @@
 #include "ruzerazo/session/room_window_link.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form_names.h"
+#include "ui/http/http_service.h"
 #include "ui/msgbox/msgbox.h"
 
 namespace names = room_form_names;
@@ -27,6 +28,9 @@ RuzeRazoForm::RuzeRazoForm(bool is_create, const RoomInfo& room)
 RuzeRazoForm::~RuzeRazoForm() {
   // First: a delivery running on another thread finishes, and nothing reaches this window after.
   DetachRoomWindow({.room = this, .open = this, .port = this});
+  for (auto& unregister : auto_unregister_) {
+    if (unregister) unregister();
+  }
   AppContext::GetInstance()->ClearRoomData();
   RuzeRazoManager::GetInstance()->ClearRoomLists();
   for (auto& closure : after_destroyed_) PostTask(kThreadUI, std::move(closure));
@@ -38,13 +42,11 @@ std::wstring RuzeRazoForm::GetSkinFolder() { return names::kSkinFolder; }
 std::wstring RuzeRazoForm::GetSkinFile() { return names::kSkinFile; }
 
 void RuzeRazoForm::InitWindow() {
-  room_title_ = dynamic_cast<ui::Label*>(FindControl(names::kRoomTitle));
-  room_tag_ = dynamic_cast<ui::Label*>(FindControl(names::kRoomTag));
-  room_id_ = dynamic_cast<ui::Label*>(FindControl(names::kRoomId));
-  online_count_ = dynamic_cast<ui::Label*>(FindControl(names::kOnlineCount));
-  lb_owner_name_ = dynamic_cast<ui::Label*>(FindControl(names::kOwnerName));
-  enter_state_ = dynamic_cast<ui::Label*>(FindControl(names::kEnterState));
-  online_list_ = dynamic_cast<ui::ListBox*>(FindControl(names::kOnlineList));
+  auto_unregister_.push_back(RegHttpDownloadCallback(
+      ToWeakCallback([this](HttpResourceType type, const std::string& id, const std::wstring& path) {
+        OnResourceDownloaded(type, id, path);
+      })));
+  LookUpControls();
   if (room_title_) room_title_->SetUTF8Text(room_info_.room_title);
   SetWindowText(nbase::UTF8ToWide(room_info_.room_title));
   SetEntryState(RoomEntryState::kOpening);

@@ -12,6 +12,7 @@
 // the received messages), which only post their work to the UI thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -22,8 +23,12 @@
 
 #include "login/records/room_info.h"
 #include "platform/base/callback.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/option.h"
+#include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/controls/tab_box.h"
 #include "ruzerazo/session/records/room_member.h"
 #include "ruzerazo/session/records/room_state.h"
 #include "ruzerazo/session/room_window_port.h"
@@ -33,11 +38,16 @@
 #include "ruzerazo/window/online_members.h"
 #include "ruzerazo/window/room_command_dispatcher.h"
 #include "ruzerazo/window/room_entry_state.h"
+#include "ruzerazo/window/room_collect_state.h"
 #include "ruzerazo/window/room_message_queue.h"
+#include "ruzerazo/window/room_template_table.h"
 #include "ruzerazo/window/seat_board.h"
 #include "ruzerazo/window/wait_lists.h"
+#include "ui/http/http_resource_type.h"
 #include "ui/quit_box/quit_box.h"
 #include "ui/window/window_ex.h"
+
+class ImageView;
 
 class RuzeRazoForm : public nim_comp::WindowEx,
                      public IRuzeRazoCallback,
@@ -57,6 +67,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   std::wstring GetSkinFolder() override;
   std::wstring GetSkinFile() override;
   void InitWindow() override;
+  ui::Control* CreateControl(const std::wstring& tag) override;
   void OnFinalMessage(ui::WindowHandle hWnd) override;
   ui::LRESULT HandleMessage(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam) override;
   ui::LRESULT OnClose(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) override;
@@ -114,6 +125,59 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // The owner closes the room for everybody, then the window.
   void CloseRoomByOwner();
 
+  // ---- Layout and templates (ruzerazo_form_layout.cpp, ruzerazo_form_templates.cpp)
+  // Title and tag from the last room state; any thread (posts to the UI thread).
+  void RefreshRoomTitle();
+  // The header from the session's room record, then the template.
+  void RefreshRoomHeader();
+  // The template's background, seats, wait-list tabs and section bar.
+  void ApplyTemplate();
+  void ApplySeatLayout();
+  void ShowRedPackets();
+  int room_template() const { return room_template_; }
+  const std::wstring& wait_title(int list) const { return wait_titles_.at(list); }
+  const std::string& wait_seat_type(int list) const { return wait_seat_types_.at(list); }
+
+  // ---- Collecting (ruzerazo_form_collect.cpp)
+  // Collects or uncollects the room; a click while a request is under way is ignored.
+  void RequestCollectRoom();
+  const RoomInfo& room_info() const { return room_info_; }
+
+  // ---- Own microphone and speak request (ruzerazo_form_own_mic.cpp)
+  void ShowSelfSpeaking();
+  void ShowSelfMuted();
+  void ShowSelfQueued();
+  void ToggleLocalMute();
+  int GetRequestSeatType() const;
+  // "master" on the host seat, the guest seat's index, else "-1".
+  std::string GetOwnSeatIndexText() const;
+  void SendClearWaitList(const std::string& seat_type);
+  void OnWaitListCleared(const std::string& seat_type);
+  void ClearAllWaitLists();
+  void RemoveMemberFromSeat(const std::string& token);
+
+  // ---- Later features, logged until they are built (ruzerazo_form_later.cpp)
+  void OnResourceDownloaded(HttpResourceType type, const std::string& id, const std::wstring& path);
+  virtual void OnAccept(const std::string& token);
+  virtual void OnReject(const std::string& token);
+  virtual void MuteWords(const std::string& token, bool mute);
+  void ShowDaShangForm(const std::string& token);
+  void OnSeatClick(int seat_index);
+  void OnSeatMenuCommand(int seat_index, const std::wstring& command);
+  void ShowEmojiForm();
+  void RequestRoomRicherRank();
+  void RequestRoomCharmRank();
+  void RequestResetRoundCharm();
+  void RequestStopDispatchOrder(const std::string& reason);
+  void RequestDispatchOrderCategory();
+  void ContinueDispatchOrder();
+  void ToggleMusicMixing();
+  void ShowGuardRank();
+  void RequestMyRadioGuardInfo(int seat_index);
+  void ShowRoomMenu();
+  void QueryMemberForProfile(const std::string& token);
+  void RequestSaveAuditionRecord(const std::string& token, int value);
+
   // What the window shows, for its owner's checks.
   RoomEntryState entry_state() const { return entry_state_; }
   bool leaving() const { return leaving_; }
@@ -124,7 +188,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
 
  private:
   // ---- ruzerazo_form_open.cpp
-  void RefreshRoomHeader();
   void SetEntryState(RoomEntryState state);
   void OnOpenErrorBoxAnswered(const std::wstring& text);
   // ---- ruzerazo_form_members.cpp
@@ -142,6 +205,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   RoomInfo LeavingRoom() const;
   void StopRoomWork();
   void SendLeaveRoom();
+  void StopRunningDispatchOrder();
   void CloseFinally();
   // ---- ruzerazo_form_room_state.cpp
   // The 1 s clock: the room state is fetched again once 8 s passed without one.
@@ -163,7 +227,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void SetSelfMicState(int state) override;
   void ShowSelfOffSeat() override;
   void MuteMic(bool mute) override;
-  void SetMuteButtonText(const std::wstring& text) override { mute_button_text_ = text; }
+  void SetMuteButtonText(const std::wstring& text) override;
   void UpdateSpeakRequestButton(const std::string& token, int state,
                                 const std::string& command) override;
   void SeatsChanged() override {}
@@ -178,13 +242,115 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void StartHeartAnimation(int, int) override {}
   void ShowMatch(const SeatView&, const SeatView&) override {}
 
+  // ---- Layout and templates: the skin's controls, each set by InitWindow from the control of
+  // the same name without the trailing underscore (ruzerazo_form_layout.cpp)
+  void LookUpControls();
+  void SetUpInputEdit();
+  void ApplyTemplateControls(const TemplateSeatLayout& layout);
+  void ApplyWaitTabs();
+  ui::Box* box_container_ = nullptr;
+  ui::Box* box_loading_ = nullptr;
+  ui::Button* btn_collect_ = nullptr;
+  ui::Button* btn_enable_aux_ = nullptr;
+  ImageView* btn_owner_head_ = nullptr;
+  ui::Button* btn_switch_room_ = nullptr;
+  ui::Label* lb_owner_name_ = nullptr;
+  ui::Label* money_ = nullptr;
+  ui::Control* toolbarline_ = nullptr;
+  ui::Box* toolbar_ = nullptr;
+  ui::Label* seat_name_ = nullptr;
+  ui::Option* btn_face_ = nullptr;
+  ui::Button* btn_reward_ = nullptr;
+  ui::Label* gold_seat_name_ = nullptr;
+  ui::Label* silver_seat_name_ = nullptr;
+  ui::Label* bronze_seat_name_ = nullptr;
+  ui::Label* bronze_seat_name2_ = nullptr;
+  ui::RichEdit* input_edit_ = nullptr;
   ui::Label* room_title_ = nullptr;
   ui::Label* room_tag_ = nullptr;
   ui::Label* room_id_ = nullptr;
   ui::Label* online_count_ = nullptr;
-  ui::Label* lb_owner_name_ = nullptr;
-  ui::Label* enter_state_ = nullptr;
+  ui::Box* red_packet_box_ = nullptr;
+  ui::Box* box_switch_section_ = nullptr;
+  ui::Box* box_section_ = nullptr;
+  ui::Box* hb_second_seat_ = nullptr;
+  // The seat widgets; the seats' state is `seats_`.
+  ui::Control* seat_view_master_ = nullptr;
+  ui::Control* seat_view_0_ = nullptr;
+  ui::Control* seat_view_1_ = nullptr;
+  ui::Control* seat_view_2_ = nullptr;
+  ui::Control* seat_view_3_ = nullptr;
+  ui::Control* seat_view_4_ = nullptr;
+  ui::Control* seat_view_5_ = nullptr;
+  ui::Control* seat_view_6_ = nullptr;
+  ui::Control* seat_view_7_ = nullptr;
+  ui::Box* box_dispatch_order_ = nullptr;
+  ui::Box* order_detail_box_ = nullptr;
+  ui::Button* btn_dispatch_order_ = nullptr;
+  ui::Button* btn_continue_dispatch_ = nullptr;
+  ui::Label* order_time_ = nullptr;
+  ui::Label* push_god_num_ = nullptr;
+  ui::Label* category_ = nullptr;
+  ui::Label* gender_ = nullptr;
+  ui::Label* remark_ = nullptr;
+  ui::Label* god_ = nullptr;
+  ui::Label* price_ = nullptr;
+  ui::Label* send_time_ = nullptr;
+  ui::Label* lb_next_time_ = nullptr;
+  ui::Button* btn_mute_local_ = nullptr;
+  ui::Button* btn_guard_rank_ = nullptr;
+  ui::ListBox* wait_list_ = nullptr;
+  ui::ListBox* wait_list1_ = nullptr;
+  ui::ListBox* wait_list2_ = nullptr;
+  ui::Label* btn_request_tip_ = nullptr;
+  ui::Label* btn_request_tip1_ = nullptr;
+  ui::Label* btn_request_tip2_ = nullptr;
+  ui::Button* tip_new_msg_all_ = nullptr;
+  ui::Button* tip_new_msg_reward_ = nullptr;
+  ui::Button* tip_new_msg_jinchu_ = nullptr;
+  ui::Button* tip_new_msg_chat_ = nullptr;
+  ui::ListBox* msg_list_all_ = nullptr;
+  ui::ListBox* msg_list_reward_ = nullptr;
+  ui::ListBox* msg_list_jinchu_ = nullptr;
+  ui::ListBox* msg_list_chat_ = nullptr;
   ui::ListBox* online_list_ = nullptr;
+  ui::ListBox* week_list_ = nullptr;
+  ui::ListBox* total_list_ = nullptr;
+  ui::Option* weekly_rank_ = nullptr;
+  ui::Option* option_dashang_ = nullptr;
+  ui::Label* start_time_ = nullptr;
+  ui::TabBox* list_tab_ = nullptr;
+  ui::TabBox* list_tab_msg_ = nullptr;
+  ui::TabBox* list_tab2_ = nullptr;
+  ui::Label* lb_section_first_ = nullptr;
+  ui::Label* lb_section_second_ = nullptr;
+  ui::Label* lb_section_third_ = nullptr;
+  ui::Label* lb_select_timer_ = nullptr;
+  ui::Button* btn_start_ = nullptr;
+  ui::Button* btn_start2_ = nullptr;
+  ui::Button* btn_clear_list_ = nullptr;
+  ui::Button* btn_clear_list1_ = nullptr;
+  ui::Button* btn_clear_list2_ = nullptr;
+  ui::Button* speak_request_ = nullptr;
+  ui::Button* speak_request_god_ = nullptr;
+  ui::Option* opt_wait_1_ = nullptr;
+  ui::Option* opt_wait_2_ = nullptr;
+  ui::Option* opt_wait_3_ = nullptr;
+  ui::TabBox* tb_wait_list_ = nullptr;
+  ui::Control* giftview_ = nullptr;
+  ui::Control* heartbeat_ = nullptr;
+  std::vector<ui::Control*> seat_views_;
+  bool is_god_ = false;
+  std::array<std::wstring, kTemplateTabCount> wait_titles_;
+  std::array<std::string, kTemplateTabCount> wait_seat_types_;
+  std::vector<nbase::StdClosure> auto_unregister_;
+  ui::Label* enter_state_ = nullptr;
+  // A running dispatch order (its own feature starts and ends it).
+  bool order_running_ = false;
+  std::string order_id_;
+  // ---- Collecting (ruzerazo_form_collect.cpp)
+  void OnCollectDone(bool succeeded);
+  RoomCollectState collect_;
 
   const bool is_create_;
   RoomInfo room_info_;
@@ -206,7 +372,5 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   RoomMessageQueue message_queue_;
   RoomCommandDispatcher dispatcher_{*this, seats_, wait_lists_, seat_reservations_, message_queue_};
   int self_mic_state_ = self_mic::kOffSeat;
-  std::wstring mute_button_text_;
-  std::wstring speak_button_text_;
   int blind_date_section_ = 0;
 };

@@ -36,13 +36,14 @@ void RuzeRazoForm::EnsureLeave() {
   }
   StopRoomWork();
   QLOG_APP(names::kLogEnsureLeave);
+  StopRunningDispatchOrder();
   SendLeaveRoom();
 }
 
 void RuzeRazoForm::SendLeaveRoom() {
   const RoomInfo room = LeavingRoom();
   const std::string room_id = room.room_id;
-  cmd::LeaveRoom(room.GetRoomIdString(), names::kNoSeat,
+  cmd::LeaveRoom(room.GetRoomIdString(), GetOwnSeatIndexText(),
                  ToWeakCallback([this, room_id](bool ok, int code, const std::string& reply) {
                    QLOG_APP(names::kLogLeaveCommand) << ok << code << MaskSecretsInReply(reply);
                    api::LeaveRuzeRazo(
@@ -56,12 +57,15 @@ void RuzeRazoForm::SendLeaveRoom() {
 void RuzeRazoForm::CloseRoomByOwner() {
   if (leaving_) return;
   StopRoomWork();
+  StopRunningDispatchOrder();
+  if (room_template_ == room_template::kBlindDate) RequestResetRoundCharm();
+  // The chain runs on the transport thread: it carries its own copies of the ids.
   const RoomInfo room = LeavingRoom();
   const std::string room_id_text = room.GetRoomIdString();
   const std::string room_id = room.room_id;
   const std::string templet = std::to_string(room.templet);
   cmd::LeaveRoom(
-      room_id_text, names::kNoSeat,
+      room_id_text, GetOwnSeatIndexText(),
       ToWeakCallback([this, room_id_text, room_id, templet](bool ok, int code, const std::string& reply) {
         QLOG_APP(names::kLogOwnerLeave) << ok << code << MaskSecretsInReply(reply);
         cmd::CloseRoom(room_id_text,
@@ -75,6 +79,10 @@ void RuzeRazoForm::CloseRoomByOwner() {
                              }));
                        }));
       }));
+}
+
+void RuzeRazoForm::StopRunningDispatchOrder() {
+  if (order_running_ && !order_id_.empty()) RequestStopDispatchOrder("");
 }
 
 void RuzeRazoForm::CloseFinally() { Close(names::kCloseCodeFinal); }

@@ -84,4 +84,27 @@ inline constexpr int kDispatchOrderTemplate = 1;
 inline constexpr wchar_t kLogRoomInfoFailed[] = L"cmd::GetRoomInfo failed: mcode {0} msg {1}";
 inline constexpr wchar_t kLogSeatListBeyondEight[] = L"room state: seat list entry {0} ignored";
 
+// ---- Layout, templates, collecting, own microphone (layout, templates, collect, own_mic)
+inline constexpr wchar_t kTotalRank[] = L"total_rank";
+inline constexpr wchar_t kMoneyPrefix[] = L"总人气: ";
+inline constexpr wchar_t kCollected[] = L"取消收藏";
+inline constexpr wchar_t kNotCollected[] = L"收藏";
+inline constexpr wchar_t kTextColorAttribute[] = L"normaltextcolor";
+// The room number is white in rooms of the second voice engine ("mixed" 2).
+inline constexpr int kAgoraMixed = 2;
+inline constexpr wchar_t kRoomIdColorAgora[] = L"white";
+inline constexpr wchar_t kRoomIdColor[] = L"color_dashang";
+inline constexpr wchar_t kAuxText[] = L"开启混音";
+inline constexpr wchar_t kSeatMutedByHost[] = L"此位子已禁音";
+// The speak-request button's data: what its next click does.
+inline constexpr char kLineUp[] = "lineup";
+inline constexpr char kLineDown[] = "linedown";
+inline constexpr char kMicDown[] = "micdown";
+// The own seat in the leave command when it is the host seat.
+inline constexpr char kMasterSeat[] = "master";
+inline constexpr char kMaleAccount[] = "1";
+inline constexpr wchar_t kLogCollect[] = L"CollectRoom ---- ret {0} code {1} reply ---- {2} ";
+inline constexpr wchar_t kLogClearWaitList[] = L"ClearWaitList ---- ret {0} code {1} reply ---- {2} ";
+inline constexpr wchar_t kLogLater[] = L"RuzeRazoForm::{0}: not available yet";
+
 }  // namespace room_form_names

@@ -171,70 +171,6 @@ void RuzeRazoForm::ShowToast(const std::wstring& text) { PostToast(text); }
 
 void RuzeRazoForm::PostTip(const std::wstring& text) { PostToast(text); }
 
-void RuzeRazoForm::SetSelfMicState(int state) {
-  if (state < self_mic::kSpeaking || state > self_mic::kOffSeat) return;
-  self_mic_state_ = state;
-  IAudioService* engine = RuzeRazoManager::GetInstance()->GetAudioService();
-  switch (state) {
-    case self_mic::kSpeaking:
-    case self_mic::kMuted: {
-      const bool muted = state == self_mic::kMuted;
-      if (engine) {
-        engine->StartPublishStream();
-        engine->MuteMic(muted);
-      }
-      mute_button_text_ = muted ? names::kUnmuteText : names::kMuteText;
-      UpdateSpeakRequestButton(my_token_, speak_button::kSeated, "");
-      break;
-    }
-    case self_mic::kQueued:
-      UpdateSpeakRequestButton(my_token_, speak_button::kQueued, "");
-      break;
-    default:
-      ShowSelfOffSeat();
-      break;
-  }
-}
-
-void RuzeRazoForm::ShowSelfOffSeat() {
-  // While leaving, nothing republishes or touches the engine of a room being left.
-  if (IAudioService* engine = RuzeRazoManager::GetInstance()->GetAudioService(); engine && !leaving_) {
-    engine->StopPublishStream();
-    engine->MuteMic(false);
-  }
-  mute_button_text_ = names::kMuteText;
-  UpdateSpeakRequestButton(my_token_, speak_button::kRequest, "");
-}
-
-void RuzeRazoForm::MuteMic(bool mute) {
-  if (IAudioService* engine = RuzeRazoManager::GetInstance()->GetAudioService()) engine->MuteMic(mute);
-}
-
-void RuzeRazoForm::UpdateSpeakRequestButton(const std::string& token, int state,
-                                            const std::string& command) {
-  if (token != my_token_) {
-    // Another user took the host seat from the local user.
-    if (command == api_protocol::room_command::kUpHostSeat && IsSelfHost()) {
-      speak_button_text_ = names::kSpeakRequest;
-    }
-    return;
-  }
-  switch (state) {
-    case speak_button::kQueued:
-      speak_button_text_ = names::kSpeakQueued;
-      break;
-    case speak_button::kSeated:
-      speak_button_text_ = names::kSpeakSeated;
-      break;
-    default:
-      speak_button_text_ = room_template_ == names::kDispatchOrderTemplate &&
-                                   !RuzeRazoManager::GetInstance()->IsRoomOwner()
-                               ? names::kSpeakRequestOrder
-                               : names::kSpeakRequest;
-      break;
-  }
-}
-
 void RuzeRazoForm::ChangeRoomInfo(const std::string& title, const std::string& tag,
                                   const std::string& room_template) {
   room_info_.room_title = title;
@@ -246,12 +182,4 @@ void RuzeRazoForm::ChangeRoomInfo(const std::string& title, const std::string& t
   if (room_title_) room_title_->SetUTF8Text(title);
   if (room_tag_) room_tag_->SetUTF8Text(tag);
   SetWindowText(nbase::UTF8ToWide(title));
-}
-
-void RuzeRazoForm::ChangeTemplate(int room_template) {
-  room_template_ = room_template;
-  room_info_.templet = room_template;
-  RuzeRazoManager::GetInstance()->SetRoomInfo(room_info_);
-  seats_.ApplyTemplate(room_template);
-  wait_lists_.ApplyTemplate(room_template);
 }
