@@ -82,13 +82,14 @@ std::vector<std::pair<std::wstring, std::wstring>> ParseAttributeList(const std:
 
 ImageDescription ParseImageDescription(const std::wstring& value) {
   ImageDescription desc;
+  // A file name never ends in a blank: skins and servers that name "a.png " mean "a.png".
   if (value.find(L"file='") == std::wstring::npos && value.find(L"file=\"") == std::wstring::npos) {
-    desc.file = value;
+    desc.file = nbase::StringTrimRight(value);
     return desc;
   }
   for (const auto& [name, v] : ParseAttributeList(value)) {
     if (name == L"file") {
-      desc.file = v;
+      desc.file = nbase::StringTrimRight(v);
     } else if (name == L"dest") {
       desc.has_dest = true;
       desc.dest = ParseRect(v);

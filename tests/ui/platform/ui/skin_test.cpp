@@ -149,6 +149,9 @@ TEST(AttributeParsingTest, Values) {
   EXPECT_TRUE(desc.has_dest);
   EXPECT_EQ(desc.fade, 100);
   EXPECT_EQ(ParseImageDescription(L"b.png").file, L"b.png");
+  // A trailing blank is no part of the file's name, bare or quoted.
+  EXPECT_EQ(ParseImageDescription(L"btn_master.png ").file, L"btn_master.png");
+  EXPECT_EQ(ParseImageDescription(L"file='btn_master.png ' dest='0,0,16,16'").file, L"btn_master.png");
 }
 
 TEST(SkinWindowTest, BuildsControlsFindsThemByNameAndAppliesAttributes) {
