@@ -157,6 +157,8 @@ TEST_F(RoomLayoutTest, EachTemplateLaysOutBackgroundSeatsTabsAndControls) {
     ExpectLook(look);
     // The dispatch-order room's third list is titled but left as it is.
     if (look.room_template == 1) EXPECT_EQ(Text(L"opt_wait_3"), L"试音记录");
+    // The charm rank is not offered in the dispatch-order room (its page is not shown yet).
+    EXPECT_EQ(form_->FindControl(L"total_rank")->IsOwnVisible(), look.room_template != 1);
     EXPECT_TRUE(Find<ui::Option>(L"opt_wait_1")->IsSelected());
   }
 }
@@ -217,8 +219,7 @@ TEST_F(RoomLayoutTest, TheHeaderShowsNumberCountOwnerPopularityAndCollectState) 
   room.user_model.nickname = std::string(40, 'n');
   room.room_no = "9100";
   OpenWith(room);
-  EXPECT_NE(Text(L"lb_owner_name"), L"房主：" + std::wstring(40, L'n'));
-  EXPECT_EQ(Text(L"lb_owner_name").rfind(L"房主：", 0), 0u);
+  EXPECT_EQ(Text(L"lb_owner_name"), L"房主：" + std::wstring(15, L'n') + L"...");
 }
 
 TEST_F(RoomLayoutTest, CollectIsOneRequestAtATimeAndAFailureKeepsTheState) {
