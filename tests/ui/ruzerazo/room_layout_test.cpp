@@ -15,7 +15,10 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/option.h"
+#include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/controls/tab_box.h"
+#include "ui/image_view/image_view.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/show_ruzerazo_form.h"
@@ -374,6 +377,54 @@ TEST_F(RoomLayoutTest, AForcedCloseTellsItsTextWithOneButtonThenTheWindowGoes) {
   EXPECT_NE(RoomWindow(), nullptr);
   ui::testing::ClickControl(box->FindControl(L"btn_yes"));
   EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+}
+
+// Every control the window keeps, of the kind its code needs; the seat widgets are made by
+// the window itself and are looked for by name only once their tag is served.
+TEST_F(RoomLayoutTest, TheSkinHoldsEveryControlTheWindowLooksUp) {
+  using Check = bool (*)(ui::Control*);
+  const Check box = [](ui::Control* c) { return dynamic_cast<ui::Box*>(c) != nullptr; };
+  const Check label = [](ui::Control* c) { return dynamic_cast<ui::Label*>(c) != nullptr; };
+  const Check button = [](ui::Control* c) { return dynamic_cast<ui::Button*>(c) != nullptr; };
+  const Check option = [](ui::Control* c) { return dynamic_cast<ui::Option*>(c) != nullptr; };
+  const Check list = [](ui::Control* c) { return dynamic_cast<ui::ListBox*>(c) != nullptr; };
+  const Check tabs = [](ui::Control* c) { return dynamic_cast<ui::TabBox*>(c) != nullptr; };
+  const Check edit = [](ui::Control* c) { return dynamic_cast<ui::RichEdit*>(c) != nullptr; };
+  const Check image = [](ui::Control* c) { return dynamic_cast<ImageView*>(c) != nullptr; };
+  const Check any = [](ui::Control* c) { return c != nullptr; };
+  const std::vector<std::pair<const wchar_t*, Check>> controls = {
+      {L"box_container", box}, {L"box_loading", box}, {L"btn_collect", button}, {L"btn_enable_aux", button},
+      {L"btn_owner_head", image}, {L"btn_switch_room", button}, {L"lb_owner_name", label}, {L"money", label},
+      {L"toolbarline", any}, {L"toolbar", box}, {L"seat_name", label}, {L"btn_face", option},
+      {L"btn_reward", button}, {L"gold_seat_name", label}, {L"silver_seat_name", label},
+      {L"bronze_seat_name2", label}, {L"bronze_seat_name", label}, {L"input_edit", edit},
+      {L"room_title", label}, {L"room_tag", label}, {L"room_id", label}, {L"online_count", label},
+      {L"box_switch_section", box}, {L"box_section", box}, {L"red_packet_box", box}, {L"hb_second_seat", box},
+      {L"box_dispatch_order", box}, {L"order_detail_box", box}, {L"btn_dispatch_order", button},
+      {L"btn_continue_dispatch", button}, {L"order_time", label}, {L"push_god_num", label}, {L"category", label},
+      {L"gender", label}, {L"remark", label}, {L"god", label}, {L"price", label}, {L"send_time", label},
+      {L"lb_next_time", label}, {L"btn_mute_local", button}, {L"btn_guard_rank", button},
+      {L"btn_clear_list", button}, {L"btn_clear_list1", button}, {L"btn_clear_list2", button},
+      {L"speak_request", button}, {L"speak_request_god", button}, {L"wait_list", list}, {L"wait_list1", list},
+      {L"wait_list2", list}, {L"btn_request_tip", label}, {L"btn_request_tip1", label},
+      {L"btn_request_tip2", label}, {L"list_tab", tabs}, {L"list_tab_msg", tabs}, {L"list_tab2", tabs},
+      {L"weekly_rank", option}, {L"msg_list_all", list}, {L"msg_list_reward", list}, {L"msg_list_jinchu", list},
+      {L"msg_list_chat", list}, {L"online_list", list}, {L"week_list", list}, {L"total_list", list},
+      {L"tip_new_msg_all", button}, {L"tip_new_msg_reward", button}, {L"tip_new_msg_jinchu", button},
+      {L"tip_new_msg_chat", button}, {L"start_time", label}, {L"lb_section_first", label},
+      {L"lb_section_second", label}, {L"lb_section_third", label}, {L"lb_select_timer", label},
+      {L"btn_start", button}, {L"giftview", box}, {L"heartbeat", box}, {L"opt_wait_1", option},
+      {L"opt_wait_2", option}, {L"opt_wait_3", option}, {L"tb_wait_list", tabs}, {L"option_dashang", option},
+      {L"total_rank", option}, {L"option_chat", option}, {L"option_online", option}, {L"all_msg", option},
+      {L"reward_msg", option}, {L"jinchu_msg", option}, {L"chat_msg", option}, {L"btn_top", button},
+      {L"btn_not_top", button}, {L"send", button}, {L"menu_button", button}, {L"btn_reset", button},
+      {L"enter_state", label}, {L"closebtn", button}, {L"minbtn", button},
+  };
+  for (const auto& [name, check] : controls) EXPECT_TRUE(check(form_->FindControl(name))) << nbase::WideToUTF8(name);
+  // The window is as large as its three columns need.
+  const ui::UiRect rect = form_->GetClientRect();
+  EXPECT_GE(rect.right - rect.left, 1040);
+  EXPECT_GE(rect.bottom - rect.top, 680);
 }
 
 }  // namespace
