@@ -212,6 +212,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ApplyTemplate();
   void ApplySeatLayout();
   void ShowRedPackets();
+  // The room state arrived: the loading cover goes.
+  void HideLoadingCover() override;
   int room_template() const { return room_template_; }
   const std::wstring& wait_title(int list) const { return wait_titles_.at(list); }
   const std::string& wait_seat_type(int list) const { return wait_seat_types_.at(list); }
@@ -225,6 +227,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ShowSelfSpeaking();
   void ShowSelfMuted();
   void ShowSelfQueued();
+  void ShowSelfOffSeat() override;
   void ToggleLocalMute();
   int GetRequestSeatType() const;
   // "master" on the host seat, the guest seat's index, else "-1".
@@ -326,7 +329,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ShowToast(const std::wstring& text) override;
   void PostTip(const std::wstring& text) override;
   void SetSelfMicState(int state) override;
-  void ShowSelfOffSeat() override;
   void MuteMic(bool mute) override;
   void SetMuteButtonText(const std::wstring& text) override;
   void UpdateSpeakRequestButton(const std::string& token, int state,
@@ -342,7 +344,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ChangeTemplate(int room_template) override;
   void StartHeartAnimation(int, int) override {}
   void ShowMatch(const SeatView&, const SeatView&) override {}
-  void HideLoadingCover() override;
   void ShowRoomTitle(const std::string& name, const std::string& tag) override;
   void ApplyRoleControls() override;
   void StartRoundCharmRequest() override;

@@ -22,7 +22,6 @@ namespace {
 
 constexpr wchar_t kHostSeatView[] = L"seat_view_master";
 constexpr wchar_t kGuestSeatViewPrefix[] = L"seat_view_";
-constexpr wchar_t kLoadingCover[] = L"box_loading";
 constexpr wchar_t kClearListButtons[][16] = {L"btn_clear_list", L"btn_clear_list1", L"btn_clear_list2"};
 constexpr wchar_t kSwitchSection[] = L"box_switch_section";
 constexpr wchar_t kSwitchRoom[] = L"btn_switch_room";
@@ -141,10 +140,6 @@ void RuzeRazoForm::OnOnlineMembersQueried() { room_state_sync_.OnOnlineMembersQu
 void RuzeRazoForm::EnterSection(int section) {
   blind_date_section_ = section;
   seats_.SetSection(section);
-}
-
-void RuzeRazoForm::HideLoadingCover() {
-  if (ui::Control* cover = FindControl(kLoadingCover)) cover->SetVisible(false);
 }
 
 void RuzeRazoForm::ShowRoomTitle(const std::string& name, const std::string& tag) {
