@@ -274,6 +274,29 @@ TEST_F(RoomControlsTest, CustomMessagesAndMembersReachTheQueueImagesAndForeignRo
   EXPECT_FALSE(form_->online_members().Contains("tok-x"));
 }
 
+TEST_F(RoomControlsTest, AHostChangeEmptiesTheGuardSeatsOfARadioRoomOnly) {
+  for (int templet : {3, 4}) {
+    SCOPED_TRACE(templet);
+    Open(Room(templet));
+    talvo_test::LogCapture log(log_dir_.path() + "host" + std::to_string(templet) + ".log");
+    for (int seat = 0; seat < 4; ++seat) {
+      const std::string token = "guard-" + std::to_string(seat);
+      RuzeRazoManager::GetInstance()->CacheMember(Complete(token));
+      nim_ruzerazo::RuzeRazoNotification n;
+      n.id_ = 312;
+      n.ext_ = R"({"cmd":"07","token":")" + token + R"(","seatIndex":")" + std::to_string(seat) + R"("})";
+      form_->OnRoomCommand(n);
+    }
+    ASSERT_TRUE(RunUntil([&] { return form_->seats().IsOnSeat("guard-3"); }));
+    form_->RequestChangeHost("");
+    for (int seat = 0; seat < 4; ++seat) {
+      EXPECT_EQ(form_->seats().Guest(seat)->occupied(), templet != 4) << seat;
+    }
+    EXPECT_TRUE(RunUntil([&] { return log.Count("api::ChangeHost:") == 1; }));
+    EXPECT_TRUE(RunUntil([&] { return log.Count("ChangeHost ---- ret 0 code") == 1; }, std::chrono::seconds(10)));
+  }
+}
+
 TEST_F(RoomControlsTest, RightsAskTheOwnerTheAdminListAndTheHostSeat) {
   EXPECT_FALSE(form_->IsOwner());
   EXPECT_FALSE(IsSelfAdmin());
