@@ -134,6 +134,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ApplyTemplate();
   void ApplySeatLayout();
   void ShowRedPackets();
+  // The room state arrived: the loading cover goes.
+  void HideLoadingCover();
   int room_template() const { return room_template_; }
   const std::wstring& wait_title(int list) const { return wait_titles_.at(list); }
   const std::string& wait_seat_type(int list) const { return wait_seat_types_.at(list); }
