@@ -149,6 +149,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ShowSelfSpeaking();
   void ShowSelfMuted();
   void ShowSelfQueued();
+  void ShowSelfOffSeat() override;
   void ToggleLocalMute();
   int GetRequestSeatType() const;
   // "master" on the host seat, the guest seat's index, else "-1".
@@ -227,7 +228,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ShowToast(const std::wstring& text) override;
   void PostTip(const std::wstring& text) override;
   void SetSelfMicState(int state) override;
-  void ShowSelfOffSeat() override;
   void MuteMic(bool mute) override;
   void SetMuteButtonText(const std::wstring& text) override;
   void UpdateSpeakRequestButton(const std::string& token, int state,

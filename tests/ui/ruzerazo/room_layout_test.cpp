@@ -22,7 +22,10 @@
 #include "scoped_service_env.h"
 #include "scoped_temp_dir.h"
 #include "test_audio_service.h"
+#include "ruzerazo/session/room_window_link.h"
 #include "ui/msgbox/msgbox.h"
+#include "platform/ui/testing/ui_test_input.h"
+#include "ui/quit_box/quit_box.h"
 #include "ui/ui/shell_ui_test_support.h"
 #include "ui/window/windows_manager.h"
 
@@ -313,6 +316,63 @@ TEST_F(RoomLayoutTest, TheDispatchOrderRoomOffersAnOrderToAMemberAndTheLoadingCo
   ASSERT_TRUE(cover && close);
   EXPECT_TRUE(cover->IsVisible());
   EXPECT_LE(close->GetPos().bottom, cover->GetPos().top);
+}
+
+TEST_F(RoomLayoutTest, TheQuitBoxOffersTheOwnerAloneToCloseTheRoom) {
+  for (const bool owner : {false, true}) {
+    SCOPED_TRACE(owner ? "owner" : "member");
+    RoomInfo room = Room(3);
+    room.user_model.user_token = owner ? kMyToken : "owner-token";
+    form_->Close(10);
+    ASSERT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+    form_ = ShowRuzeRazoForm(false, room);
+    ASSERT_NE(form_, nullptr);
+    // Before the header came: the own token is known from the start, so no seat is "master".
+    EXPECT_EQ(form_->GetOwnSeatIndexText(), "-1");
+    form_->Close();
+    ASSERT_TRUE(RunUntil([] { return FindNewestWindow<QuitBox>() != nullptr; }));
+    QuitBox* box = FindNewestWindow<QuitBox>();
+    ui::Control* exit = box->FindControl(L"exit");
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->IsVisible(), owner);
+    EXPECT_TRUE(box->FindControl(L"leave")->IsVisible());
+    box->DestroyWindow();
+    ASSERT_TRUE(RunUntil([] { return FindNewestWindow<QuitBox>() == nullptr; }));
+  }
+}
+
+TEST_F(RoomLayoutTest, WhileLeavingTheLooksLeaveTheEngineAlone) {
+  OpenWith(Room(3));
+  form_->ShowSelfMuted();
+  ASSERT_TRUE(RunUntil([&] { return !voice_.calls().empty() && voice_.calls().back() == "Mute:1"; }));
+  const size_t before = voice_.calls().size();
+  SetInRoomFlag(true);
+  form_->EnsureLeave();
+  ASSERT_TRUE(form_->leaving());
+  form_->ShowSelfMuted();
+  form_->ShowSelfSpeaking();
+  form_->ShowSelfOffSeat();
+  form_->ToggleLocalMute();
+  EXPECT_EQ(voice_.calls().size(), before);
+  // The controls still follow.
+  EXPECT_EQ(Text(L"speak_request"), L"上麦");
+  // No service answers: the leave goes on and the window closes anyway.
+  EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+  SetInRoomFlag(false);
+}
+
+TEST_F(RoomLayoutTest, AForcedCloseTellsItsTextWithOneButtonThenTheWindowGoes) {
+  form_->OnRoomForceClosed(L"房间已被管理员关闭");
+  ASSERT_TRUE(RunUntil([] { return FindNewestWindow<MsgBox>() != nullptr; }));
+  MsgBox* box = FindNewestWindow<MsgBox>();
+  auto* content = dynamic_cast<ui::RichEdit*>(box->FindControl(L"content"));
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->GetText(), L"房间已被管理员关闭");
+  ui::Control* no = box->FindControl(L"btn_no");
+  EXPECT_TRUE(no == nullptr || !no->IsVisible());
+  EXPECT_NE(RoomWindow(), nullptr);
+  ui::testing::ClickControl(box->FindControl(L"btn_yes"));
+  EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
 }
 
 }  // namespace
