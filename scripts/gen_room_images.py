@@ -11,11 +11,9 @@ Usage: gen_room_images.py [output folder]
 
 import math
 import os
-import sys
 
-from gen_lobby_icons import ADWAITA, read_png, recolour
+from gen_lobby_icons import output_folder, write_icons
 from jpeg_image import write_jpeg
-from png_image import write_png
 
 WIDTH, HEIGHT = 560, 360  # drawn at half the window's size; the window stretches them
 
@@ -79,15 +77,8 @@ def background(spec):
 
 
 def main():
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "resources", "themes", "default",
-        "ruzerazo")
-    os.makedirs(out_dir, exist_ok=True)
-    for name, icon, size, colour in ICONS:
-        source = os.path.join(ADWAITA, "%dx%d" % (size, size), icon + ".symbolic.png")
-        width, height, rows = read_png(source)
-        write_png(os.path.join(out_dir, name), width, height,
-                  [bytes(row) for row in recolour(rows, colour)])
+    out_dir = output_folder()
+    write_icons(out_dir, ICONS)
     for name, spec in BACKGROUNDS.items():
         write_jpeg(os.path.join(out_dir, name), WIDTH, HEIGHT, background(spec))
 

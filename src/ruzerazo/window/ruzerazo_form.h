@@ -192,6 +192,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ApplyTemplate();
   void ApplySeatLayout();
   void ShowRedPackets();
+  // The room state arrived: the loading cover goes.
+  void HideLoadingCover();
   int room_template() const { return room_template_; }
   const std::wstring& wait_title(int list) const { return wait_titles_.at(list); }
   const std::string& wait_seat_type(int list) const { return wait_seat_types_.at(list); }
@@ -205,6 +207,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ShowSelfSpeaking();
   void ShowSelfMuted();
   void ShowSelfQueued();
+  void ShowSelfOffSeat() override;
   void ToggleLocalMute();
   int GetRequestSeatType() const;
   // "master" on the host seat, the guest seat's index, else "-1".
@@ -308,7 +311,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ShowToast(const std::wstring& text) override;
   void PostTip(const std::wstring& text) override;
   void SetSelfMicState(int state) override;
-  void ShowSelfOffSeat() override;
   void MuteMic(bool mute) override;
   void SetMuteButtonText(const std::wstring& text) override;
   void UpdateSpeakRequestButton(const std::string& token, int state,

@@ -73,6 +73,7 @@ void RuzeRazoForm::ApplyRoomState(const Json::Value& data, bool fetch_missing) {
   ApplyMasterSeat(state.masterSeat);
   ApplySeatList(state.seatList);
   ApplyWaitLists(state);
+  HideLoadingCover();
   if (!fetch_missing) return;
   RuzeRazoManager* manager = RuzeRazoManager::GetInstance();
   for (const auto& seat : state.seatList) {
