@@ -33,17 +33,6 @@ void RuzeRazoForm::OnRoomCommand(const nim_ruzerazo::RuzeRazoNotification& notif
   PostTask(kThreadUI, ToWeakCallback([this, command] { dispatcher_.Handle(command); }));
 }
 
-void RuzeRazoForm::StartTimers() {
-  timer_flag_.Cancel();
-  PostRepeatedTask(kThreadUI, timer_flag_.ToWeakCallback([this] { OnClockTick(); }),
-                   names::kClockTickUs, -1);
-}
-
-void RuzeRazoForm::OnClockTick() {
-  if (leaving_) return;
-  if (RuzeRazoManager::GetInstance()->IsRoomInfoRefreshDue(std::time(nullptr))) FetchRoomInfo(false);
-}
-
 std::string RuzeRazoForm::GetHostToken() {
   return seats_.host().occupied() ? seats_.host().token : "";
 }
@@ -170,7 +159,6 @@ bool RuzeRazoForm::GetMemberInfo(const std::string& token, RoomMember& member) {
 
 void RuzeRazoForm::ShowToast(const std::wstring& text) { PostToast(text); }
 
-void RuzeRazoForm::PostTip(const std::wstring& text) { PostToast(text); }
 
 void RuzeRazoForm::ChangeRoomInfo(const std::string& title, const std::string& tag,
                                   const std::string& room_template) {
