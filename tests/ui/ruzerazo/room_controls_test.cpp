@@ -15,6 +15,7 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/controls/tab_box.h"
 #include "ruzerazo/session/room_window_link.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
@@ -181,6 +182,28 @@ TEST_F(RoomControlsTest, ClearingTheMessageListsEmptiesAllFour) {
   if (online) {
     EXPECT_EQ(online->GetCount(), online_rows);
   }
+}
+
+TEST_F(RoomControlsTest, ChoosingAMessagePageShowsItsEndAndForgetsItsUnreadRows) {
+  nim_ruzerazo::RuzeRazoMessage text;
+  text.msg_type_ = 0;
+  text.msg_attach_ = "你好";
+  text.from_id_ = "b";
+  form_->AddTextMsgRow(text);
+  form_->AddTextMsgRow(text);
+  ASSERT_EQ(form_->unread().Get(MsgList::kChat), 2);
+  form_->ShowNewMsgTip(MsgList::kChat, true);
+  ui::Control* tip = form_->FindControl(L"tip_new_msg_chat");
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->IsOwnVisible());
+  ui::Control* page = form_->FindControl(L"chat_msg");
+  ASSERT_NE(page, nullptr);
+  page->SendEvent(ui::kEventSelect);
+  EXPECT_EQ(form_->unread().Get(MsgList::kChat), 0);
+  EXPECT_FALSE(tip->IsOwnVisible());
+  auto* pages = dynamic_cast<ui::TabBox*>(form_->FindControl(L"list_tab_msg"));
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->GetCurSel(), 3);
 }
 
 TEST_F(RoomControlsTest, AFailedCommandIsToldAndTheRoomStateFetchedAgain) {
