@@ -1,11 +1,11 @@
-#include "e2e/room/peer_events.h"
+#include "peer_events.h"
 
 #include <cstdio>
 #include <mutex>
 
 #include "common/json/json_write.h"
 
-namespace room_peer {
+namespace talvo_test {
 
 void Emit(const std::string& name, Json::Value fields) {
   static std::mutex mutex;
@@ -16,4 +16,4 @@ void Emit(const std::string& name, Json::Value fields) {
   std::fflush(stdout);
 }
 
-}  // namespace room_peer
+}  // namespace talvo_test
