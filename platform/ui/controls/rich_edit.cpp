@@ -163,7 +163,8 @@ void RichEdit::SetText(const std::wstring& text) {
   backend_->enforceLimit(limit_);
   setting_text_ = false;
   last_text_ = GetText();
-  ArrangeIfAutoSized();
+  // Whoever measured the old text (a list keeping its rows' sizes) measures again.
+  Arrange();
 }
 
 void RichEdit::SetUTF8Text(const std::string& text) { SetText(nbase::UTF8ToWide(text)); }

@@ -3,6 +3,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/internal/qt_bridge.h"
@@ -13,8 +15,27 @@ namespace ui {
 
 namespace {
 constexpr int kScrollBarWidth = 8;
+// Height of a row that takes no room (hidden).
+constexpr int kNoRow = -1;
 
 }  // namespace
+
+struct ScrollableBox::LazyRows {
+  // Per child, in the children's order: its measured size (cy kNoRow when hidden).
+  std::vector<UiSize> sizes;
+  // tops[i]: where child i starts below the content's top; valid for i <= first_stale.
+  std::vector<int> tops{0};
+  size_t first_stale = 0;
+  // Children whose measure went stale; `all_stale` stands for every child.
+  std::unordered_set<Control*> stale;
+  bool all_stale = true;
+  int width = -1;
+  // The children the last pass placed in view.
+  std::vector<Control*> placed;
+  bool arranging = false;
+
+  void MarkFrom(size_t index) { first_stale = std::min(first_stale, index); }
+};
 
 ScrollableBox::ScrollableBox(Layout* layout) : Box(layout ? layout : new VLayout) {
   auto* bar = new QScrollBar(Qt::Vertical, host());
@@ -30,6 +51,7 @@ std::wstring ScrollableBox::GetType() const { return L"ScrollableBox"; }
 
 void ScrollableBox::SetAttribute(const std::wstring& name, const std::wstring& value) {
   if (name == L"vscrollbar") EnableScrollBar(skin::ParseBool(value));
+  else if (name == L"lazyrows") SetLazyRows(skin::ParseBool(value));
   else if (name == L"scrollstep") SetScrollStep(skin::ParseInt(value, 30));
   else Box::SetAttribute(name, value);
 }
@@ -39,7 +61,155 @@ void ScrollableBox::EnableScrollBar(bool enable) {
   Arrange();
 }
 
+void ScrollableBox::SetLazyRows(bool lazy) {
+  if (lazy == IsLazyRows()) return;
+  if (lazy) {
+    lazy_ = std::make_unique<LazyRows>();
+    lazy_->sizes.assign(items_.size(), UiSize{0, kNoRow});
+  } else {
+    lazy_.reset();
+  }
+  Arrange();
+}
+
+bool ScrollableBox::AddAt(Control* control, size_t index) {
+  index = std::min(index, items_.size());
+  if (lazy_) lazy_->arranging = true;  // joining the tree asks for layouts: not a change yet
+  const bool added = Box::AddAt(control, index);
+  if (!lazy_) return added;
+  lazy_->arranging = false;
+  if (!added) return false;
+  lazy_->sizes.insert(lazy_->sizes.begin() + static_cast<long>(index), UiSize{0, kNoRow});
+  lazy_->stale.insert(control);
+  lazy_->MarkFrom(index);
+  return true;
+}
+
+bool ScrollableBox::RemoveAt(size_t index) {
+  if (lazy_ && index < items_.size()) {
+    Control* control = items_[index];
+    lazy_->stale.erase(control);
+    std::erase(lazy_->placed, control);
+    lazy_->sizes.erase(lazy_->sizes.begin() + static_cast<long>(index));
+    lazy_->MarkFrom(index);
+  }
+  return Box::RemoveAt(index);
+}
+
+void ScrollableBox::OnChildChanged(Control* child) {
+  if (!lazy_ || lazy_->arranging || lazy_->all_stale) return;
+  lazy_->stale.insert(child);
+}
+
+void ScrollableBox::OnItemsReordered() {
+  if (!lazy_) return;
+  lazy_->all_stale = true;
+  lazy_->first_stale = 0;
+}
+
+void ScrollableBox::MeasureLazyRows(int width, int view_height) {
+  LazyRows& rows = *lazy_;
+  const size_t count = items_.size();
+  if (rows.sizes.size() != count) {  // never expected; measure everything rather than misplace
+    rows.sizes.assign(count, UiSize{0, kNoRow});
+    rows.all_stale = true;
+  }
+  if (width != rows.width) rows.all_stale = true;
+  rows.width = width;
+  auto measure = [&](size_t i) {
+    Control* item = items_[i];
+    UiSize size{0, kNoRow};
+    if (item->IsOwnVisible()) {
+      const UiRect& m = item->GetMargin();
+      size = item->EstimateSize(UiSize{std::max(0, width - m.left - m.right), view_height});
+      size.cy += m.top + m.bottom;
+    }
+    if (size.cx != rows.sizes[i].cx || size.cy != rows.sizes[i].cy) {
+      rows.sizes[i] = size;
+      rows.MarkFrom(i);
+    }
+  };
+  if (rows.all_stale || rows.stale.size() * 8 > count) {
+    for (size_t i = 0; i < count; ++i) {
+      if (rows.all_stale || rows.stale.count(items_[i])) measure(i);
+    }
+  } else {
+    // Few changed rows, mostly the newest: look for each from the end.
+    for (Control* item : rows.stale) {
+      auto it = std::find(items_.rbegin(), items_.rend(), item);
+      if (it != items_.rend()) measure(static_cast<size_t>(items_.rend() - it - 1));
+    }
+  }
+  rows.stale.clear();
+  rows.all_stale = false;
+  rows.tops.resize(count + 1);
+  const int margin = layout_->GetChildMargin();
+  for (size_t i = rows.first_stale; i < count; ++i) {
+    const int height = rows.sizes[i].cy;
+    rows.tops[i + 1] = rows.tops[i] + (height == kNoRow ? 0 : height + margin);
+  }
+  rows.first_stale = count;
+}
+
+UiRect ScrollableBox::LazyRowRect(size_t index, const UiRect& view, int scroll_y) const {
+  const UiRect& m = items_[index]->GetMargin();
+  const UiSize& size = lazy_->sizes[index];
+  const int top = view.top - scroll_y + lazy_->tops[index] + m.top;
+  const int left = view.left + m.left;
+  const int width = std::min(size.cx, std::max(0, view.GetWidth() - m.left - m.right));
+  return UiRect{left, top, left + width, top + std::max(0, size.cy - m.top - m.bottom)};
+}
+
+UiSize ScrollableBox::ArrangeLazyRows(const UiRect& inner) {
+  LazyRows& rows = *lazy_;
+  rows.arranging = true;
+  view_height_ = inner.GetHeight();
+  UiRect view = inner;
+  const int bar = DpiManager::GetInstance()->ScaleInt(kScrollBarWidth);
+  auto content_height = [&] {
+    const int total = rows.tops.back();
+    return total > 0 ? total - layout_->GetChildMargin() : 0;
+  };
+  // Measure at the width the bar leaves when the content was taller than the view last time;
+  // measure again only when that guess turns out wrong.
+  const bool had_bar = scroll_bar_enabled_ && scroll_range_.cy > 0;
+  if (had_bar) view.right = std::max(view.left, view.right - bar);
+  MeasureLazyRows(view.GetWidth(), view.GetHeight());
+  const bool needs_bar = scroll_bar_enabled_ && content_height() > view.GetHeight();
+  if (needs_bar != had_bar) {
+    view = inner;
+    if (needs_bar) view.right = std::max(view.left, view.right - bar);
+    MeasureLazyRows(view.GetWidth(), view.GetHeight());
+  }
+  const int content = content_height();
+  scroll_range_ = UiSize{0, std::max(0, content - view.GetHeight())};
+  scroll_pos_.cy = std::clamp(scroll_pos_.cy, 0, scroll_range_.cy);
+
+  // The rows in view: from the first whose bottom is below the view's top to the last whose
+  // top is above its bottom.
+  const size_t count = items_.size();
+  const auto tops_begin = rows.tops.begin() + 1;
+  size_t first = static_cast<size_t>(std::upper_bound(tops_begin, tops_begin + static_cast<long>(count),
+                                                      scroll_pos_.cy) - tops_begin);
+  std::vector<Control*> placed;
+  for (size_t i = first; i < count && rows.tops[i] < scroll_pos_.cy + view.GetHeight(); ++i) {
+    if (rows.sizes[i].cy == kNoRow) continue;
+    items_[i]->SetPos(LazyRowRect(i, view, scroll_pos_.cy));
+    placed.push_back(items_[i]);
+  }
+  for (Control* gone : rows.placed) {
+    if (std::find(placed.begin(), placed.end(), gone) == placed.end()) {
+      gone->SetPos(UiRect{view.left, view.top, view.left, view.top});
+    }
+  }
+  rows.placed = std::move(placed);
+  rows.arranging = false;
+  UpdateScrollBar(inner);
+  return UiSize{view.GetWidth(), content};
+}
+
 UiSize ScrollableBox::ArrangeItems(const UiRect& inner) {
+  if (lazy_) return ArrangeLazyRows(inner);
   view_height_ = inner.GetHeight();
   UiRect view = inner;
   UiSize content = layout_->AjustSizeByChild(items_, UiSize{view.GetWidth(), view.GetHeight()});
@@ -101,7 +271,15 @@ void ScrollableBox::EnsureVisible(Control* child) {
   if (GetWindow()) GetWindow()->ArrangeNow();
   UiRect inner = GetPos();
   inner.Deflate(layout_->GetPadding());
-  const UiRect& rc = child->GetPos();
+  UiRect rc = child->GetPos();
+  if (lazy_ && child->GetParent() == this) {
+    // A parked row has no rectangle of its own: where it would be.
+    const int index = GetItemIndex(child);
+    if (index < 0 || lazy_->sizes[static_cast<size_t>(index)].cy == kNoRow) return;
+    UiRect view = inner;
+    view.right = view.left + lazy_->width;
+    rc = LazyRowRect(static_cast<size_t>(index), view, scroll_pos_.cy);
+  }
   if (rc.top < inner.top) SetScrollPosY(scroll_pos_.cy - (inner.top - rc.top));
   else if (rc.bottom > inner.bottom) SetScrollPosY(scroll_pos_.cy + (rc.bottom - inner.bottom));
 }

@@ -1,7 +1,15 @@
 // ui::ScrollableBox: a box whose children may be taller than the box; it scrolls them
 // vertically (wheel, scroll bar, API) and raises kEventScrollChange (45) when the position
-// changes. Skin: vscrollbar ("true" default), scrollstep.
+// changes. Skin: vscrollbar ("true" default), scrollstep, lazyrows.
+//
+// With lazy rows (a vertical list of independent rows, such as a long message list) the box
+// keeps each row's measure until the row asks for a new layout or the width changes, so a
+// layout pass measures only the rows that changed and places only the rows in view; rows out
+// of view are parked with an empty rectangle and paint nothing. A pass then costs about the
+// same whether the list holds a hundred rows or ten thousand.
 #pragma once
+
+#include <memory>
 
 #include "platform/ui/core/box.h"
 
@@ -38,11 +46,26 @@ class ScrollableBox : public Box {
   // Scrolls so that the child's rectangle is in view.
   void EnsureVisible(Control* child);
 
+  void SetLazyRows(bool lazy);
+  bool IsLazyRows() const { return lazy_ != nullptr; }
+  bool AddAt(Control* control, size_t index) override;
+  bool RemoveAt(size_t index) override;
+  void OnChildChanged(Control* child) override;
+
  protected:
   UiSize ArrangeItems(const UiRect& inner) override;
+  void OnItemsReordered() override;
 
  private:
+  struct LazyRows;
   void UpdateScrollBar(const UiRect& inner);
+  UiSize ArrangeLazyRows(const UiRect& inner);
+  // Measures the stale rows at `width` and brings the row offsets up to date.
+  void MeasureLazyRows(int width, int view_height);
+  // The child's rectangle as placed when the rows are scrolled to `scroll_y`.
+  UiRect LazyRowRect(size_t index, const UiRect& view, int scroll_y) const;
+
+  std::unique_ptr<LazyRows> lazy_;
 
   UiSize scroll_pos_;
   UiSize scroll_range_;

@@ -132,6 +132,7 @@ bool Box::SetItemIndex(Control* control, size_t index) {
   items_.erase(items_.begin() + current);
   items_.insert(items_.begin() + static_cast<long>(index), control);
   StackChildWidgets();
+  OnItemsReordered();
   Arrange();
   return true;
 }

@@ -55,10 +55,16 @@ class Box : public Control {
   int GetChildMargin() const { return layout_->GetChildMargin(); }
   void SetChildMargin(int margin, bool need_dpi_scale = true);
 
+  // `child` (a direct child) or something inside it asked for a new layout: its measure may
+  // have changed. Boxes that keep their children's measures drop that child's.
+  virtual void OnChildChanged(Control* child) { (void)child; }
+
  protected:
   // Arranges the children inside `rc` (padding removed) and returns their content size.
   virtual UiSize ArrangeItems(const UiRect& inner);
   void StackChildWidgets();
+  // The children changed their order (SetItemIndex).
+  virtual void OnItemsReordered() {}
   // Takes a child out of the tree without destroying it.
   Control* DetachAt(size_t index);
 

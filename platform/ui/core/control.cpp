@@ -267,6 +267,11 @@ UiSize Control::EstimateContentSize(UiSize available) {
 }
 
 void Control::Arrange() {
+  // Boxes that keep their children's measures learn which child's measure went stale.
+  Control* changed = this;
+  for (Box* parent = parent_; parent; changed = parent, parent = parent->GetParent()) {
+    parent->OnChildChanged(changed);
+  }
   if (window_) window_->RequestLayout();
 }
 

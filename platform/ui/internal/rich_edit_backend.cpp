@@ -59,6 +59,10 @@ TextEditBackend::TextEditBackend(RichEdit* owner, QWidget* parent)
   edit_->document()->setDocumentMargin(1);
   edit_->setStyleSheet("QTextEdit { background: transparent; }");
   QObject::connect(edit_, &QTextEdit::textChanged, edit_, [owner] { owner->OnNativeTextChanged(); });
+  QObject::connect(edit_->document(), &QTextDocument::contentsChanged, edit_, [this] {
+    height_measure_.valid = false;
+    width_measure_.valid = false;
+  });
 }
 
 QString TextEditBackend::text() const { return edit_->toPlainText(); }
@@ -140,11 +144,23 @@ std::vector<std::wstring> TextEditBackend::imagePaths() const {
 }
 
 // Measured on a copy, so the edit's own layout stays as it is.
-int TextEditBackend::naturalHeight(int width) {
+int TextEditBackend::MeasureCopy(int width, bool ideal_width) {
+  if (edit_->font() != measured_font_) {
+    measured_font_ = edit_->font();
+    height_measure_.valid = false;
+    width_measure_.valid = false;
+  }
+  Measure& measure = ideal_width ? width_measure_ : height_measure_;
+  if (measure.valid && measure.width == width) return measure.value;
   std::unique_ptr<QTextDocument> doc(edit_->document()->clone(edit_));
-  doc->setTextWidth(std::max(1, width));
-  return static_cast<int>(std::ceil(doc->size().height()));
+  doc->setTextWidth(ideal_width ? -1 : std::max(1, width));
+  measure.value = static_cast<int>(std::ceil(ideal_width ? doc->idealWidth() : doc->size().height()));
+  measure.width = width;
+  measure.valid = true;
+  return measure.value;
 }
+
+int TextEditBackend::naturalHeight(int width) { return MeasureCopy(width, false); }
 
 void TextEditBackend::setSingleLine(bool single) {
   const Qt::ScrollBarPolicy policy = single ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
@@ -161,11 +177,7 @@ int TextEditBackend::singleLineHeight() {
   return static_cast<int>(std::ceil(probe.size().height()));
 }
 
-int TextEditBackend::naturalWidth() {
-  std::unique_ptr<QTextDocument> doc(edit_->document()->clone(edit_));
-  doc->setTextWidth(-1);
-  return static_cast<int>(std::ceil(doc->idealWidth()));
-}
+int TextEditBackend::naturalWidth() { return MeasureCopy(-1, true); }
 
 void TextEditBackend::setWordWrap(bool wrap) {
   edit_->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);

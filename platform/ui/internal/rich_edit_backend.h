@@ -2,6 +2,7 @@
 // a QLineEdit for passwords (it masks what is typed).
 #pragma once
 
+#include <QFont>
 #include <QLineEdit>
 #include <QTextEdit>
 
@@ -70,7 +71,21 @@ class TextEditBackend : public RichEditBackend {
   void paste() override { edit_->paste(); }
 
  private:
+  // The document laid out at `width` on a copy, or the copy's ideal width (`width` -1). The
+  // answers are kept until the text, the font or the width change: a list of many edits is
+  // laid out again and again, and copying and laying out each document every time made a
+  // pass cost as much as all the text in it.
+  int MeasureCopy(int width, bool ideal_width);
+
   QTextEdit* edit_;
+  struct Measure {
+    bool valid = false;
+    int width = 0;
+    int value = 0;
+  };
+  Measure height_measure_;
+  Measure width_measure_;
+  QFont measured_font_;
 };
 
 class LineEditBackend : public RichEditBackend {

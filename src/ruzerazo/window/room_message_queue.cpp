@@ -25,6 +25,7 @@ RuzeRazoMsgKind KindOf(const RoomQueueItem& item) {
           [](const Emotion&) { return RuzeRazoMsgKind::kEmotion; },
           [](const Tip&) { return RuzeRazoMsgKind::kTip; },
           [](const GuardOpened&) { return RuzeRazoMsgKind::kGuardOpened; },
+          [](const ImImage&) { return RuzeRazoMsgKind::kEmotion; },
       },
       item);
 }

@@ -42,13 +42,16 @@ struct RedPacket { Json::Value data; };
 struct Emotion { EmotionInfo emotion; };
 struct Tip { std::string text; };
 struct GuardOpened { Json::Value data; };
+// An IM image message, queued under the seat emoji's kind 8 as the protocol does; the window
+// has no row for it and drops it, never reading it as an emoji.
+struct ImImage { nim_ruzerazo::RuzeRazoMessage message; };
 }  // namespace room_queue
 
 using RoomQueueItem =
     std::variant<room_queue::TextMessage, room_queue::OrderMessage, room_queue::Gift,
                  room_queue::CommandNotice, room_queue::MemberInOut,
                  room_queue::BlindDateResult, room_queue::RedPacket, room_queue::Emotion,
-                 room_queue::Tip, room_queue::GuardOpened>;
+                 room_queue::Tip, room_queue::GuardOpened, room_queue::ImImage>;
 
 RuzeRazoMsgKind KindOf(const RoomQueueItem& item);
 

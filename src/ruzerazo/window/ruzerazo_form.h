@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
 #include "api/reply_callback.h"
+#include "ruzerazo/session/records/red_packet_info.h"
 #include "platform/ui/controls/option.h"
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/controls/tab_box.h"
@@ -38,6 +40,7 @@
 #include "ruzerazo/session/seat_index_manager.h"
 #include "ruzerazo/window/custom_message_dispatcher.h"
 #include "ruzerazo/window/link_error_series.h"
+#include "ruzerazo/window/message_lists_state.h"
 #include "ruzerazo/window/online_members.h"
 #include "ruzerazo/window/room_command_dispatcher.h"
 #include "ruzerazo/window/room_entry_state.h"
@@ -108,8 +111,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // ---- RoomWindowPort (ruzerazo_form_members.cpp, ruzerazo_form_room_state.cpp)
   std::string GetHostToken() override;
   bool IsOnSeat(const std::string& token) override;
-  void ShowSpeakingByUid(unsigned) override {}
-  void ShowSpeakingByToken(const std::string&) override {}
   // The admin list changed: the online members are listed again in the new order.
   void RefreshAdminMarks() override;
   // Requests the room state and applies it to the seats and wait lists; with `fetch_missing`
@@ -198,11 +199,55 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // What a click on "speak_request" does, by the own seat and the button's state.
   void OnSpeakRequestClicked();
   bool top_most() const { return top_most_; }
+  // Items waiting in the room message queue for the drain.
+  size_t queued_messages() const { return message_queue_.size(); }
 
   // ---- Chat input (ruzerazo_form_chat.cpp)
   // Sends the input box's text, one message per clock second.
   void SendText();
   bool OnInputReturn(ui::EventArgs* args);
+  // ---- Drain and clock (ruzerazo_form_drain.cpp)
+  // The 500 ms drain of the message queue and the 1 s clock; from OnEnter.
+  void StartTimers();
+  // The 500 ms task: starts draining unless a drain is under way.
+  void DrainMessageQueue();
+  // The elapsed-time label and the room state fetched again once 8 s passed without one.
+  void OnClockTick();
+  // A toast of 2000 ms over the window; any thread.
+  void PostTip(const std::wstring& text) override;
+  // The speaking mark on the seat of that user; any thread.
+  void ShowSpeakingByToken(const std::string& token) override;
+  void ShowSpeakingByUid(unsigned uid) override;
+  // One gift to the banner and the animation player.
+  void ShowDaShang(const DaShangInfo& gift);
+
+  // ---- Message rows (ruzerazo_form_rows.cpp)
+  void AddTextMsgRow(const nim_ruzerazo::RuzeRazoMessage& msg);
+  void AddOrderMsgRow(const Json::Value& data);
+  void AddGiftMsgRow(const DaShangInfo& gift);
+  void AddGiftListRow(const DaShangInfo& gift);
+  void AddCommandNoticeMsgRow(const RoomCommandInfo& info);
+  void AddEnterLeaveMsgRow(const nim_ruzerazo::RuzeRazoNotification& notification);
+  void AddEnterLeaveListRow(const nim_ruzerazo::RuzeRazoNotification& notification);
+  void AddBlindDateMsgRow(const RoomCommandInfo& info);
+  void AddRedPacketMsgRow(const Json::Value& data);
+  void AddEmotionMsgRow(const EmotionInfo& info);
+  void AddTipMsgRow(const std::string& text);
+  void AddGuardOpenedMsgRow(const Json::Value& data);
+  // Above 50 rows the list loses its 25 oldest.
+  void TrimAllMsgList();
+  // The list scrolled to its end (its unread count back to 0), or its new-message tip.
+  void ScrollMsgListToEnd(MsgList list);
+  void ShowNewMsgTip(MsgList list, bool show);
+  // The four lists and their new-message tips (null while the skin lacks them).
+  ui::ListBox* MessageList(MsgList list) const;
+  ui::Button* NewMsgTip(MsgList list) const;
+  const UnreadCounters& unread() const { return unread_; }
+  const std::vector<RedPacketInfo>& red_packets() const { return red_packets_; }
+  // A row's avatar or name was clicked; the row is in `wParam`.
+  bool OnMsgRowClick(ui::EventArgs* args);
+  // A row's menu ("mute", "show_info", "set_black").
+  bool OnMsgRowMenu(ui::EventArgs* args);
   // ---- Layout and templates (ruzerazo_form_layout.cpp, ruzerazo_form_templates.cpp)
   // Title and tag from the last room state; any thread (posts to the UI thread).
   void RefreshRoomTitle();
@@ -303,8 +348,11 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // The common road of a command whose success changes nothing here.
   ReplyCallback CommandReply(const wchar_t* log_name);
   void ContinueToHostSeat();
-  // ---- ruzerazo_form_chat.cpp
+  // ---- ruzerazo_form_chat.cpp, ruzerazo_form_controls.cpp
   void ShowTooFastToast();
+  void ShowTopMostButtons();
+  // The list scrolled to its end, its tip hidden and its unread count back to 0.
+  void ShowMsgListEnd(MsgList list);
   // ---- ruzerazo_form_leave.cpp
   // The room to leave: the window's, or the session's for a room still being created.
   RoomInfo LeavingRoom() const;
@@ -313,10 +361,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void StopRunningDispatchOrder();
   void CloseFinally();
   // ---- ruzerazo_form_room_state.cpp
-  // The 1 s clock: the room state is fetched once the room is entered and again once 8 s
-  // passed without one.
-  void StartTimers();
-  void OnClockTick();
   void OnRoomInfoReply(uint64_t serial, bool ok, int code, const std::string& reply, bool check_seats);
   // RoomCommandWindow and RoomStateWindow: what the dispatcher and the room-state apply need.
   std::string MyToken() const override { return my_token_; }
@@ -327,7 +371,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   bool GetMemberInfo(const std::string& token, RoomMember& member) override;
   bool IsMemberCached(const std::string& token) const override;
   void ShowToast(const std::wstring& text) override;
-  void PostTip(const std::wstring& text) override;
   void SetSelfMicState(int state) override;
   void MuteMic(bool mute) override;
   void SetMuteButtonText(const std::wstring& text) override;
@@ -355,6 +398,28 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   bool IsGod() const override { return is_god_; }
   RoomMember WithRoundCharm(const RoomMember& member) override;
   void PostShowScoreOrderForm() override;
+
+  // ---- ruzerazo_form_drain.cpp
+  // Handles items for at most 8 ms, arranges and scrolls the lists once, and continues after
+  // the input and painting that waited; stops once the window is leaving.
+  void RunDrainSlice();
+  // One item; `force_to_end` is set when the lists must come to their ends.
+  void HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end);
+  void HandleMemberInOut(const nim_ruzerazo::RuzeRazoNotification& notification);
+  void ShowSeatSpeaking(const std::function<bool(const SeatView&)>& holds);
+  // The seat's speaking mark (2 s on the seat view).
+  void SeatSpeaking(const SeatView& seat);
+  // ---- ruzerazo_form_rows.cpp
+  template <class Row, class Fill>
+  Row* AddMsgRow(MsgList list, Fill&& fill);
+
+  // ---- Drain, clock and rows' state
+  UnreadCounters unread_;
+  std::vector<RedPacketInfo> red_packets_;
+  // When StartTimers ran, on the monotonic clock.
+  std::chrono::steady_clock::time_point start_time_s_;
+  int64_t elapsed_s_ = 0;
+  bool drain_running_ = false;
 
   // ---- Layout and templates: the skin's controls, each set by InitWindow from the control of
   // the same name without the trailing underscore (ruzerazo_form_layout.cpp)

@@ -33,21 +33,6 @@ void RuzeRazoForm::OnRoomCommand(const nim_ruzerazo::RuzeRazoNotification& notif
   PostTask(kThreadUI, ToWeakCallback([this, command] { dispatcher_.Handle(command); }));
 }
 
-void RuzeRazoForm::StartTimers() {
-  timer_flag_.Cancel();
-  PostRepeatedTask(kThreadUI, timer_flag_.ToWeakCallback([this] { OnClockTick(); }),
-                   names::kClockTickUs, -1);
-}
-
-void RuzeRazoForm::OnClockTick() {
-  if (leaving_) return;
-  // The first tick of an entered room fetches its state; then every 8 s without one.
-  if (!room_state_fetched_ ||
-      RuzeRazoManager::GetInstance()->IsRoomInfoRefreshDue(std::time(nullptr))) {
-    FetchRoomInfo(false);
-  }
-}
-
 std::string RuzeRazoForm::GetHostToken() {
   return seats_.host().IsOccupied() ? seats_.host().token : "";
 }
@@ -90,7 +75,6 @@ bool RuzeRazoForm::IsMemberCached(const std::string& token) const {
 
 void RuzeRazoForm::ShowToast(const std::wstring& text) { PostToast(text); }
 
-void RuzeRazoForm::PostTip(const std::wstring& text) { PostToast(text); }
 
 void RuzeRazoForm::ChangeRoomInfo(const std::string& title, const std::string& tag,
                                   const std::string& room_template) {

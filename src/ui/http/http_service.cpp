@@ -112,37 +112,64 @@ void HttpService::OnDownloadComplete(const std::wstring& cache_path, int code,
 }
 
 void HttpService::NotifyArrived(const HttpDownloadTask& task) {
-  std::vector<uint64_t> keys;
-  {
-    std::lock_guard lock(mutex_);
-    for (const auto& entry : callbacks_) keys.push_back(entry.first);
-  }
   for (const auto& requester : task.requesters) {
+    std::vector<uint64_t> keys;
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& entry : callbacks_) {
+        if (!id_of_key_.count(entry.first)) keys.push_back(entry.first);
+      }
+      auto [first, last] = keys_by_id_.equal_range(requester.id);
+      for (auto it = first; it != last; ++it) keys.push_back(it->second);
+    }
     for (uint64_t key : keys) {
       // Looked up again for each call: a callback may unregister itself or others.
-      std::shared_ptr<HttpDownloadCallback> callback;
-      {
-        std::lock_guard lock(mutex_);
-        auto it = callbacks_.find(key);
-        if (it == callbacks_.end()) continue;
-        callback = it->second;
-      }
-      if (*callback) (*callback)(requester.type, requester.id, task.cache_path);
+      std::shared_ptr<HttpDownloadCallback> callback = FindCallback(key);
+      if (callback && *callback) (*callback)(requester.type, requester.id, task.cache_path);
     }
   }
 }
 
-nbase::StdClosure HttpService::RegDownloadCallback(const HttpDownloadCallback& callback) {
+std::shared_ptr<HttpDownloadCallback> HttpService::FindCallback(uint64_t key) {
+  std::lock_guard lock(mutex_);
+  auto it = callbacks_.find(key);
+  return it == callbacks_.end() ? nullptr : it->second;
+}
+
+nbase::StdClosure HttpService::Register(const std::string* id, const HttpDownloadCallback& callback) {
   uint64_t key = 0;
   {
     std::lock_guard lock(mutex_);
     key = next_callback_key_++;
     callbacks_.emplace(key, std::make_shared<HttpDownloadCallback>(callback));
+    if (id) {
+      keys_by_id_.emplace(*id, key);
+      id_of_key_.emplace(key, *id);
+    }
   }
   return ToWeakCallback([this, key] {
     std::lock_guard lock(mutex_);
     callbacks_.erase(key);
+    auto id_it = id_of_key_.find(key);
+    if (id_it == id_of_key_.end()) return;
+    auto [first, last] = keys_by_id_.equal_range(id_it->second);
+    for (auto it = first; it != last; ++it) {
+      if (it->second == key) {
+        keys_by_id_.erase(it);
+        break;
+      }
+    }
+    id_of_key_.erase(id_it);
   });
+}
+
+nbase::StdClosure HttpService::RegDownloadCallback(const HttpDownloadCallback& callback) {
+  return Register(nullptr, callback);
+}
+
+nbase::StdClosure HttpService::RegDownloadCallbackFor(const std::string& id,
+                                                      const HttpDownloadCallback& callback) {
+  return Register(&id, callback);
 }
 
 }  // namespace nim_comp
@@ -154,4 +181,8 @@ std::wstring GetHttpResourcePath(HttpResourceType type, const std::string& id,
 
 nbase::StdClosure RegHttpDownloadCallback(const HttpDownloadCallback& callback) {
   return nim_comp::HttpService::GetInstance()->RegDownloadCallback(callback);
+}
+
+nbase::StdClosure RegHttpDownloadCallbackFor(const std::string& id, const HttpDownloadCallback& callback) {
+  return nim_comp::HttpService::GetInstance()->RegDownloadCallbackFor(id, callback);
 }

@@ -56,6 +56,9 @@ class HttpService : public nbase::SupportWeakCallback {
   // Returns the closure that unregisters the callback (harmless after the service is gone or
   // when run twice).
   nbase::StdClosure RegDownloadCallback(const HttpDownloadCallback& callback);
+  // The same, told only of arrivals asked for under `id` (a list row waiting for its own
+  // avatar is not called for every other row's picture).
+  nbase::StdClosure RegDownloadCallbackFor(const std::string& id, const HttpDownloadCallback& callback);
 
   // GetUserAppDataDir(account) + "demo_res/", created when it is not a folder; "" when there
   // is no usable account.
@@ -64,12 +67,18 @@ class HttpService : public nbase::SupportWeakCallback {
  private:
   void OnDownloadComplete(const std::wstring& cache_path, int code, const std::string& file_path);
   void NotifyArrived(const HttpDownloadTask& task);
+  nbase::StdClosure Register(const std::string* id, const HttpDownloadCallback& callback);
+  // The callback under `key` when it is still registered.
+  std::shared_ptr<HttpDownloadCallback> FindCallback(uint64_t key);
 
   Downloader downloader_;
   std::mutex mutex_;
   AccountSource account_source_;
   // Keys count up, so a stale unregister closure can never remove a later registration.
   std::map<uint64_t, std::shared_ptr<HttpDownloadCallback>> callbacks_;
+  // Keys of the callbacks that hear one id only; the others hear every id.
+  std::multimap<std::string, uint64_t> keys_by_id_;
+  std::map<uint64_t, std::string> id_of_key_;
   uint64_t next_callback_key_ = 1;
   std::map<std::wstring, HttpDownloadTask> downloads_;  // by cache path
 };
@@ -80,3 +89,4 @@ class HttpService : public nbase::SupportWeakCallback {
 std::wstring GetHttpResourcePath(HttpResourceType type, const std::string& id,
                                  const std::string& url);
 nbase::StdClosure RegHttpDownloadCallback(const HttpDownloadCallback& callback);
+nbase::StdClosure RegHttpDownloadCallbackFor(const std::string& id, const HttpDownloadCallback& callback);

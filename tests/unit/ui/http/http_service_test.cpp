@@ -311,6 +311,35 @@ TEST_F(HttpServiceTest, RequestsForARunningDownloadShareIt) {
   EXPECT_EQ(std::get<1>(notices[0]), "gift-3");
 }
 
+// Listeners of one id hear only arrivals asked for under that id, however many rows wait;
+// listeners of every id still hear them all; an unregistered id listener hears nothing.
+TEST_F(HttpServiceTest, IdListenersHearOnlyTheirOwnId) {
+  std::vector<Notice> all;
+  auto stop_all = Listen(all);
+  constexpr int kRows = 1000;
+  std::vector<int> calls(kRows, 0);
+  std::vector<nbase::StdClosure> stops;
+  for (int i = 0; i < kRows; ++i) {
+    stops.push_back(service_->RegDownloadCallbackFor(
+        "row-" + std::to_string(i),
+        [&calls, i](HttpResourceType, const std::string&, const std::wstring&) { ++calls[i]; }));
+  }
+  stops[7]();  // row 7 went away
+
+  service_->GetResourcePath(kAvatar, "row-5", kAvatarUrl);
+  service_->GetResourcePath(kGift, "row-7", kAvatarUrl);
+  Complete(200, DownloadedFile(talvo_test::TinyPng()));
+
+  for (int i = 0; i < kRows; ++i) EXPECT_EQ(calls[i], i == 5 ? 1 : 0) << "row " << i;
+  const std::wstring path = (CacheDir() / kAvatarFileName).wstring();
+  EXPECT_EQ(all, (std::vector<Notice>{{2, "row-5", path}, {3, "row-7", path}}));
+  stops[7]();  // a second run is harmless
+  stops[5]();
+  service_->DownloadResource(kGift, "row-5", kGiftUrl);
+  Complete(200, DownloadedFile(talvo_test::TinyPng()));
+  EXPECT_EQ(calls[5], 1);
+}
+
 TEST_F(HttpServiceTest, DownloadThatCannotStartDoesNotBlockTheNextRequest) {
   downloader_.Refuse(true);
   service_->DownloadResource(kAvatar, "10001", kAvatarUrl);

@@ -1,0 +1,214 @@
+// The room window's message-queue drain and its clock: queued items become rows of the four
+// message lists in slices of at most 8 ms, each slice followed by one arrange and scroll of the
+// lists and continued only after the input and painting that waited; the 1 s clock shows the
+// time spent in the room and asks for the room state every 8 s; tips and speaking marks that
+// any thread may ask for.
+//
+// No slice pumps a nested loop: a handler running in one (a box, a close) could destroy the
+// window while the drain still used it.
+#include <ctime>
+
+#include "api/toast.h"
+#include "app/log/log.h"
+#include "app/threads.h"
+#include "login/context/app_context.h"
+#include "platform/base/string_util.h"
+#include "platform/ui/controls/label.h"
+#include "ruzerazo/session/room_member_readers.h"
+#include "ruzerazo/session/ruzerazo_manager.h"
+#include "ruzerazo/window/drain_budget.h"
+#include "ruzerazo/window/items/msg_row_texts.h"
+#include "ruzerazo/window/ruzerazo_form.h"
+
+namespace {
+
+constexpr int64_t kDrainIntervalUs = 500'000;
+constexpr int64_t kClockTickUs = 1'000'000;
+constexpr wchar_t kMoneyPrefix[] = L"总人气: ";
+constexpr int kBlindDateTemplate = 2;
+constexpr int kMemberEntered = 301;
+constexpr int kMemberLeft = 302;
+
+constexpr wchar_t kLogImageDropped[] = L"room queue: image message from {0} has no row, dropped";
+constexpr wchar_t kLogGiftBanner[] = L"ShowDaShang: {0} x{1} to {2}";
+constexpr wchar_t kLogSeatSpeaking[] = L"speaking: seat {0} ({1})";
+constexpr wchar_t kLogSpeakFinished[] = L"member {0} left seat {1}: the host ends his speaking";
+
+constexpr MsgList kLists[] = {MsgList::kAll, MsgList::kReward, MsgList::kJinchu, MsgList::kChat};
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+}  // namespace
+
+void RuzeRazoForm::StartTimers() {
+  timer_flag_.Cancel();
+  PostRepeatedTask(kThreadUI, timer_flag_.ToWeakCallback([this] { DrainMessageQueue(); }), kDrainIntervalUs, -1);
+  start_time_s_ = std::chrono::steady_clock::now();
+  // The clock stops with the window only (the refresh it asks for checks the leave itself).
+  PostRepeatedTask(kThreadUI, ToWeakCallback([this] { OnClockTick(); }), kClockTickUs, -1);
+}
+
+void RuzeRazoForm::DrainMessageQueue() {
+  if (drain_running_ || leaving_ || message_queue_.empty()) return;
+  drain_running_ = true;
+  RunDrainSlice();
+}
+
+void RuzeRazoForm::RunDrainSlice() {
+  if (leaving_) {
+    drain_running_ = false;
+    return;
+  }
+  // Whether each list shows its end, before this slice's rows.
+  bool at_end[kMsgListCount] = {};
+  for (MsgList list : kLists) {
+    ui::ListBox* box = MessageList(list);
+    at_end[static_cast<size_t>(list)] = !box || box->IsAtEnd();
+  }
+  bool force_to_end = false;
+  DrainBudget budget;
+  while (!leaving_ && budget.TakeAnother()) {
+    std::optional<RoomQueueItem> item = message_queue_.Take();
+    if (!item) break;
+    HandleQueuedMessage(*item, force_to_end);
+  }
+  // One arrange and one scroll for the whole slice.
+  ArrangeNow();
+  for (MsgList list : kLists) {
+    const UnreadCounters::FollowUp follow = unread_.After(list, at_end[static_cast<size_t>(list)], force_to_end);
+    if (follow.scroll_to_end) {
+      ScrollMsgListToEnd(list);
+      ShowNewMsgTip(list, false);
+    } else if (follow.tip_count > 0) {
+      ShowNewMsgTip(list, true);
+    }
+  }
+  if (leaving_ || message_queue_.empty()) {
+    drain_running_ = false;
+    return;
+  }
+  // The rest after the input and painting that waited meanwhile (the UI loop handles window
+  // events between turns of posted tasks).
+  PostTask(kThreadUI, timer_flag_.ToWeakCallback([this] { RunDrainSlice(); }));
+}
+
+void RuzeRazoForm::HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) {
+  using namespace room_queue;
+  std::visit(
+      Overloaded{
+          [&](TextMessage& text) {
+            AddTextMsgRow(text.message);
+            if (text.message.from_id_ == AppContext::GetInstance()->GetToken()) force_to_end = true;
+          },
+          [&](OrderMessage& order) {
+            AddOrderMsgRow(order.data);
+            force_to_end = true;
+          },
+          [&](Gift& gift) {
+            if (!gift.gift.total_income.empty() && money_) {
+              money_->SetText(kMoneyPrefix + nbase::UTF8ToWide(gift.gift.total_income));
+            }
+            ShowDaShang(gift.gift);
+            AddGiftMsgRow(gift.gift);
+            AddGiftListRow(gift.gift);
+            unread_.Add(MsgList::kReward);
+          },
+          [&](CommandNotice& notice) { AddCommandNoticeMsgRow(notice.command); },
+          [&](MemberInOut& member) { HandleMemberInOut(member.notification); },
+          [&](BlindDateResult& result) { AddBlindDateMsgRow(result.command); },
+          [&](RedPacket& packet) {
+            red_packets_.emplace_back(packet.data);
+            AddRedPacketMsgRow(packet.data);
+          },
+          [&](Emotion& emotion) { AddEmotionMsgRow(emotion.emotion); },
+          [&](Tip& tip) { AddTipMsgRow(tip.text); },
+          [&](GuardOpened& guard) {
+            if (RuzeRazoManager::GetInstance()->IsSelfHost()) RuzeRazoManager::GetInstance()->FetchGuardRank();
+            AddGuardOpenedMsgRow(guard.data);
+          },
+          [&](ImImage& image) { QLOG_APP(kLogImageDropped) << image.message.from_id_; },
+      },
+      item);
+  unread_.Add(MsgList::kAll);
+}
+
+void RuzeRazoForm::HandleMemberInOut(const nim_ruzerazo::RuzeRazoNotification& notification) {
+  if (notification.id_ == kMemberEntered) {
+    const msg_row::SenderExt ext = msg_row::ReadSenderExt(notification.ext_);
+    // A member whose extension lacks his face, name or birthday gets no row.
+    if (ext.avatar.empty() || ext.nickname.empty() || ext.birthday.empty()) return;
+    AddEnterLeaveMsgRow(notification);
+    AddEnterLeaveListRow(notification);
+    unread_.Add(MsgList::kJinchu);
+    return;
+  }
+  if (notification.id_ != kMemberLeft) return;
+  RuzeRazoManager* manager = RuzeRazoManager::GetInstance();
+  RoomMember member;
+  const bool found = manager->GetMemberInfo(notification.operator_id_, member);
+  if (found && member.token == my_token_) return;  // the own leave
+  if (found && !member.ext.empty()) {
+    if (const SeatView* seat = seats_.FindByToken(notification.operator_id_);
+        seat && seat != &seats_.host() && IsSelfHost()) {
+      QLOG_APP(kLogSpeakFinished) << notification.operator_id_ << seat->index;
+    }
+    nim_ruzerazo::RuzeRazoNotification copy = notification;
+    copy.ext_ = member.ext;
+    AddEnterLeaveMsgRow(copy);
+    AddEnterLeaveListRow(copy);
+    unread_.Add(MsgList::kJinchu);
+    manager->RemoveCachedMember(notification.operator_id_);
+  }
+  RemoveOnlineMember(notification.operator_id_);
+  if (wait_lists_.Remove(notification.operator_id_)) WaitListsChanged();
+}
+
+void RuzeRazoForm::OnClockTick() {
+  // The first tick of an entered room fetches its state; then every 8 s without one.
+  if (!leaving_ && (!room_state_fetched_ ||
+                    RuzeRazoManager::GetInstance()->IsRoomInfoRefreshDue(std::time(nullptr)))) {
+    FetchRoomInfo(false);
+  }
+  elapsed_s_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_time_s_).count();
+  if (start_time_) start_time_->SetText(message_lists::ElapsedText(elapsed_s_));
+}
+
+void RuzeRazoForm::PostTip(const std::wstring& text) {
+  PostTask(kThreadUI, ToWeakCallback([text] { PostToast(text); }));
+}
+
+void RuzeRazoForm::ShowSpeakingByToken(const std::string& token) {
+  PostTask(kThreadUI, ToWeakCallback([this, token] {
+             ShowSeatSpeaking([&](const SeatView& seat) { return seat.HasUser(token); });
+           }));
+}
+
+void RuzeRazoForm::ShowSpeakingByUid(unsigned uid) {
+  PostTask(kThreadUI, ToWeakCallback([this, uid] {
+             const std::string number = std::to_string(uid);
+             ShowSeatSpeaking([&](const SeatView& seat) {
+               RoomMember member;
+               return seat.occupied() && !seat.token.empty() &&
+                      RuzeRazoManager::GetInstance()->GetMemberInfo(seat.token, member) && member.wek_no == number;
+             });
+           }));
+}
+
+void RuzeRazoForm::ShowSeatSpeaking(const std::function<bool(const SeatView&)>& holds) {
+  if (holds(seats_.host())) {
+    SeatSpeaking(seats_.host());
+    return;
+  }
+  for (SeatView& seat : seats_.guests()) {
+    if (holds(seat)) SeatSpeaking(seat);
+  }
+}
+
+void RuzeRazoForm::SeatSpeaking(const SeatView& seat) { QLOG_APP(kLogSeatSpeaking) << seat.index << seat.token; }
+
+void RuzeRazoForm::ShowDaShang(const DaShangInfo& gift) {
+  QLOG_APP(kLogGiftBanner) << gift.gift_name << gift.count << gift.user_nickname;
+}

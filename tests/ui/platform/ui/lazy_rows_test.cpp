@@ -1,0 +1,154 @@
+// A list with lazy rows: a layout pass measures only the rows that changed and places only the
+// rows in view, so its work does not grow with the rows; the rows still land where a full
+// layout would put them, scroll, hide, go and come back right. And a rich edit keeps its
+// measure until its text or the width changes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/ui/platform/ui/ui_test_support.h"
+
+namespace {
+
+using ui::UiRect;
+
+// A row of a fixed height that counts how often it is measured and placed.
+class CountingRow : public ui::Box {
+ public:
+  CountingRow(int height, int* measures, int* placements)
+      : measures_(measures), placements_(placements) {
+    SetFixedHeight(height, false, false);
+  }
+  ui::UiSize EstimateSize(ui::UiSize available) override {
+    ++*measures_;
+    return ui::Box::EstimateSize(available);
+  }
+
+ protected:
+  void OnPosChanged() override { ++*placements_; }
+
+ private:
+  int* measures_;
+  int* placements_;
+};
+
+class LazyRowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = ui_test::OpenBasicWindow(L"lazy_list.xml", &record_);
+    ASSERT_NE(window_, nullptr);
+    list_ = dynamic_cast<ui::ListBox*>(window_->FindControl(L"rows"));
+    ASSERT_NE(list_, nullptr);
+    ASSERT_TRUE(list_->IsLazyRows());
+  }
+  void TearDown() override {
+    if (window_) window_->DestroyWindow();
+  }
+  void AddRows(int count, int height = 20) {
+    for (int i = 0; i < count; ++i) list_->Add(new CountingRow(height, &measures_, &placements_));
+  }
+  // One layout pass; how many rows it measured and placed.
+  std::pair<int, int> Pass() {
+    measures_ = placements_ = 0;
+    window_->ArrangeNow();
+    return {measures_, placements_};
+  }
+  ui::Control* Row(size_t i) { return list_->GetItemAt(i); }
+
+  ui_test::TestWindow::Record record_;
+  ui_test::TestWindow* window_ = nullptr;
+  ui::ListBox* list_ = nullptr;
+  int measures_ = 0;
+  int placements_ = 0;
+};
+
+TEST_F(LazyRowsTest, APassMeasuresOnlyChangedRowsAndPlacesOnlyRowsInView) {
+  for (int rows : {100, 10000}) {
+    SCOPED_TRACE(rows);
+    list_->RemoveAll();
+    AddRows(rows);
+    auto [measured, placed] = Pass();
+    // Once, and once more at the narrower width when the scroll bar appears.
+    EXPECT_GE(measured, rows);
+    EXPECT_LE(measured, 2 * rows);
+    // 200 high, rows of 20 with a margin of 2: 10 rows show (the 10th partly).
+    EXPECT_LE(placed, 11);
+    EXPECT_EQ(list_->GetScrollRange().cy, rows * 22 - 2 - 200);
+
+    std::tie(measured, placed) = Pass();
+    EXPECT_EQ(measured, 0) << "nothing changed, nothing measured";
+    EXPECT_LE(placed, 11);
+
+    // One row far down grows: only it is measured, and the content grows by what it grew.
+    Row(rows / 2)->SetFixedHeight(50, true, false);
+    std::tie(measured, placed) = Pass();
+    EXPECT_EQ(measured, 1);
+    EXPECT_LE(placed, 11);
+    EXPECT_EQ(list_->GetScrollRange().cy, rows * 22 - 2 - 200 + 30);
+
+    AddRows(1);
+    std::tie(measured, placed) = Pass();
+    EXPECT_EQ(measured, 1) << "an appended row is the only one measured";
+  }
+}
+
+TEST_F(LazyRowsTest, RowsInViewAreWhereAFullLayoutPutsThemOthersAreParked) {
+  AddRows(1000);
+  Pass();
+  const UiRect inner = list_->GetPos();
+  const int bar_free_right = inner.left + 300 - 8;  // the scroll bar takes 8 on the right
+  EXPECT_EQ(Row(0)->GetPos(), (UiRect{inner.left, inner.top, bar_free_right, inner.top + 20}));
+  EXPECT_EQ(Row(3)->GetPos(), (UiRect{inner.left, inner.top + 66, bar_free_right, inner.top + 86}));
+  EXPECT_EQ(Row(500)->GetPos().GetHeight(), 0) << "never shown, never placed";
+
+  list_->SetScrollPosY(22 * 500 + 5);
+  EXPECT_EQ(Row(500)->GetPos(), (UiRect{inner.left, inner.top - 5, bar_free_right, inner.top + 15}));
+  EXPECT_EQ(Row(0)->GetPos().GetHeight(), 0) << "scrolled out of view, parked";
+  EXPECT_EQ(window_->FindControl(ui::UiPoint{inner.left + 5, inner.top + 10}), Row(500));
+
+  // A parked row is brought into view where it belongs.
+  list_->EnsureVisible(Row(900));
+  EXPECT_EQ(Row(900)->GetPos().bottom, inner.bottom);
+  EXPECT_EQ(Row(900)->GetPos().GetHeight(), 20);
+
+  // A hidden row takes no room; removed rows close the gap.
+  list_->SetScrollPosY(0);
+  Row(1)->SetVisible(false);
+  Pass();
+  EXPECT_EQ(Row(2)->GetPos().top, inner.top + 22);
+  for (int i = 0; i < 25; ++i) list_->RemoveAt(0);
+  Pass();
+  EXPECT_EQ(list_->GetCount(), 975u);
+  EXPECT_EQ(Row(0)->GetPos().top, inner.top);
+  EXPECT_EQ(list_->GetScrollRange().cy, 975 * 22 - 2 - 200);
+
+  // A new width measures every row again.
+  list_->SetFixedWidth(250, true, false);
+  auto [measured, placed] = Pass();
+  EXPECT_EQ(measured, 975);
+  EXPECT_EQ(Row(0)->GetPos().GetWidth(), 250 - 8);
+  (void)placed;
+}
+
+TEST_F(LazyRowsTest, ARichEditsMeasureFollowsItsTextAndWidth) {
+  auto* edit = new ui::RichEdit();
+  edit->SetMultiLine(true);
+  edit->SetReadOnly(true);
+  list_->Add(edit);
+  Pass();
+  const int one_line = edit->GetNaturalSize(200).cy;
+  EXPECT_EQ(edit->GetNaturalSize(200).cy, one_line);
+  edit->SetText(std::wstring(300, L'字'));
+  const int many_lines = edit->GetNaturalSize(200).cy;
+  EXPECT_GT(many_lines, one_line * 3);
+  EXPECT_GT(edit->GetNaturalSize(100).cy, many_lines) << "narrower, taller";
+  EXPECT_EQ(edit->GetNaturalSize(200).cy, many_lines);
+  edit->SetText(L"短");
+  EXPECT_EQ(edit->GetNaturalSize(200).cy, one_line);
+  EXPECT_LT(edit->GetNaturalSize(-1).cx, 40);
+  // The list learnt of the change: the edit's row was measured again.
+  Pass();
+  EXPECT_EQ(list_->GetScrollRange().cy, 0);
+}
+
+}  // namespace
