@@ -114,16 +114,27 @@ def busy_mark(size, colour):
     return rows
 
 
-def main():
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "resources", "themes", "default",
-        "ruzerazo")
-    os.makedirs(out_dir, exist_ok=True)
-    for name, icon, size, colour in ICONS:
+def write_icons(out_dir, icons):
+    """Writes each (output name, Adwaita icon, size, colour) recoloured into out_dir."""
+    for name, icon, size, colour in icons:
         source = os.path.join(ADWAITA, "%dx%d" % (size, size), icon + ".symbolic.png")
         width, height, rows = read_png(source)
         write_png(os.path.join(out_dir, name), width, height,
                   [bytes(row) for row in recolour(rows, colour)])
+
+
+def output_folder():
+    """The folder named on the command line, else the theme's ruzerazo folder (created)."""
+    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "resources", "themes", "default",
+        "ruzerazo")
+    os.makedirs(out_dir, exist_ok=True)
+    return out_dir
+
+
+def main():
+    out_dir = output_folder()
+    write_icons(out_dir, ICONS)
     write_png(os.path.join(out_dir, "loading.png"), 24, 24,
               [bytes(row) for row in busy_mark(24, PURPLE)])
 

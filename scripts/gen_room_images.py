@@ -2,7 +2,8 @@
 """Writes the room window's pictures into resources/themes/default/ruzerazo/.
 
 The backgrounds of the templates are drawn here: a diagonal gradient with soft glows, and the
-radio room's faint waves. The small icons of the header and the input are symbolic icons of
+radio room's faint waves; so are the message rows' role badges (a gradient pill around an
+Adwaita symbol) and the white gender signs. The small icons of the header and the input are symbolic icons of
 the Adwaita icon theme (Debian package adwaita-icon-theme, licensed CC-BY-SA 3.0 or LGPL-3;
 see resources/README.md), recoloured. Only the standard library is used and the output is the
 same on every run.
@@ -11,9 +12,8 @@ Usage: gen_room_images.py [output folder]
 
 import math
 import os
-import sys
 
-from gen_lobby_icons import ADWAITA, read_png, recolour
+from gen_lobby_icons import ADWAITA, output_folder, read_png, write_icons
 from jpeg_image import write_jpeg
 from png_image import write_png
 
@@ -31,6 +31,18 @@ ICONS = [
     ("btn_face.png", "emotes/face-smile-symbolic", 24, PURPLE),
     ("btn_reward.png", "emotes/emote-love-symbolic", 24, PINK),
 ]
+
+# Role badges of the message rows: (output name, Adwaita icon, top colour, bottom colour). The
+# owner's badge is named with a trailing blank where the rows ask for it; the file has none. The
+# guard badges are the seats' guard labels, drawn by gen_seat_images.py.
+BADGE_WIDTH, BADGE_HEIGHT = 36, 18
+BADGES = [
+    ("btn_master.png", "status/starred-symbolic", (0xFF, 0xC8, 0x4A), (0xF5, 0x8F, 0x1E)),
+    ("btn_admin.png", "status/avatar-default-symbolic", (0x5C, 0xA8, 0xFF), (0x2F, 0x6B, 0xF0)),
+    ("btn_host.png", "devices/audio-input-microphone-symbolic", (0xB0, 0x7C, 0xFF), (0x7A, 0x45, 0xF0)),
+    ("btn_host_radio.png", "devices/audio-input-microphone-symbolic", (0x3F, 0xD0, 0xD8), (0x17, 0x8C, 0xB0)),
+]
+GENDER_SIZE = 12
 
 # Per background: the gradient's two corners (top left, bottom right) and its glows as
 # (x, y, radius, colour, strength), in picture coordinates.
@@ -78,16 +90,75 @@ def background(spec):
     return pixel
 
 
+def coverage(size_x, size_y, inside, samples=4):
+    """Rows of 0..1 coverage of the shape `inside(x, y)` over a size_x by size_y grid."""
+    rows = []
+    for y in range(size_y):
+        row = []
+        for x in range(size_x):
+            hits = sum(1 for sy in range(samples) for sx in range(samples)
+                       if inside(x + (sx + 0.5) / samples, y + (sy + 0.5) / samples))
+            row.append(hits / (samples * samples))
+        rows.append(row)
+    return rows
+
+
+def badge(icon, top, bottom):
+    """A pill in a vertical gradient with the white icon in its middle."""
+    radius = BADGE_HEIGHT / 2.0
+
+    def inside(x, y):
+        cx = min(max(x, radius), BADGE_WIDTH - radius)
+        return math.hypot(x - cx, y - radius) <= radius
+
+    pill = coverage(BADGE_WIDTH, BADGE_HEIGHT, inside)
+    width, height, icon_rows = read_png(os.path.join(ADWAITA, "16x16", icon + ".symbolic.png"))
+    left, top_edge = (BADGE_WIDTH - width) // 2, (BADGE_HEIGHT - height) // 2
+    rows = []
+    for y in range(BADGE_HEIGHT):
+        line = bytearray()
+        colour = mix(top, bottom, y / (BADGE_HEIGHT - 1))
+        for x in range(BADGE_WIDTH):
+            ix, iy = x - left, y - top_edge
+            mark = icon_rows[iy][ix * 4 + 3] / 255.0 if 0 <= ix < width and 0 <= iy < height else 0.0
+            pixel = mix(colour, WHITE, mark)
+            line += bytes(int(round(c)) for c in pixel) + bytes([int(round(255 * pill[y][x]))])
+        rows.append(bytes(line))
+    return rows
+
+
+def gender_mark(male):
+    """White gender sign: a ring with an arrow up-right (male) or a cross below (female)."""
+    size, stroke = GENDER_SIZE, 1.3
+
+    def near_segment(x, y, ax, ay, bx, by):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+        return math.hypot(x - ax - t * dx, y - ay - t * dy) <= stroke / 2
+
+    if male:
+        cx, cy, r = 4.8, 7.2, 3.3
+        segments = [(7.2, 4.8, 10.8, 1.2), (7.4, 1.2, 10.8, 1.2), (10.8, 1.2, 10.8, 4.6)]
+    else:
+        cx, cy, r = 6.0, 4.4, 3.3
+        segments = [(6.0, 7.7, 6.0, 11.4), (3.8, 9.6, 8.2, 9.6)]
+
+    def inside(x, y):
+        if abs(math.hypot(x - cx, y - cy) - r) <= stroke / 2:
+            return True
+        return any(near_segment(x, y, *segment) for segment in segments)
+
+    return [bytes(b for value in row for b in (255, 255, 255, int(round(255 * value))))
+            for row in coverage(size, size, inside)]
+
+
 def main():
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "resources", "themes", "default",
-        "ruzerazo")
-    os.makedirs(out_dir, exist_ok=True)
-    for name, icon, size, colour in ICONS:
-        source = os.path.join(ADWAITA, "%dx%d" % (size, size), icon + ".symbolic.png")
-        width, height, rows = read_png(source)
-        write_png(os.path.join(out_dir, name), width, height,
-                  [bytes(row) for row in recolour(rows, colour)])
+    out_dir = output_folder()
+    write_icons(out_dir, ICONS)
+    for name, icon, top, bottom in BADGES:
+        write_png(os.path.join(out_dir, name), BADGE_WIDTH, BADGE_HEIGHT, badge(icon, top, bottom))
+    for name, male in (("white_male.png", True), ("white_female.png", False)):
+        write_png(os.path.join(out_dir, name), GENDER_SIZE, GENDER_SIZE, gender_mark(male))
     for name, spec in BACKGROUNDS.items():
         write_jpeg(os.path.join(out_dir, name), WIDTH, HEIGHT, background(spec))
 

@@ -9,7 +9,21 @@
 #include "ui/controls/custom_button_box.h"
 #include "ui/image_view/image_view.h"
 
+namespace {
+
+std::map<std::wstring, std::function<ui::Control*()>>& Registered() {
+  static std::map<std::wstring, std::function<ui::Control*()>> registered;
+  return registered;
+}
+
+}  // namespace
+
+void RegisterCustomControl(const std::wstring& tag, std::function<ui::Control*()> make) {
+  Registered()[tag] = std::move(make);
+}
+
 ui::Control* CreateCustomControl(const std::wstring& tag) {
+  if (const auto it = Registered().find(tag); it != Registered().end()) return it->second();
   // The room window's widgets (seat, gift banner, heart animation) and the rich edit with
   // its default menu stand as their toolkit bases until their own classes exist.
   static const std::map<std::wstring, std::function<ui::Control*()>> kFactories = {

@@ -46,6 +46,11 @@ bool CMenuWnd::OnCreate() {
 void CMenuWnd::Show() {
   QWidget* widget = internal::WindowClientWidget(this);
   if (!widget) return;
+  // Items hidden or relabelled since Init change the size the menu wants.
+  if (Box* root = GetRoot()) {
+    const UiSize size = root->EstimateSize(UiSize{800, 600});
+    widget->resize(std::max(1, size.cx), std::max(1, size.cy));
+  }
   ArrangeNow();
   QScreen* screen = QGuiApplication::screenAt(QPoint(point_.x, point_.y));
   if (!screen) screen = QGuiApplication::primaryScreen();

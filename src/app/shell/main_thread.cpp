@@ -22,6 +22,7 @@
 #include "platform/ui/plain_message_box.h"
 #include "platform/ui/termination_signal.h"
 #include "platform/ui/window/window.h"
+#include "ruzerazo/window/widgets/ui_seat_view.h"
 #include "ui/custom_control_factory.h"
 #include "login/login_form.h"
 #include "login/main_form.h"
@@ -58,6 +59,8 @@ void MainThread::StartWorkerThreads() {
 void MainThread::Init() {
   nbase::ThreadManager::RegisterThread(kThreadUI);
   StartWorkerThreads();
+  // The room window's seats are made by the program's control factory for every skin.
+  RegisterSeatViewControl();
   if (!ui::GlobalManager::Startup(GetModuleDir() + app_names::kThemeFolder, CreateCustomControl, true,
                                   app_names::kLanguage)) {
     EndForUnreadableSkins();

@@ -3,11 +3,22 @@
 #include <utility>
 
 #include "app/threads.h"
+#include "im/social/add_follows_form.h"
 #include "im/social/list_rows.h"
+#include "im/social/social_constants.h"
 #include "platform/ui/controls/tree_view.h"
+#include "platform/ui/core/global_manager.h"
+#include "ui/window/windows_manager.h"
 
 FollowList::FollowList(ui::TreeView* tree) : tree_(tree) {
   if (!tree_) return;
+  auto* add_follows = new ui::TreeNode();
+  ui::GlobalManager::FillBox(add_follows, social::kAddFollowsItemSkin);
+  add_follows->AttachClick([](ui::EventArgs*) {
+    ShowAddFollowsForm();
+    return true;
+  });
+  tree_->AddNode(add_follows);
   for (int group = 0; group < FollowGroups::kGroupCount; ++group) {
     GroupTitle* title = CreateGroupTitle(FollowGroups::GroupName(group));
     tree_->AddNode(title);
@@ -25,6 +36,8 @@ void FollowList::SetFollowList(std::vector<FollowUserInfo> rows) {
   groups_.Add(std::move(rows));
   if (groups_.HasMore()) ShowMoreItems();
 }
+
+void FollowList::ShowAddFollowsForm() { nim_comp::WindowsManager::ShowOrActivate<AddFollowsForm>(social::kAddFollowsForm); }
 
 void FollowList::ShowMoreItems() {
   PostTask(kThreadUI, ToWeakCallback([this] { AddBatch(); }));

@@ -1,5 +1,6 @@
 // FollowList: the people the user follows, in a tree under the group titles "A".."Z" and "#"
-// (by the pinyin spelling of the nickname), shown 20 rows at a time: the first batch when the
+// (by the pinyin spelling of the nickname), below a first row that opens the search for people
+// to follow, shown 20 rows at a time: the first batch when the
 // reply is filed, the next when the lobby asks (the list scrolled to its end). A title shows
 // once it has a row. UI thread, but for the lock: the lobby only tries it before asking for
 // more, so a filling reply is never waited for.
@@ -21,7 +22,8 @@ class FollowList : public nbase::SupportWeakCallback {
  public:
   static constexpr size_t kBatchRows = 20;
 
-  // Adds the group titles, hidden, to the tree's root (a null tree shows nothing).
+  // Adds the add-follows row, then the group titles, hidden, to the tree's root (a null tree
+  // shows nothing).
   explicit FollowList(ui::TreeView* tree);
   ~FollowList() override;
   FollowList(const FollowList&) = delete;
@@ -38,6 +40,9 @@ class FollowList : public nbase::SupportWeakCallback {
   void Clear();
 
   bool HasMore() const { return groups_.HasMore(); }
+
+  // The add-follows window: the open one to the front, else a new one, centred and shown.
+  static void ShowAddFollowsForm();
 
  private:
   void AddBatch();

@@ -15,18 +15,19 @@ std::vector<std::string> ReadTexts(const Json::Value& list) {
   return texts;
 }
 
-// The fields both records share, under the same keys.
+// The fields every record shares; the search names the time hint and the icons its own way.
 template <typename Record>
-void ReadCommon(const Json::Value& object, Record& record) {
+void ReadCommon(const Json::Value& object, Record& record, const char* time_hint_key = key::kTimeHint,
+                const char* god_icons_key = key::kGodIcons) {
   record.nickname = JsonString(object, key::kNickname);
   record.avatar = JsonString(object, key::kAvatar);
   record.sign = JsonString(object, key::kSign);
-  record.timeHint = JsonString(object, key::kTimeHint);
+  record.timeHint = JsonString(object, time_hint_key);
   record.vipLevel = JsonInt(object, key::kVipLevel);
   record.vipStatus = JsonInt(object, key::kVipStatus);
   record.gender = JsonInt(object, key::kGender);
   record.age = JsonInt(object, key::kAge);
-  record.godIcons = ReadTexts(JsonMember(object, key::kGodIcons));
+  record.godIcons = ReadTexts(JsonMember(object, god_icons_key));
 }
 
 }  // namespace
@@ -65,6 +66,19 @@ std::vector<FollowUserInfo> ReadFansList(const Json::Value& result) {
     fan.token = JsonString(element, key::kFansToken);
     ReadCommon(element, fan);
     rows.push_back(ToFollowUserInfo(fan));
+  }
+  return rows;
+}
+
+std::vector<FollowUserInfo> ReadSearchUsers(const Json::Value& result) {
+  std::vector<FollowUserInfo> rows;
+  for (const Json::Value& element : JsonElements(JsonMember(result, key::kUser))) {
+    FollowUserInfo row;
+    row.token = JsonString(element, key::kUserToken);
+    ReadCommon(element, row, key::kTimeHintSearch, key::kGodIconsSearch);
+    row.vipLevel = 0;
+    row.vipStatus = 0;
+    rows.push_back(std::move(row));
   }
   return rows;
 }

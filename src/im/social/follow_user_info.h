@@ -41,3 +41,7 @@ std::vector<FollowUserInfo> ReadFollowList(const Json::Value& result);
 // show the follows-back mark.
 std::vector<FollowUserInfo> ReadFansList(const Json::Value& result);
 FollowUserInfo ToFollowUserInfo(const FansUserInfo& fan);
+// Every element of "user" in a search reply's "result", in order: token "user_token", time hint
+// "time_hint", icons "god_icons", gender and age converted from their texts, VIP fields and the
+// follows-back mark 0.
+std::vector<FollowUserInfo> ReadSearchUsers(const Json::Value& result);

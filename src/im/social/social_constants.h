@@ -18,6 +18,11 @@ inline constexpr char kGender[] = "gender";
 inline constexpr char kAge[] = "age";
 inline constexpr char kIsFriend[] = "isFriend";
 inline constexpr char kGodIcons[] = "godIcons";
+// Keys of a search reply's people ("result"."user" elements) where they differ.
+inline constexpr char kUser[] = "user";
+inline constexpr char kUserToken[] = "user_token";
+inline constexpr char kTimeHintSearch[] = "time_hint";
+inline constexpr char kGodIconsSearch[] = "god_icons";
 }  // namespace key
 
 // Skins and their controls.
@@ -27,6 +32,15 @@ inline constexpr wchar_t kNickName[] = L"nickName";
 inline constexpr wchar_t kLoadMore[] = L"loadMore";
 inline constexpr wchar_t kLoad[] = L"load";
 inline constexpr wchar_t kLoadingPic[] = L"loading_pic";
+inline constexpr wchar_t kAddFollowsItemSkin[] = L"ruzerazo/add_friend_list_item.xml";
+
+// The add-follows window.
+inline constexpr wchar_t kAddFollowsForm[] = L"AddFollowsForm";
+inline constexpr wchar_t kSkinFolder[] = L"ruzerazo";
+inline constexpr wchar_t kAddFollowsSkin[] = L"add_follows_form.xml";
+inline constexpr wchar_t kEditSearch[] = L"edit_search";
+inline constexpr wchar_t kSearchList[] = L"search_list";
+inline constexpr wchar_t kConfirm[] = L"confirm";
 
 // The group titles of the follow tree.
 inline constexpr int kGroupTitleHeight = 26;
@@ -41,5 +55,6 @@ inline constexpr wchar_t kSplitLineClass[] = L"splitline_hor_level2";
 // Log lines of the replies.
 inline constexpr wchar_t kLogFollowReply[] = L"GetFollowList ---- ret {0} code {1} reply ---- {2} ";
 inline constexpr wchar_t kLogFansReply[] = L"GetFansList ---- ret {0} code {1} reply ---- {2} ";
+inline constexpr wchar_t kLogSearchReply[] = L"SearchByKey ret = {0} response_code = {1} reply = {2}";
 
 }  // namespace social

@@ -119,6 +119,9 @@ class RuzeRazoManager : public nbase::SupportWeakCallback,
   // Stores (replaces) a member under its token; an empty token is ignored.
   void CacheMember(const RoomMember& member);
   void FetchMember(const std::string& token);
+  // Called, on the caching thread and outside the cache's lock, with the token of every member
+  // stored from now on; one listener (the room window), null to remove it.
+  void SetMemberCachedListener(std::function<void(const std::string& token)> listener);
 
   // ---- Lists (Fetch* on any thread; the replies rebuild the lists).
   void FetchGifts();

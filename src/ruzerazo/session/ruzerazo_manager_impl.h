@@ -61,6 +61,7 @@ struct RuzeRazoManager::Impl {
   nim_ruzerazo::RuzeRazoInfo nim_room_info;
   RoomMember my_member;
   std::map<std::string, RoomMember> member_cache;
+  std::shared_ptr<const std::function<void(const std::string&)>> member_cached_listener;
   std::vector<RoomMember> admin_list;
   std::map<std::string, RoomMember> host_map;
   std::vector<GuardRankModel> guard_rank_list;

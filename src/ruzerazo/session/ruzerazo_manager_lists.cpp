@@ -87,8 +87,19 @@ void RuzeRazoManager::RemoveCachedMember(const std::string& token) {
 
 void RuzeRazoManager::CacheMember(const RoomMember& member) {
   if (member.token.empty()) return;
+  std::shared_ptr<const std::function<void(const std::string&)>> listener;
+  {
+    std::lock_guard guard(impl_->lock);
+    impl_->member_cache[member.token] = member;
+    listener = impl_->member_cached_listener;
+  }
+  if (listener && *listener) (*listener)(member.token);
+}
+
+void RuzeRazoManager::SetMemberCachedListener(std::function<void(const std::string& token)> listener) {
   std::lock_guard guard(impl_->lock);
-  impl_->member_cache[member.token] = member;
+  impl_->member_cached_listener =
+      listener ? std::make_shared<const std::function<void(const std::string&)>>(std::move(listener)) : nullptr;
 }
 
 void RuzeRazoManager::FetchMember(const std::string& token) {

@@ -24,8 +24,7 @@ constexpr char kInLove[] = "1";
 constexpr int kPrepareSection = 0;
 constexpr int kSelectSection = 1;
 constexpr int kPublishSection = 2;
-constexpr int kBlindDateTemplate = 2;
-constexpr int kRadioTemplate = 4;
+constexpr int kDispatchOrderTemplate = 1;
 constexpr int kFirstTemplate = 1;
 constexpr int kLastTemplate = 4;
 
@@ -104,22 +103,52 @@ RoomMember RoomCommandDispatcher::MemberOf(const RoomCommandInfo& command) {
   return member;
 }
 
+SeatContext RoomCommandDispatcher::Context() const {
+  SeatContext ctx;
+  ctx.my_token = window_.MyToken();
+  ctx.self_male = window_.IsSelfMale();
+  ctx.room_template = window_.RoomTemplate();
+  ctx.section = seats_.section();
+  ctx.self_host = window_.IsSelfHost();
+  return ctx;
+}
+
 void RoomCommandDispatcher::SetSeatMember(SeatView& seat, const RoomMember& member) {
-  if (!SeatBoard::SetUser(seat, member)) return;
+  // The round's charm decides the crown the member wears.
+  if (!seat.SetUser(window_.WithRoundCharm(member), Context())) return;
   if (IsMine(member.token)) {
     // Publishing starts with the microphone muted.
-    seat.self_muted = true;
     window_.SetSelfMicState(self_mic::kMuted);
+    seat.self_muted = true;
+    seat.SetMuted(true);
   }
   if (window_.RoomTemplate() == kBlindDateTemplate) window_.UpdateStartButton();
   window_.SeatsChanged();
 }
 
 void RoomCommandDispatcher::ClearSeat(SeatView& seat) {
-  if (seat.occupied() && IsMine(seat.token)) window_.SetSelfMicState(self_mic::kOffSeat);
+  const bool mine = seat.occupied() && IsMine(seat.token);
+  if (mine) window_.SetSelfMicState(self_mic::kOffSeat);
+  // A boss leaving the boss seat of a dispatch-order room scores the order on his own client.
+  if (window_.RoomTemplate() == kDispatchOrderTemplate && seat.kind == seat_kind::kBoss &&
+      IsMine(seat.token)) {
+    window_.PostShowScoreOrderForm();
+  }
   reservations_.Release(seat.index, "");
-  SeatBoard::ClearUser(seat);
-  if (window_.RoomTemplate() == kBlindDateTemplate) window_.UpdateStartButton();
+  const SeatContext ctx = Context();
+  seat.ClearUser(ctx);
+  if (window_.RoomTemplate() == kBlindDateTemplate && seat.index != kHostSeatIndex) {
+    if (ctx.self_host) {
+      if (seats_.section() == kSelectSection) {
+        seat.SetLocked(ctx);
+      } else {
+        window_.UpdateStartButton();
+      }
+    } else if (seat.kind == (ctx.self_male ? seat_kind::kFemale : seat_kind::kMale)) {
+      // An emptied seat of the other sex is closed to this viewer.
+      seat.SetLocked(ctx);
+    }
+  }
   window_.SeatsChanged();
 }
 
@@ -169,6 +198,7 @@ void RoomCommandDispatcher::OnMuteSeat(const RoomCommandInfo& command, bool mute
   SeatView* seat = seats_.GuestByText(command.seatIndex);
   if (!seat) return;
   seat->host_muted = mute;
+  if (mute || !seat->self_muted) seat->SetMuted(mute);
   window_.SeatsChanged();
   if (!seat->HasUser(window_.MyToken())) return;
   // Lifting the host's mute leaves the user's own mute in force.
@@ -194,6 +224,11 @@ void RoomCommandDispatcher::OnSpeakFinished(const RoomCommandInfo& command) {
     if (seat.HasUser(command.token)) {
       QueueCommandNotice(command);
       ClearSeat(seat);
+      // A freed seat of the other sex shows the closed-seat picture.
+      if (window_.RoomTemplate() == kBlindDateTemplate && !window_.IsSelfHost() &&
+          seat.kind == (window_.IsSelfMale() ? seat_kind::kFemale : seat_kind::kMale)) {
+        seat.ShowClosedImage();
+      }
       break;
     }
   }
@@ -207,10 +242,11 @@ void RoomCommandDispatcher::OnLockSeat(const RoomCommandInfo& command) {
   if (SeatView* seat = index ? seats_.Guest(*index) : nullptr) {
     if (seat->HasUser(window_.MyToken())) {
       seat->self_muted = false;
+      if (!seat->host_muted) seat->SetMuted(false);
       window_.SetSelfMicState(self_mic::kOffSeat);
     }
     token = seat->token;
-    SeatBoard::SetLocked(*seat);
+    seat->SetLocked(Context());
     if (window_.RoomTemplate() == kBlindDateTemplate) window_.UpdateStartButton();
     window_.SeatsChanged();
   }
@@ -219,7 +255,7 @@ void RoomCommandDispatcher::OnLockSeat(const RoomCommandInfo& command) {
 
 void RoomCommandDispatcher::OnUnlockSeat(const RoomCommandInfo& command) {
   if (SeatView* seat = seats_.GuestByText(command.seatIndex)) {
-    SeatBoard::SetUnlocked(*seat);
+    seat->SetUnlocked(Context());
     window_.SeatsChanged();
   }
 }
@@ -256,14 +292,14 @@ void RoomCommandDispatcher::OnSelect(const RoomCommandInfo& command) {
       const int own_kind = window_.IsSelfMale() ? seat_kind::kMale : seat_kind::kFemale;
       for (auto& seat : seats_.guests()) {
         if (seat.index == *chosen) {
-          seat.selected = true;
+          seat.SetSelected(true);
         } else if (seat.kind != own_kind) {
-          seat.selected = false;
+          seat.SetSelected(false);
         }
       }
     }
   }
-  if (window_.IsSelfHost() && selecting) seats_.Guest(*selecting)->selected = true;
+  if (window_.IsSelfHost() && selecting) seats_.Guest(*selecting)->SetSelected(true);
   window_.SeatsChanged();
 }
 
@@ -275,9 +311,9 @@ void RoomCommandDispatcher::OnCancelSelect(const RoomCommandInfo& command) {
   const SeatView* own = seats_.FindByToken(window_.MyToken());
   // The selecting user's frame was on the seat he had chosen.
   if (own && own->index == *selecting) {
-    if (SeatView* chosen = seats_.Guest(remembered)) chosen->selected = false;
+    if (SeatView* chosen = seats_.Guest(remembered)) chosen->SetSelected(false);
   }
-  if (window_.IsSelfHost()) seat.selected = false;
+  if (window_.IsSelfHost()) seat.SetSelected(false);
   window_.SeatsChanged();
 }
 

@@ -66,6 +66,10 @@ class RoomCommandWindow {
   virtual void ChangeTemplate(int room_template) = 0;
   virtual void StartHeartAnimation(int from_seat, int to_seat) = 0;
   virtual void ShowMatch(const SeatView& selecting, const SeatView& chosen) = 0;
+  // The member as a seat shows him: with the crown mark of the blind-date round's charm.
+  virtual RoomMember WithRoundCharm(const RoomMember& member) { return member; }
+  // The local boss left the boss seat: the order-scoring window opens (posted).
+  virtual void PostShowScoreOrderForm() {}
 
  protected:
   ~RoomCommandWindow() = default;
@@ -84,6 +88,9 @@ class RoomCommandDispatcher {
   void SetSeatMember(SeatView& seat, const RoomMember& member);
   void ClearSeat(SeatView& seat);
   void RemoveMemberFromSeat(const std::string& token);
+
+  // The seat rules' view of the room and the local user.
+  SeatContext Context() const;
 
   // The member a command is about: the cache's record, else one read from the command's own
   // fields (the cache is fetching him meanwhile).

@@ -46,6 +46,7 @@
 #include "ruzerazo/window/room_entry_state.h"
 #include "ruzerazo/window/room_collect_state.h"
 #include "ruzerazo/window/room_message_queue.h"
+#include "ruzerazo/window/room_state_sync.h"
 #include "ruzerazo/window/room_template_table.h"
 #include "ruzerazo/window/seat_board.h"
 #include "ruzerazo/window/wait_lists.h"
@@ -53,13 +54,14 @@
 #include "ui/quit_box/quit_box.h"
 #include "ui/window/window_ex.h"
 
+class UiSeatView;
 class ImageView;
 
 class RuzeRazoForm : public nim_comp::WindowEx,
                      public IRuzeRazoCallback,
                      public IOpenRuzeRazoCallback,
                      public RoomWindowPort,
-                     private RoomCommandWindow,
+                     private RoomStateWindow,
                      private CustomMessageWindow {
  public:
   static constexpr wchar_t kClassName[] = L"RuzeRazoForm";
@@ -131,6 +133,25 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // The owner closes the room for everybody, then the window.
   void CloseRoomByOwner();
 
+  // ---- seats (ruzerazo_form_seats.cpp)
+  // Puts the member on the guest seat of that index (0..7), or takes the seat's user off.
+  void SetSeatMember(int seat_index, const RoomMember& member);
+  void ClearSeat(UiSeatView* seat);
+  // The seat widgets draw the seat board again, with the radio room's guard labels.
+  void RefreshSeatViews();
+  // A member left the room (member-out notification): the host takes him down ("08"), and his
+  // seat is cleared by the notification's operator id, cached or not.
+  void TakeDownLeavingMember(const std::string& operator_id);
+  // The online members were queried for the first time: the load state moves on.
+  void OnOnlineMembersQueried();
+  int start_status() const { return room_state_sync_.start_status(); }
+  // The seat widget of a seat of the board, or null while the skin has none.
+  UiSeatView* SeatWidget(const SeatView& seat);
+  // Clicks and menu choices of the seat widgets (the seat in wParam), to the seat actions.
+  bool OnSeatViewClick(ui::EventArgs* args);
+  bool OnSeatViewMenuCommand(ui::EventArgs* args);
+  // The order-scoring window; the dialog is not built yet and only logs.
+  void ShowScoreOrderForm();
   // ---- Rights queries (ruzerazo_form_controls.cpp)
   // The window was opened to create the room, or the local user is the room's owner.
   bool IsOwner() const;
@@ -185,7 +206,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // Sends the input box's text, one message per clock second.
   void SendText();
   bool OnInputReturn(ui::EventArgs* args);
-
   // ---- Drain and clock (ruzerazo_form_drain.cpp)
   // The 500 ms drain of the message queue and the 1 s clock; from OnEnter.
   void StartTimers();
@@ -237,6 +257,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ApplyTemplate();
   void ApplySeatLayout();
   void ShowRedPackets();
+  // The room state arrived: the loading cover goes.
+  void HideLoadingCover() override;
   int room_template() const { return room_template_; }
   const std::wstring& wait_title(int list) const { return wait_titles_.at(list); }
   const std::string& wait_seat_type(int list) const { return wait_seat_types_.at(list); }
@@ -250,6 +272,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ShowSelfSpeaking();
   void ShowSelfMuted();
   void ShowSelfQueued();
+  void ShowSelfOffSeat() override;
   void ToggleLocalMute();
   int GetRequestSeatType() const;
   // "master" on the host seat, the guest seat's index, else "-1".
@@ -328,6 +351,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // ---- ruzerazo_form_chat.cpp, ruzerazo_form_controls.cpp
   void ShowTooFastToast();
   void ShowTopMostButtons();
+  // The list scrolled to its end, its tip hidden and its unread count back to 0.
+  void ShowMsgListEnd(MsgList list);
   // ---- ruzerazo_form_leave.cpp
   // The room to leave: the window's, or the session's for a room still being created.
   RoomInfo LeavingRoom() const;
@@ -336,28 +361,25 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void StopRunningDispatchOrder();
   void CloseFinally();
   // ---- ruzerazo_form_room_state.cpp
-  void ApplyRoomState(const Json::Value& data, bool fetch_missing);
-  void ApplyMasterSeat(const SeatInfo& master);
-  void ApplySeatList(const std::vector<SeatInfo>& seat_list);
-  void ApplyWaitLists(const RoomState& state);
-  // RoomCommandWindow: what the dispatcher needs of the window.
+  void OnRoomInfoReply(uint64_t serial, bool ok, int code, const std::string& reply, bool check_seats);
+  // RoomCommandWindow and RoomStateWindow: what the dispatcher and the room-state apply need.
   std::string MyToken() const override { return my_token_; }
   bool IsSelfMale() const override;
   bool IsSelfHost() const override;
   bool Leaving() const override { return leaving_; }
   int RoomTemplate() const override { return room_template_; }
   bool GetMemberInfo(const std::string& token, RoomMember& member) override;
+  bool IsMemberCached(const std::string& token) const override;
   void ShowToast(const std::wstring& text) override;
   void SetSelfMicState(int state) override;
-  void ShowSelfOffSeat() override;
   void MuteMic(bool mute) override;
   void SetMuteButtonText(const std::wstring& text) override;
   void UpdateSpeakRequestButton(const std::string& token, int state,
                                 const std::string& command) override;
-  void SeatsChanged() override {}
+  void SeatsChanged() override;
   void WaitListsChanged() override {}
   void MemberSeated(const std::string&) override {}
-  void EnterSection(int section) override { blind_date_section_ = section; }
+  void EnterSection(int section) override;
   void UpdateStartButton() override {}
   void RefreshOrderNo(bool, bool) override {}
   void ChangeRoomInfo(const std::string& title, const std::string& tag,
@@ -365,6 +387,17 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ChangeTemplate(int room_template) override;
   void StartHeartAnimation(int, int) override {}
   void ShowMatch(const SeatView&, const SeatView&) override {}
+  void ShowRoomTitle(const std::string& name, const std::string& tag) override;
+  void ApplyRoleControls() override;
+  void StartRoundCharmRequest() override;
+  void RefreshOnlineCount() override;
+  void FetchGuardRank() override;
+  void ReportOpenError(const std::wstring& text) override;
+  void QueryOffline(const std::vector<std::string>& tokens,
+                    std::function<void(const std::vector<std::string>&)> done) override;
+  bool IsGod() const override { return is_god_; }
+  RoomMember WithRoundCharm(const RoomMember& member) override;
+  void PostShowScoreOrderForm() override;
 
   // ---- ruzerazo_form_drain.cpp
   // Handles items for at most 8 ms, arranges and scrolls the lists once, and continues after
@@ -517,6 +550,17 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   SeatIndexManager seat_reservations_{nullptr};
   RoomMessageQueue message_queue_;
   RoomCommandDispatcher dispatcher_{*this, seats_, wait_lists_, seat_reservations_, message_queue_};
+  // ---- seats (ruzerazo_form_seats.cpp, ruzerazo_form_room_state.cpp)
+  RoomStateSync room_state_sync_{*this, seats_, wait_lists_, seat_reservations_, dispatcher_};
+  // The host seat's widget, then the guest seats' in order; found once the skin has them.
+  std::array<UiSeatView*, kGuestSeatCount + 1> seat_widgets_{};
+  bool seat_widgets_bound_ = false;
+  bool room_state_fetched_ = false;
+  void BindSeatWidgets();
+  void ApplyGuardLabels();
+  void FillPendingSeat(const std::string& token);
+  void SyncSeatContext();
+  void WatchMemberCache();
   int self_mic_state_ = self_mic::kOffSeat;
   int blind_date_section_ = 0;
 

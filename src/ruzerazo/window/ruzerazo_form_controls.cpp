@@ -32,10 +32,7 @@ std::wstring SenderName(const ui::EventArgs* args) {
   return args && args->pSender ? args->pSender->GetName() : std::wstring();
 }
 
-void ScrollToEnd(ui::ListBox* list, ui::Control* tip) {
-  if (list) list->ScrollToEnd();
-  if (tip) tip->SetVisible(false);
-}
+constexpr MsgList kAllLists[] = {MsgList::kAll, MsgList::kReward, MsgList::kJinchu, MsgList::kChat};
 
 // The token of the take-away row that holds the check box (the box's parent's parent).
 std::string TakeAwayToken(const ui::EventArgs* args) {
@@ -58,8 +55,8 @@ bool RuzeRazoForm::IsOwner() const {
 bool RuzeRazoForm::IsHost(const std::string& token) { return GetHostToken() == token; }
 
 void RuzeRazoForm::ClearMessageLists() {
-  for (ui::ListBox* list : {msg_list_all_, msg_list_reward_, msg_list_jinchu_, msg_list_chat_}) {
-    if (list) list->RemoveAll();
+  for (MsgList which : kAllLists) {
+    if (ui::ListBox* list = MessageList(which)) list->RemoveAll();
   }
 }
 
@@ -79,6 +76,11 @@ void RuzeRazoForm::InitControls() {
   if (msg_list_all_) {
     msg_list_all_->AttachMenu(ToWeakCallback([this](ui::EventArgs* e) { return ShowMsgListMenu(e); }));
   }
+}
+
+void RuzeRazoForm::ShowMsgListEnd(MsgList list) {
+  ScrollMsgListToEnd(list);
+  ShowNewMsgTip(list, false);
 }
 
 void RuzeRazoForm::ShowTopMostButtons() {
@@ -123,13 +125,13 @@ bool RuzeRazoForm::OnClick(ui::EventArgs* args) {
   } else if (name == names::kBtnOwnerHead) {
     QueryMemberForProfile(room_info_.GetOwnerToken());
   } else if (name == names::kTipNewMsgAll) {
-    ScrollToEnd(msg_list_all_, tip_new_msg_all_);
+    ShowMsgListEnd(MsgList::kAll);
   } else if (name == names::kTipNewMsgReward) {
-    ScrollToEnd(msg_list_reward_, tip_new_msg_reward_);
+    ShowMsgListEnd(MsgList::kReward);
   } else if (name == names::kTipNewMsgJinchu) {
-    ScrollToEnd(msg_list_jinchu_, tip_new_msg_jinchu_);
+    ShowMsgListEnd(MsgList::kJinchu);
   } else if (name == names::kTipNewMsgChat) {
-    ScrollToEnd(msg_list_chat_, tip_new_msg_chat_);
+    ShowMsgListEnd(MsgList::kChat);
   } else if (name == names::kBtnClearList || name == names::kBtnClearList1 || name == names::kBtnClearList2) {
     const int list = name == names::kBtnClearList ? 0 : name == names::kBtnClearList1 ? 1 : 2;
     ui::ListBox* rows = list == 0 ? wait_list_ : list == 1 ? wait_list1_ : wait_list2_;
@@ -186,10 +188,7 @@ bool RuzeRazoForm::OnSelect(ui::EventArgs* args) {
   } else if (name == names::kOptionChat) {
     if (list_tab_ && list_tab_->GetCurSel() != kPageMessages) {
       list_tab_->SelectItem(kPageMessages);
-      ScrollToEnd(msg_list_all_, tip_new_msg_all_);
-      ScrollToEnd(msg_list_reward_, tip_new_msg_reward_);
-      ScrollToEnd(msg_list_jinchu_, tip_new_msg_jinchu_);
-      ScrollToEnd(msg_list_chat_, tip_new_msg_chat_);
+      for (MsgList list : kAllLists) ShowMsgListEnd(list);
     }
   } else if (name == names::kOptionDashang) {
     RequestRoomRicherRank();
@@ -201,9 +200,7 @@ bool RuzeRazoForm::OnSelect(ui::EventArgs* args) {
              name == names::kChatMsg) {
     const int page = name == names::kAllMsg ? 0 : name == names::kRewardMsg ? 1 : name == names::kJinchuMsg ? 2 : 3;
     if (list_tab_msg_) list_tab_msg_->SelectItem(page);
-    ui::ListBox* lists[] = {msg_list_all_, msg_list_reward_, msg_list_jinchu_, msg_list_chat_};
-    ui::Control* tips[] = {tip_new_msg_all_, tip_new_msg_reward_, tip_new_msg_jinchu_, tip_new_msg_chat_};
-    ScrollToEnd(lists[page], tips[page]);
+    ShowMsgListEnd(kAllLists[page]);
   } else if (name == names::kWeeklyRank || name == names::kTotalRank) {
     if (list_tab2_) list_tab2_->SelectItem(name == names::kWeeklyRank ? 0 : 1);
   } else if (name == names::kOptionOnline) {
@@ -224,13 +221,11 @@ bool RuzeRazoForm::OnUnselect(ui::EventArgs* args) {
 
 bool RuzeRazoForm::OnMsgListScroll(ui::EventArgs* args) {
   if (!args || args->Type != ui::kEventScrollChange) return true;
-  const std::pair<ui::ListBox*, ui::Control*> lists[] = {{msg_list_all_, tip_new_msg_all_},
-                                                         {msg_list_reward_, tip_new_msg_reward_},
-                                                         {msg_list_jinchu_, tip_new_msg_jinchu_},
-                                                         {msg_list_chat_, tip_new_msg_chat_}};
-  for (const auto& [list, tip] : lists) {
+  for (MsgList which : kAllLists) {
+    ui::ListBox* list = MessageList(which);
     if (!list || args->pSender != list) continue;
-    if (list->GetScrollRange().cy <= list->GetScrollPos().cy && tip) tip->SetVisible(false);
+    // Scrolled to its end by hand: nothing unread there any more.
+    if (list->GetScrollRange().cy <= list->GetScrollPos().cy) ShowNewMsgTip(which, false);
   }
   return true;
 }

@@ -167,7 +167,9 @@ void RuzeRazoForm::HandleMemberInOut(const nim_ruzerazo::RuzeRazoNotification& n
 }
 
 void RuzeRazoForm::OnClockTick() {
-  if (!leaving_ && RuzeRazoManager::GetInstance()->IsRoomInfoRefreshDue(std::time(nullptr))) {
+  // The first tick of an entered room fetches its state; then every 8 s without one.
+  if (!leaving_ && (!room_state_fetched_ ||
+                    RuzeRazoManager::GetInstance()->IsRoomInfoRefreshDue(std::time(nullptr)))) {
     FetchRoomInfo(false);
   }
   elapsed_s_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_time_s_).count();

@@ -195,6 +195,10 @@ void RuzeRazoForm::RefreshRoomHeader() {
   SetEntryState(RoomEntryState::kOpened);
 }
 
+void RuzeRazoForm::HideLoadingCover() {
+  if (box_loading_) box_loading_->SetVisible(false);
+}
+
 void RuzeRazoForm::ShowRedPackets() {
   // The packet's own element (opening, grabbing) comes with the red-packet dialog.
   QLOG_APP(names::kLogLater) << L"ShowRedPackets";

@@ -81,8 +81,7 @@ inline constexpr char kSeatOpen[] = "1";
 inline constexpr char kSeatMuted[] = "1";
 inline constexpr char kMaleGender[] = "1";
 inline constexpr int kDispatchOrderTemplate = 1;
-inline constexpr wchar_t kLogRoomInfoFailed[] = L"cmd::GetRoomInfo failed: mcode {0} msg {1}";
-inline constexpr wchar_t kLogSeatListBeyondEight[] = L"room state: seat list entry {0} ignored";
+inline constexpr wchar_t kLogRoomInfoReply[] = L"FetchRoomInfo ---- ret {0} code {1} reply ---- {2} ";
 
 // ---- Admin changes ------------------------------------------------------------------------------
 inline constexpr char kAdminUserIdKey[] = "adminUserId";

@@ -1,7 +1,7 @@
 // The room template on screen: background, seat kinds, the controls a template shows or
 // hides, the wait-list tabs and the blind-date section bar. A template changed while the room
-// is open re-applies all of it and the room state, so nothing of the old template lingers and
-// seated users stay shown.
+// is open re-applies all of it, so nothing of the old template lingers (its caller then fetches
+// the room state, which shows the seated users again).
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/ruzerazo_form_names.h"
@@ -74,6 +74,4 @@ void RuzeRazoForm::ChangeTemplate(int room_template) {
     }
   }
   ApplyTemplate();
-  // The seats of the old kinds are drawn again from the room state.
-  if (!leaving_) FetchRoomInfo(false);
 }

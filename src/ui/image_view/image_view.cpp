@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/string_util.h"
 #include "platform/ui/core/global_manager.h"
 #include "platform/ui/core/render_context.h"
 
@@ -22,7 +23,8 @@ void ImageView::SetImagePath(const std::wstring& path) {
   std::wstring full = path;
   if (path.find(L'/') == std::wstring::npos) {
     circle_ = false;
-    full = ui::GlobalManager::GetResourcePath() + kOwnPicturesFolder + path;
+    // Rows name some pictures with a trailing blank ("btn_master.png "); the file has none.
+    full = ui::GlobalManager::GetResourcePath() + kOwnPicturesFolder + nbase::StringTrimRight(path);
   }
   image_.Clear();
   image_.Load(full);

@@ -3,10 +3,13 @@
 #include <json/reader.h>
 
 #include "app/threads.h"
-#include "e2e/room/peer_events.h"
+#include "peer_events.h"
 #include "platform/base/string_util.h"
 
 namespace room_peer {
+
+using talvo_test::Emit;
+
 namespace {
 
 Json::Value NotificationFields(const nim_ruzerazo::RuzeRazoNotification& notification) {

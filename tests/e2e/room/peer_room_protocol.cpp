@@ -8,7 +8,7 @@
 #include "api/endpoints.h"
 #include "api/reply_parser.h"
 #include "api/room_command.h"
-#include "e2e/room/peer_events.h"
+#include "peer_events.h"
 #include "platform/base/string_util.h"
 #include "platform/ui/controls/list_box.h"
 #include "ruzerazo/session/records/room_custom_message.h"

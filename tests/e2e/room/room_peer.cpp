@@ -38,7 +38,8 @@
 #include "api/reply_parser.h"
 #include "api/toast.h"
 #include "app/threads.h"
-#include "e2e/room/peer_events.h"
+#include "peer_events.h"
+#include "peer_login.h"
 #include "e2e/room/peer_room_form.h"
 #include "e2e/room/peer_room_protocol.h"
 #include "login/context/app_context.h"
@@ -64,6 +65,9 @@
 #include "voice/zego/zego_audio_support.h"
 
 namespace room_peer {
+
+using talvo_test::Emit;
+
 namespace {
 
 constexpr char kImPassword[] = "907381";
@@ -193,41 +197,25 @@ class Peer {
 
   // With `im` false the account stays without an IM link ("logged_in" after the profile).
   void Login(const std::string& mobile, bool im) {
-    api::Login(mobile, "talvo123", [im](bool ok, int, const std::string& reply) {
-      Json::Value result;
-      std::string code, msg;
-      if (!ParseReply(ok, reply, result, false, code, msg)) {
+    talvo_test::PassportLogin(mobile, [im](const std::string& token) {
+      if (!im) {
         Json::Value fields;
-        fields["code"] = code;
-        return Emit("login_failed", fields);
+        fields["token"] = token;
+        fields["nickname"] = AppContext::GetInstance()->GetAccountInfo().nickname;
+        return Emit("logged_in", fields);
       }
-      AccountInfo account(result);
-      AppContext::GetInstance()->SetAccountInfo(account);
-      api::GetUserSimpleProfile(
-          account.token, [token = account.token, im](bool ok, int, const std::string& reply) {
-            Json::Value profile;
-            std::string code, msg;
-            if (ParseReply(ok, reply, profile, false, code, msg))
-              AppContext::GetInstance()->SetUserProfile(profile);
-            if (!im) {
-              Json::Value fields;
-              fields["token"] = token;
-              fields["nickname"] = AppContext::GetInstance()->GetAccountInfo().nickname;
-              return Emit("logged_in", fields);
-            }
-            nim::Client::Login(GetImAppKey(), token, kImPassword, [token](const nim::LoginRes& res) {
-              if (res.res_code_ != 200) {
-                Json::Value fields;
-                fields["code"] = res.res_code_;
-                return Emit("login_failed", fields);
-              }
-              if (res.login_step_ != 3) return;
-              Json::Value fields;
-              fields["token"] = token;
-              fields["nickname"] = AppContext::GetInstance()->GetAccountInfo().nickname;
-              Emit("logged_in", fields);
-            });
-          });
+      nim::Client::Login(GetImAppKey(), token, kImPassword, [token](const nim::LoginRes& res) {
+        if (res.res_code_ != 200) {
+          Json::Value fields;
+          fields["code"] = res.res_code_;
+          return Emit("login_failed", fields);
+        }
+        if (res.login_step_ != 3) return;
+        Json::Value fields;
+        fields["token"] = token;
+        fields["nickname"] = AppContext::GetInstance()->GetAccountInfo().nickname;
+        Emit("logged_in", fields);
+      });
     });
   }
 

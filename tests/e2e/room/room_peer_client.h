@@ -8,205 +8,27 @@
 //   EXPECT_FALSE(a.WaitFor("enter").isNull());
 #pragma once
 
-#include <fcntl.h>
-#include <json/reader.h>
-#include <json/value.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "scoped_temp_dir.h"
+#include "peer_process.h"
 
 namespace room_test {
 
-class RoomPeer {
+class RoomPeer : public talvo_test::PeerProcess {
  public:
-  using Predicate = std::function<bool(const Json::Value&)>;
-
-  RoomPeer() = default;
-  ~RoomPeer() { Stop(); }
-  RoomPeer(const RoomPeer&) = delete;
-  RoomPeer& operator=(const RoomPeer&) = delete;
-
-  static std::string ProgramDir() {
-    char path[4096] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-    std::string exe(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return exe.substr(0, exe.rfind('/'));
+  RoomPeer() : PeerProcess("room_peer") {
+    // The real voice engines (`voice real`) on silent input, with no sound device.
+    SetEnv("TALVO_VOICE_INPUT", "silence");
+    SetEnv("TALVO_VOICE_OUTPUT", "null");
+    SetEnv("PULSE_SERVER", "unix:/nonexistent/talvo-test-no-server");
   }
 
-  // Starts the peer and waits for its "ready".
-  bool Start() {
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return false;
-    const std::string program = ProgramDir() + "/room_peer";
-    const std::string data = home_.path() + "/data";
-    const std::string run = home_.path() + "/run";
-    pid_ = ::fork();
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      ::dup2(in[0], STDIN_FILENO);
-      ::dup2(out[1], STDOUT_FILENO);
-      ::setenv("HOME", home_.path().c_str(), 1);
-      ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-      ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      // The real voice engines (`voice real`) on silent input, with no sound device.
-      ::setenv("TALVO_VOICE_INPUT", "silence", 1);
-      ::setenv("TALVO_VOICE_OUTPUT", "null", 1);
-      ::setenv("PULSE_SERVER", "unix:/nonexistent/talvo-test-no-server", 1);
-      ::mkdir(data.c_str(), 0700);
-      ::mkdir((data + "/ZiDedaVevu").c_str(), 0700);
-      ::mkdir(run.c_str(), 0700);
-      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    to_peer_ = in[1];
-    reader_ = std::thread([this, fd = out[0]] { Read(fd); });
-    return !WaitFor("ready", std::chrono::seconds(20)).isNull();
-  }
-
-  void Stop() {
-    if (pid_ <= 0) return;
-    Send("quit");
-    if (to_peer_ >= 0) ::close(to_peer_);
-    to_peer_ = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::unique_lock lock(mutex_);
-      cv_.wait_for(lock, std::chrono::milliseconds(10));
-    }
-    pid_ = -1;
-    if (reader_.joinable()) reader_.join();
-  }
-
-  void Send(const std::string& line) {
-    if (to_peer_ < 0) return;
-    const std::string text = line + "\n";
-    [[maybe_unused]] const ssize_t n = ::write(to_peer_, text.data(), text.size());
-  }
-
-  // The first event not taken yet that is named `name` and satisfies `wanted`; it is taken.
-  // Null when none comes within `timeout`.
-  Json::Value WaitFor(const std::string& name, std::chrono::milliseconds timeout = std::chrono::seconds(15),
-                      const Predicate& wanted = nullptr) {
-    std::unique_lock lock(mutex_);
-    Json::Value found;
-    cv_.wait_for(lock, timeout, [&] {
-      for (auto& event : events_) {
-        if (event.taken || event.value["event"].asString() != name) continue;
-        if (wanted && !wanted(event.value)) continue;
-        event.taken = true;
-        found = event.value;
-        return true;
-      }
-      return ended_;
-    });
-    return found;
-  }
-  Json::Value WaitFor(const std::string& name, const Predicate& wanted,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
-    return WaitFor(name, timeout, wanted);
-  }
-  // Whether an event of that name (and condition) came, taken or not, without waiting.
-  bool Saw(const std::string& name, const Predicate& wanted = nullptr) {
-    std::lock_guard lock(mutex_);
-    for (const auto& event : events_) {
-      if (event.value["event"].asString() == name && (!wanted || wanted(event.value))) return true;
-    }
-    return false;
-  }
-  // The peer's state now.
-  Json::Value State() {
-    Send("state");
-    return WaitFor("state");
-  }
-  // Until the state satisfies `wanted`; the last state seen.
-  Json::Value WaitForState(const Predicate& wanted,
-                           std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    Json::Value state;
-    do {
-      state = State();
-      if (!state.isNull() && wanted(state)) return state;
-      std::unique_lock lock(mutex_);
-      cv_.wait_for(lock, std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return state;
-  }
   // Logs in; the "logged_in" event (token, nickname), null when the login failed.
   Json::Value Login(const std::string& mobile) {
     Send("login " + mobile);
     return WaitFor("logged_in", std::chrono::seconds(20));
   }
-  std::string Transcript() {
-    std::lock_guard lock(mutex_);
-    std::string text;
-    for (const auto& event : events_) text += event.line + "\n";
-    return text;
-  }
-
- private:
-  struct Event {
-    std::string line;
-    Json::Value value;
-    bool taken = false;
-  };
-
-  void Read(int fd) {
-    std::string pending;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof(buffer))) > 0) {
-      pending.append(buffer, static_cast<size_t>(n));
-      size_t end;
-      while ((end = pending.find('\n')) != std::string::npos) {
-        Event event;
-        event.line = pending.substr(0, end);
-        pending.erase(0, end + 1);
-        Json::CharReaderBuilder builder;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        if (!reader->parse(event.line.data(), event.line.data() + event.line.size(), &event.value, &errors))
-          continue;
-        std::lock_guard lock(mutex_);
-        events_.push_back(std::move(event));
-        cv_.notify_all();
-      }
-    }
-    ::close(fd);
-    std::lock_guard lock(mutex_);
-    ended_ = true;
-    cv_.notify_all();
-  }
-
-  ScopedTempDir home_;
-  pid_t pid_ = -1;
-  int to_peer_ = -1;
-  std::thread reader_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::deque<Event> events_;
-  bool ended_ = false;
 };
 
 }  // namespace room_test

@@ -1,4 +1,4 @@
-// The follow tree and the fans list on the real toolkit, and their managers' requests against
+// The follow tree (with its add-follows row and window) and the fans list on the real toolkit, and their managers' requests against
 // a local HTTPS service scripted by each test: groups and batches of 20, titles shown with their
 // first row, a refresh that empties the tree and drops the replies before it, fans pages with
 // their load-more row, and a failed page asked for again.
@@ -18,14 +18,17 @@
 
 #include "api/endpoints.h"
 #include "api/toast.h"
+#include "im/social/add_follows_form.h"
 #include "im/social/fans_list_manager.h"
 #include "im/social/friend_list_manager.h"
 #include "im/social/list_rows.h"
 #include "login/context/app_context.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/controls/tree_view.h"
 #include "scoped_service_env.h"
+#include "ui/window/windows_manager.h"
 #include "ui/ui/shell_ui_test_support.h"
 #include "unit/api/api_test_support.h"
 #include "unit/platform/nim/local_tls_server.h"
@@ -37,6 +40,7 @@ using shell_ui_test::RunUntil;
 
 constexpr char kFollowPath[] = "/v1/user/relation/userFollowList";
 constexpr char kFansPath[] = "/v1/user/fans/list";
+constexpr char kSearchPath[] = "/v1/search/get/";
 
 std::string Envelope(const Json::Value& list) {
   Json::Value reply(Json::objectValue);
@@ -199,7 +203,7 @@ TEST_F(SocialListsTest, TheFollowTreeShowsTitlesWithTheirFirstRowAndTwentyRowsPe
   ui::TreeView tree;
   FollowList list(&tree);
   EXPECT_TRUE(ShownTitles(tree).empty()) << "27 titles, all hidden";
-  EXPECT_EQ(tree.GetCount(), 27u);
+  EXPECT_EQ(tree.GetCount(), 28u) << "the add-follows row and the titles";
 
   std::vector<FollowUserInfo> rows;
   for (int i = 0; i < 45; ++i) {
@@ -225,7 +229,63 @@ TEST_F(SocialListsTest, TheFollowTreeShowsTitlesWithTheirFirstRowAndTwentyRowsPe
   list.Clear();
   EXPECT_TRUE(PeopleIn(tree).empty());
   EXPECT_TRUE(ShownTitles(tree).empty());
-  EXPECT_EQ(tree.GetCount(), 27u);
+  EXPECT_EQ(tree.GetCount(), 28u);
+}
+
+TEST_F(SocialListsTest, TheAddFollowsRowOpensOneSearchWindowThatListsThePeopleFound) {
+  ScriptedService service;
+  service.On(kSearchPath, [](const LocalTlsServer::Request&, int nth) {
+    LocalTlsServer::Response response;
+    Json::Value reply(Json::objectValue);
+    reply["code"] = "8000";
+    if (nth == 1) {
+      for (const char* name : {"Alice", "张伟"}) {
+        Json::Value user(Json::objectValue);
+        user["user_token"] = std::string("t-") + name;
+        user["nickname"] = name;
+        user["gender"] = "1";
+        reply["result"]["user"].append(user);
+      }
+    } else {
+      reply["result"] = Json::Value(Json::objectValue);  // no "user": nobody found
+    }
+    response.body = Json::FastWriter().write(reply);
+    return response;
+  });
+  ui::TreeView tree;
+  FollowList list(&tree);
+  auto* row = dynamic_cast<ui::TreeNode*>(tree.GetItemAt(0));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->GetName(), L"add_follows") << "the first row of the tree";
+  row->SendEvent(ui::kEventClick);
+  auto* registry = nim_comp::WindowsManager::GetInstance();
+  auto* form = dynamic_cast<AddFollowsForm*>(registry->GetWindow(L"AddFollowsForm", L"AddFollowsForm"));
+  ASSERT_NE(form, nullptr);
+  row->SendEvent(ui::kEventClick);
+  EXPECT_EQ(registry->GetWindow(L"AddFollowsForm", L"AddFollowsForm"), form) << "never a second one";
+
+  auto* edit = dynamic_cast<ui::RichEdit*>(form->FindControl(L"edit_search"));
+  auto* results = dynamic_cast<ui::ListBox*>(form->FindControl(L"search_list"));
+  ASSERT_TRUE(edit && results);
+  edit->SetText(L"a");
+  form->FindControl(L"confirm")->SendEvent(ui::kEventClick);
+  ASSERT_TRUE(RunUntil([&] { return PeopleIn(*results).size() == 2; }));
+  EXPECT_EQ(PeopleIn(*results), (std::vector<std::string>{"Alice", "张伟"}));
+  EXPECT_EQ(service.Bodies(kSearchPath).front()["keys"].asString(), "a");
+  EXPECT_EQ(service.Bodies(kSearchPath).front()["pagesize"].asString(), "100");
+
+  // "confirm" without a text clears and sends nothing; Return sends even an empty text, and a
+  // reply without people empties the list.
+  edit->SetText(L"");
+  form->FindControl(L"confirm")->SendEvent(ui::kEventClick);
+  EXPECT_EQ(results->GetCount(), 0u);
+  EXPECT_EQ(service.Count(kSearchPath), 1);
+  results->Add(FriendListItem::Create());
+  edit->SendEvent(ui::kEventReturn);
+  ASSERT_TRUE(RunUntil([&] { return service.Answered(kSearchPath) == 2 && results->GetCount() == 0; }));
+  EXPECT_EQ(service.Bodies(kSearchPath).back()["keys"].asString(), "");
+  form->Close();
+  ASSERT_TRUE(RunUntil([&] { return registry->GetWindow(L"AddFollowsForm", L"AddFollowsForm") == nullptr; }));
 }
 
 TEST_F(SocialListsTest, AFansPageEndsWithALoadMoreRowThatTheNextPageReplacesAndAnEmptyPageEnds) {

@@ -43,16 +43,16 @@ TEST(ImSeams, FollowListShowsTwentyFiledRowsPerAskAndItsLockIsOnlyTried) {
   FollowList* list = manager->GetFollowList();
   ASSERT_NE(list, nullptr);
   manager->RefreshFollowList();
-  EXPECT_EQ(tree.GetCount(), 27u) << "the group titles, hidden";
+  EXPECT_EQ(tree.GetCount(), 28u) << "the add-follows row and the group titles, hidden";
 
   std::vector<FollowUserInfo> rows(45);
   for (int i = 0; i < 45; ++i) rows[static_cast<size_t>(i)].nickname = "关注" + std::to_string(i);
   list->SetFollowList(rows);
   // The tree holds the 27 group titles, then the rows shown (all under "G").
-  ASSERT_TRUE(shell_ui_test::RunUntil([&] { return tree.GetCount() == 27u + 20u; }));
+  ASSERT_TRUE(shell_ui_test::RunUntil([&] { return tree.GetCount() == 28u + 20u; }));
   for (size_t expected : {40u, 45u, 45u}) {
     list->ShowMoreItems();
-    ASSERT_TRUE(shell_ui_test::RunUntil([&] { return tree.GetCount() == 27u + expected; })) << expected;
+    ASSERT_TRUE(shell_ui_test::RunUntil([&] { return tree.GetCount() == 28u + expected; })) << expected;
   }
 
   // While another thread fills the list, the UI's try fails instead of waiting.

@@ -166,7 +166,8 @@ TEST_F(MainFormEnterTest, AnotherRoomLeavesTheOpenOneAndOpensOnlyAfterItIsGone) 
   Enter(Room("100342"));
   EXPECT_TRUE(lobby_test::Contains(lobby_test::TakeToasts(), {names::kToastEnteringRoom}));
   // Never entered, the old room's window goes at once; the new one comes after the pause.
-  EXPECT_TRUE(RunUntil([&] { return RoomWindow() != nullptr && RoomWindow() != old_window; },
+  // Told apart by their rooms: the new window may be made where the old one was.
+  EXPECT_TRUE(RunUntil([&] { return RoomWindow() != nullptr && RoomWindow()->room_info().room_id == "100342"; },
                        std::chrono::seconds(5)));
   EXPECT_EQ(OpenRoomId(), "100342");
 }

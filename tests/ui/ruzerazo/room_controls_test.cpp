@@ -15,6 +15,7 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/controls/tab_box.h"
 #include "ruzerazo/session/room_window_link.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
@@ -183,6 +184,28 @@ TEST_F(RoomControlsTest, ClearingTheMessageListsEmptiesAllFour) {
   }
 }
 
+TEST_F(RoomControlsTest, ChoosingAMessagePageShowsItsEndAndForgetsItsUnreadRows) {
+  nim_ruzerazo::RuzeRazoMessage text;
+  text.msg_type_ = 0;
+  text.msg_attach_ = "你好";
+  text.from_id_ = "b";
+  form_->AddTextMsgRow(text);
+  form_->AddTextMsgRow(text);
+  ASSERT_EQ(form_->unread().Get(MsgList::kChat), 2);
+  form_->ShowNewMsgTip(MsgList::kChat, true);
+  ui::Control* tip = form_->FindControl(L"tip_new_msg_chat");
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->IsOwnVisible());
+  ui::Control* page = form_->FindControl(L"chat_msg");
+  ASSERT_NE(page, nullptr);
+  page->SendEvent(ui::kEventSelect);
+  EXPECT_EQ(form_->unread().Get(MsgList::kChat), 0);
+  EXPECT_FALSE(tip->IsOwnVisible());
+  auto* pages = dynamic_cast<ui::TabBox*>(form_->FindControl(L"list_tab_msg"));
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->GetCurSel(), 3);
+}
+
 TEST_F(RoomControlsTest, AFailedCommandIsToldAndTheRoomStateFetchedAgain) {
   talvo_test::LogCapture log(log_dir_.path() + "room.log");
   form_->SendMuteSeat(2);
@@ -272,6 +295,29 @@ TEST_F(RoomControlsTest, CustomMessagesAndMembersReachTheQueueImagesAndForeignRo
   form_->OnMemberOut(in);
   EXPECT_EQ(form_->queued_messages(), before + 5);
   EXPECT_FALSE(form_->online_members().Contains("tok-x"));
+}
+
+TEST_F(RoomControlsTest, AHostChangeEmptiesTheGuardSeatsOfARadioRoomOnly) {
+  for (int templet : {3, 4}) {
+    SCOPED_TRACE(templet);
+    Open(Room(templet));
+    talvo_test::LogCapture log(log_dir_.path() + "host" + std::to_string(templet) + ".log");
+    for (int seat = 0; seat < 4; ++seat) {
+      const std::string token = "guard-" + std::to_string(seat);
+      RuzeRazoManager::GetInstance()->CacheMember(Complete(token));
+      nim_ruzerazo::RuzeRazoNotification n;
+      n.id_ = 312;
+      n.ext_ = R"({"cmd":"07","token":")" + token + R"(","seatIndex":")" + std::to_string(seat) + R"("})";
+      form_->OnRoomCommand(n);
+    }
+    ASSERT_TRUE(RunUntil([&] { return form_->seats().IsOnSeat("guard-3"); }));
+    form_->RequestChangeHost("");
+    for (int seat = 0; seat < 4; ++seat) {
+      EXPECT_EQ(form_->seats().Guest(seat)->occupied(), templet != 4) << seat;
+    }
+    EXPECT_TRUE(RunUntil([&] { return log.Count("api::ChangeHost:") == 1; }));
+    EXPECT_TRUE(RunUntil([&] { return log.Count("ChangeHost ---- ret 0 code") == 1; }, std::chrono::seconds(10)));
+  }
 }
 
 TEST_F(RoomControlsTest, RightsAskTheOwnerTheAdminListAndTheHostSeat) {

@@ -92,6 +92,8 @@ TEST_F(ImageViewTest, ABareNameIsTheProgramsOwnPictureDrawnSquare) {
   view.SetImagePath(L"seat_empty.png");
   EXPECT_FALSE(view.IsCircle());
   EXPECT_EQ(view.GetBkImage(), ui::GlobalManager::GetResourcePath() + L"ruzerazo/seat_empty.png");
+  view.SetImagePath(L"btn_master.png ");
+  EXPECT_EQ(view.GetBkImage(), ui::GlobalManager::GetResourcePath() + L"ruzerazo/btn_master.png");
 }
 
 TEST_F(ImageViewTest, AnAnimatedImageIsLeftToTheToolkitWithRoundedCorners) {

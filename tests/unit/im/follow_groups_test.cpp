@@ -108,7 +108,7 @@ Json::Value Parse(const std::string& text) {
   return value;
 }
 
-TEST(FollowUserInfo, FollowAndFansRepliesAreReadLenientlyAndFansNeverFollowBack) {
+TEST(FollowUserInfo, FollowFansAndSearchRepliesAreReadLenientlyAndOnlyFollowsFollowBack) {
   const auto follows = ReadFollowList(Parse(R"({"list":[
       {"token":"t1","nickname":"Alice","avatar":"http://a","sign":"s","timeHint":"2天前",
        "vipLevel":"3","vipStatus":1,"gender":1,"age":"25","isFriend":1,"godIcons":["i1","i2"]},
@@ -137,6 +137,20 @@ TEST(FollowUserInfo, FollowAndFansRepliesAreReadLenientlyAndFansNeverFollowBack)
 
   EXPECT_TRUE(ReadFollowList(Parse(R"({"list":"x"})")).empty());
   EXPECT_TRUE(ReadFansList(Parse("null")).empty());
+
+  // The search names its keys its own way; VIP fields and the follows-back mark stay 0.
+  const auto found = ReadSearchUsers(Parse(R"({"user":[{"user_token":"u1","token":"x","nickname":"张伟",
+      "time_hint":"刚刚","timeHint":"x","gender":"1","age":"19","vipLevel":5,"isFriend":1,
+      "god_icons":["g1"],"godIcons":["x"]}]})"));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].token, "u1");
+  EXPECT_EQ(found[0].timeHint, "刚刚");
+  EXPECT_EQ(found[0].gender, 1);
+  EXPECT_EQ(found[0].age, 19);
+  EXPECT_EQ(found[0].vipLevel, 0);
+  EXPECT_EQ(found[0].isFriend, 0);
+  EXPECT_EQ(found[0].godIcons, std::vector<std::string>{"g1"});
+  EXPECT_TRUE(ReadSearchUsers(Parse(R"({"list":[]})")).empty());
 }
 
 }  // namespace

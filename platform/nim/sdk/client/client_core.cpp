@@ -80,7 +80,7 @@ std::shared_ptr<ClientCore::Running> ClientCore::EnsureRunningLocked() {
       raw->session->Request(type, data, std::move(answer));
     };
     raw->talk = std::make_unique<TalkCore>(raw->thread, request);
-    raw->users = std::make_unique<UserCore>(request);
+    raw->users = std::make_unique<UserCore>(request, raw->talk.get());
     raw->talk->SetLoginSync([raw](std::function<bool()> current, std::function<void()> done) {
       raw->users->SyncAtLogin(std::move(current), std::move(done));
     });

@@ -25,8 +25,12 @@ constexpr char kSchema[] =
     "INTEGER NOT NULL DEFAULT 0, time INTEGER NOT NULL DEFAULT 0, last_msg_id TEXT);"
     "CREATE TABLE IF NOT EXISTS receipts (session_id TEXT PRIMARY KEY, read_by_peer INTEGER NOT "
     "NULL DEFAULT 0, sent INTEGER NOT NULL DEFAULT 0);"
-    "CREATE TABLE IF NOT EXISTS sync (key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS sync (key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS user_data (kind TEXT NOT NULL, id TEXT NOT NULL, json TEXT NOT "
+    "NULL, PRIMARY KEY (kind, id));";
 constexpr char kSyncPointKey[] = "messages";
+// The user-data kinds a login has synced (a kind synced empty has no other row).
+constexpr char kSyncedKinds[] = "synced";
 
 }  // namespace
 
@@ -408,6 +412,53 @@ void MsgStore::AdvanceSyncPoint(std::int64_t time) {
                    "INSERT INTO sync (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET "
                    "value = max(value, excluded.value)", Cache());
   upsert.Bind(kSyncPointKey, time).Run();
+}
+
+// ---- Users ------------------------------------------------------------------------------------
+
+void MsgStore::PutUserData(const std::string& kind, const std::string& id, const Json::Value& data) {
+  if (!db_) return;
+  Begin();
+  Statement put(db_, "INSERT OR REPLACE INTO user_data (kind, id, json) VALUES (?1, ?2, ?3)", Cache());
+  put.Bind(kind, id, nim_common::CompactJson(data));
+  put.Run();
+}
+
+void MsgStore::DeleteUserData(const std::string& kind, const std::string& id) {
+  if (!db_) return;
+  Begin();
+  Statement erase(db_, "DELETE FROM user_data WHERE kind = ?1 AND id = ?2", Cache());
+  erase.Bind(kind, id);
+  erase.Run();
+}
+
+void MsgStore::ReplaceUserData(const std::string& kind, const std::map<std::string, Json::Value>& all) {
+  if (!db_) return;
+  Begin();
+  {
+    Statement erase(db_, "DELETE FROM user_data WHERE kind = ?1", Cache());
+    erase.Bind(kind);
+    erase.Run();
+  }
+  for (const auto& [id, data] : all) PutUserData(kind, id, data);
+  // An empty list is a list too: the kind counts as synced.
+  PutUserData(kSyncedKinds, kind, Json::Value(true));
+}
+
+bool MsgStore::UserDataSynced(const std::string& kind) {
+  if (!db_) return false;
+  Statement synced(db_, "SELECT 1 FROM user_data WHERE kind = ?1 AND id = ?2", Cache());
+  synced.Bind(std::string(kSyncedKinds), kind);
+  return synced.Step();
+}
+
+std::map<std::string, Json::Value> MsgStore::UserData(const std::string& kind) {
+  std::map<std::string, Json::Value> all;
+  if (!db_) return all;
+  Statement query(db_, "SELECT id, json FROM user_data WHERE kind = ?1", Cache());
+  query.Bind(kind);
+  while (query.Step()) all[query.Text(0)] = nim_common::ParseJsonObject(query.Text(1));
+  return all;
 }
 
 }  // namespace nim_sdk

@@ -1,7 +1,8 @@
 // The account's message store: one SQLite file in the account's folder, encrypted page by page
 // under the client configuration's "db_encrypt_key" (platform/sqlcodec). It keeps the messages
 // (once per client message id, by session and time), the recent sessions with their unread
-// counts, the read receipts both ways and the sync point (the latest server time seen).
+// counts, the read receipts both ways, the sync point (the latest server time seen), and the
+// users' data the logins sync: name cards, friends, the mute and black lists, teams.
 //
 // Used on the SDK's thread only. Writes open a transaction that lasts until Commit(), so a
 // burst of changes (a batch of offline messages, the frames of one turn of the loop) is written
@@ -89,6 +90,16 @@ class MsgStore {
   void SetReceiptSent(const std::string& session_id, std::int64_t time);
   std::int64_t SyncPoint();
   void AdvanceSyncPoint(std::int64_t time);
+
+  // ---- Users: JSON objects by kind ("card", "friend", "relation", "team") and id ------------
+  void PutUserData(const std::string& kind, const std::string& id, const Json::Value& data);
+  void DeleteUserData(const std::string& kind, const std::string& id);
+  // The kind's whole list as a login synced it.
+  void ReplaceUserData(const std::string& kind, const std::map<std::string, Json::Value>& all);
+  // Whether a login has synced the kind's whole list (ReplaceUserData) into this store.
+  bool UserDataSynced(const std::string& kind);
+  // Every object of the kind, by id.
+  std::map<std::string, Json::Value> UserData(const std::string& kind);
 
   // Ends the burst: writes what changed since the last commit.
   void Commit();

@@ -31,8 +31,12 @@ constexpr char kStoreFile[] = "msg.db";
 constexpr char kDbKeyKey[] = "db_encrypt_key";
 constexpr int kClientTypePc = 4;
 // A burst: what changes within this long after the first change is written together, after the
-// frames it sends have gone out.
-constexpr int kBurstMs = 5;
+// frames it sends have gone out. A commit holds the SDK's thread until the disk has the file
+// (fsync); with a few milliseconds a conversation's every next message waited for the last
+// one's write on a busy disk (median 11-14 ms from send to the receiving program, against
+// 1.7 ms now). A crash loses at most this much, and what it loses the next login roams again:
+// the sync point moves in the same transaction.
+constexpr int kBurstMs = 50;
 
 using nim_common::LowerAscii;
 

@@ -2,7 +2,7 @@
 // and time-out; receiving live messages; the sync of each login (receipts, offline messages in
 // batches, then roaming ones the store lacks) before any live message is shown; read receipts
 // both ways. Everything is kept in the account's MsgStore, a transaction per burst: what changes
-// within a few milliseconds (after the frames it sends have gone out), or a whole login's sync.
+// within 50 ms (after the frames it sends have gone out), or a whole login's sync.
 #pragma once
 
 #include <json/value.h>
@@ -56,7 +56,7 @@ class TalkCore {
   const std::string& account() const { return account_; }
   // The session change notice for the row.
   void NotifySession(const SessionRow& row, int command);
-  // Commits the burst a few milliseconds after its first change (the login's sync: at its end).
+  // Commits the burst 50 ms after its first change (the login's sync: at its end).
   void ScheduleCommit();
 
   // Record of a session for the program.

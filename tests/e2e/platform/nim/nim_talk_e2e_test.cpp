@@ -3,7 +3,8 @@
 // people: send, acknowledge and receipts; offline delivery once; roaming into a fresh folder;
 // the sender's other clients; black lists; resend over a new link and the 10 s time-out;
 // frames and messages that make no sense; a damaged store. Users: name cards, the lists synced
-// at login and their changes, robots, teams, downloads into the account's folder.
+// at login and their changes, robots, teams, downloads into the account's folder; what the
+// service told kept in the account's store and answered from it without a link.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -942,16 +943,53 @@ TEST_F(NimTalkTest, TeamsAreTheFirstThreeDemoUsersAndDownloadsStayInTheAccountsF
   }
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder_.path()) / "ZiDedaVevu" / "x"));
 
-  // Not a member: no team. Without a link: empty answers, once.
+  // Without a link the teams come from the account's store, once; a card query too, for what
+  // the service told before.
+  const std::string mate = Token("13800000003");
+  Result<std::size_t> online_cards;
+  ASSERT_TRUE(nim::User::GetUserNameCardOnline(
+      {mate}, [&online_cards](const std::list<nim::UserNameCard>& l) { online_cards.Set(l.size()); }));
+  EXPECT_EQ(online_cards.Wait(), 1u);
   LogOut();
-  Result<int> none;
+  Result<int> stored;
   ASSERT_TRUE(nim::Team::QueryAllMyTeamsInfoAsync(
-      [&none](int count, const std::list<nim::TeamInfo>&) { none.Set(count); }));
-  EXPECT_EQ(none.Wait(), 0);
+      [&stored](int count, const std::list<nim::TeamInfo>&) { stored.Set(count); }));
+  EXPECT_EQ(stored.Wait(), 1);
   Result<std::size_t> offline_cards;
   ASSERT_TRUE(nim::User::GetUserNameCardOnline(
-      {a}, [&offline_cards](const std::list<nim::UserNameCard>& l) { offline_cards.Set(l.size()); }));
-  EXPECT_EQ(offline_cards.Wait(), 0u);
+      {a, mate}, [&offline_cards](const std::list<nim::UserNameCard>& l) { offline_cards.Set(l.size()); }));
+  EXPECT_EQ(offline_cards.Wait(), 1u) << "only the card the service told";
+
+  // The next run, its login refused: the store still answers, lists included.
+  ASSERT_EQ(service_->Ctl({"mute", "13800000001", "13800000006", "1"}), 0);
+  const std::size_t synced = events_.Count(events_.robots);
+  LogIn(a);  // the login's sync stores the mute list, before the robots are told
+  ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.robots) > synced; }));
+  LogOut();
+  ASSERT_EQ(service_->Ctl({"mute", "13800000001", "13800000006", "0"}), 0);
+  nim::Client::Cleanup();
+  StartSdk();
+  ASSERT_EQ(service_->Ctl({"refuse", "13800000001", "503", "1"}), 0);
+  Result<int> refused;
+  ASSERT_TRUE(nim::Client::Login(kAppKey, a, kImPassword, [&refused](const nim::LoginRes& res) {
+    if (res.res_code_ != 200 || res.login_step_ == 3) refused.Set(res.res_code_);
+  }));
+  EXPECT_EQ(refused.Wait(), 503);
+  Result<std::list<nim::TeamInfo>> kept;
+  ASSERT_TRUE(nim::Team::QueryAllMyTeamsInfoAsync(
+      [&kept](int, const std::list<nim::TeamInfo>& list) { kept.Set(list); }));
+  ASSERT_EQ(kept.Wait().size(), 1u);
+  EXPECT_EQ(kept.Wait().front().GetIcon(), icon);
+  Result<std::list<nim::BlackMuteListInfo>> muted;
+  ASSERT_TRUE(nim::User::GetMutelist([&muted](int, const std::list<nim::BlackMuteListInfo>& l) { muted.Set(l); }));
+  ASSERT_EQ(muted.Wait().size(), 1u);
+  EXPECT_EQ(muted.Wait().front().accid_, Token("13800000006"));
+  Result<std::list<nim::UserNameCard>> card;
+  ASSERT_TRUE(nim::User::GetUserNameCardOnline({mate}, [&card](const std::list<nim::UserNameCard>& l) { card.Set(l); }));
+  ASSERT_EQ(card.Wait().size(), 1u);
+  EXPECT_EQ(card.Wait().front().GetName(), "阿澈");
+
+  // Not a member: no team.
   LogIn(Token("13800000004"));
   Result<int> other;
   ASSERT_TRUE(nim::Team::QueryAllMyTeamsInfoAsync(

@@ -1,6 +1,6 @@
 // The account's message store: messages once per client id, by session and time; sessions and
-// unread counts; receipts and the sync point; one transaction per burst; the page codec's key;
-// a file that cannot be read is left alone.
+// unread counts; receipts and the sync point; the users' data by kind; one transaction per
+// burst; the page codec's key; a file that cannot be read is left alone.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -143,6 +143,34 @@ TEST_F(MsgStoreTest, ReceiptsAndTheSyncPointOnlyMoveForward) {
   store_.AdvanceSyncPoint(700);
   EXPECT_EQ(store_.SyncPoint(), 900);
   EXPECT_EQ(store_.AllReceipts().size(), 1u);
+}
+
+TEST_F(MsgStoreTest, UserDataIsKeptByKindAndAListSyncedEmptyCountsAsSynced) {
+  ASSERT_TRUE(store_.Open(Path(), kKey));
+  EXPECT_FALSE(store_.UserDataSynced("team"));
+  Json::Value card(Json::objectValue);
+  card["accid"] = "ann";
+  card["name"] = "安";
+  store_.PutUserData("card", "ann", card);
+  EXPECT_FALSE(store_.UserDataSynced("card")) << "one card is no synced list";
+  store_.ReplaceUserData("team", {});
+  EXPECT_TRUE(store_.UserDataSynced("team"));
+  EXPECT_TRUE(store_.UserData("team").empty());
+  Json::Value team(Json::objectValue);
+  team["tid"] = "6000001";
+  store_.ReplaceUserData("team", {{"6000001", team}, {"6000002", team}});
+  store_.ReplaceUserData("team", {{"6000001", team}});
+  store_.DeleteUserData("card", "nobody");
+  store_.Close();
+
+  ASSERT_TRUE(store_.Open(Path(), kKey));
+  EXPECT_EQ(store_.UserData("team").size(), 1u) << "a new list replaces the old one";
+  EXPECT_TRUE(store_.UserDataSynced("team"));
+  ASSERT_EQ(store_.UserData("card").size(), 1u);
+  EXPECT_EQ(store_.UserData("card").at("ann")["name"].asString(), "安");
+  store_.DeleteUserData("card", "ann");
+  EXPECT_TRUE(store_.UserData("card").empty());
+  EXPECT_TRUE(store_.UserData("relation").empty());
 }
 
 TEST_F(MsgStoreTest, ABurstIsWrittenAtItsCommitAndTheFileIsEncrypted) {

@@ -124,7 +124,7 @@ class RoomCommandDispatcherTest : public ::testing::Test {
   }
 
   void Seat(int index, const std::string& token) {
-    ASSERT_TRUE(SeatBoard::SetUser(*seats.Guest(index), Member(token)));
+    ASSERT_TRUE(seats.SetUser(*seats.Guest(index), Member(token)));
   }
   std::string TokenAt(int index) { return seats.Guest(index)->token; }
 
@@ -207,7 +207,7 @@ TEST_F(RoomCommandDispatcherTest, CancelAndRejectLeaveTheListRejectTellsOnlyTheU
 TEST_F(RoomCommandDispatcherTest, TakeOnSeatSeatsTheMemberAndQueuesTheNotice) {
   wait_lists.Add(Member("b"));
   for (const char* cmd : {"03", "07"}) {
-    SeatBoard::ClearUser(*seats.Guest(2));
+    seats.ClearUser(*seats.Guest(2));
     dispatcher.Handle(Command(cmd, "b", "2"));
     EXPECT_EQ(TokenAt(2), "b") << cmd;
     EXPECT_EQ(seats.Guest(2)->nickname, "nick-b");
@@ -329,7 +329,7 @@ TEST_F(RoomCommandDispatcherTest, LockTakesTheUserOffAndReleasesWithHisToken) {
 }
 
 TEST_F(RoomCommandDispatcherTest, LeavingTheRoomClearsTheHostOrGuestSeat) {
-  ASSERT_TRUE(SeatBoard::SetUser(seats.host(), Member("h")));
+  ASSERT_TRUE(seats.SetUser(seats.host(), Member("h")));
   Seat(1, "b");
   Seat(6, "b");
   dispatcher.Handle(Command("00", "b"));
@@ -385,8 +385,8 @@ TEST_F(RoomCommandDispatcherTest, SectionsAndTheSelectTipBySex) {
   EXPECT_EQ(window.tips, (std::vector<std::wstring>{L"请点击头像选择心动的女神",
                                                     L"请点击头像选择心动的男神"}));
   // On the host seat there is no tip.
-  SeatBoard::ClearUser(*seats.Guest(0));
-  ASSERT_TRUE(SeatBoard::SetUser(seats.host(), Member(kMe)));
+  seats.ClearUser(*seats.Guest(0));
+  ASSERT_TRUE(seats.SetUser(seats.host(), Member(kMe)));
   dispatcher.Handle(Command("19", "h"));
   EXPECT_EQ(window.tips.size(), 2u);
 }

@@ -82,25 +82,25 @@ TEST(SeatBoardTest, FindByTokenLooksAtTheHostSeatFirstAndNeverMatchesAnEmptyToke
   EXPECT_FALSE(board.IsOnSeat(""));
 
   // No seat takes an empty token.
-  EXPECT_FALSE(SeatBoard::SetUser(board.guests()[0], Member("")));
+  EXPECT_FALSE(board.SetUser(board.guests()[0], Member("")));
   EXPECT_FALSE(board.guests()[0].occupied());
   EXPECT_EQ(board.FindByToken(""), nullptr);
 
-  ASSERT_TRUE(SeatBoard::SetUser(board.guests()[4], Member("b")));
-  ASSERT_TRUE(SeatBoard::SetUser(board.guests()[6], Member("b")));
+  ASSERT_TRUE(board.SetUser(board.guests()[4], Member("b")));
+  ASSERT_TRUE(board.SetUser(board.guests()[6], Member("b")));
   EXPECT_EQ(board.FindByToken("b"), &board.guests()[4]);
   EXPECT_TRUE(board.IsOnSeat("b"));
   EXPECT_EQ(board.guests()[4].nickname, "nick-b");
   EXPECT_EQ(board.guests()[4].avatar, "http://pic/b");
 
-  ASSERT_TRUE(SeatBoard::SetUser(board.host(), Member("h")));
+  ASSERT_TRUE(board.SetUser(board.host(), Member("h")));
   EXPECT_EQ(board.FindByToken("h"), &board.host());
   // The host seat is no guest seat.
   EXPECT_FALSE(board.IsOnSeat("h"));
   EXPECT_EQ(board.FindByToken("nobody"), nullptr);
 
   // A locked seat holds nobody, whatever it held.
-  SeatBoard::SetLocked(board.guests()[4]);
+  board.SetLocked(board.guests()[4]);
   EXPECT_EQ(board.FindByToken("b"), &board.guests()[6]);
 }
 
@@ -108,13 +108,14 @@ TEST(SeatBoardTest, ClearLockAndUnlockKeepTheKindAndTheHostMute) {
   SeatBoard board;
   board.ApplyTemplate(2);
   SeatView& seat = board.guests()[2];
-  ASSERT_TRUE(SeatBoard::SetUser(seat, Member("c")));
+  ASSERT_TRUE(board.SetUser(seat, Member("c")));
   seat.host_muted = true;
+  seat.SetMuted(true);
   seat.self_muted = true;
   seat.selected_index = 5;
   seat.selected = true;
 
-  EXPECT_EQ(SeatBoard::ClearUser(seat), "c");
+  EXPECT_EQ(board.ClearUser(seat), "c");
   EXPECT_EQ(seat.state, seat_state::kOpen);
   EXPECT_TRUE(seat.token.empty());
   EXPECT_TRUE(seat.nickname.empty());
@@ -124,20 +125,20 @@ TEST(SeatBoardTest, ClearLockAndUnlockKeepTheKindAndTheHostMute) {
   EXPECT_EQ(seat.selected_index, kNoSelection);
   EXPECT_FALSE(seat.selected);
   EXPECT_EQ(seat.kind, seat_kind::kFemale);
-  EXPECT_EQ(SeatBoard::ClearUser(seat), "");
+  EXPECT_EQ(board.ClearUser(seat), "");
 
-  ASSERT_TRUE(SeatBoard::SetUser(seat, Member("d")));
-  SeatBoard::SetLocked(seat);
+  ASSERT_TRUE(board.SetUser(seat, Member("d")));
+  board.SetLocked(seat);
   EXPECT_EQ(seat.state, seat_state::kLocked);
   EXPECT_TRUE(seat.token.empty());
   // Clearing a locked seat keeps the lock; unlocking opens it.
-  SeatBoard::ClearUser(seat);
+  board.ClearUser(seat);
   EXPECT_EQ(seat.state, seat_state::kLocked);
-  SeatBoard::SetUnlocked(seat);
+  board.SetUnlocked(seat);
   EXPECT_EQ(seat.state, seat_state::kOpen);
   // Unlocking an occupied seat leaves the user on it.
-  ASSERT_TRUE(SeatBoard::SetUser(seat, Member("e")));
-  SeatBoard::SetUnlocked(seat);
+  ASSERT_TRUE(board.SetUser(seat, Member("e")));
+  board.SetUnlocked(seat);
   EXPECT_TRUE(seat.HasUser("e"));
 }
 
@@ -145,8 +146,8 @@ TEST(SeatBoardTest, PickFreeSeatTakesTheFirstOpenUnreservedSeatAndReservesIt) {
   SeatBoard board;
   board.ApplyTemplate(3);
   SeatIndexManager reservations(nullptr);
-  ASSERT_TRUE(SeatBoard::SetUser(board.guests()[0], Member("a")));
-  SeatBoard::SetLocked(board.guests()[1]);
+  ASSERT_TRUE(board.SetUser(board.guests()[0], Member("a")));
+  board.SetLocked(board.guests()[1]);
   reservations.Reserve(2, "r");
 
   EXPECT_EQ(board.PickFreeSeat("b", reservations), 3);
@@ -163,7 +164,7 @@ TEST(SeatBoardTest, PickFreeSeatOfKindLooksOnlyAtThatKindAndRefusesATokenAlready
   SeatBoard board;
   board.ApplyTemplate(2);  // male 0, 1, 4, 5; female 2, 3, 6, 7
   SeatIndexManager reservations(nullptr);
-  ASSERT_TRUE(SeatBoard::SetUser(board.guests()[2], Member("w")));
+  ASSERT_TRUE(board.SetUser(board.guests()[2], Member("w")));
 
   EXPECT_EQ(board.PickFreeSeatOfKind("f", seat_kind::kFemale, reservations), 3);
   EXPECT_EQ(board.PickFreeSeatOfKind("f", seat_kind::kFemale, reservations), -1);
@@ -177,12 +178,12 @@ TEST(SeatBoardTest, ACoupleNeedsAnOccupiedMaleAndFemaleSeat) {
   SeatBoard board;
   board.ApplyTemplate(2);
   EXPECT_FALSE(board.HasCouple());
-  ASSERT_TRUE(SeatBoard::SetUser(board.guests()[0], Member("m")));
-  ASSERT_TRUE(SeatBoard::SetUser(board.guests()[1], Member("m2")));
+  ASSERT_TRUE(board.SetUser(board.guests()[0], Member("m")));
+  ASSERT_TRUE(board.SetUser(board.guests()[1], Member("m2")));
   EXPECT_FALSE(board.HasCouple());
-  ASSERT_TRUE(SeatBoard::SetUser(board.guests()[7], Member("f")));
+  ASSERT_TRUE(board.SetUser(board.guests()[7], Member("f")));
   EXPECT_TRUE(board.HasCouple());
-  SeatBoard::SetLocked(board.guests()[7]);
+  board.SetLocked(board.guests()[7]);
   EXPECT_FALSE(board.HasCouple());
 }
 

@@ -1,4 +1,4 @@
-#include "e2e/room/peer_events.h"
+#include "peer_events.h"
 
 #include <chrono>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "common/json/json_write.h"
 
-namespace room_peer {
+namespace talvo_test {
 
 void Emit(const std::string& name, Json::Value fields) {
   static std::mutex mutex;
@@ -22,4 +22,4 @@ void Emit(const std::string& name, Json::Value fields) {
   std::fflush(stdout);
 }
 
-}  // namespace room_peer
+}  // namespace talvo_test

@@ -1,0 +1,89 @@
+#include "ruzerazo/window/seat_menu_plan.h"
+
+namespace {
+
+constexpr int kSeatOpen = 0;
+constexpr int kSeatLocked = 2;
+constexpr int kDispatchOrderTemplate = 1;
+constexpr int kBlindDateTemplate = 2;
+constexpr int kRadioTemplate = 4;
+constexpr int kPrepareSection = 0;
+
+// Rooms where the host seat's holder is chosen by the owner or an admin.
+bool IsHostChoiceRoom(int room_template) {
+  return room_template == kDispatchOrderTemplate || room_template == kRadioTemplate;
+}
+
+SeatMenuPlan HostSeatMenu(const SeatMenuInput& in) {
+  using namespace seat_menu;
+  SeatMenuPlan plan;
+  const bool manager = in.owner || in.admin;
+  const bool choice = IsHostChoiceRoom(in.room_template);
+  if (!in.host && !manager) return plan;
+  if (in.host_holder == HostSeatHolder::kOther && !choice) return plan;
+  plan.skin = kHostSeatMenu;
+  const std::wstring host_set = in.owner ? kSetHost : kChooseHost;
+  switch (in.host_holder) {
+    case HostSeatHolder::kSelf:
+      plan.items = {{kHostSetBox, choice, kHostSetText, host_set},
+                    {kMyselfOpt, true, kMyselfText, kDownSelf}};
+      break;
+    case HostSeatHolder::kOther:
+      plan.items = {{kHostSetBox, true, kHostSetText, host_set},
+                    {kMyselfOpt, true, kMyselfText, kUpSelf},
+                    {kOtherDownBox, true, kOtherDownText, kTakeDown}};
+      break;
+    case HostSeatHolder::kNobody:
+      plan.items = {{kHostSetBox, choice, kHostSetText, host_set},
+                    {kMyselfOpt, true, kMyselfText, kUpSelf}};
+      break;
+  }
+  return plan;
+}
+
+SeatMenuPlan EmptySeatMenu(const SeatMenuInput& in) {
+  using namespace seat_menu;
+  SeatMenuPlan plan;
+  if (in.seat_taken) return plan;
+  if (in.room_template == kBlindDateTemplate && in.section != kPrepareSection) return plan;
+  plan.skin = kEmptySeatMenu;
+  const bool manager = in.owner || in.admin;
+  const bool open = in.seat_state == kSeatOpen;
+  const SeatMenuItem lock{kLock, std::nullopt, kLockText, in.seat_state == kSeatLocked ? kOpenSeat : kCloseSeat};
+  const SeatMenuItem mute{kMute, std::nullopt, kMuteText, in.seat_muted ? kOpenSeatVoice : kCloseSeatVoice};
+  auto be_up = [](std::optional<bool> visible) { return SeatMenuItem{kBeUpBox, visible, kBeUpText, kBeUp}; };
+  auto up_self = [](std::optional<bool> visible) {
+    return SeatMenuItem{kUpSelfBox, visible, kUpSelfText, kUpSelf};
+  };
+  auto hidden = [](SeatMenuItem item) {
+    item.visible = false;
+    return item;
+  };
+  switch (in.host_holder) {
+    case HostSeatHolder::kOther:
+      plan.items = manager ? std::vector<SeatMenuItem>{be_up(open), up_self(open), lock, mute}
+                           : std::vector<SeatMenuItem>{be_up(false), up_self(true), hidden(lock), hidden(mute)};
+      break;
+    case HostSeatHolder::kSelf:
+      plan.items = {be_up(manager ? open : in.room_template == kRadioTemplate), up_self(false), lock, mute};
+      break;
+    case HostSeatHolder::kNobody:
+      plan.items = manager ? std::vector<SeatMenuItem>{be_up(false), up_self(false), lock, mute}
+                           : std::vector<SeatMenuItem>{be_up(false), up_self(true), hidden(lock), hidden(mute)};
+      break;
+  }
+  return plan;
+}
+
+}  // namespace
+
+const SeatMenuItem* SeatMenuPlan::Find(const std::wstring& name) const {
+  for (const auto& item : items) {
+    if (item.name == name) return &item;
+  }
+  return nullptr;
+}
+
+SeatMenuPlan PlanSeatMenu(const SeatMenuInput& in) {
+  return in.host_seat ? HostSeatMenu(in) : EmptySeatMenu(in);
+}

@@ -1,0 +1,71 @@
+// What a right click on a seat offers: which menu (the empty-seat menu or the host-seat menu),
+// which of its items show and what their labels read, decided from the local user's rights,
+// the room's template and section, and the seat. Plain; the seat widget opens the menu.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace seat_menu {
+inline constexpr wchar_t kEmptySeatMenu[] = L"empty_seat_menu.xml";
+inline constexpr wchar_t kHostSeatMenu[] = L"master_seat_opt_menu.xml";
+// Empty-seat menu items and their labels.
+inline constexpr wchar_t kBeUpBox[] = L"be_up_box";
+inline constexpr wchar_t kBeUpText[] = L"be_up_text";
+inline constexpr wchar_t kUpSelfBox[] = L"up_self_box";
+inline constexpr wchar_t kUpSelfText[] = L"up_self_text";
+inline constexpr wchar_t kLock[] = L"lock";
+inline constexpr wchar_t kLockText[] = L"lock_text";
+inline constexpr wchar_t kMute[] = L"mute";
+inline constexpr wchar_t kMuteText[] = L"mute_text";
+// Host-seat menu items and their labels.
+inline constexpr wchar_t kHostSetBox[] = L"hostset_box";
+inline constexpr wchar_t kHostSetText[] = L"hostset";
+inline constexpr wchar_t kMyselfOpt[] = L"myself_opt";
+inline constexpr wchar_t kMyselfText[] = L"text";
+inline constexpr wchar_t kOtherDownBox[] = L"other_down_box";
+inline constexpr wchar_t kOtherDownText[] = L"other_down_text";
+// Texts.
+inline constexpr wchar_t kBeUp[] = L"抱上麦";
+inline constexpr wchar_t kUpSelf[] = L"自己上麦";
+inline constexpr wchar_t kOpenSeat[] = L"打开该座位";
+inline constexpr wchar_t kCloseSeat[] = L"封闭该座位";
+inline constexpr wchar_t kOpenSeatVoice[] = L"打开该座位声音";
+inline constexpr wchar_t kCloseSeatVoice[] = L"封闭该座位声音";
+inline constexpr wchar_t kSetHost[] = L"设置主播";
+inline constexpr wchar_t kChooseHost[] = L"选择主播";
+inline constexpr wchar_t kDownSelf[] = L"自己下麦";
+inline constexpr wchar_t kTakeDown[] = L"抱下麦";
+}  // namespace seat_menu
+
+// Who holds the host seat, seen from the local user.
+enum class HostSeatHolder { kNobody, kSelf, kOther };
+
+struct SeatMenuInput {
+  bool host_seat = false;  // the seat clicked is the host seat
+  bool owner = false;      // the local user owns the room
+  bool admin = false;      // ... is an admin of it
+  bool host = false;       // ... is its host
+  int room_template = 0;
+  int section = 0;         // BlindDateSection
+  int seat_state = 0;      // SeatState of the seat clicked
+  bool seat_taken = false; // occupied with a token
+  bool seat_muted = false;
+  HostSeatHolder host_holder = HostSeatHolder::kNobody;
+};
+
+struct SeatMenuItem {
+  std::wstring name;
+  std::optional<bool> visible;  // nothing: as the menu's skin has it
+  std::wstring label;           // the label control inside the item
+  std::wstring text;            // empty: the label is not touched
+};
+
+struct SeatMenuPlan {
+  std::wstring skin;  // empty: no menu
+  std::vector<SeatMenuItem> items;
+  const SeatMenuItem* Find(const std::wstring& name) const;
+};
+
+SeatMenuPlan PlanSeatMenu(const SeatMenuInput& in);
