@@ -70,15 +70,7 @@ class VoiceEnginesTest : public VoiceSuite {
     return login["ok"].asBool() && login["current"].asBool() && login["room"].asString() == room;
   }
   static void Command(PeerProcess& peer, const std::string& command) {
-    const int before = peer.Count([&](const Json::Value& e) {
-      return IsEvent(e, "done") && e["command"].asString() == command;
-    });
-    peer.Send(command);
-    ASSERT_TRUE(WaitUntil([&] {
-      return peer.Count([&](const Json::Value& e) {
-               return IsEvent(e, "done") && e["command"].asString() == command;
-             }) > before;
-    }, 10s)) << peer.OutputText();
+    ASSERT_TRUE(peer.Do(command)) << peer.OutputText();
   }
   // The engine `a` on a seat, heard at `b` as a tone of `hz`: muted it falls silent, unmuted it
   // is heard again, and off the seat it is silent for good.

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <json/json.h>
 
 #include <cstdint>
@@ -63,6 +66,20 @@ struct VoiceLink {
     }, timeout);
   }
 };
+
+// A TCP port on loopback that nobody listens on (just now): for a service of a test's own that
+// must come back on the same port.
+inline std::uint16_t FreeLoopbackPort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
 
 inline int Code(const Json::Value& answer) { return answer["code"].asInt(); }
 

@@ -1,0 +1,187 @@
+// The room session's voice road when the voice side refuses or fails: rooms not entered, the
+// service down at the voice login and restarted in the middle of a room, a publication the SDK
+// asks to retry, and the Zego engine's play limit with real publishers in the room. Each client
+// a voice_peer process (voice_room_suite.h).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/media/media_engine.h"
+#include "platform/voicelink/voice_session.h"
+#include "platform/wslink/link_target.h"
+#include "voice_room_suite.h"
+
+namespace talvo_test {
+namespace {
+
+namespace vc = voice_control;
+
+constexpr char kConnectFailed[] = "语音服务器连接失败！";
+constexpr char kConnectTimeout[] = "语音服务器连接超时！";
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+  return count;
+}
+
+class VoiceRoomFaultTest : public VoiceRoomTest {
+ protected:
+  // The peer has the room's record from the lobby, then leaves it there: the service no longer
+  // counts it as entered when the road starts.
+  static std::int64_t RoadIntoARoomNotEntered(PeerProcess& peer, const std::string& room) {
+    Do(peer, "room " + room);
+    Do(peer, "unenter " + room);
+    return DoneAt(peer, "road");
+  }
+};
+
+// Zego refuses the login at once; Agora never joins and the session's time-out speaks after 10 s.
+TEST_F(VoiceRoomFaultTest, ARoomNotEnteredFailsTheVoiceLogin) {
+  auto zego = StartPeer({.name = "zego"});
+  auto agora = StartPeer({.name = "agora"});
+  LogIn(*zego, "13800000007");
+  LogIn(*agora, "13800000011");
+  const std::int64_t agora_started = RoadIntoARoomNotEntered(*agora, kAgoraRoom);
+  RoadIntoARoomNotEntered(*zego, kZegoRoom);
+
+  EXPECT_FALSE(zego->WaitFor(Named("error", kConnectFailed), 3s).isNull()) << zego->OutputText();
+  const Json::Value timeout = agora->WaitFor(Named("error", kConnectTimeout), 12s);
+  ASSERT_FALSE(timeout.isNull()) << agora->OutputText();
+  EXPECT_GE(timeout["ms"].asInt64() - agora_started, 9900);
+  EXPECT_LE(timeout["ms"].asInt64() - agora_started, 11500);
+  EXPECT_EQ(agora->Count([](const Json::Value& e) { return IsEvent(e, "error"); }), 1) << agora->OutputText();
+  EXPECT_EQ(zego->Count(Entered()) + agora->Count(Entered()), 0) << "no chat room without the voice";
+}
+
+// A service of the test's own: down when one client's voice login starts, restarted while two
+// others speak in the room; the sound comes back.
+TEST_F(VoiceRoomFaultTest, AServiceDownFailsTheVoiceLoginAndARestartedOneBringsTheSoundBack) {
+  const std::uint16_t port = FreeLoopbackPort();
+  ScopedTempDir data;
+  ServiceFixture service(data.path(), port);
+  ASSERT_TRUE(service.Start()) << service.error();
+  auto a = StartPeer({.name = "a", .input = "tone:800", .service = &service});
+  auto b = StartPeer({.name = "b", .service = &service});
+  auto c = StartPeer({.name = "c", .service = &service});
+  LogIn(*a, "13800000001");
+  LogIn(*b, "13800000003");
+  LogIn(*c, "13800000007");
+  Enter(*a, kZegoRoom);
+  Enter(*b, kZegoRoom);
+  Do(*a, "seat");
+  ASSERT_TRUE(WaitUntil([&] { return b->ToneNow(800) > kHeard; }, 2s)) << b->OutputText();
+  Do(*c, "room " + std::string(kZegoRoom));
+
+  ASSERT_EQ(service.Stop(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(800) < kSilent; }, 2s));
+  Do(*c, "road");
+  EXPECT_FALSE(c->WaitFor(Named("error", kConnectFailed), 5s).isNull()) << c->OutputText();
+
+  ASSERT_TRUE(service.Start()) << service.error();
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(800) > kHeard; }, 15s)) << a->OutputText() << b->OutputText();
+  a.reset();
+  b.reset();
+  c.reset();
+  EXPECT_EQ(service.Stop(), 0);
+}
+
+// The SDK reports publish state 7 twice: the engine tries again 2 s later each time, then is heard.
+TEST_F(VoiceRoomFaultTest, APublicationRefusedTwiceWithState7IsRetriedUntilHeard) {
+  auto a = StartPeer({.name = "a", .input = "tone:900", .faults = "publish_state7=2"});
+  auto b = StartPeer({.name = "b"});
+  LogIn(*a, "13800000001");
+  LogIn(*b, "13800000003");
+  Enter(*a, kZegoRoom);
+  Enter(*b, kZegoRoom);
+  const std::int64_t seated = DoneAt(*a, "seat");
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(900) > kHeard; }, 7s)) << a->OutputText();
+  EXPECT_GE(NowMs() - seated, 3500) << "two retries 2 s apart come first";
+  EXPECT_EQ(Occurrences(a->OutputText(), "ZegoAudioSupport::DelayStartPublishStream"), 2u) << a->OutputText();
+}
+
+// A publisher of the room straight on a voice session with its own media engine (tone in,
+// nothing out), as a client on another seat would be.
+class Publisher {
+ public:
+  Publisher(const ServiceFixture& service, const VoiceAccount& account, double hz) {
+    media::EngineOptions options;
+    options.ends.input.kind = media::InputEnd::Kind::kTone;
+    options.ends.input.tone_hz = hz;
+    options.ends.output.kind = media::OutputEnd::Kind::kNull;
+    options.log = [](const std::string&) {};
+    engine_ = media::MediaEngine::Create(std::move(options));
+    voicelink::SessionOptions session;
+    session.engine = engine_.get();
+    session.target = wslink::MakeTarget(service.address(), service.cert_path().string(), vc::kLinkHost,
+                                        vc::kLinkPort, vc::kLinkPath);
+    const std::string stream_id = account.token + "1";
+    session.events.login = [this, stream_id](int code, const std::vector<std::string>&) {
+      if (code == 0) session_->Publish(stream_id, false);
+    };
+    session.events.publish = [this](const std::string&, int code) { published_ = code == 0; };
+    session_ = voicelink::VoiceSession::Create(std::move(session));
+    session_->Login(voicelink::LoginParams::Zego(vc::kZegoAppId, vc::kZegoAppSign.data(), vc::kZegoAppSign.size(),
+                                                 account.token, kZegoRoom));
+  }
+  bool published() const { return published_; }
+
+ private:
+  std::unique_ptr<media::MediaEngine> engine_;
+  std::atomic<bool> published_{false};
+  std::unique_ptr<voicelink::VoiceSession> session_;  // gone before the engine
+};
+
+// Thirteen publishers: the engine plays twelve, is refused the thirteenth, stops the streams of
+// those who hold no seat (all but one here) and plays the refused one 2 s later.
+TEST_F(VoiceRoomFaultTest, ThePlayRefusedAtTheLimitMakesRoomByTheSeatsAndIsPlayedLater) {
+  std::vector<VoiceAccount> accounts;
+  for (int i = 101; i <= 113; ++i) {
+    accounts.push_back(Account("13700000" + std::to_string(i)));
+    ASSERT_TRUE(EnterRoom(accounts.back(), kZegoRoom));
+  }
+  // The room lists its streams in the order of their ids, so the engine plays the first twelve
+  // and is refused the last. The first holds a seat; the last speaks at its own pitch.
+  std::sort(accounts.begin(), accounts.end(), [](const auto& x, const auto& y) { return x.token < y.token; });
+  std::vector<std::unique_ptr<Publisher>> publishers;
+  for (std::size_t i = 0; i < accounts.size(); ++i) {
+    publishers.push_back(std::make_unique<Publisher>(*service_, accounts[i], i + 1 == accounts.size() ? 1500 : 600));
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    return std::all_of(publishers.begin(), publishers.end(), [](const auto& p) { return p->published(); });
+  }, 10s));
+
+  auto a = StartPeer({.name = "a"});
+  LogIn(*a, "13800000001");
+  Do(*a, "seats " + accounts.front().token);
+  Enter(*a, kZegoRoom);
+  const std::string refused = accounts.back().token + "1";
+  ASSERT_TRUE(WaitUntil([&] { return a->ToneNow(600) > kHeard; }, 3s)) << a->OutputText();
+  EXPECT_TRUE(WaitUntil([&] { return a->ToneNow(1500) > kHeard; }, 5s)) << a->OutputText();
+  const std::string out = a->OutputText();
+  EXPECT_EQ(Occurrences(out, "ZegoAudioSupport::OnStartPlayStreamFailed failedStreamId = " + refused), 1u) << out;
+  EXPECT_EQ(Occurrences(out, "ZegoAudioSupport::OnStartPlayStreamFailed invalidStreamId = "), 11u) << out;
+  // What the engine plays now, as the service sees it: the seated one and the refused one.
+  const std::set<std::string> expected = {accounts.front().token + "1", refused};
+  std::set<std::string> playing;
+  EXPECT_TRUE(WaitUntil([&] {
+    std::string sessions;
+    service_->Ctl({"voice-sessions"}, &sessions);
+    Json::Value all;
+    std::istringstream(sessions) >> all;
+    playing.clear();
+    for (const Json::Value& session : all) {
+      if (session["mobile"].asString() != "13800000001") continue;
+      for (const Json::Value& id : session["playing"]) playing.insert(id.asString());
+    }
+    return playing == expected;
+  }, 3s)) << playing.size();
+}
+
+}  // namespace
+}  // namespace talvo_test
