@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <thread>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "platform/media/media_engine.h"
+#include "platform/media/opus_codec.h"
 #include "platform/voicelink/voice_session.h"
 #include "platform/wslink/link_target.h"
 #include "voice_room_suite.h"
@@ -181,6 +185,90 @@ TEST_F(VoiceRoomFaultTest, ThePlayRefusedAtTheLimitMakesRoomByTheSeatsAndIsPlaye
     }
     return playing == expected;
   }, 3s)) << playing.size();
+}
+
+// The relay carries nothing forged to a client of the room: B's engine plays C's stream, and
+// packets of a 1 kHz tone on it under another session's id, with a broken tag, from a session
+// that does not publish it, from another room, or replayed, are never heard; C's own are. A
+// stream id under B's token is refused to C.
+TEST_F(VoiceRoomFaultTest, ForgedPacketsAndAnotherTokensStreamIdReachNobody) {
+  namespace mp = media_protocol;
+  auto b = StartPeer({.name = "b"});
+  LogIn(*b, "13800000003");
+  Enter(*b, kZegoRoom);
+  const VoiceAccount me_b = Account("13800000003");
+  const VoiceAccount c = Account("13800000007"), d = Account("13800000009"), e = Account("13800000012");
+  ASSERT_TRUE(EnterRoom(c, kZegoRoom));
+  ASSERT_TRUE(EnterRoom(d, kZegoRoom));
+  VoiceLink lc = Connect(), ld = Connect(), le = Connect();
+  const Json::Value login_c = ZegoLogin(lc, c, kZegoRoom);
+  const Json::Value login_d = ZegoLogin(ld, d, kZegoRoom);
+  const Json::Value login_e = ZegoLogin(le, e, "100008");  // e's own room
+  ASSERT_EQ(Code(login_c), vc::kCodeOk);
+  ASSERT_EQ(Code(login_d), vc::kCodeOk);
+  ASSERT_EQ(Code(login_e), vc::kCodeOk);
+  EXPECT_EQ(Code(lc.StreamRequest(vc::kTypePublish, me_b.token + "1")), vc::kCodeBadStreamId);
+  const Json::Value published = lc.StreamRequest(vc::kTypePublish, c.token + "1");
+  ASSERT_EQ(Code(published), vc::kCodeOk);
+  const std::uint32_t stream = published["data"][vc::kKeyStream].asUInt();
+  // B's engine hears of the stream and plays it.
+  ASSERT_TRUE(WaitUntil([&] {
+    std::string out;
+    service_->Ctl({"voice-sessions"}, &out);
+    return out.find("\"" + c.token + "1\"") != std::string::npos && out.find(me_b.token) != std::string::npos &&
+           out.find("\"playing\":[\"" + c.token + "1\"]") != std::string::npos;
+  }, 5s));
+
+  const media::SessionParams pc = Params(login_c), pd = Params(login_d), pe = Params(login_e);
+  auto encoder = media::OpusFrameEncoder::Create(1);
+  ASSERT_TRUE(encoder);
+  RawUdp udp;
+  std::uint64_t counter = 1000;
+  std::uint32_t sequence = 0;
+  // 1.2 s of the tone in real time, each 20 ms frame as `send` seals it; the loudest B heard.
+  auto send_tone = [&](const std::function<void(const mp::PacketHeader&, const std::vector<std::uint8_t>&)>& send) {
+    std::vector<std::int16_t> frame(960);
+    double loudest = 0;
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; i < 60; ++i, ++sequence, ++counter) {
+      for (std::size_t n = 0; n < frame.size(); ++n) {
+        frame[n] = static_cast<std::int16_t>(16384 * std::sin(2 * std::numbers::pi * 1000 * (sequence * 960.0 + n) / 48000));
+      }
+      send({pc.session_id, counter, stream, sequence, sequence * 960}, encoder->Encode(frame));
+      loudest = std::max(loudest, b->ToneNow(1000, 40));
+      next += 20ms;
+      std::this_thread::sleep_until(next);  // the sender's own clock
+    }
+    return std::max(loudest, b->ToneNow(1000, 40));
+  };
+  const double forged = send_tone([&](mp::PacketHeader header, const std::vector<std::uint8_t>& payload) {
+    udp.Send(pc.relay_port, mp::SealPacket(header, payload, pd.key, mp::Direction::kToRelay));  // c's id, d's key
+    auto broken = mp::SealPacket(header, payload, pc.key, mp::Direction::kToRelay);
+    broken.back() ^= 0x01;
+    udp.Send(pc.relay_port, broken);
+    header.session_id = pd.session_id;  // d: in the room, not the stream's publisher
+    udp.Send(pc.relay_port, mp::SealPacket(header, payload, pd.key, mp::Direction::kToRelay));
+    header.session_id = pe.session_id;  // e: another room
+    udp.Send(pc.relay_port, mp::SealPacket(header, payload, pe.key, mp::Direction::kToRelay));
+  });
+  EXPECT_LT(forged, kSilent);
+
+  std::vector<std::vector<std::uint8_t>> genuine;
+  const double heard = send_tone([&](const mp::PacketHeader& header, const std::vector<std::uint8_t>& payload) {
+    genuine.push_back(mp::SealPacket(header, payload, pc.key, mp::Direction::kToRelay));
+    udp.Send(pc.relay_port, genuine.back());
+  });
+  EXPECT_GT(heard, kHeard) << "c's own packets are heard";
+  ASSERT_TRUE(WaitUntil([&] { return b->ToneNow(1000, 40) < kSilent; }, 2s));
+  double replayed = 0;
+  auto next = std::chrono::steady_clock::now();
+  for (const auto& packet : genuine) {
+    udp.Send(pc.relay_port, packet);
+    replayed = std::max(replayed, b->ToneNow(1000, 40));
+    next += 20ms;
+    std::this_thread::sleep_until(next);
+  }
+  EXPECT_LT(std::max(replayed, b->ToneNow(1000, 40)), kSilent) << "replayed counters";
 }
 
 }  // namespace

@@ -32,15 +32,6 @@ using namespace std::chrono_literals;
 
 class VoiceRoomsTest : public VoiceSuite {
  protected:
-  // The media side of a logged-in link, from its login answer.
-  media::SessionParams Params(const Json::Value& login) {
-    media::SessionParams params;
-    params.session_id = login["data"][vc::kKeySessionId].asUInt();
-    params.key = *mp::ParseSessionKey(login["data"][vc::kKeySessionKey].asString());
-    params.relay_port = static_cast<std::uint16_t>(login["data"][vc::kKeyRelayPort].asUInt());
-    return params;
-  }
-
   std::string StderrLog() {
     std::ifstream file(service_->data_dir() / "stderr.log");
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -196,22 +187,6 @@ TEST_F(VoiceRoomsTest, StreamIdsNameTheirPublisherAndTheRoomHearsOfThem) {
 }
 
 // A UDP socket of the test's own, for packets sent as they are.
-class RawUdp {
- public:
-  RawUdp() : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {}
-  ~RawUdp() { close(fd_); }
-  void Send(std::uint16_t port, const std::vector<std::uint8_t>& packet) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-  }
-
- private:
-  int fd_;
-};
-
 TEST_F(VoiceRoomsTest, ForgedPacketsReachNobody) {
   const VoiceAccount a = Account("13800000001");
   const VoiceAccount b = Account("13800000003");
