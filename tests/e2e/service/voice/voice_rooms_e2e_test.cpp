@@ -324,6 +324,43 @@ TEST_F(VoiceRoomsTest, TheAccountsLogoutAndTheRoomsCloseEndTheirSessions) {
   EXPECT_TRUE(lo.link->WaitForEnd());
 }
 
+// An IM kick-out by another device ends the account's session and its voice sessions with it;
+// the same device back on a new link (a relogin before its old link was seen gone) does not.
+TEST_F(VoiceRoomsTest, AKickOutByAnotherDeviceEndsTheVoiceSessionsTheSameDeviceBackDoesNot) {
+  const VoiceAccount a = Account("13800000001");
+  const VoiceAccount b = Account("13800000003");
+  ASSERT_TRUE(EnterRoom(b, kZegoRoom));
+  auto im_login = [&](ImLinkTestClient& im, const std::string& device) {
+    std::string error;
+    ASSERT_TRUE(im.Connect({service_->address(), service_->cert_path().string(), im_link::kLinkHost,
+                            im_link::kLinkPath}, &error)) << error;
+    ASSERT_EQ(im.Login(a.token, im_link::kClientPc, device)["code"].asInt(), 200);
+  };
+  ImLinkTestClient first, again, other;
+  im_login(first, "pc-1");
+  VoiceLink la = Connect(), lb = Connect();
+  ASSERT_EQ(Code(ZegoLogin(la, a, kZegoRoom)), vc::kCodeOk);
+  ASSERT_EQ(Code(ZegoLogin(lb, b, kZegoRoom)), vc::kCodeOk);
+  ASSERT_EQ(Code(la.StreamRequest(vc::kTypePublish, a.token + "1")), vc::kCodeOk);
+  ASSERT_FALSE(lb.WaitForNotice(vc::kTypeStreamsAdded).isNull());
+
+  // The kick-out is dealt with before the new login is answered, and the voice link's frames
+  // come in order: an end would come before the ping's answer.
+  im_login(again, "pc-1");
+  const std::int64_t ping = la.link->SendRequest(vc::kTypePing);
+  const Json::Value next = la.link->WaitFor([&](const Json::Value& frame) {
+    return frame["type"].asString() == vc::kTypeEnded || frame["rid"].asInt64() == ping;
+  });
+  EXPECT_EQ(next["type"].asString(), vc::kTypePing) << next;
+
+  im_login(other, "pc-2");
+  const Json::Value ended = la.WaitForNotice(vc::kTypeEnded);
+  EXPECT_EQ(ended["data"][vc::kKeyReason].asString(), vc::kReasonAccount) << ended;
+  const Json::Value removed = lb.WaitForNotice(vc::kTypeStreamsRemoved);
+  ASSERT_FALSE(removed.isNull());
+  EXPECT_EQ(removed["data"][vc::kKeyStreams][0].asString(), a.token + "1");
+}
+
 TEST_F(VoiceRoomsTest, ControlFramesThatMakeNoSenseAreLoggedAndDropped) {
   const VoiceAccount a = Account("13800000001");
   VoiceLink voice = Connect();
