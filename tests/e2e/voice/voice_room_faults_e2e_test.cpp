@@ -14,10 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/media_engine.h"
 #include "platform/media/opus_codec.h"
-#include "platform/voicelink/voice_session.h"
-#include "platform/wslink/link_target.h"
 #include "voice_room_suite.h"
 
 namespace talvo_test {
@@ -108,38 +105,6 @@ TEST_F(VoiceRoomFaultTest, APublicationRefusedTwiceWithState7IsRetriedUntilHeard
   EXPECT_GE(NowMs() - seated, 3500) << "two retries 2 s apart come first";
   EXPECT_EQ(Occurrences(a->OutputText(), "ZegoAudioSupport::DelayStartPublishStream"), 2u) << a->OutputText();
 }
-
-// A publisher of the room straight on a voice session with its own media engine (tone in,
-// nothing out), as a client on another seat would be.
-class Publisher {
- public:
-  Publisher(const ServiceFixture& service, const VoiceAccount& account, double hz) {
-    media::EngineOptions options;
-    options.ends.input.kind = media::InputEnd::Kind::kTone;
-    options.ends.input.tone_hz = hz;
-    options.ends.output.kind = media::OutputEnd::Kind::kNull;
-    options.log = [](const std::string&) {};
-    engine_ = media::MediaEngine::Create(std::move(options));
-    voicelink::SessionOptions session;
-    session.engine = engine_.get();
-    session.target = wslink::MakeTarget(service.address(), service.cert_path().string(), vc::kLinkHost,
-                                        vc::kLinkPort, vc::kLinkPath);
-    const std::string stream_id = account.token + "1";
-    session.events.login = [this, stream_id](int code, const std::vector<std::string>&) {
-      if (code == 0) session_->Publish(stream_id, false);
-    };
-    session.events.publish = [this](const std::string&, int code) { published_ = code == 0; };
-    session_ = voicelink::VoiceSession::Create(std::move(session));
-    session_->Login(voicelink::LoginParams::Zego(vc::kZegoAppId, vc::kZegoAppSign.data(), vc::kZegoAppSign.size(),
-                                                 account.token, kZegoRoom));
-  }
-  bool published() const { return published_; }
-
- private:
-  std::unique_ptr<media::MediaEngine> engine_;
-  std::atomic<bool> published_{false};
-  std::unique_ptr<voicelink::VoiceSession> session_;  // gone before the engine
-};
 
 // Thirteen publishers: the engine plays twelve, is refused the thirteenth, stops the streams of
 // those who hold no seat (all but one here) and plays the refused one 2 s later.

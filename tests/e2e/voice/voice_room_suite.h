@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "e2e/service/voice/voice_suite.h"
+#include "platform/media/media_engine.h"
+#include "platform/voicelink/voice_session.h"
+#include "platform/wslink/link_target.h"
 #include "scoped_temp_dir.h"
 #include "voice_peer_process.h"
 
@@ -54,6 +58,38 @@ inline bool PlayedFor(const PeerProcess& peer, std::chrono::milliseconds ms, std
   const std::size_t from = peer.Played();
   return WaitUntil([&] { return peer.Played() >= from + static_cast<std::size_t>(ms.count()) * 48; }, bound);
 }
+
+// A publisher of the room straight on a voice session with its own media engine (tone in,
+// nothing out), as a client on another seat would be.
+class Publisher {
+ public:
+  Publisher(const ServiceFixture& service, const VoiceAccount& account, double hz) {
+    media::EngineOptions options;
+    options.ends.input.kind = media::InputEnd::Kind::kTone;
+    options.ends.input.tone_hz = hz;
+    options.ends.output.kind = media::OutputEnd::Kind::kNull;
+    options.log = [](const std::string&) {};
+    engine_ = media::MediaEngine::Create(std::move(options));
+    voicelink::SessionOptions session;
+    session.engine = engine_.get();
+    session.target = wslink::MakeTarget(service.address(), service.cert_path().string(), voice_control::kLinkHost,
+                                        voice_control::kLinkPort, voice_control::kLinkPath);
+    const std::string stream_id = account.token + "1";
+    session.events.login = [this, stream_id](int code, const std::vector<std::string>&) {
+      if (code == 0) session_->Publish(stream_id, false);
+    };
+    session.events.publish = [this](const std::string&, int code) { published_ = code == 0; };
+    session_ = voicelink::VoiceSession::Create(std::move(session));
+    session_->Login(voicelink::LoginParams::Zego(voice_control::kZegoAppId, voice_control::kZegoAppSign.data(), voice_control::kZegoAppSign.size(),
+                                                 account.token, kZegoRoom));
+  }
+  bool published() const { return published_; }
+
+ private:
+  std::unique_ptr<media::MediaEngine> engine_;
+  std::atomic<bool> published_{false};
+  std::unique_ptr<voicelink::VoiceSession> session_;  // gone before the engine
+};
 
 class VoiceRoomTest : public VoiceSuite {
  protected:

@@ -81,6 +81,7 @@ class PeerProcess {
   PeerProcess& operator=(const PeerProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   bool Running() {
     if (pid_ <= 0) return false;
     int status = 0;
