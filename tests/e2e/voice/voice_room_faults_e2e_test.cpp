@@ -25,12 +25,6 @@ namespace vc = voice_control;
 constexpr char kConnectFailed[] = "语音服务器连接失败！";
 constexpr char kConnectTimeout[] = "语音服务器连接超时！";
 
-size_t Occurrences(const std::string& text, const std::string& what) {
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
-  return count;
-}
-
 class VoiceRoomFaultTest : public VoiceRoomTest {
  protected:
   // The peer has the room's record from the lobby, then leaves it there: the service no longer
@@ -103,7 +97,7 @@ TEST_F(VoiceRoomFaultTest, APublicationRefusedTwiceWithState7IsRetriedUntilHeard
   const std::int64_t seated = DoneAt(*a, "seat");
   EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(900) > kHeard; }, 7s)) << a->OutputText();
   EXPECT_GE(NowMs() - seated, 3500) << "two retries 2 s apart come first";
-  EXPECT_EQ(Occurrences(a->OutputText(), "ZegoAudioSupport::DelayStartPublishStream"), 2u) << a->OutputText();
+  EXPECT_EQ(a->OutputCount("ZegoAudioSupport::DelayStartPublishStream"), 2u) << a->OutputText();
 }
 
 // Thirteen publishers: the engine plays twelve, is refused the thirteenth, stops the streams of
@@ -133,8 +127,8 @@ TEST_F(VoiceRoomFaultTest, ThePlayRefusedAtTheLimitMakesRoomByTheSeatsAndIsPlaye
   ASSERT_TRUE(WaitUntil([&] { return a->ToneNow(600) > kHeard; }, 3s)) << a->OutputText();
   EXPECT_TRUE(WaitUntil([&] { return a->ToneNow(1500) > kHeard; }, 5s)) << a->OutputText();
   const std::string out = a->OutputText();
-  EXPECT_EQ(Occurrences(out, "ZegoAudioSupport::OnStartPlayStreamFailed failedStreamId = " + refused), 1u) << out;
-  EXPECT_EQ(Occurrences(out, "ZegoAudioSupport::OnStartPlayStreamFailed invalidStreamId = "), 11u) << out;
+  EXPECT_EQ(a->OutputCount("ZegoAudioSupport::OnStartPlayStreamFailed failedStreamId = " + refused), 1u) << out;
+  EXPECT_EQ(a->OutputCount("ZegoAudioSupport::OnStartPlayStreamFailed invalidStreamId = "), 11u) << out;
   // What the engine plays now, as the service sees it: the seated one and the refused one.
   const std::set<std::string> expected = {accounts.front().token + "1", refused};
   std::set<std::string> playing;

@@ -143,6 +143,13 @@ class PeerProcess {
     std::ifstream file(output_path_);
     return std::string(std::istreambuf_iterator<char>(file), {});
   }
+  // How often `what` is in the output (log lines included).
+  std::size_t OutputCount(const std::string& what) const {
+    const std::string text = OutputText();
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+  }
 
   // Sends a command and waits for its "done" event (whose "command" is the command's first word).
   bool Do(const std::string& command, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
