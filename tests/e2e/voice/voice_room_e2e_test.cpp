@@ -90,10 +90,13 @@ TEST_P(VoiceRoomRoadTest, ASeatedSpeakerIsHeardMarkedAndSilencedByMuteSeatAndLea
   EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(1000) > kHeard; }, 2s)) << b->ToneNow(1000);
 
   // Leaving the room: silent at once, A's play-out closed, and nothing of the engine afterwards.
+  // The Agora SDK's release returns at once and ends its media on a thread of its own: A's
+  // output end is given a second to close, then must stand still.
   FallsSilent(*a, *b, "leave", 1000);
-  const std::size_t played_at_leave = a->Played();
-  ASSERT_TRUE(PlayedFor(*b, 1500ms));
-  EXPECT_LE(a->Played(), played_at_leave + 48 * 60) << "A's output end still runs";
+  ASSERT_TRUE(PlayedFor(*b, 1000ms));
+  const std::size_t played_after_leave = a->Played();
+  ASSERT_TRUE(PlayedFor(*b, 500ms));
+  EXPECT_EQ(a->Played(), played_after_leave) << "A's output end still runs";
   EXPECT_EQ(Late(*a), 0) << a->OutputText();
 
   // A second room works: the session makes the next engine.
