@@ -23,7 +23,7 @@
 
 #include "app/threads.h"
 #include "login/context/app_context.h"
-#include "json_line_events.h"
+#include "voice_peer_events.h"
 #include "platform/base/framework_thread.h"
 #include "platform/base/string_util.h"
 #include "voice/agora/agora_audio_support.h"

@@ -36,7 +36,7 @@
 #include "api/reply_parser.h"
 #include "app/shell/voice_engines.h"
 #include "app/threads.h"
-#include "json_line_events.h"
+#include "voice_peer_events.h"
 #include "login/context/app_context.h"
 #include "login/records/room_info.h"
 #include "platform/base/framework_thread.h"

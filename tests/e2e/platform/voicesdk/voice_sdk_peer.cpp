@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/agora/agora_rtc_loader.h"
-#include "json_line_events.h"
+#include "voice_peer_events.h"
 #include "platform/base/framework_thread.h"
 #include "platform/media/protocol/voice_control.h"
 #include "platform/zego/zego_liveroom.h"
