@@ -125,7 +125,7 @@ int Run(const ts::ServiceOptions& options) {
   voice_rooms = &voice_gateway;
   server.AddWebSocketRoute({voice_control::kLinkHost, voice_control::kLinkPath, &voice_gateway,
                             voice_control::kMaxFrameBytes});
-  gateway.SetLogoutListener([&voice_gateway](std::int64_t uid) { voice_gateway.EndAccount(uid); });
+  gateway.SetSessionEndListener([&voice_gateway](std::int64_t uid) { voice_gateway.EndAccount(uid); });
   gateway.rooms().AddCloseListener(
       [&voice_gateway](const std::string& room_id) { voice_gateway.EndRoom(room_id); });
   ts::RegisterVoiceCommands(commands, voice_gateway, gateway);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,9 +84,16 @@ class TestRoomWindow : public IRuzeRazoCallback, public IOpenRuzeRazoCallback, p
     std::lock_guard lock(mutex_);
     host_token_ = token;
   }
-  void set_seated(const std::string& token) {
+  void set_seated(const std::string& token) { set_seated_tokens({token}); }
+  // Every token on a guest seat.
+  void set_seated_tokens(std::set<std::string> tokens) {
     std::lock_guard lock(mutex_);
-    seated_ = token;
+    seated_ = std::move(tokens);
+  }
+  // Sees every event as it is recorded (on the thread of the call, outside the window's lock).
+  void set_observer(std::function<void(const Event&)> observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
   }
   // Called inside OnReceiveMsg (on the SDK thread).
   void set_on_receive(std::function<void()> hook) {
@@ -138,7 +146,7 @@ class TestRoomWindow : public IRuzeRazoCallback, public IOpenRuzeRazoCallback, p
   }
   bool IsOnSeat(const std::string& token) override {
     std::lock_guard lock(mutex_);
-    return !token.empty() && token == seated_;
+    return !token.empty() && seated_.contains(token);
   }
   void ShowSpeakingByUid(unsigned uid) override { Add("speak_uid", std::to_string(uid)); }
   void ShowSpeakingByToken(const std::string& token) override { Add("speak_token", token); }
@@ -148,16 +156,22 @@ class TestRoomWindow : public IRuzeRazoCallback, public IOpenRuzeRazoCallback, p
 
  private:
   void Add(std::string kind, std::string text, int code = 0) {
-    std::lock_guard lock(mutex_);
-    events_.push_back({std::move(kind), std::move(text), code, OnUiThread(),
-                       std::chrono::steady_clock::now()});
+    const Event event{std::move(kind), std::move(text), code, OnUiThread(), std::chrono::steady_clock::now()};
+    std::function<void(const Event&)> observer;
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back(event);
+      observer = observer_;
+    }
+    if (observer) observer(event);
   }
 
   std::mutex mutex_;
   std::vector<Event> events_;
   std::string host_token_;
-  std::string seated_;
+  std::set<std::string> seated_;
   std::function<void()> on_receive_;
+  std::function<void(const Event&)> observer_;
   bool detached_ = false;
 };
 

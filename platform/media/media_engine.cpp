@@ -177,6 +177,7 @@ struct MediaEngine::Impl {
         return;
       }
       ++stats.frames_received;
+      if (trace) trace->Write(TraceWriter::Event::kArrive, MonotonicMicros(), frame.stream, frame.timestamp);
       stream->second->OnFrame(frame.timestamp, std::move(frame.payload), JitterBuffer::Clock::now());
     }));
   }

@@ -6,6 +6,22 @@
 
 namespace media {
 
+namespace {
+
+const char* Name(TraceWriter::Event event) {
+  switch (event) {
+    case TraceWriter::Event::kCapture:
+      return "capture";
+    case TraceWriter::Event::kArrive:
+      return "arrive";
+    case TraceWriter::Event::kPlay:
+      return "play";
+  }
+  return "";
+}
+
+}  // namespace
+
 std::int64_t MonotonicMicros() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -25,7 +41,7 @@ TraceWriter::~TraceWriter() { std::fclose(file_); }
 
 void TraceWriter::Write(Event event, std::int64_t t_us, std::uint32_t stream, std::uint32_t timestamp) {
   std::fprintf(file_, "{\"event\":\"%s\",\"t_us\":%" PRId64 ",\"stream\":%" PRIu32 ",\"ts\":%" PRIu32 "}\n",
-               event == Event::kCapture ? "capture" : "play", t_us, stream, timestamp);
+               Name(event), t_us, stream, timestamp);
   // Line by line, so a reader sees whole lines while the engine runs.
   std::fflush(file_);
 }

@@ -183,11 +183,15 @@ void ImGateway::Register(Link& link, const im::Frame& frame, Client client) {
   Json::Value kicked_devices(Json::arrayValue);
   auto& types = online_[uid];
   auto same_type = types.find(client.client_type);
+  bool session_ended = false;
   if (same_type != types.end() && links_.count(same_type->second)) {
     Link& earlier = links_.at(same_type->second);
     context_.log("im kick-out " + client.mobile + " type " + std::to_string(client.client_type) +
                  " device " + earlier.client->device_id + " by device " + client.device_id);
     kicked_devices.append(earlier.client->device_id);
+    // The same device back on a new link (its old one not yet seen gone) goes on with its
+    // session; another device's client ends the earlier one's.
+    session_ended = earlier.client->device_id != client.device_id;
     Json::Value notice(Json::objectValue);
     notice[im::kKeyClientType] = client.client_type;
     notice[im::kKeyKickReason] = im::kKickSameClientType;
@@ -195,6 +199,7 @@ void ImGateway::Register(Link& link, const im::Frame& frame, Client client) {
     SignOff(earlier, true);
     earlier.socket->Close();
   }
+  if (session_ended && session_end_listener_) session_end_listener_(uid);
 
   Json::Value others(Json::arrayValue);
   for (Link* other : AccountLinks(uid)) others.append(ClientJson(*other->client));
@@ -256,7 +261,7 @@ void ImGateway::OnLogout(Link& link, const im::Frame& frame) {
                  std::to_string(*type));
     const std::int64_t uid = link.client->uid;
     SignOff(link);
-    if (logout_listener_) logout_listener_(uid);
+    if (session_end_listener_) session_end_listener_(uid);
   }
   link.login_pending = false;
   Answer(link, frame, im::kCodeOk);

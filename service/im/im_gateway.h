@@ -61,9 +61,11 @@ class ImGateway : public WebSocketHandler {
   // The account's online clients, as the login answer lists them.
   Json::Value OnlineClients(std::int64_t uid) const;
   ImRooms& rooms() { return rooms_; }
-  // Hears of every logout of an account's client: the end of that session of the account.
-  void SetLogoutListener(std::function<void(std::int64_t uid)> listener) {
-    logout_listener_ = std::move(listener);
+  // Hears of every end of an account's client session: its logout, or its kick-out by a client
+  // of the same type on another device. A link that is lost is no end: the client logs in again
+  // (as a relogin) and goes on.
+  void SetSessionEndListener(std::function<void(std::int64_t uid)> listener) {
+    session_end_listener_ = std::move(listener);
   }
   ImTalk& talk() { return talk_; }
   ImUsers& users() { return users_; }
@@ -116,7 +118,7 @@ class ImGateway : public WebSocketHandler {
   std::map<std::int64_t, std::map<int, std::uint64_t>> online_;
   std::map<std::int64_t, LoginRule> rules_;
   ImRooms rooms_;
-  std::function<void(std::int64_t uid)> logout_listener_;
+  std::function<void(std::int64_t uid)> session_end_listener_;
   ImTalk talk_;
   ImUsers users_;
 };

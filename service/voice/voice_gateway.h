@@ -7,8 +7,8 @@
 // such an account as user, one voice session per user and room. A Zego stream id must start
 // with the publisher's token; an Agora stream id is the publisher's user number. A session ends
 // on logout, when its link goes, after 10 s without keep-alive (the relay's sweep), when its
-// account logs out of the IM service, or when its room closes; its streams go with it and the
-// room's other sessions hear so.
+// account's IM session ends (logout, or a kick-out by another device), or when its room closes;
+// its streams go with it and the room's other sessions hear so.
 //
 // Runs on the listener's thread: every method is called there.
 #pragma once
@@ -44,7 +44,7 @@ class VoiceGateway : public WebSocketHandler {
 
   // The relay ended a session that fell silent.
   void OnRelayEnded(const EndedSession& ended);
-  // The account's session ended (IM logout): its voice sessions end.
+  // The account's session ended (IM logout or kick-out): its voice sessions end.
   void EndAccount(std::int64_t uid);
   // The room closed: its voice sessions of either engine end.
   void EndRoom(const std::string& room_id);

@@ -19,6 +19,9 @@
 #include "voice/audio_service.h"
 
 namespace room_peer {
+
+using talvo_test::Emit;
+
 namespace {
 
 struct CommandArgs {

@@ -103,7 +103,7 @@ TEST_F(RoomE2eTest, AnEnteringMemberIsSeenByTheOthersAndLeavingTakesHimOutEveryw
 struct FailureCase {
   const char* name;
   const char* mobile;
-  const char* voice;  // how the test engine answers
+  const char* voice;  // how the voice login goes (room_peer's "voice")
   const char* join;   // what is joined
   const char* text;   // the box's text
 };
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "你已被加入该房间的黑名单，无法进入"},
                       FailureCase{"mixed_0", kMember9, "accept", "100007 0", "暂不支持该混流方案"},
                       FailureCase{"mixed_junk", kMember9, "accept", "100007 x9", "暂不支持该混流方案"},
-                      FailureCase{"voice_refused", kMember9, "refuse", "100007", "语音服务器连接失败！"},
+                      FailureCase{"voice_refused", kMember9, "refuse", "100001", "语音服务器连接失败！"},
                       FailureCase{"voice_silent", kMember9, "silent", "100007", "语音服务器连接超时！"},
         // An enter reply without a chat-room id: no entry token for chat room 0.
         FailureCase{"no_chat_room_id", kMember9, "accept", "100007 - 0", "进入房间失败"}),
@@ -153,7 +153,7 @@ TEST_F(RoomE2eTest, AClosedRoomIsRefusedBeforeAnyWindow) {
 TEST_F(RoomE2eTest, ARoomClosedWhileTheVoiceJoinsIsNoMoreAtTheToken) {
   RoomPeer owner, peer;
   StartPeer(peer, kMember9);
-  peer.Send("voice silent");
+  peer.Send("voice held");
   peer.Send(std::string("join ") + kPlainRoom);
   // The road opens the room right after it asked the engine to join.
   ASSERT_FALSE(peer.WaitFor("opened").isNull()) << peer.Transcript();
@@ -182,7 +182,7 @@ TEST_F(RoomE2eTest, AServiceThatStopsWhileTheVoiceJoinsGivesNoToken) {
   own_service.ExportClientEnvironment();
   RoomPeer peer;
   StartPeer(peer, kMember9);
-  peer.Send("voice silent");
+  peer.Send("voice held");
   peer.Send(std::string("join ") + kPlainRoom);
   ASSERT_FALSE(peer.WaitFor("opened").isNull()) << peer.Transcript();
   EXPECT_EQ(own_service.Stop(), 0);

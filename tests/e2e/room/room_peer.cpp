@@ -1,14 +1,16 @@
 // room_peer: one client of the room tests in its own process (the room session is process-wide).
-// It runs the program's room session and room window on a Qt UI loop, with the test voice
-// engine, against the service named by the environment (TALVO_SERVICE_ADDR, _CA).
+// It runs the program's room session and room window on a Qt UI loop, with the program's voice
+// engines (their ends and fault hooks from the environment: silent input, no output), against
+// the service named by the environment (TALVO_SERVICE_ADDR, _CA).
 //
 // Commands on stdin, one per line:
 //   login MOBILE            passport login, profile, IM login            -> logged_in | login_failed
 //   login_http MOBILE       the same without the IM login                -> logged_in
-//   voice accept|refuse|silent   how the next engines answer the voice login
-//   voice real              the program's Zego and Agora engines from now on (the media ends
-//                           come from TALVO_VOICE_INPUT / _OUTPUT, silence for the tests)
-//   voice_release ok|refuse answers the last silent engine's voice login now
+//   voice accept|real|refuse|silent|held   the next engines: the program's, logging in
+//                           (accept and real alike), refused at once or never answered (the
+//                           SDKs' fault hooks); or the tests' engine whose login waits for
+//                           voice_release
+//   voice_release ok|refuse answers the last held engine's voice login now
 //   join ROOM_ID [MIXED|- [CHAT_ROOM_ID]]   the enter request, then the room window; MIXED and
 //                           CHAT_ROOM_ID replace the room's "mixed" and "chat_room_id", as a
 //                           service could answer them                 -> enter_reply, then the road
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -37,6 +40,7 @@
 #include "api/endpoints.h"
 #include "api/reply_parser.h"
 #include "api/toast.h"
+#include "app/shell/voice_engines.h"
 #include "app/threads.h"
 #include "peer_events.h"
 #include "peer_login.h"
@@ -60,9 +64,7 @@
 #include "ui/custom_control_factory.h"
 #include "ui/msgbox/msgbox.h"
 #include "ui/window/windows_manager.h"
-#include "voice/agora/agora_audio_support.h"
 #include "voice/audio_service_factory.h"
-#include "voice/zego/zego_audio_support.h"
 
 namespace room_peer {
 
@@ -127,6 +129,7 @@ class Peer {
       Emit("toast", fields);
     });
     RuzeRazoManager::GetInstance()->SetCurrentRoomBox(&box_);
+    SetVoice("accept");
     // Message boxes are reported once each, as they show.
     QObject::connect(&box_watch_, &QTimer::timeout, [this] { ReportMessageBoxes(); });
     box_watch_.start(10);
@@ -143,14 +146,11 @@ class Peer {
     } else if (command == "voice") {
       std::string mode;
       in >> mode;
-      if (mode == "real") return UseRealEngines();
-      voice_.set_answer(mode == "refuse"   ? talvo_test::VoiceAnswer::kFailure
-                        : mode == "silent" ? talvo_test::VoiceAnswer::kSilent
-                                           : talvo_test::VoiceAnswer::kSuccess);
+      SetVoice(mode);
     } else if (command == "voice_release") {
       std::string outcome;
       in >> outcome;
-      talvo_test::TestAudioService* engine = voice_.last();
+      talvo_test::TestAudioService* engine = held_voice_ ? held_voice_->last() : nullptr;
       if (!engine) return Error("no voice login waits");
       engine->Answer(outcome != "refuse");
     } else if (command == "join") {
@@ -263,14 +263,6 @@ class Peer {
     Emit("state", fields);
   }
 
-  static void UseRealEngines() {
-    SetAudioServiceMaker([](VoiceEngineKind kind) -> std::unique_ptr<IAudioService> {
-      if (kind == VoiceEngineKind::kZego) return std::make_unique<ZegoAudioSupport>();
-      if (kind == VoiceEngineKind::kAgora) return std::make_unique<AgoraAudioSupport>();
-      return nullptr;
-    });
-  }
-
   void ReportMessageBoxes() {
     std::set<ui::WindowHandle> live;
     for (ui::WindowHandle handle : ui::GetAllWindowHandles()) {
@@ -288,8 +280,20 @@ class Peer {
     std::erase_if(reported_boxes_, [&](ui::WindowHandle h) { return !live.count(h); });
   }
 
-  // The voice engine of the rooms: the tests' engine, answering as the test says.
-  talvo_test::TestAudioServiceMaker voice_;
+  // The rooms' voice engines: the program's (accept; refuse and silent through the SDKs' fault
+  // hooks, read as the next engine starts), or the tests' engine, whose login waits until the
+  // test answers it (held).
+  void SetVoice(const std::string& mode) {
+    if (mode == "held") {
+      held_voice_.emplace(talvo_test::VoiceAnswer::kSilent);
+      return;
+    }
+    held_voice_.reset();
+    RegisterVoiceEngines();
+    ::setenv("TALVO_VOICE_FAULTS", mode == "refuse" ? "login_refused" : mode == "silent" ? "join_never" : "", 1);
+  }
+
+  std::optional<talvo_test::TestAudioServiceMaker> held_voice_;
   PeerRoomBox box_;
   QTimer box_watch_;
   std::set<ui::WindowHandle> reported_boxes_;

@@ -18,10 +18,11 @@ namespace room_test {
 class RoomPeer : public talvo_test::PeerProcess {
  public:
   RoomPeer() : PeerProcess("room_peer") {
-    // The real voice engines (`voice real`) on silent input, with no sound device.
+    // The program's voice engines, headless: no sound server, silence in, nothing out.
     SetEnv("TALVO_VOICE_INPUT", "silence");
     SetEnv("TALVO_VOICE_OUTPUT", "null");
     SetEnv("PULSE_SERVER", "unix:/nonexistent/talvo-test-no-server");
+    SetEnv("TALVO_VOICE_FAULTS", "");
   }
 
   // Logs in; the "logged_in" event (token, nickname), null when the login failed.

@@ -23,6 +23,7 @@
 
 #include "app/threads.h"
 #include "login/context/app_context.h"
+#include "voice_peer_events.h"
 #include "platform/base/framework_thread.h"
 #include "platform/base/string_util.h"
 #include "voice/agora/agora_audio_support.h"
@@ -33,24 +34,8 @@
 
 namespace {
 
-std::mutex g_print_mutex;
-// Set once the engine left: whatever it reports afterwards is marked late.
-std::atomic<bool> g_left{false};
-
-// `from_engine`: reported by the engine, which must say nothing once it left.
-void Print(Json::Value event, bool from_engine = true) {
-  if (from_engine && g_left) event["late"] = true;
-  Json::StreamWriterBuilder writer;
-  writer["indentation"] = "";
-  std::lock_guard lock(g_print_mutex);
-  std::cout << Json::writeString(writer, event) << std::endl;
-}
-
-Json::Value Event(const std::string& name) {
-  Json::Value event(Json::objectValue);
-  event["event"] = name;
-  return event;
-}
+using talvo_test::peer_events::Event;
+using talvo_test::peer_events::Print;
 
 class UiThread : public nbase::FrameworkThread {
  public:
@@ -177,7 +162,7 @@ int main(int argc, char** argv) {
       if (line == "unmute") engine->MuteMic(false);
       if (line == "leave") {
         engine->LeaveChannel();
-        g_left = true;
+        talvo_test::peer_events::SetLeft(true);
         host.SetEngine(nullptr, "");
         engine.reset();
       }
@@ -193,7 +178,7 @@ int main(int argc, char** argv) {
   }
   RunOnUi([&] {
     if (engine) engine->LeaveChannel();
-    g_left = true;
+    talvo_test::peer_events::SetLeft(true);
     engine.reset();
   });
   SetVoiceRoomHost(nullptr);

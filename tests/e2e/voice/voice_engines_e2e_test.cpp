@@ -23,12 +23,6 @@ constexpr double kSilent = 300;
 
 bool IsEvent(const Json::Value& e, const std::string& name) { return e["event"].asString() == name; }
 
-size_t Occurrences(const std::string& text, const std::string& what) {
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
-  return count;
-}
-
 class VoiceEnginesTest : public VoiceSuite {
  protected:
   std::vector<std::string> Env(const std::string& input, const std::string& faults) {
@@ -70,15 +64,7 @@ class VoiceEnginesTest : public VoiceSuite {
     return login["ok"].asBool() && login["current"].asBool() && login["room"].asString() == room;
   }
   static void Command(PeerProcess& peer, const std::string& command) {
-    const int before = peer.Count([&](const Json::Value& e) {
-      return IsEvent(e, "done") && e["command"].asString() == command;
-    });
-    peer.Send(command);
-    ASSERT_TRUE(WaitUntil([&] {
-      return peer.Count([&](const Json::Value& e) {
-               return IsEvent(e, "done") && e["command"].asString() == command;
-             }) > before;
-    }, 10s)) << peer.OutputText();
+    ASSERT_TRUE(peer.Do(command)) << peer.OutputText();
   }
   // The engine `a` on a seat, heard at `b` as a tone of `hz`: muted it falls silent, unmuted it
   // is heard again, and off the seat it is silent for good.
@@ -138,7 +124,7 @@ TEST_F(VoiceEnginesTest, ZegoPublicationRetriedAfterState7AndALoginTheRoomRefuse
   Command(*a, "publish");
   // Two retries two seconds apart, then the stream goes out.
   EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(700) > kHeard; }, 8s)) << b->ToneNow(700) << a->OutputText();
-  EXPECT_EQ(Occurrences(a->OutputText(), "ZegoAudioSupport::DelayStartPublishStream"), 2u) << a->OutputText();
+  EXPECT_EQ(a->OutputCount("ZegoAudioSupport::DelayStartPublishStream"), 2u) << a->OutputText();
   LeaveAndQuit(*a);
 
   // A user who did not enter the room: refused by the room, reported as the failed voice login.

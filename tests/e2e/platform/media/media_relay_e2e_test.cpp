@@ -138,8 +138,16 @@ TEST(MediaRelayTest, AToneSentByOneSessionIsHeardAtTheOtherAndStopsWhenMuted) {
     captured[line["ts"].asInt64()] = line["t_us"].asInt64();
   }
   std::vector<std::int64_t> latencies_us;
+  std::map<std::int64_t, std::int64_t> arrived;
   for (const auto& line : TraceLines(dir.path() + "b.trace")) {
+    EXPECT_EQ(line["stream"].asUInt(), stream);
+    if (line["event"].asString() == "arrive") {
+      arrived[line["ts"].asInt64()] = line["t_us"].asInt64();
+      continue;
+    }
     EXPECT_EQ(line["event"].asString(), "play");
+    EXPECT_TRUE(arrived.contains(line["ts"].asInt64())) << "frame " << line["ts"].asInt64() << " played unarrived";
+    EXPECT_LE(arrived[line["ts"].asInt64()], line["t_us"].asInt64());
     auto found = captured.find(line["ts"].asInt64());
     ASSERT_NE(found, captured.end()) << "frame " << line["ts"].asInt64() << " was never sent";
     latencies_us.push_back(line["t_us"].asInt64() - found->second);

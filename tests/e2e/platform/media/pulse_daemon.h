@@ -12,17 +12,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "goertzel.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
 #include "wait_until.h"
@@ -182,5 +187,30 @@ class PulseDaemon {
   std::atomic<bool> running_{false};
   std::thread mic_;
 };
+
+// Raw 48 kHz mono samples from a file that another program is still writing (parec's).
+inline std::vector<std::int16_t> RawSamples(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+  return samples;
+}
+
+// The amplitude of `hz` over the last 100 ms of `samples` (0 while there are fewer).
+inline double RecentTone(const std::vector<std::int16_t>& samples, double hz) {
+  constexpr std::size_t kWindow = 4800;
+  if (samples.size() < kWindow) return 0;
+  return ToneAmplitude(std::span<const std::int16_t>(samples.data() + samples.size() - kWindow, kWindow), hz);
+}
+
+// What `pactl list WHAT` says about the server's streams (the server of PULSE_SERVER), to see a
+// client's device streams. `dir` takes the output.
+inline std::string PactlList(const std::string& what, const std::string& dir) {
+  ChildProcess pactl({FindProgram("pactl"), "list", what}, dir + "pactl.out");
+  WaitUntil([&] { return !pactl.Running(); }, std::chrono::seconds(5));
+  std::ifstream file(dir + "pactl.out");
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
 
 }  // namespace talvo_test

@@ -22,7 +22,10 @@ namespace {
 
 using media::DeviceKind;
 using media::MediaEngine;
+using talvo_test::PactlList;
 using talvo_test::PulseDaemon;
+using talvo_test::RawSamples;
+using talvo_test::RecentTone;
 using talvo_test::WaitUntil;
 using namespace std::chrono_literals;
 
@@ -41,33 +44,10 @@ std::unique_ptr<MediaEngine> NewEngine(media::InputEnd input, media::OutputEnd o
   return MediaEngine::Create(std::move(options));
 }
 
-// Raw 48 kHz mono samples from a file that another program is still writing.
-std::vector<std::int16_t> RawSamples(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<std::int16_t> samples(bytes.size() / 2);
-  std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
-  return samples;
-}
-
-double RecentTone(const std::vector<std::int16_t>& samples, double hz) {
-  constexpr std::size_t kWindow = 4800;
-  if (samples.size() < kWindow) return 0;
-  return talvo_test::ToneAmplitude(std::span<const std::int16_t>(samples.data() + samples.size() - kWindow, kWindow), hz);
-}
-
 double RecentWavTone(const std::string& path, double hz) {
   std::string error;
   const auto wav = media::ReadWav(path, &error);
   return wav ? RecentTone(wav->samples, hz) : 0;
-}
-
-// What `pactl list` says about the server's streams, to see the engine's device streams.
-std::string PactlList(const std::string& what, const std::string& dir) {
-  talvo_test::ChildProcess pactl({talvo_test::FindProgram("pactl"), "list", what}, dir + "pactl.out");
-  WaitUntil([&] { return !pactl.Running(); }, 5s);
-  std::ifstream file(dir + "pactl.out");
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 class PulseDeviceTest : public ::testing::Test {

@@ -1,6 +1,6 @@
-// A voice_sdk_peer process for a test: started directly with its own environment, commands
-// written to its standard input, its JSON-line events read from its output file, and its
-// play-out (a WAV file) examined for tones.
+// A peer process of the voice tests (voice_sdk_peer, voice_engine_peer, voice_peer): started
+// directly with its own environment, commands written to its standard input, its JSON-line
+// events read from its output file, and its play-out (a WAV file) examined for tones.
 #pragma once
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include "goertzel.h"
-#include "platform/media/wav_file.h"
 #include "wait_until.h"
 
 extern char** environ;
@@ -43,7 +43,11 @@ class PeerProcess {
       if (!replaced) environment.push_back(text);
     }
     environment.insert(environment.end(), env.begin(), env.end());
-    environment.push_back("TALVO_VOICE_OUTPUT=file:" + wav_path_);
+    // The play-out goes to a file unless the test chose another end.
+    const bool output_chosen = std::any_of(env.begin(), env.end(), [](const std::string& set) {
+      return set.starts_with("TALVO_VOICE_OUTPUT=");
+    });
+    if (!output_chosen) environment.push_back("TALVO_VOICE_OUTPUT=file:" + wav_path_);
     int input[2];
     if (::pipe2(input, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -77,6 +81,7 @@ class PeerProcess {
   PeerProcess& operator=(const PeerProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   bool Running() {
     if (pid_ <= 0) return false;
     int status = 0;
@@ -138,22 +143,61 @@ class PeerProcess {
     std::ifstream file(output_path_);
     return std::string(std::istreambuf_iterator<char>(file), {});
   }
-
-  // Samples played so far, and the amplitude of `hz` over the latest `window_ms` of them.
-  std::size_t Played() const {
-    std::string error;
-    const auto wav = media::ReadWav(wav_path_, &error);
-    return wav ? wav->samples.size() : 0;
+  // How often `what` is in the output (log lines included).
+  std::size_t OutputCount(const std::string& what) const {
+    const std::string text = OutputText();
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
   }
+
+  // Sends a command and waits for its "done" event (whose "command" is the command's first word).
+  bool Do(const std::string& command, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const std::string name = command.substr(0, command.find(' '));
+    auto done = [&name](const Json::Value& e) {
+      return e["event"].asString() == "done" && e["command"].asString() == name;
+    };
+    const int before = Count(done);
+    Send(command);
+    return WaitUntil([&] { return Count(done) > before; }, timeout);
+  }
+
+  // Sample frames played so far, and the amplitude of `hz` over the latest `window_ms` of them
+  // (the first channel). Only the end of the file is read: the tests ask often.
+  std::size_t Played() const { return Tail(0).frames; }
   double ToneNow(double hz, int window_ms = 100) const {
-    std::string error;
-    const auto wav = media::ReadWav(wav_path_, &error);
     const std::size_t window = static_cast<std::size_t>(window_ms) * 48;
-    if (!wav || wav->samples.size() < window) return 0;
-    return ToneAmplitude(std::span<const std::int16_t>(wav->samples).subspan(wav->samples.size() - window), hz);
+    const TailSamples tail = Tail(window);
+    if (tail.samples.size() < window) return 0;
+    return ToneAmplitude(tail.samples, hz);
   }
 
  private:
+  struct TailSamples {
+    std::size_t frames = 0;              // in the file
+    std::vector<std::int16_t> samples;   // the last ones asked for, first channel
+  };
+  // The play-out WAV (48 kHz 16-bit, header of 44 bytes kept valid by its writer).
+  TailSamples Tail(std::size_t count) const {
+    TailSamples tail;
+    std::ifstream file(wav_path_, std::ios::binary);
+    unsigned char header[44];
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return tail;
+    const int channels = std::max(1, header[22] | header[23] << 8);
+    file.seekg(0, std::ios::end);
+    const std::size_t bytes = static_cast<std::size_t>(file.tellg()) - sizeof header;
+    tail.frames = bytes / (2 * channels);
+    count = std::min(count, tail.frames);
+    std::vector<std::int16_t> interleaved(count * channels);
+    file.seekg(static_cast<std::streamoff>(sizeof header + (tail.frames - count) * 2 * channels));
+    if (!file.read(reinterpret_cast<char*>(interleaved.data()), static_cast<std::streamsize>(interleaved.size() * 2))) {
+      return tail;
+    }
+    tail.samples.resize(count);
+    for (std::size_t i = 0; i < count; ++i) tail.samples[i] = interleaved[i * channels];
+    return tail;
+  }
+
   std::string output_path_;
   std::string wav_path_;
   pid_t pid_ = -1;

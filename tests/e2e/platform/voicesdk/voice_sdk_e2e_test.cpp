@@ -2,9 +2,6 @@
 // on loopback, sending tones through the relay and hearing them in their WAV play-out.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
@@ -23,19 +20,6 @@ constexpr double kHeard = 3000;
 constexpr double kSilent = 300;
 
 bool IsEvent(const Json::Value& e, const std::string& name) { return e["event"].asString() == name; }
-
-// A TCP port on loopback that nobody listens on (just now).
-std::uint16_t FreeLoopbackPort() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(probe);
-  return ntohs(address.sin_port);
-}
 
 class VoiceSdkTest : public VoiceSuite {
  protected:

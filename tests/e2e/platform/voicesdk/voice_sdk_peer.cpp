@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/agora/agora_rtc_loader.h"
+#include "voice_peer_events.h"
 #include "platform/base/framework_thread.h"
 #include "platform/media/protocol/voice_control.h"
 #include "platform/zego/zego_liveroom.h"
@@ -34,23 +35,8 @@ namespace {
 
 constexpr auto kRetryDelay = std::chrono::milliseconds(300);
 
-std::mutex g_print_mutex;
-std::atomic<bool> g_left{false};
-
-// `from_sdk`: printed by a callback, which must not come once the SDK was told to end.
-void Print(Json::Value event, bool from_sdk = true) {
-  if (from_sdk && g_left) event["late"] = true;
-  Json::StreamWriterBuilder writer;
-  writer["indentation"] = "";
-  std::lock_guard lock(g_print_mutex);
-  std::cout << Json::writeString(writer, event) << std::endl;
-}
-
-Json::Value Event(const std::string& name) {
-  Json::Value event(Json::objectValue);
-  event["event"] = name;
-  return event;
-}
+using talvo_test::peer_events::Event;
+using talvo_test::peer_events::Print;
 
 // Delayed retries, off the SDK's threads.
 class Timer {
@@ -107,7 +93,7 @@ class ZegoPeer : public ZEGO::LIVEROOM::IRoomCallback,
     else if (command == "leave") {
       LogoutRoom();
       UnInitSDK();
-      g_left = true;
+      talvo_test::peer_events::SetLeft(true);
       Print(Event("left"), false);
     }
   }
@@ -196,7 +182,7 @@ class ZegoPeer : public ZEGO::LIVEROOM::IRoomCallback,
     event["ok"] = ok;
     event["stream"] = id;
     Print(event);
-    if (!ok && !g_left) timer_.After(kRetryDelay, [this, id] { Play(id); });
+    if (!ok && !talvo_test::peer_events::LeftFlag().load()) timer_.After(kRetryDelay, [this, id] { Play(id); });
   }
 
   Options options_;
@@ -250,7 +236,7 @@ class AgoraPeer : public agora::rtc::IRtcEngineEventHandler {
       engine_->leaveChannel();
       engine_->release(false);
       engine_ = nullptr;
-      g_left = true;
+      talvo_test::peer_events::SetLeft(true);
       Print(Event("left"), false);
     }
   }
@@ -344,6 +330,6 @@ int main(int argc, char** argv) {
     event["command"] = line;
     Print(event, false);
   }
-  if (!g_left) command("leave");
+  if (!talvo_test::peer_events::LeftFlag().load()) command("leave");
   return 0;
 }

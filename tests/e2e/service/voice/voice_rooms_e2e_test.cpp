@@ -32,15 +32,6 @@ using namespace std::chrono_literals;
 
 class VoiceRoomsTest : public VoiceSuite {
  protected:
-  // The media side of a logged-in link, from its login answer.
-  media::SessionParams Params(const Json::Value& login) {
-    media::SessionParams params;
-    params.session_id = login["data"][vc::kKeySessionId].asUInt();
-    params.key = *mp::ParseSessionKey(login["data"][vc::kKeySessionKey].asString());
-    params.relay_port = static_cast<std::uint16_t>(login["data"][vc::kKeyRelayPort].asUInt());
-    return params;
-  }
-
   std::string StderrLog() {
     std::ifstream file(service_->data_dir() / "stderr.log");
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -196,22 +187,6 @@ TEST_F(VoiceRoomsTest, StreamIdsNameTheirPublisherAndTheRoomHearsOfThem) {
 }
 
 // A UDP socket of the test's own, for packets sent as they are.
-class RawUdp {
- public:
-  RawUdp() : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {}
-  ~RawUdp() { close(fd_); }
-  void Send(std::uint16_t port, const std::vector<std::uint8_t>& packet) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-  }
-
- private:
-  int fd_;
-};
-
 TEST_F(VoiceRoomsTest, ForgedPacketsReachNobody) {
   const VoiceAccount a = Account("13800000001");
   const VoiceAccount b = Account("13800000003");
@@ -347,6 +322,43 @@ TEST_F(VoiceRoomsTest, TheAccountsLogoutAndTheRoomsCloseEndTheirSessions) {
   ASSERT_EQ(Code(ZegoLogin(lo, a, kZegoRoom)), vc::kCodeOk);
   EXPECT_EQ(Code(lo.Request(vc::kTypeLogout)), vc::kCodeOk);
   EXPECT_TRUE(lo.link->WaitForEnd());
+}
+
+// An IM kick-out by another device ends the account's session and its voice sessions with it;
+// the same device back on a new link (a relogin before its old link was seen gone) does not.
+TEST_F(VoiceRoomsTest, AKickOutByAnotherDeviceEndsTheVoiceSessionsTheSameDeviceBackDoesNot) {
+  const VoiceAccount a = Account("13800000001");
+  const VoiceAccount b = Account("13800000003");
+  ASSERT_TRUE(EnterRoom(b, kZegoRoom));
+  auto im_login = [&](ImLinkTestClient& im, const std::string& device) {
+    std::string error;
+    ASSERT_TRUE(im.Connect({service_->address(), service_->cert_path().string(), im_link::kLinkHost,
+                            im_link::kLinkPath}, &error)) << error;
+    ASSERT_EQ(im.Login(a.token, im_link::kClientPc, device)["code"].asInt(), 200);
+  };
+  ImLinkTestClient first, again, other;
+  im_login(first, "pc-1");
+  VoiceLink la = Connect(), lb = Connect();
+  ASSERT_EQ(Code(ZegoLogin(la, a, kZegoRoom)), vc::kCodeOk);
+  ASSERT_EQ(Code(ZegoLogin(lb, b, kZegoRoom)), vc::kCodeOk);
+  ASSERT_EQ(Code(la.StreamRequest(vc::kTypePublish, a.token + "1")), vc::kCodeOk);
+  ASSERT_FALSE(lb.WaitForNotice(vc::kTypeStreamsAdded).isNull());
+
+  // The kick-out is dealt with before the new login is answered, and the voice link's frames
+  // come in order: an end would come before the ping's answer.
+  im_login(again, "pc-1");
+  const std::int64_t ping = la.link->SendRequest(vc::kTypePing);
+  const Json::Value next = la.link->WaitFor([&](const Json::Value& frame) {
+    return frame["type"].asString() == vc::kTypeEnded || frame["rid"].asInt64() == ping;
+  });
+  EXPECT_EQ(next["type"].asString(), vc::kTypePing) << next;
+
+  im_login(other, "pc-2");
+  const Json::Value ended = la.WaitForNotice(vc::kTypeEnded);
+  EXPECT_EQ(ended["data"][vc::kKeyReason].asString(), vc::kReasonAccount) << ended;
+  const Json::Value removed = lb.WaitForNotice(vc::kTypeStreamsRemoved);
+  ASSERT_FALSE(removed.isNull());
+  EXPECT_EQ(removed["data"][vc::kKeyStreams][0].asString(), a.token + "1");
 }
 
 TEST_F(VoiceRoomsTest, ControlFramesThatMakeNoSenseAreLoggedAndDropped) {

@@ -5,17 +5,23 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <json/json.h>
 
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/service/service_suite.h"
 #include "im_link_test_client.h"
 #include "platform/base/encoding_util.h"
+#include "platform/media/protocol/media_packet.h"
 #include "platform/media/protocol/voice_control.h"
+#include "platform/media/relay_link.h"
 #include "service/protocol.h"
 
 namespace talvo_test {
@@ -63,6 +69,49 @@ struct VoiceLink {
     }, timeout);
   }
 };
+
+// A TCP port on loopback that nobody listens on (just now): for a service of a test's own that
+// must come back on the same port.
+inline std::uint16_t FreeLoopbackPort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
+// UDP packets to the relay on loopback, as anyone could send them.
+class RawUdp {
+ public:
+  RawUdp() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {}
+  ~RawUdp() { ::close(fd_); }
+  RawUdp(const RawUdp&) = delete;
+  RawUdp& operator=(const RawUdp&) = delete;
+  void Send(std::uint16_t port, const std::vector<std::uint8_t>& packet) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
+
+ private:
+  int fd_;
+};
+
+// The media side of a logged-in link, from its login answer.
+inline media::SessionParams Params(const Json::Value& login) {
+  namespace vc = voice_control;
+  media::SessionParams params;
+  params.session_id = login["data"][vc::kKeySessionId].asUInt();
+  params.key = *media_protocol::ParseSessionKey(login["data"][vc::kKeySessionKey].asString());
+  params.relay_port = static_cast<std::uint16_t>(login["data"][vc::kKeyRelayPort].asUInt());
+  return params;
+}
 
 inline int Code(const Json::Value& answer) { return answer["code"].asInt(); }
 

@@ -1,0 +1,134 @@
+// Two clients of one voice room hear each other through the room session's voice road: each a
+// voice_peer process that logs in, enters the room through RuzeRazoManager (whose road makes the
+// program's Zego or Agora engine) and takes a seat; tones are found in the other's play-out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "voice_room_suite.h"
+
+namespace talvo_test {
+namespace {
+
+struct RoomCase {
+  const char* name;
+  const char* room;
+  const char* second_room;
+  const char* speaker;   // A
+  const char* listener;  // B
+};
+
+class VoiceRoomRoadTest : public VoiceRoomTest, public ::testing::WithParamInterface<RoomCase> {
+ protected:
+  bool zego() const { return std::string(GetParam().name) == "zego"; }
+  // A's speaking marks at `peer`: Zego by token, Agora by user number.
+  std::function<bool(const Json::Value&)> Marks(const Json::Value& who) const {
+    if (zego()) return Named("speak_token", who["token"].asString());
+    return Named("speak_uid", who["wek_no"].asString());
+  }
+  // What the room hears of `who` speaking: Zego message 319 naming the token; Agora: the volume
+  // reports, which come as the marks.
+  std::function<bool(const Json::Value&)> HeardSpeaking(const Json::Value& who) const {
+    if (!zego()) return Marks(who);
+    const std::string token = who["token"].asString();
+    return [token](const Json::Value& e) {
+      const std::string text = e["text"].asString();
+      return IsEvent(e, "msg") && text.find("\"type\":319") != std::string::npos &&
+             text.find(token) != std::string::npos;
+    };
+  }
+};
+
+TEST_P(VoiceRoomRoadTest, ASeatedSpeakerIsHeardMarkedAndSilencedByMuteSeatAndLeave) {
+  const RoomCase& c = GetParam();
+  auto a = StartPeer({.name = "a", .input = "tone:1000"});
+  auto b = StartPeer({.name = "b"});
+  const Json::Value me_a = LogIn(*a, c.speaker);
+  const Json::Value me_b = LogIn(*b, c.listener);
+  Enter(*a, c.room);
+  Enter(*b, c.room);
+
+  // Off the seats nothing is sent. B takes a seat in silence, A with the tone.
+  Do(*b, "seat");
+  const std::int64_t seated = DoneAt(*a, "seat");
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(1000) > kHeard; }, 2s)) << b->ToneNow(1000) << b->OutputText();
+  EXPECT_LT(a->ToneNow(1000), kSilent) << "nobody hears himself";
+
+  // A is marked each second and the room hears of it.
+  ASSERT_TRUE(WaitUntil([&] { return a->Count(Marks(me_a)) >= 3; }, 5s)) << a->OutputText();
+  const std::vector<std::int64_t> marks = Times(*a, Marks(me_a));
+  EXPECT_LT(marks[0] - seated, 2500);
+  for (std::size_t i = 1; i < marks.size(); ++i) {
+    EXPECT_GT(marks[i] - marks[i - 1], 500) << "one a second";
+    EXPECT_LT(marks[i] - marks[i - 1], 1700) << "one a second";
+  }
+  EXPECT_FALSE(b->WaitFor(HeardSpeaking(me_a), 3s).isNull()) << b->OutputText();
+  // B, on his seat in silence, is marked nowhere and names himself to nobody.
+  EXPECT_EQ(b->Count(Marks(me_b)), 0) << b->OutputText();
+  EXPECT_EQ(a->Count(HeardSpeaking(me_b)), 0) << a->OutputText();
+  if (zego()) {
+    EXPECT_EQ(b->Count([](const Json::Value& e) { return IsEvent(e, "sound_level"); }), 0);
+  }
+
+  // Muted: silent at once, and no marks while muted (for longer than the marks' second).
+  FallsSilent(*a, *b, "mute", 1000);
+  const std::int64_t muted = Times(*a, [](const Json::Value& e) {
+                               return IsEvent(e, "done") && e["command"].asString() == "mute";
+                             }).back();
+  ASSERT_TRUE(PlayedFor(*b, 1500ms));
+  const int heard_before = b->Count(HeardSpeaking(me_a));
+  const std::int64_t unmuted = DoneAt(*a, "unmute");
+  for (std::int64_t at : Times(*a, Marks(me_a))) {
+    EXPECT_FALSE(at > muted + 300 && at < unmuted) << "a mark while muted at " << at - muted << " ms";
+  }
+  EXPECT_LE(b->Count(HeardSpeaking(me_a)), heard_before);
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(1000) > kHeard; }, 2s)) << b->ToneNow(1000);
+
+  // Off the seat: silent at once; back on it, heard again.
+  FallsSilent(*a, *b, "unseat", 1000);
+  Do(*a, "seat");
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(1000) > kHeard; }, 2s)) << b->ToneNow(1000);
+
+  // Leaving the room: silent at once, A's play-out closed, and nothing of the engine afterwards.
+  // The Agora SDK's release returns at once and ends its media on a thread of its own: A's
+  // output end is given a second to close, then must stand still.
+  FallsSilent(*a, *b, "leave", 1000);
+  ASSERT_TRUE(PlayedFor(*b, 1000ms));
+  const std::size_t played_after_leave = a->Played();
+  ASSERT_TRUE(PlayedFor(*b, 500ms));
+  EXPECT_EQ(a->Played(), played_after_leave) << "A's output end still runs";
+  EXPECT_EQ(Late(*a), 0) << a->OutputText();
+
+  // A second room works: the session makes the next engine.
+  Do(*b, "leave");
+  Enter(*b, c.second_room);
+  Enter(*a, c.second_room);
+  Do(*a, "seat");
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(1000) > kHeard; }, 2s)) << b->ToneNow(1000) << b->OutputText();
+  EXPECT_FALSE(a->WaitFor(Marks(me_a), 3s).isNull());
+}
+
+TEST_P(VoiceRoomRoadTest, TwoSeatedSpeakersEachHearTheOtherOnly) {
+  const RoomCase& c = GetParam();
+  auto a = StartPeer({.name = "a", .input = "tone:700"});
+  auto b = StartPeer({.name = "b", .input = "tone:1100"});
+  LogIn(*a, c.speaker);
+  LogIn(*b, c.listener);
+  Enter(*a, c.room);
+  Enter(*b, c.room);
+  Do(*a, "seat");
+  Do(*b, "seat");
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(700) > kHeard && a->ToneNow(1100) > kHeard; }, 2s))
+      << "b hears 700: " << b->ToneNow(700) << ", a hears 1100: " << a->ToneNow(1100);
+  EXPECT_LT(a->ToneNow(700), kSilent);
+  EXPECT_LT(b->ToneNow(1100), kSilent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VoiceRoomRoadTest,
+                         ::testing::Values(RoomCase{"zego", kZegoRoom, kZegoSecondRoom, "13800000001", "13800000003"},
+                                           RoomCase{"agora", kAgoraRoom, kAgoraSecondRoom, "13800000006",
+                                                    "13800000009"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace talvo_test
