@@ -67,6 +67,7 @@ class RichEdit : public Control {
   void SetPromptText(const std::wstring& text);
   void SetPromptTextId(const std::wstring& id);
   void SetTextColor(const std::wstring& color);
+  const std::wstring& GetTextColor() const { return text_color_; }
   void SetFont(const std::wstring& font);
   const std::wstring& GetFont() const { return font_; }
   void SetTextPadding(const UiRect& padding, bool need_dpi_scale = true);

@@ -243,6 +243,9 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   ui::ListBox* MessageList(MsgList list) const;
   ui::Button* NewMsgTip(MsgList list) const;
   const UnreadCounters& unread() const { return unread_; }
+  // The queue the room's messages arrive through (any thread pushes).
+  RoomMessageQueue& message_queue() { return message_queue_; }
+  bool draining() const { return drain_running_; }
   const std::vector<RedPacketInfo>& red_packets() const { return red_packets_; }
   // A row's avatar or name was clicked; the row is in `wParam`.
   bool OnMsgRowClick(ui::EventArgs* args);

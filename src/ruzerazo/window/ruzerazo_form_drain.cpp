@@ -19,6 +19,7 @@
 #include "ruzerazo/window/drain_budget.h"
 #include "ruzerazo/window/items/msg_row_texts.h"
 #include "ruzerazo/window/ruzerazo_form.h"
+#include "ruzerazo/window/widgets/ui_seat_view.h"
 
 namespace {
 
@@ -123,7 +124,12 @@ void RuzeRazoForm::HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) 
             red_packets_.emplace_back(packet.data);
             AddRedPacketMsgRow(packet.data);
           },
-          [&](Emotion& emotion) { AddEmotionMsgRow(emotion.emotion); },
+          [&](Emotion& emotion) {
+            if (const SeatView* seat = seats_.FindByToken(emotion.emotion.token)) {
+              if (UiSeatView* widget = SeatWidget(*seat)) widget->ShowEmoji(emotion.emotion);
+            }
+            AddEmotionMsgRow(emotion.emotion);
+          },
           [&](Tip& tip) { AddTipMsgRow(tip.text); },
           [&](GuardOpened& guard) {
             if (RuzeRazoManager::GetInstance()->IsSelfHost()) RuzeRazoManager::GetInstance()->FetchGuardRank();
@@ -164,6 +170,8 @@ void RuzeRazoForm::HandleMemberInOut(const nim_ruzerazo::RuzeRazoNotification& n
   }
   RemoveOnlineMember(notification.operator_id_);
   if (wait_lists_.Remove(notification.operator_id_)) WaitListsChanged();
+  // By the account that left, cached or not: his seat never keeps him.
+  RemoveMemberFromSeat(notification.operator_id_);
 }
 
 void RuzeRazoForm::OnClockTick() {
@@ -207,7 +215,10 @@ void RuzeRazoForm::ShowSeatSpeaking(const std::function<bool(const SeatView&)>& 
   }
 }
 
-void RuzeRazoForm::SeatSpeaking(const SeatView& seat) { QLOG_APP(kLogSeatSpeaking) << seat.index << seat.token; }
+void RuzeRazoForm::SeatSpeaking(const SeatView& seat) {
+  QLOG_APP(kLogSeatSpeaking) << seat.index << seat.token;
+  if (UiSeatView* widget = SeatWidget(seat)) widget->ShowSpeaking();
+}
 
 void RuzeRazoForm::ShowDaShang(const DaShangInfo& gift) {
   QLOG_APP(kLogGiftBanner) << gift.gift_name << gift.count << gift.user_nickname;

@@ -6,6 +6,7 @@
 #include "app/threads.h"
 #include "platform/base/string_util.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/core/global_manager.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/items/msg_item_names.h"
 #include "ui/http/http_service.h"
@@ -86,6 +87,24 @@ void MsgItemBase::ShowBadge(ui::Control* badge, const std::wstring& image) {
   if (!badge) return;
   if (!image.empty()) badge->SetBkImage(image);
   badge->SetVisible(!image.empty());
+}
+
+msg_row::Roles MsgItemBase::RolesOf(const std::string& token) const {
+  RuzeRazoManager* manager = RuzeRazoManager::GetInstance();
+  return {owner_token_, manager->GetHostToken(), manager->IsAdmin(token), manager->GetRoomInfo().templet};
+}
+
+void MsgItemBase::ShowGuardBadge(const std::string& token) {
+  RuzeRazoManager* manager = RuzeRazoManager::GetInstance();
+  const bool holds[3] = {manager->HasGuardLevel(token, 1), manager->HasGuardLevel(token, 2),
+                         manager->HasGuardLevel(token, 3)};
+  ShowBadge(guard_degree_, msg_row::GuardBadge(holds));
+}
+
+ui::Box* MsgItemBase::AddContent(ui::Box* content, const std::wstring& skin) {
+  ui::GlobalManager::FillBox(content, skin);
+  if (msg_box_) msg_box_->Add(content);
+  return content;
 }
 
 void MsgItemBase::SetNameText(const std::string& name) {

@@ -18,6 +18,7 @@
 #include "platform/base/callback.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
+#include "ruzerazo/window/items/msg_row_texts.h"
 
 class ImageView;
 
@@ -54,6 +55,12 @@ class MsgItemBase : public ui::ListContainerElement {
   // A fresh serial key for a control of the row (a multi-result emoji's images).
   static std::string NextKey();
   void ShowBadge(ui::Control* badge, const std::wstring& image);
+  // The room's roles as they concern `token` (owner, host, admin, template).
+  msg_row::Roles RolesOf(const std::string& token) const;
+  // "guard_degree" with the token's first guard level, hidden without one.
+  void ShowGuardBadge(const std::string& token);
+  // A box of the kind's content, filled from `skin` and added to "MsgBox".
+  ui::Box* AddContent(ui::Box* content, const std::wstring& skin);
   // The text of the skin's name label and the others the fill operations set.
   void SetNameText(const std::string& name);
 

@@ -1,7 +1,6 @@
 #include "ruzerazo/window/items/msg_item_blind_date.h"
 
 #include "platform/ui/controls/label.h"
-#include "platform/ui/core/global_manager.h"
 #include "ruzerazo/session/records/room_command_info.h"
 #include "ruzerazo/window/items/msg_item_names.h"
 #include "ruzerazo/window/items/msg_row_texts.h"
@@ -10,9 +9,7 @@ namespace names = msg_item_names;
 
 void MsgItemBlindDate::InitControl() {
   MsgItemBase::InitControl();
-  auto* content = new ui::HBox();
-  ui::GlobalManager::FillBox(content, names::kBlindDateSkin);
-  if (msg_box_) msg_box_->Add(content);
+  ui::Box* content = AddContent(new ui::HBox(), names::kBlindDateSkin);
   for (int i = 0; i < names::kBlindDateLabels; ++i) {
     labels_[i] = dynamic_cast<ui::Label*>(
         content->FindSubControl(names::kBlindDateLabel + std::to_wstring(i + 1)));

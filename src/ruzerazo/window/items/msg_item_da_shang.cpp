@@ -3,9 +3,7 @@
 #include "app/time_text.h"
 #include "platform/base/string_util.h"
 #include "platform/ui/controls/label.h"
-#include "platform/ui/core/global_manager.h"
 #include "ruzerazo/session/records/da_shang_info.h"
-#include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/items/msg_item_names.h"
 #include "ruzerazo/window/items/msg_row_texts.h"
 
@@ -13,9 +11,7 @@ namespace names = msg_item_names;
 
 void MsgItemDaShang::InitControl() {
   MsgItemBase::InitControl();
-  auto* content = new ui::HBox();
-  ui::GlobalManager::FillBox(content, names::kDaShangSkin);
-  if (msg_box_) msg_box_->Add(content);
+  ui::Box* content = AddContent(new ui::HBox(), names::kDaShangSkin);
   user_name_ = dynamic_cast<ui::Label*>(content->FindSubControl(names::kUserName));
   count_ = dynamic_cast<ui::Label*>(content->FindSubControl(names::kCount));
 }
@@ -26,13 +22,8 @@ void MsgItemDaShang::SetDaShangInfo(const DaShangInfo& info) {
   LoadAvatar(info.boss_avatar);
   SetVipIcon(info.diamond_vip_level_v2);
   SetAgeGender(info.gender == names::kMale1, nbase::UTF8ToWide(GetAgeFromBirthday(info.birthday)));
-  RuzeRazoManager* manager = RuzeRazoManager::GetInstance();
-  const msg_row::Roles roles{owner_token_, manager->GetHostToken(), manager->IsAdmin(info.boss_token),
-                             manager->GetRoomInfo().templet};
-  ShowBadge(degree_, msg_row::GiftRowRoleBadge(info.boss_token, roles));
-  const bool holds[3] = {manager->HasGuardLevel(info.boss_token, 1), manager->HasGuardLevel(info.boss_token, 2),
-                         manager->HasGuardLevel(info.boss_token, 3)};
-  ShowBadge(guard_degree_, msg_row::GuardBadge(holds));
+  ShowBadge(degree_, msg_row::GiftRowRoleBadge(info.boss_token, RolesOf(info.boss_token)));
+  ShowGuardBadge(info.boss_token);
   SetNameText(info.boss_nickname);
   if (user_name_) user_name_->SetUTF8Text(info.user_nickname);
   if (auto count = msg_row::GiftCountText(info.amount, info.count); count && count_) count_->SetText(*count);

@@ -2,16 +2,13 @@
 
 #include "common/json/json_read.h"
 #include "platform/ui/controls/label.h"
-#include "platform/ui/core/global_manager.h"
 #include "ruzerazo/window/items/msg_item_names.h"
 
 namespace names = msg_item_names;
 
 void MsgItemRedPacket::InitControl() {
   MsgItemBase::InitControl();
-  auto* content = new ui::Box();
-  ui::GlobalManager::FillBox(content, names::kRedPacketSkin);
-  if (msg_box_) msg_box_->Add(content);
+  ui::Box* content = AddContent(new ui::Box(), names::kRedPacketSkin);
   memo_ = dynamic_cast<ui::Label*>(content->FindSubControl(names::kMemo));
   boss_name_ = dynamic_cast<ui::Label*>(content->FindSubControl(names::kBossName));
   if (top_box_) top_box_->SetVisible(false);

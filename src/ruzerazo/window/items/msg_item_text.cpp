@@ -1,5 +1,6 @@
 #include "ruzerazo/window/items/msg_item_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/threads.h"
@@ -33,7 +34,11 @@ MsgItemText::~MsgItemText() = default;
 
 ui::UiSize MsgItemText::EstimateSize(ui::UiSize available) {
   if (text_) {
-    const ui::UiSize natural = text_->GetNaturalSize(available.cx - names::kTextInset);
+    const int width = available.cx - names::kTextInset;
+    ui::UiSize natural = text_->GetNaturalSize(width);
+    // The text keeps the whole width it was measured at: laid out narrower (its ideal width)
+    // the edit wraps its last word again and shows a scroll bar.
+    if (natural.cx > 0) natural.cx = std::max(natural.cx, width);
     // Sizes in pixels already: no second scaling.
     if (natural.cx >= 0 || natural.cx == ui::DUI_LENGTH_AUTO || natural.cx == ui::DUI_LENGTH_STRETCH) {
       text_->SetFixedWidth(natural.cx, true, false);
@@ -47,20 +52,13 @@ ui::UiSize MsgItemText::EstimateSize(ui::UiSize available) {
 
 void MsgItemText::InitControl() {
   MsgItemBase::InitControl();
-  content_ = new ui::VBox();
-  ui::GlobalManager::FillBox(content_, names::kTextSkin);
-  if (msg_box_) msg_box_->Add(content_);
+  content_ = AddContent(new ui::VBox(), names::kTextSkin);
   text_ = dynamic_cast<ui::RichEdit*>(content_->FindSubControl(names::kText));
 }
 
 void MsgItemText::SetRoleBadges(const std::string& token) {
-  RuzeRazoManager* manager = RuzeRazoManager::GetInstance();
-  msg_row::Roles roles{owner_token_, manager->GetHostToken(), manager->IsAdmin(token),
-                       manager->GetRoomInfo().templet};
-  ShowBadge(degree_, msg_row::TextRowRoleBadge(token, roles));
-  const bool holds[3] = {manager->HasGuardLevel(token, 1), manager->HasGuardLevel(token, 2),
-                         manager->HasGuardLevel(token, 3)};
-  ShowBadge(guard_degree_, msg_row::GuardBadge(holds));
+  ShowBadge(degree_, msg_row::TextRowRoleBadge(token, RolesOf(token)));
+  ShowGuardBadge(token);
 }
 
 void MsgItemText::SetSenderLine(const std::string& vip_level, const std::string& gender,

@@ -1,0 +1,324 @@
+// The room window's message drain and its lists, in the real window on the offscreen (or any)
+// Qt platform, one process:
+//   - drain: 2,000 mixed queued items (texts of 1-300 characters, members entering and
+//     leaving, gifts, tips, seat notices) drained with msg_list_all trimmed at 50: the longest
+//     gap of a 1 ms probe task on the UI thread, and the throughput against one unbroken drain
+//     of the same items (every builder called in one go) in the same run;
+//   - layout: one layout pass of msg_list_chat after a row was added, at 100 and at 10,000
+//     rows; baseline in the same run: measuring 1,000 rows' texts the old way (each document
+//     copied and laid out twice).
+// Prints medians:  QT_QPA_PLATFORM=offscreen build/bin/room_rows_bench [--runs 5]
+// With --shot FILE it only fills the lists with a row of every kind and saves a picture of the
+// window (to look at the rows).
+#include <QPixmap>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/threads.h"
+#include "login/context/app_context.h"
+#include "platform/ui/controls/list_box.h"
+#include "platform/ui/internal/qt_bridge.h"
+#include "ruzerazo/window/ruzerazo_form.h"
+#include "ruzerazo/window/show_ruzerazo_form.h"
+#include "scoped_service_env.h"
+#include "test_audio_service.h"
+#include "ui/ui/shell_ui_test_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using shell_ui_test::RunUntil;
+
+constexpr int kItems = 2000;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string Chinese(std::mt19937& rng, int chars) {
+  static const char* kWords[] = {"你", "好", "房", "间", "聊", "天", "a", "b", "1", " "};
+  std::string text;
+  for (int i = 0; i < chars; ++i) text += kWords[rng() % 10];
+  return text;
+}
+
+std::vector<RoomQueueItem> MixedItems(unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<RoomQueueItem> items;
+  const std::string ext = R"({"avatar":"http://img/a.png","nickname":"来客","birthday":"1999-05-05","gender":"1"})";
+  for (int i = 0; i < kItems; ++i) {
+    const int pick = static_cast<int>(rng() % 10);
+    if (pick < 6) {
+      nim_ruzerazo::RuzeRazoMessage msg;
+      msg.from_id_ = "u" + std::to_string(rng() % 50);
+      msg.from_nick_ = "成员";
+      msg.msg_attach_ = Chinese(rng, 1 + static_cast<int>(rng() % 300));
+      msg.ext_ = R"({"gender":"0","birthday":"2001-02-03"})";
+      items.push_back(room_queue::TextMessage{msg});
+    } else if (pick < 8) {
+      nim_ruzerazo::RuzeRazoNotification n;
+      n.id_ = 301;
+      n.operator_id_ = "m" + std::to_string(i);
+      n.ext_ = ext;
+      items.push_back(room_queue::MemberInOut{n});
+    } else if (pick < 9) {
+      DaShangInfo gift;
+      gift.boss_token = "boss";
+      gift.boss_nickname = "老板";
+      gift.user_nickname = "主持";
+      gift.count = "10";
+      gift.amount = "1";
+      items.push_back(room_queue::Gift{gift});
+    } else if (rng() % 2) {
+      items.push_back(room_queue::Tip{"房间信息已更新～"});
+    } else {
+      RoomCommandInfo info;
+      info.cmd = "07";
+      info.seatIndex = std::to_string(rng() % 8);
+      info.token = "u1";
+      info.nickname = "上麦的人";
+      items.push_back(room_queue::CommandNotice{info});
+    }
+  }
+  return items;
+}
+
+void ClearLists(RuzeRazoForm* form) {
+  for (MsgList list : {MsgList::kAll, MsgList::kReward, MsgList::kJinchu, MsgList::kChat}) {
+    if (ui::ListBox* box = form->MessageList(list)) box->RemoveAll();
+  }
+  form->ArrangeNow();
+}
+
+struct DrainRun {
+  double total_ms = 0;
+  double max_gap_ms = 0;
+};
+
+// The window's own drain, with a 1 ms probe on the UI thread.
+DrainRun SlicedDrain(RuzeRazoForm* form, std::vector<RoomQueueItem> items) {
+  for (auto& item : items) form->message_queue().Push(std::move(item));
+  nbase::WeakCallbackFlag probe_flag;
+  std::vector<Clock::time_point> probes;
+  probes.reserve(20000);
+  PostRepeatedTask(kThreadUI, probe_flag.ToWeakCallback([&] { probes.push_back(Clock::now()); }), 1000, -1);
+  const auto start = Clock::now();
+  probes.push_back(start);
+  form->DrainMessageQueue();
+  RunUntil([&] { return form->message_queue().empty() && !form->draining(); }, std::chrono::minutes(5));
+  const auto end = Clock::now();
+  probe_flag.Cancel();
+  probes.push_back(end);
+  DrainRun run{Ms(end - start), 0};
+  for (size_t i = 1; i < probes.size(); ++i) run.max_gap_ms = std::max(run.max_gap_ms, Ms(probes[i] - probes[i - 1]));
+  return run;
+}
+
+// Every item's builders in one go, then one arrange: the drain without its slices.
+double UnbrokenDrain(RuzeRazoForm* form, const std::vector<RoomQueueItem>& items) {
+  using namespace room_queue;
+  const auto start = Clock::now();
+  for (const RoomQueueItem& item : items) {
+    if (auto* text = std::get_if<TextMessage>(&item)) form->AddTextMsgRow(text->message);
+    else if (auto* member = std::get_if<MemberInOut>(&item)) {
+      form->AddEnterLeaveMsgRow(member->notification);
+      form->AddEnterLeaveListRow(member->notification);
+    } else if (auto* gift = std::get_if<Gift>(&item)) {
+      form->AddGiftMsgRow(gift->gift);
+      form->AddGiftListRow(gift->gift);
+    } else if (auto* tip = std::get_if<Tip>(&item)) form->AddTipMsgRow(tip->text);
+    else if (auto* notice = std::get_if<CommandNotice>(&item)) form->AddCommandNoticeMsgRow(notice->command);
+  }
+  form->ArrangeNow();
+  return Ms(Clock::now() - start);
+}
+
+// One layout pass of the window after one more chat row, with msg_list_chat showing.
+double LayoutPass(RuzeRazoForm* form, int n) {
+  nim_ruzerazo::RuzeRazoMessage msg;
+  msg.from_id_ = "u2";
+  msg.from_nick_ = "成员";
+  msg.msg_attach_ = "又一行 " + std::to_string(n);
+  form->AddTextMsgRow(msg);
+  const auto start = Clock::now();
+  form->ArrangeNow();
+  return Ms(Clock::now() - start);
+}
+
+void FillChat(RuzeRazoForm* form, int rows) {
+  std::mt19937 rng(7);
+  nim_ruzerazo::RuzeRazoMessage msg;
+  msg.from_id_ = "u3";
+  msg.from_nick_ = "成员";
+  ui::ListBox* chat = form->MessageList(MsgList::kChat);
+  while (static_cast<int>(chat->GetCount()) < rows) {
+    msg.msg_attach_ = Chinese(rng, 1 + static_cast<int>(rng() % 300));
+    form->AddTextMsgRow(msg);
+    if (chat->GetCount() % 500 == 0) form->ArrangeNow();
+  }
+  form->ArrangeNow();
+  chat->EndDown(false, false);
+  form->ArrangeNow();
+}
+
+// The old measure of 1,000 rows: each row's document copied and laid out twice.
+double DocumentCopyMeasure(int rows) {
+  std::mt19937 rng(7);
+  std::vector<std::unique_ptr<QTextDocument>> docs;
+  for (int i = 0; i < rows; ++i) {
+    docs.push_back(std::make_unique<QTextDocument>());
+    docs.back()->setPlainText(QString::fromStdString(Chinese(rng, 1 + static_cast<int>(rng() % 300))));
+  }
+  const auto start = Clock::now();
+  for (auto& doc : docs) {
+    std::unique_ptr<QTextDocument> height(doc->clone());
+    height->setTextWidth(260);
+    (void)height->size();
+    std::unique_ptr<QTextDocument> width(doc->clone());
+    width->setTextWidth(-1);
+    (void)width->idealWidth();
+  }
+  return Ms(Clock::now() - start);
+}
+
+// A row of every kind in the lists, and a picture of the window.
+void TakeShot(RuzeRazoForm* form, const std::string& path) {
+  std::vector<RoomQueueItem> items;
+  nim_ruzerazo::RuzeRazoMessage msg;
+  msg.from_id_ = "u1";
+  msg.from_nick_ = "阿明";
+  msg.msg_attach_ = "大家好，今晚一起听歌吗？<b>标记照原样显示</b>";
+  msg.ext_ = R"({"gender":"1","birthday":"1998-03-04","diamond_vip_level_v2":"2"})";
+  items.push_back(room_queue::TextMessage{msg});
+  nim_ruzerazo::RuzeRazoNotification in;
+  in.id_ = 301;
+  in.operator_id_ = "u3";
+  in.ext_ = R"({"avatar":"http://img/a.png","nickname":"小美","birthday":"2000-06-01","gender":"0"})";
+  items.push_back(room_queue::MemberInOut{in});
+  DaShangInfo gift;
+  gift.boss_token = "boss";
+  gift.boss_nickname = "老板";
+  gift.user_nickname = "主持人";
+  gift.count = "10";
+  gift.amount = "3";
+  items.push_back(room_queue::Gift{gift});
+  RoomCommandInfo seat;
+  seat.cmd = "07";
+  seat.seatIndex = "2";
+  seat.token = "u1";
+  seat.nickname = "阿明";
+  items.push_back(room_queue::CommandNotice{seat});
+  RoomCommandInfo mute = seat;
+  mute.cmd = "16";
+  items.push_back(room_queue::CommandNotice{mute});
+  items.push_back(room_queue::Tip{"房间信息已更新～"});
+  Json::Value packet(Json::objectValue);
+  packet["from_token"] = "boss";
+  packet["from_nickname"] = "老板";
+  packet["memo"] = "恭喜发财，大吉大利";
+  items.push_back(room_queue::RedPacket{packet});
+  RoomCommandInfo blind = seat;
+  blind.cmd = "24";
+  blind.selectIndex = "4";
+  blind.selectNickname = "小美";
+  blind.inLove = "1";
+  items.push_back(room_queue::BlindDateResult{blind});
+  Json::Value guard(Json::objectValue);
+  guard["boss_nickname"] = "阿强";
+  guard["user_nickname"] = "小美";
+  guard["seat_name"] = "金牌";
+  items.push_back(room_queue::GuardOpened{guard});
+  for (auto& item : items) form->message_queue().Push(std::move(item));
+  form->DrainMessageQueue();
+  RunUntil([&] { return form->message_queue().empty() && !form->draining(); });
+  // The rows, not the cover of a room still loading.
+  if (ui::Control* cover = form->FindControl(L"box_loading")) cover->SetVisible(false);
+  form->ArrangeNow();
+  RunUntil([] { return false; }, std::chrono::milliseconds(300));
+  ui::internal::WindowClientWidget(form)->grab().save(QString::fromStdString(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  std::string shot;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+    if (std::string(argv[i]) == "--shot") shot = argv[i + 1];
+  }
+  shell_ui_test::StartUiEnvironment();
+  {
+    talvo_test::ScopedServiceEnv service_env{"127.0.0.1:1", "/nonexistent.pem"};
+    talvo_test::TestAudioServiceMaker voice{talvo_test::VoiceAnswer::kSilent};
+    AccountInfo account;
+    account.token = "bench-token";
+    AppContext::GetInstance()->SetAccountInfo(account);
+    RoomInfo room;
+    room.room_id = "100009";
+    room.room_title = "bench";
+    room.templet = 3;
+    room.chat_room_id = 5000000009;
+    room.mixed = "1";
+    RuzeRazoForm* form = ShowRuzeRazoForm(false, room);
+    if (!form) return 1;
+    form->ArrangeNow();
+    if (!shot.empty()) {
+      TakeShot(form, shot);
+      form->Close(10);
+      RunUntil([] { return false; }, std::chrono::milliseconds(200));
+      shell_ui_test::StopUiEnvironment();
+      return 0;
+    }
+
+    std::vector<double> sliced, unbroken, gaps;
+    for (int r = 0; r < runs; ++r) {
+      ClearLists(form);
+      const DrainRun run = SlicedDrain(form, MixedItems(100 + r));
+      sliced.push_back(run.total_ms);
+      gaps.push_back(run.max_gap_ms);
+      ClearLists(form);
+      unbroken.push_back(UnbrokenDrain(form, MixedItems(100 + r)));
+    }
+    const double sliced_ms = Median(sliced), unbroken_ms = Median(unbroken);
+    std::printf("drain of %d items: sliced %.1f ms (%.0f items/s), unbroken %.1f ms (%.0f items/s), "
+                "throughput ratio %.2f\n",
+                kItems, sliced_ms, kItems / sliced_ms * 1000, unbroken_ms, kItems / unbroken_ms * 1000,
+                unbroken_ms / sliced_ms);
+    std::printf("longest UI-thread gap of the 1 ms probe: median %.1f ms, worst %.1f ms\n", Median(gaps),
+                *std::max_element(gaps.begin(), gaps.end()));
+
+    // msg_list_chat shows for the layout passes.
+    ClearLists(form);
+    form->FindControl(L"chat_msg")->SendEvent(ui::kEventClick);
+    std::vector<double> pass_small, pass_large;
+    FillChat(form, 100);
+    for (int i = 0; i < 20; ++i) pass_small.push_back(LayoutPass(form, i));
+    FillChat(form, 10000);
+    for (int i = 0; i < 20; ++i) pass_large.push_back(LayoutPass(form, i));
+    std::vector<double> copies;
+    for (int i = 0; i < 5; ++i) copies.push_back(DocumentCopyMeasure(1000));
+    const double small = Median(pass_small), large = Median(pass_large);
+    std::printf("layout pass of msg_list_chat: %.3f ms at ~100 rows, %.3f ms at ~10,000 rows, ratio %.2f\n",
+                small, large, large / small);
+    std::printf("baseline, the document-copy measure of 1,000 rows: %.1f ms\n", Median(copies));
+    form->Close(10);
+    RunUntil([] { return false; }, std::chrono::milliseconds(200));
+  }
+  shell_ui_test::StopUiEnvironment();
+  return 0;
+}

@@ -1,0 +1,327 @@
+// The room window's message rows and drain, on the UI loop: each kind of queued item becomes
+// its rows in the right lists with its texts and colours; msg_list_all keeps at most 51 rows;
+// own texts bring the lists to their ends, others count on the tips; an IM image queued under
+// the emoji's kind is dropped; an emoji with results shows them after 2 s; the drain runs in
+// slices with other work between them and stops with the window; the clock's label.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "api/toast.h"
+#include "app/threads.h"
+#include "log_capture.h"
+#include "login/context/app_context.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/controls/tab_box.h"
+#include "ruzerazo/session/records/emotion_info.h"
+#include "ruzerazo/session/records/room_command_info.h"
+#include "ruzerazo/window/items/msg_item_blind_date.h"
+#include "ruzerazo/window/items/msg_item_da_shang.h"
+#include "ruzerazo/window/items/msg_item_red_packet.h"
+#include "ruzerazo/window/items/msg_item_text.h"
+#include "ruzerazo/window/ruzerazo_form.h"
+#include "ruzerazo/window/show_ruzerazo_form.h"
+#include "scoped_service_env.h"
+#include "scoped_temp_dir.h"
+#include "test_audio_service.h"
+#include "ui/ui/shell_ui_test_support.h"
+#include "ui/window/windows_manager.h"
+
+namespace {
+
+using shell_ui_test::RunUntil;
+
+RuzeRazoForm* RoomWindow() {
+  return dynamic_cast<RuzeRazoForm*>(
+      nim_comp::WindowsManager::GetInstance()->GetWindow(RuzeRazoForm::kClassName, RuzeRazoForm::kClassName));
+}
+
+RoomInfo Room() {
+  RoomInfo room;
+  room.room_id = "100008";
+  room.room_no = "8008";
+  room.room_title = "夜聊";
+  room.templet = 3;
+  room.chat_room_id = 5000000008;
+  room.mixed = "1";
+  return room;
+}
+
+nim_ruzerazo::RuzeRazoMessage Text(const std::string& from, const std::string& nick, const std::string& text) {
+  nim_ruzerazo::RuzeRazoMessage msg;
+  msg.from_id_ = from;
+  msg.from_nick_ = nick;
+  msg.msg_attach_ = text;
+  msg.ext_ = R"({"gender":"1","birthday":"2000-01-01","diamond_vip_level_v2":"0"})";
+  return msg;
+}
+
+nim_ruzerazo::RuzeRazoNotification Member(int id, const std::string& op, const std::string& ext) {
+  nim_ruzerazo::RuzeRazoNotification n;
+  n.id_ = id;
+  n.operator_id_ = op;
+  n.ext_ = ext;
+  return n;
+}
+
+DaShangInfo Gift(const std::string& from, const std::string& to) {
+  DaShangInfo gift;
+  gift.boss_token = from;
+  gift.boss_nickname = "老板" + from;
+  gift.user_nickname = to;
+  gift.gift_name = "玫瑰";
+  gift.count = "10";
+  gift.amount = "1";
+  gift.total_income = "1234";
+  return gift;
+}
+
+RoomCommandInfo Command(const std::string& cmd, const std::string& seat) {
+  RoomCommandInfo info;
+  info.cmd = cmd;
+  info.seatIndex = seat;
+  info.token = "u-cmd";
+  info.nickname = "小麦";
+  return info;
+}
+
+class RoomRowsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    AccountInfo account;
+    account.token = "my-token";
+    account.nickname = "我";
+    AppContext::GetInstance()->SetAccountInfo(account);
+  }
+  void SetUp() override {
+    SetToastPresenter([this](const std::wstring& text, int) { toasts_.push_back(text); });
+    form_ = ShowRuzeRazoForm(false, Room());
+    ASSERT_NE(form_, nullptr);
+    form_->ArrangeNow();
+    ASSERT_NE(List(MsgList::kAll), nullptr);
+  }
+  void TearDown() override {
+    if (RoomWindow()) RoomWindow()->Close(10);
+    EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+    SetToastPresenter(nullptr);
+  }
+  ui::ListBox* List(MsgList list) { return form_->MessageList(list); }
+  // Queues the items and waits until the drain handled them all.
+  void Drain(std::vector<RoomQueueItem> items) {
+    for (auto& item : items) form_->message_queue().Push(std::move(item));
+    form_->DrainMessageQueue();
+    ASSERT_TRUE(RunUntil([&] { return form_->message_queue().empty() && !form_->draining(); },
+                         std::chrono::seconds(60)));
+  }
+  template <class Row>
+  Row* RowAt(MsgList list, size_t index) {
+    return dynamic_cast<Row*>(List(list)->GetItemAt(index));
+  }
+  static std::wstring NameOf(MsgItemBase* row) {
+    auto* name = dynamic_cast<ui::Label*>(row->FindSubControl(L"name"));
+    return name ? name->GetText() : L"<none>";
+  }
+
+  talvo_test::ScopedServiceEnv service_env_{"127.0.0.1:1", "/nonexistent.pem"};
+  talvo_test::TestAudioServiceMaker voice_{talvo_test::VoiceAnswer::kSilent};
+  ScopedTempDir temp_;
+  RuzeRazoForm* form_ = nullptr;
+  std::vector<std::wstring> toasts_;
+};
+
+TEST_F(RoomRowsTest, EachKindBecomesItsRowsInItsLists) {
+  const std::string full_ext = R"({"avatar":"http://img/a.png","nickname":"新人","birthday":"1999-05-05","gender":"0"})";
+  RoomCommandInfo blind = Command("24", "1");
+  blind.selectIndex = "4";
+  blind.selectNickname = "小美";
+  blind.inLove = "1";
+  Json::Value guard_data(Json::objectValue);
+  guard_data["boss_nickname"] = "阿强";
+  guard_data["user_nickname"] = "小美";
+  guard_data["seat_name"] = "金牌";
+  Json::Value order(Json::objectValue);
+  order["boss_token"] = "boss";
+  order["boss_nickname"] = "点单人";
+  order["msg"] = "来一局";
+  Drain({
+      room_queue::TextMessage{Text("u1", "阿明", "<b>粗体</b> & <i>x</i>")},
+      room_queue::Gift{Gift("u2", "小红")},
+      room_queue::MemberInOut{Member(301, "u3", full_ext)},
+      room_queue::MemberInOut{Member(301, "u4", R"({"nickname":"没头像"})")},
+      room_queue::CommandNotice{Command("07", "2")},
+      room_queue::CommandNotice{Command("16", "0")},
+      room_queue::Tip{"房间信息已更新～"},
+      room_queue::GuardOpened{guard_data},
+      room_queue::BlindDateResult{blind},
+      room_queue::OrderMessage{order},
+  });
+  ASSERT_EQ(List(MsgList::kAll)->GetCount(), 9u) << "the member without a complete extension has no row";
+  EXPECT_EQ(List(MsgList::kChat)->GetCount(), 1u);
+  EXPECT_EQ(List(MsgList::kReward)->GetCount(), 1u);
+  EXPECT_EQ(List(MsgList::kJinchu)->GetCount(), 1u);
+
+  auto* text = RowAt<MsgItemText>(MsgList::kAll, 0);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(NameOf(text), L"阿明");
+  EXPECT_EQ(text->text()->GetText(), L"<b>粗体</b> & <i>x</i>") << "markup shows as typed";
+  EXPECT_EQ(text->sender_token(), "u1");
+  EXPECT_EQ(RowAt<MsgItemText>(MsgList::kChat, 0)->text()->GetText(), text->text()->GetText());
+
+  auto* gift = RowAt<MsgItemDaShang>(MsgList::kAll, 1);
+  ASSERT_NE(gift, nullptr);
+  EXPECT_EQ(NameOf(gift), L"老板u2");
+  EXPECT_EQ(dynamic_cast<ui::Label*>(gift->FindSubControl(L"count"))->GetText(), L"x10");
+  EXPECT_NE(RowAt<MsgItemDaShang>(MsgList::kReward, 0), nullptr);
+
+  auto* entered = RowAt<MsgItemText>(MsgList::kAll, 2);
+  EXPECT_EQ(NameOf(entered), L"新人");
+  EXPECT_EQ(entered->text()->GetText(), L"进入房间");
+  EXPECT_EQ(entered->text()->GetTextColor(), L"color_dashang");
+  EXPECT_EQ(RowAt<MsgItemText>(MsgList::kJinchu, 0)->text()->GetText(), L"进入房间");
+
+  auto* seat = RowAt<MsgItemText>(MsgList::kAll, 3);
+  EXPECT_EQ(seat->text()->GetText(), L"上3号座位");
+  EXPECT_EQ(seat->text()->GetTextColor(), L"color_dashang");
+  EXPECT_EQ(NameOf(seat), L"小麦");
+  auto* muted = RowAt<MsgItemText>(MsgList::kAll, 4);
+  EXPECT_EQ(muted->text()->GetText(), L"被禁言5分钟");
+  EXPECT_EQ(muted->text()->GetTextColor(), L"color_mute");
+
+  for (size_t i : {5u, 6u}) {
+    auto* tip = RowAt<MsgItemText>(MsgList::kAll, i);
+    EXPECT_FALSE(tip->FindSubControl(L"top_box")->IsOwnVisible()) << i;
+    EXPECT_FALSE(tip->FindSubControl(L"iv_avatar")->IsOwnVisible()) << i;
+    EXPECT_EQ(tip->text()->GetTextColor(), L"green_tip") << i;
+  }
+  EXPECT_EQ(RowAt<MsgItemText>(MsgList::kAll, 5)->text()->GetText(), L"房间信息已更新～");
+  EXPECT_EQ(RowAt<MsgItemText>(MsgList::kAll, 6)->text()->GetText(), L"【阿强】已开通了【小美】的金牌守护");
+
+  auto* match = RowAt<MsgItemBlindDate>(MsgList::kAll, 7);
+  ASSERT_NE(match, nullptr);
+  EXPECT_EQ(dynamic_cast<ui::Label*>(match->FindSubControl(L"Label4"))->GetText(), L"小美");
+  auto* order_row = RowAt<MsgItemText>(MsgList::kAll, 8);
+  EXPECT_EQ(order_row->text()->GetText(), L"来一局");
+  EXPECT_EQ(order_row->text()->GetTextColor(), L"color_mute");
+
+  // Every row has its own serial key.
+  EXPECT_NE(text->row_key(), entered->row_key());
+  EXPECT_EQ(text->row_key().find_first_not_of("0123456789"), std::string::npos);
+}
+
+TEST_F(RoomRowsTest, TheOwnRedPacketOpensNoBoxAnImageUnderTheEmojiKindIsDropped) {
+  talvo_test::LogCapture log(temp_.path() + "log.txt");
+  Json::Value mine(Json::objectValue);
+  mine["from_token"] = "my-token";
+  mine["from_nickname"] = "我";
+  mine["memo"] = "恭喜发财";
+  Json::Value theirs = mine;
+  theirs["from_token"] = "u7";
+  nim_ruzerazo::RuzeRazoMessage image;
+  image.msg_type_ = 1;
+  image.from_id_ = "u-image";
+  Drain({room_queue::RedPacket{mine}});
+  EXPECT_EQ(log.Count("ShowRedPackets"), 0);
+  Drain({room_queue::ImImage{image}, room_queue::RedPacket{theirs}});
+  EXPECT_EQ(log.Count("ShowRedPackets"), 1);
+  EXPECT_EQ(log.Count("u-image"), 1) << "the dropped image is logged";
+  ASSERT_EQ(List(MsgList::kAll)->GetCount(), 2u);
+  auto* packet = RowAt<MsgItemRedPacket>(MsgList::kAll, 0);
+  ASSERT_NE(packet, nullptr);
+  EXPECT_EQ(dynamic_cast<ui::Label*>(packet->FindSubControl(L"memo"))->GetText(), L"恭喜发财");
+  EXPECT_FALSE(packet->FindSubControl(L"top_box")->IsOwnVisible());
+  EXPECT_EQ(form_->red_packets().size(), 2u);
+}
+
+TEST_F(RoomRowsTest, TheAllListKeepsAtMostFiftyOneRowsTheChatListKeepsItsHistory) {
+  std::vector<RoomQueueItem> items;
+  for (int i = 0; i < 60; ++i) items.push_back(room_queue::TextMessage{Text("u1", "阿明", std::to_string(i))});
+  Drain(std::move(items));
+  EXPECT_EQ(List(MsgList::kAll)->GetCount(), 35u);  // 51, then 25 went before the 52nd: 26 + 9
+  EXPECT_EQ(RowAt<MsgItemText>(MsgList::kAll, 0)->text()->GetText(), L"25");
+  EXPECT_EQ(List(MsgList::kChat)->GetCount(), 60u);
+  for (int i = 0; i < 17; ++i) Drain({room_queue::Tip{"t"}});
+  EXPECT_EQ(List(MsgList::kAll)->GetCount(), 27u) << "51 rows, then one more: 25 gone";
+}
+
+TEST_F(RoomRowsTest, OthersRowsCountOnTheTipOfAScrolledListTheOwnTextBringsEveryListToItsEnd) {
+  std::vector<RoomQueueItem> gifts;
+  for (int i = 0; i < 30; ++i) gifts.push_back(room_queue::Gift{Gift("u2", "小红")});
+  Drain(std::move(gifts));
+  ui::ListBox* reward = List(MsgList::kReward);
+  // The reward list's page shows, and the user scrolls it up.
+  dynamic_cast<ui::TabBox*>(form_->FindControl(L"list_tab_msg"))->SelectItem(1);
+  form_->ArrangeNow();
+  ASSERT_GT(reward->GetScrollRange().cy, 0) << "the list must be able to scroll for this test";
+  reward->SetScrollPosY(0);
+  Drain({room_queue::Gift{Gift("u2", "小红")}, room_queue::Gift{Gift("u2", "小红")},
+         room_queue::Gift{Gift("u2", "小红")}});
+  EXPECT_EQ(form_->unread().Get(MsgList::kReward), 3);
+  ui::Button* tip = form_->NewMsgTip(MsgList::kReward);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->IsOwnVisible());
+  EXPECT_EQ(tip->GetText(), L"3");
+  EXPECT_EQ(reward->GetScrollPos().cy, 0) << "a scrolled-up list stays where the user put it";
+
+  Drain({room_queue::TextMessage{Text("u5", "别人", "hi")}});
+  EXPECT_EQ(form_->unread().Get(MsgList::kReward), 3);
+  Drain({room_queue::TextMessage{Text("my-token", "我", "我的话")}});
+  EXPECT_EQ(form_->unread().Get(MsgList::kReward), 0);
+  EXPECT_FALSE(tip->IsOwnVisible());
+  EXPECT_TRUE(reward->IsAtEnd());
+  EXPECT_EQ(form_->unread().Get(MsgList::kAll), 0);
+}
+
+TEST_F(RoomRowsTest, AnEmojiWithResultsShowsThemAfterTwoSeconds) {
+  EmotionInfo emoji;
+  emoji.token = "u6";
+  emoji.nickname = "骰子手";
+  emoji.emotion_url = "http://img.talvo.example/dice.gif";
+  emoji.emotion_type = "1";
+  emoji.result_array = {"http://img.talvo.example/1.png", "http://img.talvo.example/2.png",
+                        "http://img.talvo.example/3.png"};
+  const auto started = std::chrono::steady_clock::now();
+  Drain({room_queue::Emotion{emoji}});
+  auto* row = RowAt<MsgItemText>(MsgList::kAll, 0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(NameOf(row), L"骰子手");
+  auto* results = row->FindSubControl(L"emoji_result");
+  EXPECT_FALSE(results->IsOwnVisible());
+  ASSERT_TRUE(RunUntil([&] { return results->IsOwnVisible(); }));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1900));
+  EXPECT_EQ(row->result_controls().size(), 3u);
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(row->FindSubControl(L"sticker_name" + std::to_wstring(i))->IsOwnVisible());
+  EXPECT_FALSE(row->text()->IsOwnVisible());
+}
+
+TEST_F(RoomRowsTest, TheDrainRunsInSlicesWithOtherWorkBetweenAndStopsWithTheWindow) {
+  for (int i = 0; i < 200; ++i) {
+    form_->message_queue().Push(room_queue::TextMessage{Text("u1", "阿明", std::string(1 + i % 200, 'x'))});
+  }
+  form_->DrainMessageQueue();
+  ASSERT_TRUE(form_->draining());
+  ASSERT_FALSE(form_->message_queue().empty()) << "one slice took everything";
+  // Work posted now runs before the drain has finished.
+  bool probe_ran_while_draining = false;
+  PostTask(kThreadUI, [&] { probe_ran_while_draining = !form_->message_queue().empty(); });
+  ASSERT_TRUE(RunUntil([&] { return form_->message_queue().empty() && !form_->draining(); },
+                       std::chrono::seconds(60)));
+  EXPECT_TRUE(probe_ran_while_draining);
+  EXPECT_EQ(List(MsgList::kChat)->GetCount(), 200u);
+
+  // A window closed between two slices: the rest is dropped with it, nothing runs on it.
+  for (int i = 0; i < 200; ++i) form_->message_queue().Push(room_queue::Tip{"x"});
+  form_->DrainMessageQueue();
+  form_->Close(10);
+  EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+}
+
+TEST_F(RoomRowsTest, TheClockShowsTheTimeSpentInTheRoom) {
+  form_->StartTimers();
+  auto* label = dynamic_cast<ui::Label*>(form_->FindControl(L"start_time"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(RunUntil([&] { return label->GetText() == L"开启时长：00小时00分钟"; }));
+}
+
+}  // namespace
