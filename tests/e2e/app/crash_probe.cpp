@@ -25,8 +25,9 @@ void WaitForTheNextSecond() {
 
 }  // namespace
 
-// Outside the unnamed namespace and not inlined, so a dump reader names it.
-extern "C" __attribute__((noinline)) void TalvoProbeCrashOnPurpose() {
+// Outside the unnamed namespace and not inlined, so a dump reader names it. Left out of the
+// undefined-behaviour check, so it stays a real fault in the sanitizer build.
+extern "C" __attribute__((noinline, no_sanitize("undefined"))) void TalvoProbeCrashOnPurpose() {
   *static_cast<volatile int*>(nullptr) = 1;
 }
 

@@ -88,7 +88,11 @@ class CrashFilterTest : public ::testing::Test {
   pid_t child_pid_ = 0;
 };
 
-void NullWrite() { *static_cast<volatile int*>(nullptr) = 1; }
+// A real fault, also in the sanitizer build, where the undefined-behaviour check of the
+// store would abort first.
+__attribute__((no_sanitize("undefined"))) void NullWrite() {
+  *static_cast<volatile int*>(nullptr) = 1;
+}
 
 TEST_F(CrashFilterTest, SegfaultWritesOneMiniDumpAndRelaunchesWithItsPath) {
   ChildEnd end = RunCrash(Settings(), [] {}, NullWrite);
