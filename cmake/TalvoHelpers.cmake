@@ -50,10 +50,11 @@ function(talvo_add_test name)
   endif()
 endfunction()
 
-# A Google Benchmark program under tests/bench, run by hand (not registered with CTest).
+# A Google Benchmark program under tests/bench, run by hand (not registered with CTest). The
+# sanitizer build has none: instrumented timings mean nothing.
 function(talvo_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT TARGET benchmark::benchmark)
+  if(NOT TARGET benchmark::benchmark OR TALVO_SANITIZE)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})

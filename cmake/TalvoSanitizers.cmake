@@ -1,15 +1,16 @@
 # The sanitizer build (CI's second build folder, build-asan): AddressSanitizer, LeakSanitizer
 # and UndefinedBehaviorSanitizer over everything, every undefined-behaviour report fatal.
 #   cmake -B build-asan -DTALVO_SANITIZE=ON
-# At -O1 the reports keep their frames and the build stays quick; -g1 gives the frames file and
-# line. Tests of this build run with the settings below (talvo_add_test), tests that start the
-# program hand them on to it, and every report lands in TALVO_SANITIZER_REPORT_DIR, which
-# tests/sanitizer checks.
+# -O0 keeps the build cheaper than the plain Release one (on 2 cores from a cold cache about
+# 6 minutes, against about 10 at -O1), and the suite still runs in under a minute; -g1 gives
+# the reports' frames file and line. Tests of this build run with the settings below
+# (talvo_add_test), tests that start the program hand them on to it, and every report lands in
+# TALVO_SANITIZER_REPORT_DIR, which tests/sanitizer checks.
 option(TALVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 set(TALVO_SANITIZER_TEST_ENV "")
 set(TALVO_SANITIZER_REPORT_DIR ${CMAKE_BINARY_DIR}/sanitizer-reports)
 if(TALVO_SANITIZE)
-  add_compile_options(-O1 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer
+  add_compile_options(-O0 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   set(supp ${CMAKE_SOURCE_DIR}/tests/sanitizer)
