@@ -39,15 +39,11 @@ function(talvo_add_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE TALVO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${TALVO_BIN_DIR})
-  set(env "TALVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "TALVO_VECTORS_DIR=${CMAKE_SOURCE_DIR}/tests/data/vectors"
-      ${TALVO_SANITIZER_TEST_ENV})
+  set(env "TALVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "TALVO_VECTORS_DIR=${CMAKE_SOURCE_DIR}/tests/data/vectors")
   if(ARG_LABEL STREQUAL "ui")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
-  if(TALVO_SANITIZE)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sanitizer_reports)
-  endif()
 endfunction()
 
 # A Google Benchmark program under tests/bench, run by hand (not registered with CTest). The

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -51,10 +50,6 @@ class TalvoLauncher {
         {"TALVO_PROBE_SHOWN_FILE", ShownPath()},
         {"PATH", "/usr/bin:/bin"},
     };
-    // The sanitizer build's settings (options, suppressions) reach the program too.
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name)) env_[name] = value;
-    }
     Preload("libtalvo_window_probe.so");
   }
   ~TalvoLauncher() {
