@@ -14,3 +14,8 @@ set_target_properties(talvo_boost_net PROPERTIES
   VISIBILITY_INLINES_HIDDEN ON
   UNITY_BUILD OFF)
 set_property(TARGET Boost::headers APPEND PROPERTY INTERFACE_LINK_LIBRARIES talvo_boost_net)
+# Third-party code like the system's own libraries: the sanitizer build does not instrument it
+# (it was a tenth of that build), and still checks every use our code makes of it.
+if(TALVO_SANITIZE)
+  target_compile_options(talvo_boost_net PRIVATE -fno-sanitize=all)
+endif()
