@@ -89,9 +89,11 @@ class CrashFilterTest : public ::testing::Test {
 };
 
 // A real fault, also in the sanitizer build, where the undefined-behaviour check of the
-// store would abort first.
-__attribute__((no_sanitize("undefined"))) void NullWrite() {
-  *static_cast<volatile int*>(nullptr) = 1;
+// store would abort first. The pointer is read from a volatile, so no optimiser can prove
+// the store undefined and drop it or the code around it.
+__attribute__((noinline, no_sanitize("undefined"))) void NullWrite() {
+  int* volatile target = nullptr;
+  *static_cast<volatile int*>(target) = 1;
 }
 
 TEST_F(CrashFilterTest, SegfaultWritesOneMiniDumpAndRelaunchesWithItsPath) {
