@@ -1,9 +1,9 @@
 # The sanitizer build (CI's second build folder, build-asan): AddressSanitizer, LeakSanitizer
 # and UndefinedBehaviorSanitizer over everything, every undefined-behaviour report fatal.
 #   cmake -B build-asan -DTALVO_SANITIZE=ON
-# -O0 keeps the build cheaper than the plain Release one (on 2 cores from a cold cache about
-# 6 minutes, against about 10 at -O1), and the suite still runs in under a minute; -g1 gives
-# the reports' frames file and line. Every program gets the run-time settings of
+# -O0 keeps the build cheaper than at -O1 (6 minutes against 10 from a cold cache on 2 cores,
+# measured before the unity build); -g1 gives the reports' frames file and line. What else
+# keeps it short is in cmake/TalvoBuildSpeed.cmake. Every program gets the run-time settings of
 # tests/sanitizer/sanitizer_defaults.cpp, and every report lands in the folder
 # TALVO_SANITIZER_REPORT_DIR, which scripts/test.sh requires to be empty after the suite.
 option(TALVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
