@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "service/endpoints/endpoints.h"
+#include "service/envelope.h"
 #include "service/im/im_rooms.h"
 #include "service/json_params.h"
 #include "service/protocol.h"
@@ -21,13 +22,6 @@ namespace {
 
 namespace p = protocol;
 namespace rc = room_cmd;
-
-std::string Compact(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, value);
-}
 
 std::int64_t Number(const std::string& text) {
   try {
@@ -133,7 +127,7 @@ Reply Give(ServiceContext& context, ImRooms& rooms, RoomCommandEngine& engine,
     envelope[rc::kCustomData] =
         GiftEvent(*giver, receiver, *gift, ask.count, each, giver_admin, totals);
     rooms.SendCustomToAll(room->chat_room_id, std::string(rc::kServiceAccount),
-                          std::string(rc::kServiceNick), Compact(envelope));
+                          std::string(rc::kServiceNick), WriteJson(envelope));
   }
   context.log("room gift " + gift->id + " x" + std::to_string(ask.count) + " from " +
               giver->mobile + " to " + std::to_string(receivers.size()) + " in " + room->room_id);

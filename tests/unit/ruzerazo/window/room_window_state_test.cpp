@@ -33,8 +33,8 @@ TEST(LinkErrorSeriesTest, ThreeOrMoreErrorsCloseWithTheFirstTextFewerAreForgotte
   }
 }
 
-RoomMember Member(const std::string& token, const std::string& vip, int64_t entered,
-                  const std::string& super_manager = "") {
+RoomMember RankedMember(const std::string& token, const std::string& vip, int64_t entered,
+                        const std::string& super_manager = "") {
   RoomMember m;
   m.token = token;
   m.nickname = "nick-" + token;
@@ -54,20 +54,20 @@ TEST(OnlineMembersTest, OwnerThenAdminsThenVipThenLaterEntryEachTokenOnce) {
   OnlineMembers members(RoomRoles{[](const std::string& t) { return t == "owner"; },
                                   [](const std::string& t) { return t == "admin"; }});
   // Without a VIP level the later entry comes first.
-  EXPECT_EQ(members.Insert(Member("early", "", 100)), 0u);
-  EXPECT_EQ(members.Insert(Member("late", "0", 200)), 0u);
-  EXPECT_EQ(members.Insert(Member("vip", "5", 50)), 0u);
-  EXPECT_EQ(members.Insert(Member("admin", "0", 10)), 0u);
-  EXPECT_EQ(members.Insert(Member("owner", "0", 5)), 0u);
+  EXPECT_EQ(members.Insert(RankedMember("early", "", 100)), 0u);
+  EXPECT_EQ(members.Insert(RankedMember("late", "0", 200)), 0u);
+  EXPECT_EQ(members.Insert(RankedMember("vip", "5", 50)), 0u);
+  EXPECT_EQ(members.Insert(RankedMember("admin", "0", 10)), 0u);
+  EXPECT_EQ(members.Insert(RankedMember("owner", "0", 5)), 0u);
   EXPECT_EQ(Tokens(members), (std::vector<std::string>{"owner", "admin", "vip", "late", "early"}));
 
   // A token already listed, an empty token and a super manager are not listed.
-  EXPECT_FALSE(members.Insert(Member("late", "0", 999)));
-  EXPECT_FALSE(members.Insert(Member("", "1", 300)));
-  EXPECT_FALSE(members.Insert(Member("super", "9", 300, "1")));
+  EXPECT_FALSE(members.Insert(RankedMember("late", "0", 999)));
+  EXPECT_FALSE(members.Insert(RankedMember("", "1", 300)));
+  EXPECT_FALSE(members.Insert(RankedMember("super", "9", 300, "1")));
   EXPECT_EQ(members.size(), 5u);
   // An update replaces the record in place.
-  RoomMember renamed = Member("late", "0", 200);
+  RoomMember renamed = RankedMember("late", "0", 200);
   renamed.nickname = "renamed";
   EXPECT_TRUE(members.Update(renamed));
   EXPECT_EQ(members.members()[3].nickname, "renamed");
