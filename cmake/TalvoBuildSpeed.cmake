@@ -4,8 +4,15 @@
 # Unity build: each target's files are compiled in batches, so the headers they share (Qt,
 # GoogleTest, Boost, the standard library) are read and their inline code compiled once per
 # batch instead of once per file. Within a target, names at file scope (anonymous namespaces,
-# statics) must therefore differ from file to file; a file that cannot share a batch sets the
-# source property SKIP_UNITY_BUILD_INCLUSION.
+# statics) must therefore differ from file to file: two files that each define a helper Foo()
+# fail to compile when they share a batch, or, when the two have different parameters, compile
+# into overloads and a call in one file may silently take the other file's Foo. Which files
+# share a batch changes whenever a file is added, so the test "unity_names" (label unit,
+# scripts/check_unity_names.py) checks every target as a whole and names any such pair: rename
+# one, or define the shared helper once in a header. A file that truly cannot share a batch
+# (it defines macros for its own use, say) sets the source property SKIP_UNITY_BUILD_INCLUSION.
+# -DTALVO_UNITY_BUILD=OFF builds file by file, which also shows a file that lacks an include
+# it got from an earlier file of its batch.
 option(TALVO_UNITY_BUILD "Compile each target's files in batches" ON)
 set(CMAKE_UNITY_BUILD ${TALVO_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
@@ -13,6 +20,13 @@ if(TALVO_UNITY_BUILD)
   # GCC spares a file's own classes this warning about members of anonymous-namespace types;
   # in a batch every file is an included one, so it would warn about each such class.
   add_compile_options(-Wno-subobject-linkage)
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME unity_names
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check_unity_names.py
+              ${CMAKE_BINARY_DIR})
+    set_tests_properties(unity_names PROPERTIES LABELS unit TIMEOUT 120)
+  endif()
 endif()
 
 # ccache, with the settings under which it caches files that use a precompiled header.

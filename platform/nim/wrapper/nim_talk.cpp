@@ -49,7 +49,7 @@ std::string TextOrJsonOf(const Json::Value& object, const char* key) {
   return "";
 }
 
-int IntOf(const Json::Value& object, const char* key) {
+int IntOrZeroOf(const Json::Value& object, const char* key) {
   const Json::Value& value = object[key];
   return value.isInt() ? value.asInt() : 0;
 }
@@ -107,7 +107,8 @@ void OnRecall(int rescode, const char* content, const char*, const void*) {
   std::list<RecallMsgNotify> notices;
   for (const Json::Value& item : nim_common::ParseJsonArray(content ? content : "")) {
     if (item.isObject())
-      notices.push_back({TextOrJsonOf(item, "from_id"), TextOrJsonOf(item, "to_id"), TextOrJsonOf(item, "msg_id")});
+      notices.push_back({TextOrJsonOf(item, "from_id"), TextOrJsonOf(item, "to_id"),
+                         TextOrJsonOf(item, "msg_id")});
   }
   if (auto handler = RecallSlot().Get()) {
     PostToUiInGeneration([handler, rescode, notices] { handler(rescode, notices); });
@@ -151,12 +152,12 @@ std::string IMMessage::ToJsonString() const { return nim_common::CompactJson(ToJ
 bool ParseMessage(const Json::Value& json, IMMessage* msg) {
   *msg = IMMessage();
   if (!json.isObject()) return false;
-  msg->session_type_ = static_cast<NIMSessionType>(IntOf(json, talk::kMsgToType));
+  msg->session_type_ = static_cast<NIMSessionType>(IntOrZeroOf(json, talk::kMsgToType));
   msg->receiver_accid_ = TextOrJsonOf(json, talk::kMsgToAccid);
   msg->sender_accid_ = TextOrJsonOf(json, talk::kMsgFromId);
   msg->timetag_ = json[talk::kMsgTime].isIntegral() ? json[talk::kMsgTime].asInt64() : 0;
   msg->content_ = TextOrJsonOf(json, talk::kMsgBody);
-  msg->type_ = static_cast<NIMMessageType>(IntOf(json, talk::kMsgType));
+  msg->type_ = static_cast<NIMMessageType>(IntOrZeroOf(json, talk::kMsgType));
   msg->attach_ = TextOrJsonOf(json, talk::kMsgAttach);
   msg->client_msg_id_ = TextOrJsonOf(json, talk::kMsgClientId);
   MessageSetting& setting = msg->msg_setting_;
@@ -169,9 +170,9 @@ bool ParseMessage(const Json::Value& json, IMMessage* msg) {
   setting.push_need_badge_ = OptionalFlagOf(json, talk::kMsgPushNeedBadge);
   setting.routable_ = OptionalFlagOf(json, talk::kMsgRoutable);
   setting.need_offline_ = OptionalFlagOf(json, talk::kMsgOffline);
-  msg->status_ = static_cast<NIMMsgLogStatus>(IntOf(json, talk::kMsgLogStatus));
-  msg->sender_client_type_ = IntOf(json, talk::kMsgFromClientType);
-  msg->feature_ = static_cast<NIMMessageFeature>(IntOf(json, talk::kMsgFeature));
+  msg->status_ = static_cast<NIMMsgLogStatus>(IntOrZeroOf(json, talk::kMsgLogStatus));
+  msg->sender_client_type_ = IntOrZeroOf(json, talk::kMsgFromClientType);
+  msg->feature_ = static_cast<NIMMessageFeature>(IntOrZeroOf(json, talk::kMsgFeature));
   msg->local_talk_id_ = TextOrJsonOf(json, talk::kMsgTalkId);
   return true;
 }
@@ -190,7 +191,7 @@ SendMessageArc Talk::ParseSendAck(const std::string& json) {
   SendMessageArc arc;
   arc.talk_id_ = TextOrJsonOf(object, kNIMSendAckKeyTalkId);
   arc.msg_id_ = TextOrJsonOf(object, kNIMSendAckKeyMsgId);
-  arc.rescode_ = IntOf(object, kNIMSendAckKeyRescode);
+  arc.rescode_ = IntOrZeroOf(object, kNIMSendAckKeyRescode);
   const Json::Value& time = object[kNIMSendAckKeyTimetag];
   arc.msg_timetag_ = time.isIntegral() ? time.asInt64() : 0;
   return arc;

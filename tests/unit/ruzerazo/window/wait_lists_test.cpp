@@ -17,7 +17,7 @@ RoomMember WaitingMember(const std::string& token, int seat_type, const std::str
   return m;
 }
 
-std::vector<std::string> Tokens(const WaitLists& lists, int list) {
+std::vector<std::string> WaitingTokens(const WaitLists& lists, int list) {
   std::vector<std::string> tokens;
   for (const auto& m : lists.list(list).members) tokens.push_back(m.token);
   return tokens;
@@ -76,15 +76,15 @@ TEST(WaitListsTest, AMemberHasOneRowAndTheHeadCountsRows) {
   EXPECT_EQ(lists.Head(0), "黄金守护(2)");
   // Asking again for another level moves the row.
   EXPECT_EQ(lists.Add(WaitingMember("a", 3)), 2);
-  EXPECT_EQ(Tokens(lists, 0), (std::vector<std::string>{"b"}));
-  EXPECT_EQ(Tokens(lists, 2), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(WaitingTokens(lists, 0), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(WaitingTokens(lists, 2), (std::vector<std::string>{"a"}));
   // Asking for a level without a list removes the old row and adds none.
   EXPECT_EQ(lists.Add(WaitingMember("a", 0)), std::nullopt);
   EXPECT_FALSE(lists.Contains("a"));
   EXPECT_EQ(lists.Head(2), "青铜守护");
   // No row under an empty token.
   EXPECT_EQ(lists.Add(WaitingMember("", 1)), std::nullopt);
-  EXPECT_EQ(Tokens(lists, 0), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(WaitingTokens(lists, 0), (std::vector<std::string>{"b"}));
 }
 
 TEST(WaitListsTest, RemoveFindsTheTokenAnEmptyOrUnknownTokenRemovesNothing) {
