@@ -46,10 +46,22 @@ function(talvo_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
 
-# A Google Benchmark program under tests/bench, run by hand (not registered with CTest).
+# Code that several test binaries share (a test server or client, a window fixture with its
+# main()), compiled once: an object library the tests name in their LIBS.
+#   talvo_add_test_support(talvo_tls_test_server SOURCES local_tls_server.cpp LIBS OpenSSL::SSL)
+function(talvo_add_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE TALVO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# A Google Benchmark program under tests/bench, run by hand (not registered with CTest). The
+# sanitizer build has none: instrumented timings mean nothing.
 function(talvo_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT TARGET benchmark::benchmark)
+  if(NOT TARGET benchmark::benchmark OR TALVO_SANITIZE)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache lld pkg-config git
   libjsoncpp-dev libtinyxml-dev libssl-dev libsqlite3-dev sqlite3
   libcurl4-openssl-dev libboost-dev
   libopus-dev libpulse-dev libspeexdsp-dev pulseaudio pulseaudio-utils

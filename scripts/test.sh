@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (unit, ui and e2e).
+# Installs what is missing, builds, and runs every test (unit, ui and e2e). With
+# TALVO_TEST_SANITIZE=ON it then builds the same suite with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan and runs it again there
+# (cmake/TalvoSanitizers.cmake); the two builds run one after the other. Off until the
+# sanitizer build is green on today's tree.
 # Extra arguments go to ctest, for example: scripts/test.sh -L unit
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,3 +11,23 @@ bash scripts/setup.sh
 bash scripts/build.sh
 build_dir=${TALVO_BUILD_DIR:-build}
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@"
+[ "${TALVO_TEST_SANITIZE:-OFF}" = ON ] || exit 0
+
+TALVO_BUILD_DIR=build-asan TALVO_SANITIZE=ON bash scripts/build.sh
+# Every process of the sanitizer build writes its reports into this folder (tests also run
+# checks as "nobody"), so a finding fails the run even where no test looks at the exit.
+reports=build-asan/sanitizer-reports
+rm -rf "$reports"
+mkdir -p "$reports"
+chmod 1777 "$reports"
+status=0
+ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" "$@" || status=$?
+if compgen -G "$reports/*" >/dev/null; then
+  for report in "$reports"/*; do
+    echo "==== $report"
+    cat "$report"
+  done
+  echo "Sanitizer reports above: each is a finding to fix." >&2
+  status=1
+fi
+exit "$status"

@@ -20,7 +20,7 @@ CommandResult OnAccount(ImGateway& gateway, const std::vector<std::string>& args
 
 CommandResult Count(int links) { return {true, std::to_string(links)}; }
 
-std::string Compact(const Json::Value& value) {
+std::string CompactJson(const Json::Value& value) {
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
   return Json::writeString(writer, value);
@@ -103,7 +103,7 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
   table.Add("clients", "ACCOUNT", 1, 1, "print the account's online IM clients (JSON)",
             [&gateway](const std::vector<std::string>& args) {
               return OnAccount(gateway, args, [&](std::int64_t uid) {
-                return CommandResult{true, Compact(gateway.OnlineClients(uid))};
+                return CommandResult{true, CompactJson(gateway.OnlineClients(uid))};
               });
             });
   table.Add("black", "OWNER PEER 0|1", 3, 3,
@@ -178,7 +178,7 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
             [&gateway](const std::vector<std::string>& args) {
               const auto members = gateway.rooms().Members(args[0]);
               if (!members) return CommandResult::Fail("no room " + args[0]);
-              return CommandResult{true, Compact(*members)};
+              return CommandResult{true, CompactJson(*members)};
             });
   table.Add("room-token-ttl", "MS", 1, 1,
             "chat-room entry tokens issued from now on are valid for MS milliseconds (60000)",

@@ -8,6 +8,7 @@
 #include "platform/nim/protocol/im_room_protocol.h"
 #include "service/endpoints/endpoints.h"
 #include "service/endpoints/record_json.h"
+#include "service/envelope.h"
 #include "service/im/im_rooms.h"
 #include "service/json_params.h"
 #include "service/protocol.h"
@@ -20,13 +21,6 @@ namespace {
 
 namespace p = protocol;
 namespace rc = room_cmd;
-
-std::string Compact(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, value);
-}
 
 }  // namespace
 
@@ -46,7 +40,7 @@ RoomCommandEngine::UserLookup CommandUsers(ServiceContext& context) {
 
 void BroadcastRoomCommand(ImRooms& rooms, std::int64_t chat_room_id, const std::string& by,
                           const Json::Value& info) {
-  rooms.NotifyAll(chat_room_id, im_room::kNotifyCommand, by, Compact(info));
+  rooms.NotifyAll(chat_room_id, im_room::kNotifyCommand, by, WriteJson(info));
 }
 
 void RegisterRoomCommandEndpoints(Router& router, ServiceContext& context, ImRooms& rooms,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "service/endpoints/endpoints.h"
+#include "service/envelope.h"
 #include "service/im/im_rooms.h"
 #include "service/json_params.h"
 #include "service/protocol.h"
@@ -22,13 +23,6 @@ namespace {
 
 namespace p = protocol;
 namespace rc = room_cmd;
-
-std::string Compact(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, value);
-}
 
 std::int64_t Number(const std::string& text) {
   try {
@@ -96,7 +90,7 @@ void TellNewTop(ImRooms& rooms, const RoomRecord& room, int type, const std::str
   envelope[rc::kCustomData][rc::kTopNewTop] = token;
   envelope[rc::kCustomData][rc::kTopRoomId] = room.room_id;
   rooms.SendCustomToAll(room.chat_room_id, std::string(rc::kServiceAccount),
-                        std::string(rc::kServiceNick), Compact(envelope));
+                        std::string(rc::kServiceNick), WriteJson(envelope));
 }
 
 struct GiftAsk {
@@ -141,7 +135,7 @@ Reply Give(ServiceContext& context, ImRooms& rooms, RoomCommandEngine& engine,
     envelope[rc::kCustomData] =
         GiftEvent(*giver, receiver, *gift, ask.count, each, giver_admin, totals);
     rooms.SendCustomToAll(room->chat_room_id, std::string(rc::kServiceAccount),
-                          std::string(rc::kServiceNick), Compact(envelope));
+                          std::string(rc::kServiceNick), WriteJson(envelope));
     TellNewTop(rooms, *room, rc::kCustomCharmTop, totals.new_charm_top);
     TellNewTop(rooms, *room, rc::kCustomRicherTop, totals.new_richer_top);
   }

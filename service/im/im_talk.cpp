@@ -19,7 +19,7 @@ namespace talk = im_talk;
 
 using nim_common::LowerAscii;
 
-std::int64_t NowMs() {
+std::int64_t WallClockMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -39,7 +39,7 @@ ImTalk::ImTalk(ServiceContext& context, const std::filesystem::path& db_path, Se
 bool ImTalk::IsTalkFrame(const std::string& type) { return type.rfind(talk::kTypePrefix, 0) == 0; }
 
 std::int64_t ImTalk::NextTime() {
-  last_time_ = std::max(NowMs(), last_time_ + 1);
+  last_time_ = std::max(WallClockMs(), last_time_ + 1);
   return last_time_;
 }
 

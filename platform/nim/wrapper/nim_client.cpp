@@ -12,6 +12,7 @@
 #include "platform/nim/c_api/nim_client_keys.h"
 #include "platform/nim/common/json_text.h"
 #include "platform/nim/wrapper/post_to_ui.h"
+#include "platform/nim/wrapper/sdk_entry.h"
 #include "platform/nim/wrapper/sdk_generation.h"
 #include "platform/nim/wrapper/sdk_loader.h"
 
@@ -41,11 +42,6 @@ struct Handlers {
 Handlers& GetHandlers() {
   static Handlers* handlers = new Handlers();  // SDK threads may call in during exit
   return *handlers;
-}
-
-template <typename F>
-F Entry(const char* name) {
-  return SdkLoader::GetFunction<F>(SdkLibrary::kNim, name);
 }
 
 // Posts the handler's call to the UI thread; it is skipped there when Cleanup came between.
@@ -99,11 +95,6 @@ int IntOf(const Json::Value& object, const char* key, int fallback) {
 bool BoolOf(const Json::Value& object, const char* key, bool fallback) {
   const Json::Value& value = object[key];
   return value.isBool() ? value.asBool() : fallback;
-}
-
-std::string TextOf(const Json::Value& object, const char* key) {
-  const Json::Value& value = object[key];
-  return value.isString() ? value.asString() : "";
 }
 
 std::list<OtherClientPres> ClientsOf(const Json::Value& object) {

@@ -9,17 +9,13 @@
 #include "platform/nim/common/json_text.h"
 #include "platform/nim/wrapper/notice_slot.h"
 #include "platform/nim/wrapper/one_shot.h"
+#include "platform/nim/wrapper/sdk_entry.h"
 #include "platform/nim/wrapper/sdk_generation.h"
 #include "platform/nim/wrapper/sdk_loader.h"
 
 namespace nim {
 
 namespace {
-
-template <typename F>
-F Entry(const char* name) {
-  return SdkLoader::GetFunction<F>(SdkLibrary::kNim, name);
-}
 
 int IntMember(const Json::Value& object, const char* key) {
   const Json::Value& value = object[key];

@@ -12,6 +12,7 @@
 #include "platform/nim/protocol/im_talk_protocol.h"
 #include "platform/nim/wrapper/nim_tool.h"
 #include "platform/nim/wrapper/notice_slot.h"
+#include "platform/nim/wrapper/sdk_entry.h"
 #include "platform/nim/wrapper/sdk_generation.h"
 #include "platform/nim/wrapper/sdk_loader.h"
 
@@ -41,24 +42,19 @@ NoticeSlot<Talk::RecallMsgsCallback>& RecallSlot() {
   return *slot;
 }
 
-template <typename F>
-F Entry(const char* name) {
-  return SdkLoader::GetFunction<F>(SdkLibrary::kNim, name);
-}
-
-std::string TextOf(const Json::Value& object, const char* key) {
+std::string TextOrJsonOf(const Json::Value& object, const char* key) {
   const Json::Value& value = object[key];
   if (value.isString()) return value.asString();
   if (value.isObject() || value.isArray()) return nim_common::CompactJson(value);
   return "";
 }
 
-int IntOf(const Json::Value& object, const char* key) {
+int IntOrZeroOf(const Json::Value& object, const char* key) {
   const Json::Value& value = object[key];
   return value.isInt() ? value.asInt() : 0;
 }
 
-std::optional<bool> FlagOf(const Json::Value& object, const char* key) {
+std::optional<bool> OptionalFlagOf(const Json::Value& object, const char* key) {
   const Json::Value& value = object[key];
   if (!value.isBool()) return std::nullopt;
   return value.asBool();
@@ -111,7 +107,8 @@ void OnRecall(int rescode, const char* content, const char*, const void*) {
   std::list<RecallMsgNotify> notices;
   for (const Json::Value& item : nim_common::ParseJsonArray(content ? content : "")) {
     if (item.isObject())
-      notices.push_back({TextOf(item, "from_id"), TextOf(item, "to_id"), TextOf(item, "msg_id")});
+      notices.push_back({TextOrJsonOf(item, "from_id"), TextOrJsonOf(item, "to_id"),
+                         TextOrJsonOf(item, "msg_id")});
   }
   if (auto handler = RecallSlot().Get()) {
     PostToUiInGeneration([handler, rescode, notices] { handler(rescode, notices); });
@@ -155,28 +152,28 @@ std::string IMMessage::ToJsonString() const { return nim_common::CompactJson(ToJ
 bool ParseMessage(const Json::Value& json, IMMessage* msg) {
   *msg = IMMessage();
   if (!json.isObject()) return false;
-  msg->session_type_ = static_cast<NIMSessionType>(IntOf(json, talk::kMsgToType));
-  msg->receiver_accid_ = TextOf(json, talk::kMsgToAccid);
-  msg->sender_accid_ = TextOf(json, talk::kMsgFromId);
+  msg->session_type_ = static_cast<NIMSessionType>(IntOrZeroOf(json, talk::kMsgToType));
+  msg->receiver_accid_ = TextOrJsonOf(json, talk::kMsgToAccid);
+  msg->sender_accid_ = TextOrJsonOf(json, talk::kMsgFromId);
   msg->timetag_ = json[talk::kMsgTime].isIntegral() ? json[talk::kMsgTime].asInt64() : 0;
-  msg->content_ = TextOf(json, talk::kMsgBody);
-  msg->type_ = static_cast<NIMMessageType>(IntOf(json, talk::kMsgType));
-  msg->attach_ = TextOf(json, talk::kMsgAttach);
-  msg->client_msg_id_ = TextOf(json, talk::kMsgClientId);
+  msg->content_ = TextOrJsonOf(json, talk::kMsgBody);
+  msg->type_ = static_cast<NIMMessageType>(IntOrZeroOf(json, talk::kMsgType));
+  msg->attach_ = TextOrJsonOf(json, talk::kMsgAttach);
+  msg->client_msg_id_ = TextOrJsonOf(json, talk::kMsgClientId);
   MessageSetting& setting = msg->msg_setting_;
   setting.server_ext_ = ServerExtOf(json[talk::kMsgServerExt]);
-  setting.resend_flag_ = FlagOf(json, talk::kMsgResendFlag);
-  setting.server_history_saved_ = FlagOf(json, talk::kMsgCloudHistory);
-  setting.roaming_ = FlagOf(json, talk::kMsgRoam);
-  setting.self_sync_ = FlagOf(json, talk::kMsgSync);
-  setting.need_push_ = FlagOf(json, talk::kMsgPushEnable);
-  setting.push_need_badge_ = FlagOf(json, talk::kMsgPushNeedBadge);
-  setting.routable_ = FlagOf(json, talk::kMsgRoutable);
-  setting.need_offline_ = FlagOf(json, talk::kMsgOffline);
-  msg->status_ = static_cast<NIMMsgLogStatus>(IntOf(json, talk::kMsgLogStatus));
-  msg->sender_client_type_ = IntOf(json, talk::kMsgFromClientType);
-  msg->feature_ = static_cast<NIMMessageFeature>(IntOf(json, talk::kMsgFeature));
-  msg->local_talk_id_ = TextOf(json, talk::kMsgTalkId);
+  setting.resend_flag_ = OptionalFlagOf(json, talk::kMsgResendFlag);
+  setting.server_history_saved_ = OptionalFlagOf(json, talk::kMsgCloudHistory);
+  setting.roaming_ = OptionalFlagOf(json, talk::kMsgRoam);
+  setting.self_sync_ = OptionalFlagOf(json, talk::kMsgSync);
+  setting.need_push_ = OptionalFlagOf(json, talk::kMsgPushEnable);
+  setting.push_need_badge_ = OptionalFlagOf(json, talk::kMsgPushNeedBadge);
+  setting.routable_ = OptionalFlagOf(json, talk::kMsgRoutable);
+  setting.need_offline_ = OptionalFlagOf(json, talk::kMsgOffline);
+  msg->status_ = static_cast<NIMMsgLogStatus>(IntOrZeroOf(json, talk::kMsgLogStatus));
+  msg->sender_client_type_ = IntOrZeroOf(json, talk::kMsgFromClientType);
+  msg->feature_ = static_cast<NIMMessageFeature>(IntOrZeroOf(json, talk::kMsgFeature));
+  msg->local_talk_id_ = TextOrJsonOf(json, talk::kMsgTalkId);
   return true;
 }
 
@@ -192,9 +189,9 @@ bool ParseMessage(const std::string& json, IMMessage* msg) {
 SendMessageArc Talk::ParseSendAck(const std::string& json) {
   const Json::Value object = nim_common::ParseJsonObject(json);
   SendMessageArc arc;
-  arc.talk_id_ = TextOf(object, kNIMSendAckKeyTalkId);
-  arc.msg_id_ = TextOf(object, kNIMSendAckKeyMsgId);
-  arc.rescode_ = IntOf(object, kNIMSendAckKeyRescode);
+  arc.talk_id_ = TextOrJsonOf(object, kNIMSendAckKeyTalkId);
+  arc.msg_id_ = TextOrJsonOf(object, kNIMSendAckKeyMsgId);
+  arc.rescode_ = IntOrZeroOf(object, kNIMSendAckKeyRescode);
   const Json::Value& time = object[kNIMSendAckKeyTimetag];
   arc.msg_timetag_ = time.isIntegral() ? time.asInt64() : 0;
   return arc;

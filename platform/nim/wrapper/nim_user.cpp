@@ -11,6 +11,7 @@
 #include "platform/nim/protocol/im_user_protocol.h"
 #include "platform/nim/wrapper/notice_slot.h"
 #include "platform/nim/wrapper/one_shot.h"
+#include "platform/nim/wrapper/sdk_entry.h"
 #include "platform/nim/wrapper/sdk_generation.h"
 #include "platform/nim/wrapper/sdk_loader.h"
 
@@ -20,17 +21,7 @@ namespace {
 
 namespace user = im_user;
 
-template <typename F>
-F Entry(const char* name) {
-  return SdkLoader::GetFunction<F>(SdkLibrary::kNim, name);
-}
-
 Json::Value ParseArray(const char* text) { return nim_common::ParseJsonArray(text ? text : ""); }
-
-std::string TextOf(const Json::Value& object, const char* key) {
-  const Json::Value& value = object[key];
-  return value.isString() ? value.asString() : "";
-}
 
 bool FlagOf(const Json::Value& object, const char* key) {
   const Json::Value& value = object[key];

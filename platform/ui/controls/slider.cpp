@@ -8,7 +8,9 @@
 namespace ui {
 
 namespace {
-QSlider* Native(const Slider* slider) { return internal::DirectChild<QSlider>(slider->host()); }
+QSlider* NativeSlider(const Slider* slider) {
+  return internal::DirectChild<QSlider>(slider->host());
+}
 }  // namespace
 
 Slider::Slider() {
@@ -28,47 +30,47 @@ void Slider::SetAttribute(const std::wstring& name, const std::wstring& value) {
   else if (name == L"value") SetValue(skin::ParseInt(value));
   else if (name == L"step") SetStep(skin::ParseInt(value, 1));
   else if (name == L"vertical") {
-    if (QSlider* native = Native(this)) native->setOrientation(skin::ParseBool(value) ? Qt::Vertical : Qt::Horizontal);
+    if (QSlider* native = NativeSlider(this)) native->setOrientation(skin::ParseBool(value) ? Qt::Vertical : Qt::Horizontal);
   } else Control::SetAttribute(name, value);
 }
 
 void Slider::SetEnabled(bool enabled) {
   Control::SetEnabled(enabled);
-  if (QSlider* native = Native(this)) native->setEnabled(IsEnabled());
+  if (QSlider* native = NativeSlider(this)) native->setEnabled(IsEnabled());
 }
 
-int Slider::GetValue() const { return Native(this) ? Native(this)->value() : 0; }
-int Slider::GetMinValue() const { return Native(this) ? Native(this)->minimum() : 0; }
-int Slider::GetMaxValue() const { return Native(this) ? Native(this)->maximum() : 0; }
+int Slider::GetValue() const { return NativeSlider(this) ? NativeSlider(this)->value() : 0; }
+int Slider::GetMinValue() const { return NativeSlider(this) ? NativeSlider(this)->minimum() : 0; }
+int Slider::GetMaxValue() const { return NativeSlider(this) ? NativeSlider(this)->maximum() : 0; }
 
 void Slider::SetValue(int value) {
-  if (QSlider* native = Native(this)) {
+  if (QSlider* native = NativeSlider(this)) {
     QSignalBlocker block(native);
     native->setValue(value);
   }
 }
 // A new range may move the value; that is the program's change, not the user's: no event.
 void Slider::SetMinValue(int value) {
-  if (QSlider* native = Native(this)) {
+  if (QSlider* native = NativeSlider(this)) {
     QSignalBlocker block(native);
     native->setMinimum(value);
   }
 }
 void Slider::SetMaxValue(int value) {
-  if (QSlider* native = Native(this)) {
+  if (QSlider* native = NativeSlider(this)) {
     QSignalBlocker block(native);
     native->setMaximum(value);
   }
 }
 void Slider::SetStep(int step) {
-  if (QSlider* native = Native(this)) {
+  if (QSlider* native = NativeSlider(this)) {
     native->setSingleStep(step);
     native->setPageStep(step);
   }
 }
 
 void Slider::OnPosChanged() {
-  if (QSlider* native = Native(this)) native->setGeometry(0, 0, GetPos().GetWidth(), GetPos().GetHeight());
+  if (QSlider* native = NativeSlider(this)) native->setGeometry(0, 0, GetPos().GetWidth(), GetPos().GetHeight());
 }
 
 }  // namespace ui

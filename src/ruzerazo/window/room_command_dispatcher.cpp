@@ -8,6 +8,7 @@
 #include "ruzerazo/session/seat_index_manager.h"
 #include "ruzerazo/window/room_message_queue.h"
 #include "ruzerazo/window/wait_lists.h"
+#include "ruzerazo/window/room_template_numbers.h"
 
 namespace rc = api_protocol::room_command;
 
@@ -21,10 +22,6 @@ constexpr wchar_t kGoddess[] = L"女神";
 constexpr wchar_t kGod[] = L"男神";
 constexpr char kInLove[] = "1";
 
-constexpr int kPrepareSection = 0;
-constexpr int kSelectSection = 1;
-constexpr int kPublishSection = 2;
-constexpr int kDispatchOrderTemplate = 1;
 constexpr int kFirstTemplate = 1;
 constexpr int kLastTemplate = 4;
 
@@ -66,9 +63,9 @@ void RoomCommandDispatcher::Handle(const RoomCommandInfo& command) {
       {rc::kUnlockSeat, [](D& d, C c) { d.OnUnlockSeat(c); }},
       {rc::kMuteSeat, [](D& d, C c) { d.OnMuteSeat(c, true); }},
       {rc::kCancelMuteSeat, [](D& d, C c) { d.OnMuteSeat(c, false); }},
-      {rc::kChangeToPrepareSection, [](D& d, C) { d.window_.EnterSection(kPrepareSection); }},
+      {rc::kChangeToPrepareSection, [](D& d, C) { d.window_.EnterSection(blind_date_section::kPrepare); }},
       {rc::kChangeToSelectSection, [](D& d, C c) { d.OnSelectSection(c); }},
-      {rc::kChangeToPublishSection, [](D& d, C) { d.window_.EnterSection(kPublishSection); }},
+      {rc::kChangeToPublishSection, [](D& d, C) { d.window_.EnterSection(blind_date_section::kPublish); }},
       {rc::kPublish, [](D& d, C c) { d.OnPublish(c); }},
       {rc::kRoomInfoChanged, [](D& d, C c) { d.OnRoomInfoChanged(c); }},
       {rc::kUpHostSeat, [](D& d, C c) { d.OnHostSeat(c); }},
@@ -122,7 +119,7 @@ void RoomCommandDispatcher::SetSeatMember(SeatView& seat, const RoomMember& memb
     seat.self_muted = true;
     seat.SetMuted(true);
   }
-  if (window_.RoomTemplate() == kBlindDateTemplate) window_.UpdateStartButton();
+  if (window_.RoomTemplate() == room_template::kBlindDate) window_.UpdateStartButton();
   window_.SeatsChanged();
 }
 
@@ -130,16 +127,16 @@ void RoomCommandDispatcher::ClearSeat(SeatView& seat) {
   const bool mine = seat.occupied() && IsMine(seat.token);
   if (mine) window_.SetSelfMicState(self_mic::kOffSeat);
   // A boss leaving the boss seat of a dispatch-order room scores the order on his own client.
-  if (window_.RoomTemplate() == kDispatchOrderTemplate && seat.kind == seat_kind::kBoss &&
+  if (window_.RoomTemplate() == room_template::kDispatchOrder && seat.kind == seat_kind::kBoss &&
       IsMine(seat.token)) {
     window_.PostShowScoreOrderForm();
   }
   reservations_.Release(seat.index, "");
   const SeatContext ctx = Context();
   seat.ClearUser(ctx);
-  if (window_.RoomTemplate() == kBlindDateTemplate && seat.index != kHostSeatIndex) {
+  if (window_.RoomTemplate() == room_template::kBlindDate && seat.index != kHostSeatIndex) {
     if (ctx.self_host) {
-      if (seats_.section() == kSelectSection) {
+      if (seats_.section() == blind_date_section::kSelect) {
         seat.SetLocked(ctx);
       } else {
         window_.UpdateStartButton();
@@ -156,7 +153,7 @@ void RoomCommandDispatcher::RemoveMemberFromSeat(const std::string& token) {
   if (window_.Leaving() || token.empty()) return;
   if (seats_.host().HasUser(token)) {
     ClearSeat(seats_.host());
-    if (window_.RoomTemplate() == kRadioTemplate) window_.FetchRoomInfo(false);
+    if (window_.RoomTemplate() == room_template::kRadio) window_.FetchRoomInfo(false);
     return;
   }
   for (auto& seat : seats_.guests()) {
@@ -225,7 +222,7 @@ void RoomCommandDispatcher::OnSpeakFinished(const RoomCommandInfo& command) {
       QueueCommandNotice(command);
       ClearSeat(seat);
       // A freed seat of the other sex shows the closed-seat picture.
-      if (window_.RoomTemplate() == kBlindDateTemplate && !window_.IsSelfHost() &&
+      if (window_.RoomTemplate() == room_template::kBlindDate && !window_.IsSelfHost() &&
           seat.kind == (window_.IsSelfMale() ? seat_kind::kFemale : seat_kind::kMale)) {
         seat.ShowClosedImage();
       }
@@ -247,7 +244,7 @@ void RoomCommandDispatcher::OnLockSeat(const RoomCommandInfo& command) {
     }
     token = seat->token;
     seat->SetLocked(Context());
-    if (window_.RoomTemplate() == kBlindDateTemplate) window_.UpdateStartButton();
+    if (window_.RoomTemplate() == room_template::kBlindDate) window_.UpdateStartButton();
     window_.SeatsChanged();
   }
   reservations_.Release(index.value_or(kHostSeatIndex), token);
@@ -275,7 +272,7 @@ void RoomCommandDispatcher::OnMuteMsg(const RoomCommandInfo& command) {
 }
 
 void RoomCommandDispatcher::OnSelectSection(const RoomCommandInfo&) {
-  window_.EnterSection(kSelectSection);
+  window_.EnterSection(blind_date_section::kSelect);
   const SeatView* own = seats_.FindByToken(window_.MyToken());
   if (own && own->index != kHostSeatIndex) {
     window_.PostTip(std::wstring(kSelectTip) + (window_.IsSelfMale() ? kGoddess : kGod));

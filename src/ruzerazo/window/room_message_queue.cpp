@@ -2,19 +2,10 @@
 
 #include <utility>
 
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-
-}  // namespace
-
 RuzeRazoMsgKind KindOf(const RoomQueueItem& item) {
   using namespace room_queue;
   return std::visit(
-      Overloaded{
+      QueueItemVisitor{
           [](const TextMessage&) { return RuzeRazoMsgKind::kText; },
           [](const OrderMessage&) { return RuzeRazoMsgKind::kOrder; },
           [](const Gift&) { return RuzeRazoMsgKind::kGift; },

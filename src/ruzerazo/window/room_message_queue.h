@@ -55,6 +55,12 @@ using RoomQueueItem =
 
 RuzeRazoMsgKind KindOf(const RoomQueueItem& item);
 
+// std::visit over a queue item with one lambda per payload type.
+template <class... F>
+struct QueueItemVisitor : F... {
+  using F::operator()...;
+};
+
 class RoomMessageQueue {
  public:
   // Any thread.

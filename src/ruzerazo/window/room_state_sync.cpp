@@ -9,6 +9,7 @@
 #include "common/json/json_read.h"
 #include "ruzerazo/session/seat_index_manager.h"
 #include "ruzerazo/window/wait_lists.h"
+#include "ruzerazo/window/room_template_numbers.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr char kWaitingList[] = "waitingList";
 constexpr char kRadioWaitList[] = "radioWaitInfoList";
 constexpr char kRoomClosedCode[] = "R00014";
 constexpr wchar_t kRoomClosed[] = L"房间已关闭";
-constexpr char kOpen[] = "1";
+constexpr char kSeatOpenText[] = "1";
 constexpr char kPublished[] = "1";
 
 constexpr wchar_t kLogStartStatus[] = L"start_status_ Changed from {0} to {1} ";
@@ -30,11 +31,6 @@ constexpr wchar_t kLogSeatBeyondEight[] = L"room state: seat list entry {0} igno
 constexpr wchar_t kLogBadSection[] = L"room state: section \"{0}\" ignored";
 constexpr wchar_t kLogTakeDown[] = L"TakeDownAbsentSeatUsers: seat {0} user {1} is offline";
 
-constexpr int kPrepareSection = 0;
-constexpr int kSelectSection = 1;
-constexpr int kPublishSection = 2;
-constexpr int kDispatchOrderTemplate = 1;
-constexpr int kPlainTemplate = 3;
 
 const Json::Value& Part(const Json::Value& data, const char* key) {
   static const Json::Value kNull;
@@ -144,7 +140,7 @@ bool RoomStateSync::Apply(const Json::Value& data) {
 }
 
 void RoomStateSync::StartRoundCharm() {
-  if (window_.RoomTemplate() != kBlindDateTemplate) {
+  if (window_.RoomTemplate() != room_template::kBlindDate) {
     SetStartStatus(start_status::kLoaded, false);
     window_.HideLoadingCover();
     return;
@@ -169,7 +165,7 @@ void RoomStateSync::ApplyMasterSeat() {
       } else if (host != my_token) {
         seat.SetUser(member, dispatcher_.Context());
       }
-      if (window_.RoomTemplate() == kRadioTemplate) window_.FetchGuardRank();
+      if (window_.RoomTemplate() == room_template::kRadio) window_.FetchGuardRank();
     } else {
       // Never the previous host under the new one's name: empty until the member arrives.
       if (!seat.HasUser(host)) seat.ClearUser(dispatcher_.Context());
@@ -184,12 +180,12 @@ void RoomStateSync::ApplySection(const std::string& section_text) {
   const auto section = ReadSection(section_text);
   if (!section) return;
   switch (*section) {
-    case kSelectSection:
-    case kPublishSection:
+    case blind_date_section::kSelect:
+    case blind_date_section::kPublish:
       window_.EnterSection(*section);
       break;
-    case kPrepareSection:
-      if (seats_.section() != kPrepareSection) window_.EnterSection(kPrepareSection);
+    case blind_date_section::kPrepare:
+      if (seats_.section() != blind_date_section::kPrepare) window_.EnterSection(blind_date_section::kPrepare);
       break;
     default:
       QLOG_APP(kLogBadSection) << section_text;
@@ -214,7 +210,7 @@ void RoomStateSync::ApplySeatList() {
     ApplySeatEntry(n);
   }
   if (was_seated && !seen) window_.SetSelfMicState(self_mic::kOffSeat);
-  if (window_.RoomTemplate() == kBlindDateTemplate) window_.UpdateStartButton();
+  if (window_.RoomTemplate() == room_template::kBlindDate) window_.UpdateStartButton();
   window_.SeatsChanged();
 }
 
@@ -223,7 +219,7 @@ void RoomStateSync::ApplySeatEntry(size_t n) {
   SeatView& seat = *seats_.Guest(static_cast<int>(n));
   if (entry.token.empty()) reservations_.Release(seat.index, "");
   seat.ApplySeatInfo(entry, dispatcher_.Context());
-  if (entry.isOpen == kOpen && !entry.token.empty() && !seat.HasUser(entry.token)) {
+  if (entry.isOpen == kSeatOpenText && !entry.token.empty() && !seat.HasUser(entry.token)) {
     RoomMember member;
     if (window_.GetMemberInfo(entry.token, member)) {
       dispatcher_.SetSeatMember(seat, member);
@@ -238,7 +234,7 @@ void RoomStateSync::ApplySeatEntry(size_t n) {
       !window_.IsGod()) {
     seat.SetLocked(dispatcher_.Context());
   }
-  if (window_.RoomTemplate() == kBlindDateTemplate && seats_.section() == kPublishSection &&
+  if (window_.RoomTemplate() == room_template::kBlindDate && seats_.section() == blind_date_section::kPublish &&
       entry.published == kPublished) {
     seat.publish_done = true;
     seat.publish_enabled = false;
@@ -262,7 +258,7 @@ void RoomStateSync::ApplyWaitLists() {
     if (token == my_token) queued = true;
   };
   const int room_template = window_.RoomTemplate();
-  if (room_template == kBlindDateTemplate || room_template == kPlainTemplate) {
+  if (room_template == room_template::kBlindDate || room_template == room_template::kPlain) {
     for (const auto& token : room_state_.waitingList) add(token, std::nullopt);
   } else {
     for (const auto& wait : room_state_.radioWaitInfoList) add(wait.token, StringToInt(wait.seatType));
@@ -284,7 +280,7 @@ void RoomStateSync::OnMemberCached(const std::string& token) {
     seat_filled = true;
   }
   if (seat_filled) {
-    if (window_.RoomTemplate() == kBlindDateTemplate) window_.UpdateStartButton();
+    if (window_.RoomTemplate() == room_template::kBlindDate) window_.UpdateStartButton();
     window_.SeatsChanged();
   }
   bool waiting = false;

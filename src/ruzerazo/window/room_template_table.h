@@ -7,12 +7,8 @@
 #include <optional>
 #include <string>
 
-namespace room_template {
-constexpr int kDispatchOrder = 1;
-constexpr int kBlindDate = 2;
-constexpr int kPlain = 3;
-constexpr int kRadio = 4;
-}  // namespace room_template
+#include "ruzerazo/window/room_template_numbers.h"
+
 
 constexpr int kTemplateSeatCount = 8;
 constexpr int kTemplateTabCount = 3;

@@ -10,13 +10,12 @@
 #include "ruzerazo/session/take_away_item.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/ruzerazo_form_names.h"
+#include "ruzerazo/window/room_template_numbers.h"
 
 namespace names = room_form_names;
 
 namespace {
 
-constexpr int kPrepareSection = 0;
-constexpr int kSelectSection = 1;
 constexpr int kGodSeatType = 5;
 // Ask the radio room's guard menu rather than one level.
 constexpr int kGuardMenu = -2;
@@ -115,9 +114,9 @@ bool RuzeRazoForm::OnClick(ui::EventArgs* args) {
   } else if (name == names::kBtnGuardRank) {
     ShowGuardRank();
   } else if (name == names::kBtnStart) {
-    if (blind_date_section_ == kPrepareSection) {
+    if (blind_date_section_ == blind_date_section::kPrepare) {
       SendChangeToSelectSection();
-    } else if (blind_date_section_ == kSelectSection) {
+    } else if (blind_date_section_ == blind_date_section::kSelect) {
       SendChangeToPublishSection();
     }
   } else if (name == names::kBtnReset) {
@@ -158,7 +157,7 @@ void RuzeRazoForm::OnSpeakRequestClicked() {
       SendSpeakFinished(own->index);
     }
   };
-  if (room_template_ == names::kRadioTemplate && !IsOwner()) {
+  if (room_template_ == room_template::kRadio && !IsOwner()) {
     if (data == names::kLineUp) {
       RequestMyRadioGuardInfo(kGuardMenu);
     } else if (own) {

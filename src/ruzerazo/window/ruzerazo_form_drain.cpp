@@ -20,13 +20,13 @@
 #include "ruzerazo/window/items/msg_row_texts.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/widgets/ui_seat_view.h"
+#include "ruzerazo/window/room_template_numbers.h"
 
 namespace {
 
 constexpr int64_t kDrainIntervalUs = 500'000;
 constexpr int64_t kClockTickUs = 1'000'000;
 constexpr wchar_t kMoneyPrefix[] = L"总人气: ";
-constexpr int kBlindDateTemplate = 2;
 constexpr int kMemberEntered = 301;
 constexpr int kMemberLeft = 302;
 
@@ -36,11 +36,6 @@ constexpr wchar_t kLogSeatSpeaking[] = L"speaking: seat {0} ({1})";
 constexpr wchar_t kLogSpeakFinished[] = L"member {0} left seat {1}: the host ends his speaking";
 
 constexpr MsgList kLists[] = {MsgList::kAll, MsgList::kReward, MsgList::kJinchu, MsgList::kChat};
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 }  // namespace
 
@@ -99,7 +94,7 @@ void RuzeRazoForm::RunDrainSlice() {
 void RuzeRazoForm::HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) {
   using namespace room_queue;
   std::visit(
-      Overloaded{
+      QueueItemVisitor{
           [&](TextMessage& text) {
             AddTextMsgRow(text.message);
             if (text.message.from_id_ == AppContext::GetInstance()->GetToken()) force_to_end = true;

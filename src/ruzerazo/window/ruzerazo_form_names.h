@@ -80,7 +80,6 @@ inline constexpr wchar_t kConfigTemplate[] = L"template";
 inline constexpr char kSeatOpen[] = "1";
 inline constexpr char kSeatMuted[] = "1";
 inline constexpr char kMaleGender[] = "1";
-inline constexpr int kDispatchOrderTemplate = 1;
 inline constexpr wchar_t kLogRoomInfoReply[] = L"FetchRoomInfo ---- ret {0} code {1} reply ---- {2} ";
 
 // ---- Admin changes ------------------------------------------------------------------------------
@@ -157,7 +156,6 @@ inline constexpr wchar_t kMsgListMenuSkin[] = L"msg_list_menu.xml";
 inline constexpr wchar_t kMenuClearMsg[] = L"clear_msg";
 inline constexpr wchar_t kTooFastToast[] = L"你发送太频繁啦";
 inline constexpr int kTooFastToastMs = 1000;
-inline constexpr int kRadioTemplate = 4;
 // ---- Layout, templates, collecting, own microphone (layout, templates, collect, own_mic)
 inline constexpr wchar_t kTotalRank[] = L"total_rank";
 inline constexpr wchar_t kMoneyPrefix[] = L"总人气: ";

@@ -15,6 +15,7 @@
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/ruzerazo_form_names.h"
 #include "ruzerazo/window/widgets/ui_seat_view.h"
+#include "ruzerazo/window/room_template_numbers.h"
 
 namespace names = room_form_names;
 
@@ -92,7 +93,7 @@ void RuzeRazoForm::RefreshSeatViews() {
   for (UiSeatView* widget : seat_widgets_) {
     if (widget) widget->Refresh();
   }
-  if (room_template_ == kRadioTemplate) ApplyGuardLabels();
+  if (room_template_ == room_template::kRadio) ApplyGuardLabels();
 }
 
 void RuzeRazoForm::ApplyGuardLabels() {
@@ -155,7 +156,7 @@ void RuzeRazoForm::ApplyRoleControls() {
   for (const wchar_t* name : kClearListButtons) {
     if (ui::Control* button = FindControl(name)) button->SetVisible(host);
   }
-  if (room_template_ == kBlindDateTemplate) {
+  if (room_template_ == room_template::kBlindDate) {
     if (ui::Control* box = FindControl(kSwitchSection)) box->SetVisible(host);
   }
   if (RuzeRazoManager::GetInstance()->IsAdmin(my_token_)) {

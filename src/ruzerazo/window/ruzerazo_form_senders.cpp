@@ -16,6 +16,7 @@
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/ruzerazo_form_names.h"
+#include "ruzerazo/window/room_template_numbers.h"
 
 namespace names = room_form_names;
 
@@ -138,7 +139,7 @@ void RuzeRazoForm::SendLeaveHostSeat(const std::string& token) {
 
 void RuzeRazoForm::RequestChangeHost(const std::string& token) {
   // Guard seats belong to a host: a host change empties them at once.
-  if (room_info_.templet == names::kRadioTemplate) {
+  if (room_info_.templet == room_template::kRadio) {
     for (int index : kGuardSeatsCleared) {
       if (SeatView* seat = seats_.Guest(index)) dispatcher_.ClearSeat(*seat);
     }

@@ -8,6 +8,7 @@
 #include "platform/base/string_util.h"
 #include "ruzerazo/session/records/room_state.h"
 #include "ruzerazo/session/seat_index_manager.h"
+#include "ruzerazo/window/room_template_numbers.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ constexpr std::array<std::array<int, kGuestSeatCount>, 4> kTemplateKinds = {{
 constexpr char kOpen[] = "1";
 constexpr char kMuted[] = "1";
 constexpr char kCrowned[] = "1";
-constexpr int kPrepareSection = 0;
 
 bool IsGenderSeat(int kind) { return kind == seat_kind::kMale || kind == seat_kind::kFemale; }
 
@@ -103,7 +103,7 @@ void SeatView::SetSeatKind(int seat_index, int seat_kind_value, const SeatContex
 void SeatView::Reset(const SeatContext& ctx) {
   // A blind-date seat keeps its user's record while it is occupied (the selection flow reads
   // it); everywhere else the record goes.
-  if (!(ctx.room_template == kBlindDateTemplate && IsOccupied())) {
+  if (!(ctx.room_template == room_template::kBlindDate && IsOccupied())) {
     ClearSeatMember(member);
     token.clear();
     nickname.clear();
@@ -133,7 +133,7 @@ bool SeatView::SetUser(const RoomMember& user, const SeatContext& ctx) {
   state = seat_state::kOccupied;
   std::wstring prefix;
   if (kind == seat_kind::kHost) {
-    prefix = ctx.room_template == kRadioTemplate ? seat_look::kRadioHostPrefix : seat_look::kHostPrefix;
+    prefix = ctx.room_template == room_template::kRadio ? seat_look::kRadioHostPrefix : seat_look::kHostPrefix;
     name_width = seat_look::kHostNameWidth;
   }
   name_text = prefix + nbase::UTF8ToWide(user.nickname);
@@ -199,7 +199,7 @@ void SeatView::ApplySeatInfo(const SeatInfo& info, const SeatContext& ctx) {
         // every empty male or female seat is.
         const bool other_sex = kind == (ctx.self_male ? seat_kind::kFemale : seat_kind::kMale);
         if (other_sex) ShowClosedImage();
-        if (ctx.section != kPrepareSection) SetLocked(ctx);
+        if (ctx.section != blind_date_section::kPrepare) SetLocked(ctx);
       }
     }
   }

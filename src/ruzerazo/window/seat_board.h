@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ruzerazo/session/records/room_member.h"
+#include "ruzerazo/window/room_template_numbers.h"
 
 struct SeatInfo;
 class SeatIndexManager;
@@ -63,8 +64,6 @@ inline constexpr int kHostNameWidth = 200;
 constexpr int kGuestSeatCount = 8;
 constexpr int kHostSeatIndex = -1;
 constexpr int kNoSelection = -1;
-constexpr int kBlindDateTemplate = 2;
-constexpr int kRadioTemplate = 4;
 
 // A seat index as a room command or room state writes it: the leading decimal number of the
 // text. A text that does not start with a number ("", "x") names no seat, like one outside

@@ -1,17 +1,14 @@
 #include "ruzerazo/window/seat_menu_plan.h"
+#include "ruzerazo/window/room_template_numbers.h"
 
 namespace {
 
 constexpr int kSeatOpen = 0;
 constexpr int kSeatLocked = 2;
-constexpr int kDispatchOrderTemplate = 1;
-constexpr int kBlindDateTemplate = 2;
-constexpr int kRadioTemplate = 4;
-constexpr int kPrepareSection = 0;
 
 // Rooms where the host seat's holder is chosen by the owner or an admin.
 bool IsHostChoiceRoom(int room_template) {
-  return room_template == kDispatchOrderTemplate || room_template == kRadioTemplate;
+  return room_template == room_template::kDispatchOrder || room_template == room_template::kRadio;
 }
 
 SeatMenuPlan HostSeatMenu(const SeatMenuInput& in) {
@@ -45,7 +42,7 @@ SeatMenuPlan EmptySeatMenu(const SeatMenuInput& in) {
   using namespace seat_menu;
   SeatMenuPlan plan;
   if (in.seat_taken) return plan;
-  if (in.room_template == kBlindDateTemplate && in.section != kPrepareSection) return plan;
+  if (in.room_template == room_template::kBlindDate && in.section != blind_date_section::kPrepare) return plan;
   plan.skin = kEmptySeatMenu;
   const bool manager = in.owner || in.admin;
   const bool open = in.seat_state == kSeatOpen;
@@ -65,7 +62,7 @@ SeatMenuPlan EmptySeatMenu(const SeatMenuInput& in) {
                            : std::vector<SeatMenuItem>{be_up(false), up_self(true), hidden(lock), hidden(mute)};
       break;
     case HostSeatHolder::kSelf:
-      plan.items = {be_up(manager ? open : in.room_template == kRadioTemplate), up_self(false), lock, mute};
+      plan.items = {be_up(manager ? open : in.room_template == room_template::kRadio), up_self(false), lock, mute};
       break;
     case HostSeatHolder::kNobody:
       plan.items = manager ? std::vector<SeatMenuItem>{be_up(false), up_self(false), lock, mute}

@@ -25,9 +25,12 @@ void WaitForTheNextSecond() {
 
 }  // namespace
 
-// Outside the unnamed namespace and not inlined, so a dump reader names it.
-extern "C" __attribute__((noinline)) void TalvoProbeCrashOnPurpose() {
-  *static_cast<volatile int*>(nullptr) = 1;
+// Outside the unnamed namespace and not inlined, so a dump reader names it. Left out of the
+// undefined-behaviour check, so it stays a real fault in the sanitizer build.
+// The pointer is read from a volatile, so no optimiser can prove the store undefined.
+extern "C" __attribute__((noinline, no_sanitize("undefined"))) void TalvoProbeCrashOnPurpose() {
+  int* volatile target = nullptr;
+  *static_cast<volatile int*>(target) = 1;
 }
 
 namespace {

@@ -15,25 +15,25 @@ namespace {
 
 namespace p = talvo::service::protocol;
 
-const std::string kContent(p::kContentHost);
+const std::string kFollowsHost(p::kContentHost);
 
-std::string Code(const HttpResult& r) { return r.json.get("code", "").asString(); }
+std::string ReplyCode(const HttpResult& r) { return r.json.get("code", "").asString(); }
 
 class FollowsE2e : public ServiceSuite {
  protected:
   std::string Login(const std::string& mobile) {
     auto r = PasswordLoginRaw(mobile);
-    EXPECT_EQ(Code(r), "8000") << r.body;
+    EXPECT_EQ(ReplyCode(r), "8000") << r.body;
     return r.json["result"]["token"].asString();
   }
   HttpResult Post(std::string_view path, const Json::Value& params) {
-    return client_->Post(kContent, std::string(path), params);
+    return client_->Post(kFollowsHost, std::string(path), params);
   }
   Json::Value FollowList(const std::string& token) {
     Json::Value params(Json::objectValue);
     params["token"] = token;
     auto r = Post(p::kPathFollowList, params);
-    EXPECT_EQ(Code(r), "8000") << r.body;
+    EXPECT_EQ(ReplyCode(r), "8000") << r.body;
     return r.json["result"]["list"];
   }
   Json::Value FansPage(const std::string& token, const Json::Value& page) {
@@ -42,7 +42,7 @@ class FollowsE2e : public ServiceSuite {
     params["pageNo"] = page;
     params["pageSize"] = "10";
     auto r = Post(p::kPathFansList, params);
-    EXPECT_EQ(Code(r), "8000") << r.body;
+    EXPECT_EQ(ReplyCode(r), "8000") << r.body;
     return r.json["result"]["list"];
   }
   HttpResult Follow(std::string_view path, const std::string& from, const std::string& to,
@@ -108,29 +108,29 @@ TEST_F(FollowsE2e, TheDemoUserFollowsSixtyPeopleAndTwentyThreeFollowHimInPagesOf
 TEST_F(FollowsE2e, AFollowMakesTheLatestFanAndAFollowBackAFriendUntilUnfollowed) {
   const std::string demo = Login(ServiceFixture::kDemoMobile);
   const std::string other = Login("13800000003");
-  ASSERT_EQ(Code(Follow(p::kPathFollow, other, demo)), "8000");
+  ASSERT_EQ(ReplyCode(Follow(p::kPathFollow, other, demo)), "8000");
   const Json::Value first_page = FansPage(demo, "0");
   ASSERT_FALSE(first_page.empty());
   EXPECT_EQ(first_page[0]["fansToken"].asString(), other);
   EXPECT_EQ(first_page[0]["nickname"].asString(), "阿澈");
   EXPECT_EQ(first_page[0]["timeHint"].asString(), "刚刚");
-  EXPECT_EQ(Code(Follow(p::kPathFollow, other, demo)), "8000") << "following again changes nothing";
+  EXPECT_EQ(ReplyCode(Follow(p::kPathFollow, other, demo)), "8000") << "following again changes nothing";
   EXPECT_EQ(FansPage(demo, "2").size(), 4u);
 
   EXPECT_TRUE(Entry(FollowList(demo), other).isNull());
-  ASSERT_EQ(Code(Follow(p::kPathFollow, demo, other)), "8000");
+  ASSERT_EQ(ReplyCode(Follow(p::kPathFollow, demo, other)), "8000");
   const Json::Value mine = Entry(FollowList(demo), other);
   ASSERT_FALSE(mine.isNull());
   EXPECT_EQ(mine["isFriend"].asInt(), 1);
   EXPECT_EQ(FollowList(demo).size(), 61u);
   EXPECT_EQ(Entry(FollowList(other), demo)["isFriend"].asInt(), 1);
 
-  ASSERT_EQ(Code(Follow(p::kPathUnFollow, other, demo)), "8000");
+  ASSERT_EQ(ReplyCode(Follow(p::kPathUnFollow, other, demo)), "8000");
   EXPECT_EQ(Entry(FollowList(demo), other)["isFriend"].asInt(), 0);
   EXPECT_TRUE(FollowList(other).empty());
   EXPECT_EQ(FansPage(demo, "2").size(), 3u);
-  ASSERT_EQ(Code(Follow(p::kPathUnFollow, demo, other)), "8000");
-  ASSERT_EQ(Code(Follow(p::kPathUnFollow, demo, other)), "8000") << "unfollowing again changes nothing";
+  ASSERT_EQ(ReplyCode(Follow(p::kPathUnFollow, demo, other)), "8000");
+  ASSERT_EQ(ReplyCode(Follow(p::kPathUnFollow, demo, other)), "8000") << "unfollowing again changes nothing";
   EXPECT_EQ(FollowList(demo).size(), 60u);
 }
 
@@ -148,25 +148,25 @@ TEST_F(FollowsE2e, AFollowWithIsCancelBlackLiftsTheFollowersBlackFlag) {
   };
   ASSERT_EQ(service_->Ctl({"black", "13800000006", ServiceFixture::kDemoMobile, "1"}), 0);
   EXPECT_NE(message_to_other().find(std::to_string(im_talk::kCodeBlacklisted)), std::string::npos);
-  ASSERT_EQ(Code(Follow(p::kPathFollow, other, demo, false)), "8000");
+  ASSERT_EQ(ReplyCode(Follow(p::kPathFollow, other, demo, false)), "8000");
   EXPECT_NE(message_to_other().find(std::to_string(im_talk::kCodeBlacklisted)), std::string::npos)
       << "isCancelBlack 0 leaves the flag";
-  ASSERT_EQ(Code(Follow(p::kPathFollow, other, demo, true)), "8000");
+  ASSERT_EQ(ReplyCode(Follow(p::kPathFollow, other, demo, true)), "8000");
   EXPECT_NE(message_to_other().find("200"), std::string::npos);
-  ASSERT_EQ(Code(Follow(p::kPathUnFollow, other, demo)), "8000");
+  ASSERT_EQ(ReplyCode(Follow(p::kPathUnFollow, other, demo)), "8000");
 }
 
 TEST_F(FollowsE2e, FollowsOfNobodyOrOneselfAndRequestsWithoutASessionAreRefused) {
   const std::string demo = Login(ServiceFixture::kDemoMobile);
   const HttpResult self = Follow(p::kPathFollow, demo, demo);
-  EXPECT_EQ(Code(self), std::string(p::kCodeFailed));
+  EXPECT_EQ(ReplyCode(self), std::string(p::kCodeFailed));
   EXPECT_EQ(self.json["msg"].asString(), std::string(p::kMsgFollowSelf));
   EXPECT_EQ(Follow(p::kPathFollow, demo, "nobody").json["msg"].asString(), std::string(p::kMsgUserNotFound));
-  EXPECT_EQ(Code(Follow(p::kPathUnFollow, "nobody", demo)), std::string(p::kCodeTokenInvalid));
+  EXPECT_EQ(ReplyCode(Follow(p::kPathUnFollow, "nobody", demo)), std::string(p::kCodeTokenInvalid));
   Json::Value params(Json::objectValue);
   params["token"] = "nobody";
-  EXPECT_EQ(Code(Post(p::kPathFollowList, params)), std::string(p::kCodeTokenInvalid));
-  EXPECT_EQ(Code(Post(p::kPathFansList, params)), std::string(p::kCodeTokenInvalid));
+  EXPECT_EQ(ReplyCode(Post(p::kPathFollowList, params)), std::string(p::kCodeTokenInvalid));
+  EXPECT_EQ(ReplyCode(Post(p::kPathFansList, params)), std::string(p::kCodeTokenInvalid));
   EXPECT_EQ(FollowList(demo).size(), 60u);
 }
 
@@ -176,13 +176,13 @@ TEST_F(FollowsE2e, TheOperatorFailsAPathsNextAnswerWithoutCarryingItOut) {
   ASSERT_EQ(service_->Ctl({"fail-path", std::string(p::kPathFollow)}), 0);
   const HttpResult failed = Follow(p::kPathFollow, demo, other);
   EXPECT_EQ(failed.status, 500);
-  EXPECT_EQ(Code(failed), std::string(p::kCodeInternal));
+  EXPECT_EQ(ReplyCode(failed), std::string(p::kCodeInternal));
   EXPECT_TRUE(Entry(FollowList(demo), other).isNull()) << "the failed follow was not carried out";
   const HttpResult next = Follow(p::kPathFollow, demo, other);
   EXPECT_EQ(next.status, 200);
-  EXPECT_EQ(Code(next), "8000");
+  EXPECT_EQ(ReplyCode(next), "8000");
   EXPECT_FALSE(Entry(FollowList(demo), other).isNull());
-  ASSERT_EQ(Code(Follow(p::kPathUnFollow, demo, other)), "8000");
+  ASSERT_EQ(ReplyCode(Follow(p::kPathUnFollow, demo, other)), "8000");
 }
 
 }  // namespace

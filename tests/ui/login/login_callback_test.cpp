@@ -32,8 +32,6 @@ namespace {
 using namespace login_ui_test;
 using namespace login;
 
-LoginManager* Manager() { return LoginManager::GetInstance(); }
-
 // Stands in for the login window: records which of the five callbacks ran, in order.
 struct UiRecorder {
   UiRecorder() {
@@ -75,10 +73,6 @@ void ExpectBox(MsgBox* box, const std::wstring& text) {
 }
 
 std::wstring Arg(const wchar_t* key) { return GetRunTimeArg(key); }
-
-nim_comp::WindowEx* Lobby() {
-  return nim_comp::WindowsManager::GetInstance()->GetWindow(kMainFormClassName, kMainFormClassName);
-}
 
 TEST(ImLoginTest, StartsWithTheLowerCasedAccountItsFoldersLogAndSettings) {
   FakeImClient im;

@@ -25,8 +25,6 @@ namespace {
 using namespace login_ui_test;
 using namespace login_ui_test::paths;
 
-LoginManager* Manager() { return LoginManager::GetInstance(); }
-
 Json::Value BodyOf(const talvo_test::LocalTlsServer::Request& request) {
   Json::Value body;
   Json::Reader().parse(request.body, body);
@@ -52,10 +50,6 @@ std::vector<LoginData> Remembered() {
 void ScriptFollowUps(FakeService& service) {
   service.Reply(kProfile, Ok(R"({"nickname":"小鹿主持","wekNo":"1001","avatar":"https://img.talvo.example/a.png"})"));
   service.Reply(kAccount, Ok(R"({"diamond_amount":"5000"})"));
-}
-
-nim_comp::WindowEx* Lobby() {
-  return nim_comp::WindowsManager::GetInstance()->GetWindow(kMainFormClassName, kMainFormClassName);
 }
 
 class LoginFlowTest : public testing::Test {

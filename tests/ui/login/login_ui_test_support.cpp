@@ -8,6 +8,8 @@
 #include "api/toast.h"
 #include "app/log/log.h"
 #include "app/threads.h"
+#include "login/login_manager.h"
+#include "login/main_form.h"
 #include "platform/base/message_loop.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
@@ -20,6 +22,7 @@
 #include "source_dir.h"
 #include "ui/custom_control_factory.h"
 #include "ui/msgbox/msgbox.h"
+#include "ui/window/windows_manager.h"
 
 namespace login_ui_test {
 namespace {
@@ -106,6 +109,12 @@ std::string LogText() {
 bool Logged(const std::string& line) { return LogText().find("] " + line + "\r\n") != std::string::npos; }
 
 bool QuitRequested() { return LogText().find(kAccountLogoutEnd) != std::string::npos; }
+
+LoginManager* Manager() { return LoginManager::GetInstance(); }
+
+nim_comp::WindowEx* Lobby() {
+  return nim_comp::WindowsManager::GetInstance()->GetWindow(kMainFormClassName, kMainFormClassName);
+}
 
 std::vector<std::wstring> Toasts() {
   Flush();

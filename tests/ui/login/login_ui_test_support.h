@@ -22,7 +22,11 @@
 #include "scoped_service_env.h"
 #include "unit/platform/nim/local_tls_server.h"
 
+class LoginManager;
 class MsgBox;
+namespace nim_comp {
+class WindowEx;
+}  // namespace nim_comp
 namespace ui {
 class Control;
 class Window;
@@ -52,6 +56,10 @@ bool QuitRequested();
 
 // The toasts shown so far.
 std::vector<std::wstring> Toasts();
+
+// The login state, and the lobby window once the login opened it (null before).
+LoginManager* Manager();
+nim_comp::WindowEx* Lobby();
 
 // The IM SDK's client calls, recorded; its answers come when the test gives them.
 class FakeImClient {

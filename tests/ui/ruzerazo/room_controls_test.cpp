@@ -28,7 +28,7 @@
 #include "ui/ui/shell_ui_test_support.h"
 #include "ui/window/windows_manager.h"
 
-namespace {
+namespace room_controls_test {
 
 using shell_ui_test::FindNewestWindow;
 using shell_ui_test::RunUntil;

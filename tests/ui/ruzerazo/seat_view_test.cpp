@@ -27,7 +27,7 @@
 #include "ui/ui/shell_ui_test_support.h"
 #include "ui/window/windows_manager.h"
 
-namespace {
+namespace seat_view_test {
 
 using shell_ui_test::RunUntil;
 using Clock = std::chrono::steady_clock;

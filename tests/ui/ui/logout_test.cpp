@@ -16,8 +16,9 @@ using shell_ui_test::OpenTestWindow;
 TEST(DestroyAllWindowsTest, DestroysEveryRegisteredWindowButLeavesBoxes) {
   bool a_deleted = false, replaced_deleted = false, successor_deleted = false;
   OpenTestWindow(L"A", L"A", &a_deleted);
-  OpenTestWindow(L"Twin", L"Twin", &replaced_deleted);
+  shell_ui_test::TestWindowEx* replaced = OpenTestWindow(L"Twin", L"Twin", &replaced_deleted);
   OpenTestWindow(L"Twin", L"Twin", &successor_deleted);
+  ASSERT_NE(replaced, nullptr);
   ShowMsgBox(0, L"text", L"提示", L"确定", L"", nullptr);
   nim_comp::Toast::ShowToast(L"toast", 0);
   MsgBox* box = shell_ui_test::FindNewestWindow<MsgBox>();
@@ -41,6 +42,10 @@ TEST(DestroyAllWindowsTest, DestroysEveryRegisteredWindowButLeavesBoxes) {
   // The replaced window is not destroyed: it was no longer registered and has no owner to go
   // with, so it stays until the program destroys the remaining windows at shut-down.
   EXPECT_FALSE(replaced_deleted);
+  // That would be after this test has returned, so it would report into a dead stack frame;
+  // it goes now instead.
+  EXPECT_TRUE(ui::DestroyWindow(replaced->GetHWND()));
+  EXPECT_TRUE(replaced_deleted);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using nim_comp::ForcePushInfo;
 using nim_comp::ForcePushManager;
 using nim_comp::UserDB;
 
-constexpr char kKey[] = "92eb5ffee6ae2fec3ad71c777531578f";
+constexpr char kPushDbKey[] = "92eb5ffee6ae2fec3ad71c777531578f";
 
 class ForcePushManagerTest : public testing::Test {
  protected:
@@ -30,7 +30,7 @@ class ForcePushManagerTest : public testing::Test {
   }
   std::string Path() const { return dir_.path() + "msg_extend.db"; }
   UserDB* Db() {
-    if (!db_) db_ = std::make_unique<UserDB>(Path(), kKey);
+    if (!db_) db_ = std::make_unique<UserDB>(Path(), kPushDbKey);
     return db_.get();
   }
   ForcePushManager Manager() {

@@ -11,11 +11,12 @@
 #include "im/session/p2p_extension.h"
 #include "im/session/session_manager.h"
 #include "login/context/app_context.h"
+#include "unit/im/session_test_accounts.h"
 
 namespace {
 
-constexpr char kSelf[] = "selftoken0001";
-constexpr char kPeer[] = "peertoken0002";
+using im_session_test::kSelf;
+using im_session_test::kPeer;
 
 class P2PExtensionTest : public testing::Test {
  protected:

@@ -12,10 +12,11 @@
 #include "im/session/session_list_manager.h"
 #include "im/session/session_manager.h"
 #include "platform/nim/c_api/nim_session_def.h"
+#include "unit/im/session_test_accounts.h"
 
 namespace {
 
-constexpr char kSelf[] = "selftoken0001";
+using im_session_test::kSelf;
 
 class SessionListTest : public testing::Test {
  protected:

@@ -11,13 +11,14 @@
 #include "log_capture.h"
 #include "recording_session_box.h"
 #include "scoped_temp_dir.h"
+#include "unit/im/session_test_accounts.h"
 
 namespace {
 
 using talvo_test::RecordingSessionBox;
 
-constexpr char kSelf[] = "selftoken0001";
-constexpr char kPeer[] = "peertoken0002";
+using im_session_test::kSelf;
+using im_session_test::kPeer;
 
 class TalkCallbackTest : public testing::Test {
  protected:

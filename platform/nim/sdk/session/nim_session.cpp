@@ -7,18 +7,15 @@
 #include "platform/nim/c_api/nim_session_def.h"
 #include "platform/nim/common/json_text.h"
 #include "platform/nim/sdk/client/client_core.h"
+#include "platform/nim/sdk/talk/talk_calls.h"
 #include "platform/nim/sdk/talk/talk_notices.h"
 
 namespace {
 
-constexpr int kResSuccess = 200;
-constexpr int kResNotFound = 404;
-
-std::string Text(const char* text) { return text ? text : ""; }
-
-void OnTalk(std::function<void(nim_sdk::TalkCore&)> task) {
-  nim_sdk::ClientCore::Instance().WithTalk(std::move(task));
-}
+using nim_sdk::talk_calls::kResNotFound;
+using nim_sdk::talk_calls::kResSuccess;
+using nim_sdk::talk_calls::OnTalk;
+using nim_sdk::talk_calls::Text;
 
 // The change record of a session that may be gone: its id and type, counts 0.
 nim_sdk::SessionRow RowOrBare(nim_sdk::TalkCore& talk, const std::string& id, int to_type) {

@@ -6,7 +6,7 @@ namespace nim_sdk {
 
 namespace {
 
-std::mutex& Mutex() {
+std::mutex& SlotsMutex() {
   static auto* mutex = new std::mutex();  // the SDK's thread may call in during exit
   return *mutex;
 }
@@ -19,12 +19,12 @@ TalkNoticeSlots& Slots() {
 }  // namespace
 
 TalkNoticeSlots TalkNotices::Get() {
-  std::lock_guard lock(Mutex());
+  std::lock_guard lock(SlotsMutex());
   return Slots();
 }
 
 void TalkNotices::Set(const TalkNoticeSlots& slots) {
-  std::lock_guard lock(Mutex());
+  std::lock_guard lock(SlotsMutex());
   Slots() = slots;
 }
 

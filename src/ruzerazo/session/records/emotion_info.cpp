@@ -7,7 +7,7 @@
 namespace {
 
 using E = EmotionInfo;
-const JsonTextField<E> kTextFields[] = {
+const JsonTextField<E> kEmotionTextFields[] = {
     {"token", &E::token},
     {"avatar", &E::avatar},
     {"nickname", &E::nickname},
@@ -25,12 +25,12 @@ const JsonTextField<E> kTextFields[] = {
 }  // namespace
 
 EmotionInfo::EmotionInfo(const Json::Value& object) {
-  ReadJsonTextFields(object, kTextFields, *this);
+  ReadJsonTextFields(object, kEmotionTextFields, *this);
   result_array = JsonStringList(object, "result_array");
 }
 
 void EmotionInfo::ToJson(Json::Value& data) const {
-  WriteNonEmptyJsonTextFields(*this, kTextFields, data);
+  WriteNonEmptyJsonTextFields(*this, kEmotionTextFields, data);
 }
 
 void EmotionInfo::BuildMessage(std::string& message, const AccountInfo& account,

@@ -8,7 +8,7 @@
 namespace {
 
 using U = UserNoticeData;
-const JsonTextField<U> kTextFields[] = {
+const JsonTextField<U> kUserNoticeTextFields[] = {
     {"userId", &U::userId},
     {"seat", &U::seat},
     {"avatar", &U::avatar},
@@ -30,7 +30,7 @@ constexpr int kNoSeat = -1;
 }  // namespace
 
 void UserNoticeData::ToJson(Json::Value& data) const {
-  WriteNonEmptyJsonTextFields(*this, kTextFields, data);
+  WriteNonEmptyJsonTextFields(*this, kUserNoticeTextFields, data);
   data["command"] = std::to_string(command);
 }
 

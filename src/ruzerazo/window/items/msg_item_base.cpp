@@ -13,7 +13,7 @@
 #include "ui/image_view/image_view.h"
 #include "ui/image_view/user_level.h"
 
-namespace names = msg_item_names;
+namespace item_names = msg_item_names;
 
 namespace {
 constexpr int kAvatarType = 2;
@@ -32,16 +32,16 @@ std::string MsgItemBase::NextKey() {
 
 void MsgItemBase::InitControl() {
   AttachBubbledEvent(ui::kEventClick, ToWeakCallback([this](ui::EventArgs* args) { return OnClick(args); }));
-  iv_avatar_ = dynamic_cast<ImageView*>(FindSubControl(names::kAvatar));
-  msg_box_ = dynamic_cast<ui::Box*>(FindSubControl(names::kMsgBox));
-  top_box_ = dynamic_cast<ui::Box*>(FindSubControl(names::kTopBox));
-  hbox_age_gender_ = dynamic_cast<ui::Box*>(FindSubControl(names::kAgeGenderBox));
-  gender_ = FindSubControl(names::kGender);
-  age_ = dynamic_cast<ui::Label*>(FindSubControl(names::kAge));
-  name_ = dynamic_cast<ui::Label*>(FindSubControl(names::kName));
-  vip_ = FindSubControl(names::kVip);
-  degree_ = FindSubControl(names::kDegree);
-  guard_degree_ = FindSubControl(names::kGuardDegree);
+  iv_avatar_ = dynamic_cast<ImageView*>(FindSubControl(item_names::kAvatar));
+  msg_box_ = dynamic_cast<ui::Box*>(FindSubControl(item_names::kMsgBox));
+  top_box_ = dynamic_cast<ui::Box*>(FindSubControl(item_names::kTopBox));
+  hbox_age_gender_ = dynamic_cast<ui::Box*>(FindSubControl(item_names::kAgeGenderBox));
+  gender_ = FindSubControl(item_names::kGender);
+  age_ = dynamic_cast<ui::Label*>(FindSubControl(item_names::kAge));
+  name_ = dynamic_cast<ui::Label*>(FindSubControl(item_names::kName));
+  vip_ = FindSubControl(item_names::kVip);
+  degree_ = FindSubControl(item_names::kDegree);
+  guard_degree_ = FindSubControl(item_names::kGuardDegree);
 }
 
 bool MsgItemBase::OnClick(ui::EventArgs* args) {
@@ -76,9 +76,9 @@ void MsgItemBase::SetAgeGender(bool male, const std::wstring& age) {
     hbox_age_gender_->SetVisible(false);
     return;
   }
-  const std::wstring colour = male ? names::kBlueGender : names::kPinkGender;
+  const std::wstring colour = male ? item_names::kBlueGender : item_names::kPinkGender;
   if (hbox_age_gender_->GetBkColor() != colour) hbox_age_gender_->SetBkColor(colour);
-  if (gender_) gender_->SetBkImage(male ? names::kMale : names::kFemale);
+  if (gender_) gender_->SetBkImage(male ? item_names::kMale : item_names::kFemale);
   if (age_) age_->SetText(age);
   hbox_age_gender_->SetVisible(true);
 }

@@ -5,14 +5,14 @@
 #include "ruzerazo/window/items/msg_item_names.h"
 #include "ruzerazo/window/items/msg_row_texts.h"
 
-namespace names = msg_item_names;
+namespace item_names = msg_item_names;
 
 void MsgItemBlindDate::InitControl() {
   MsgItemBase::InitControl();
-  ui::Box* content = AddContent(new ui::HBox(), names::kBlindDateSkin);
-  for (int i = 0; i < names::kBlindDateLabels; ++i) {
+  ui::Box* content = AddContent(new ui::HBox(), item_names::kBlindDateSkin);
+  for (int i = 0; i < item_names::kBlindDateLabels; ++i) {
     labels_[i] = dynamic_cast<ui::Label*>(
-        content->FindSubControl(names::kBlindDateLabel + std::to_wstring(i + 1)));
+        content->FindSubControl(item_names::kBlindDateLabel + std::to_wstring(i + 1)));
   }
   if (top_box_) top_box_->SetVisible(false);
 }
@@ -26,7 +26,7 @@ void MsgItemBlindDate::SetSelectResult(const RoomCommandInfo& info) {
     label->SetVisible(looks[i].shown);
     if (!looks[i].shown) continue;
     label->SetStateTextColor(ui::kControlStateNormal, looks[i].colour);
-    if (looks[i].is_name) label->SetMaxWidth(names::kBlindDateNameWidth);
+    if (looks[i].is_name) label->SetMaxWidth(item_names::kBlindDateNameWidth);
     label->SetText(looks[i].text);
   }
 }

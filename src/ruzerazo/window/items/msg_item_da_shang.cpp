@@ -7,13 +7,13 @@
 #include "ruzerazo/window/items/msg_item_names.h"
 #include "ruzerazo/window/items/msg_row_texts.h"
 
-namespace names = msg_item_names;
+namespace item_names = msg_item_names;
 
 void MsgItemDaShang::InitControl() {
   MsgItemBase::InitControl();
-  ui::Box* content = AddContent(new ui::HBox(), names::kDaShangSkin);
-  user_name_ = dynamic_cast<ui::Label*>(content->FindSubControl(names::kUserName));
-  count_ = dynamic_cast<ui::Label*>(content->FindSubControl(names::kCount));
+  ui::Box* content = AddContent(new ui::HBox(), item_names::kDaShangSkin);
+  user_name_ = dynamic_cast<ui::Label*>(content->FindSubControl(item_names::kUserName));
+  count_ = dynamic_cast<ui::Label*>(content->FindSubControl(item_names::kCount));
 }
 
 void MsgItemDaShang::SetDaShangInfo(const DaShangInfo& info) {
@@ -21,7 +21,7 @@ void MsgItemDaShang::SetDaShangInfo(const DaShangInfo& info) {
   SetSender(info.boss_token);
   LoadAvatar(info.boss_avatar);
   SetVipIcon(info.diamond_vip_level_v2);
-  SetAgeGender(info.gender == names::kMale1, nbase::UTF8ToWide(GetAgeFromBirthday(info.birthday)));
+  SetAgeGender(info.gender == item_names::kMale1, nbase::UTF8ToWide(GetAgeFromBirthday(info.birthday)));
   ShowBadge(degree_, msg_row::GiftRowRoleBadge(info.boss_token, RolesOf(info.boss_token)));
   ShowGuardBadge(info.boss_token);
   SetNameText(info.boss_nickname);

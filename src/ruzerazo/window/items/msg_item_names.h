@@ -85,7 +85,6 @@ inline constexpr char kEmojiWithResult[] = "1";
 inline constexpr char kKeySeparator[] = "---";
 inline constexpr int kNotificationEntered = 301;
 inline constexpr int kNotificationLeft = 302;
-inline constexpr int kRadioTemplate = 4;
 // The row's text is laid out this much narrower than the row (avatar and margins).
 inline constexpr int kTextInset = 80;
 inline constexpr int kEmojiSize = 50;

@@ -4,13 +4,13 @@
 #include "platform/ui/controls/label.h"
 #include "ruzerazo/window/items/msg_item_names.h"
 
-namespace names = msg_item_names;
+namespace item_names = msg_item_names;
 
 void MsgItemRedPacket::InitControl() {
   MsgItemBase::InitControl();
-  ui::Box* content = AddContent(new ui::Box(), names::kRedPacketSkin);
-  memo_ = dynamic_cast<ui::Label*>(content->FindSubControl(names::kMemo));
-  boss_name_ = dynamic_cast<ui::Label*>(content->FindSubControl(names::kBossName));
+  ui::Box* content = AddContent(new ui::Box(), item_names::kRedPacketSkin);
+  memo_ = dynamic_cast<ui::Label*>(content->FindSubControl(item_names::kMemo));
+  boss_name_ = dynamic_cast<ui::Label*>(content->FindSubControl(item_names::kBossName));
   if (top_box_) top_box_->SetVisible(false);
 }
 

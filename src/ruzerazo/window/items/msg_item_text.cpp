@@ -19,13 +19,13 @@
 #include "ui/http/http_service.h"
 #include "ui/image_view/image_view.h"
 
-namespace names = msg_item_names;
+namespace item_names = msg_item_names;
 
 namespace {
 
 constexpr int kEmojiType = 4;
 
-bool IsMale(const std::string& gender) { return gender == names::kMale1; }
+bool IsMale(const std::string& gender) { return gender == item_names::kMale1; }
 
 }  // namespace
 
@@ -34,7 +34,7 @@ MsgItemText::~MsgItemText() = default;
 
 ui::UiSize MsgItemText::EstimateSize(ui::UiSize available) {
   if (text_) {
-    const int width = available.cx - names::kTextInset;
+    const int width = available.cx - item_names::kTextInset;
     ui::UiSize natural = text_->GetNaturalSize(width);
     // The text keeps the whole width it was measured at: laid out narrower (its ideal width)
     // the edit wraps its last word again and shows a scroll bar.
@@ -52,8 +52,8 @@ ui::UiSize MsgItemText::EstimateSize(ui::UiSize available) {
 
 void MsgItemText::InitControl() {
   MsgItemBase::InitControl();
-  content_ = AddContent(new ui::VBox(), names::kTextSkin);
-  text_ = dynamic_cast<ui::RichEdit*>(content_->FindSubControl(names::kText));
+  content_ = AddContent(new ui::VBox(), item_names::kTextSkin);
+  text_ = dynamic_cast<ui::RichEdit*>(content_->FindSubControl(item_names::kText));
 }
 
 void MsgItemText::SetRoleBadges(const std::string& token) {
@@ -90,7 +90,7 @@ void MsgItemText::SetEnterLeave(const nim_ruzerazo::RuzeRazoNotification& notifi
   const std::wstring text = msg_row::EnterLeaveText(notification.id_);
   if (!text.empty()) SetNameText(ext.nickname);
   SetSenderLine(ext.vip_level, ext.gender, ext.birthday);
-  SetText(text, names::kColorDaShang);
+  SetText(text, item_names::kColorDaShang);
 }
 
 void MsgItemText::SetCommandNotice(const RoomCommandInfo& info) {
@@ -106,14 +106,14 @@ void MsgItemText::SetOrderMessage(const Json::Value& data) {
   SetSender(JsonString(data, "boss_token"));
   SetSenderLine(JsonString(data, "diamond_vip_level"), JsonString(data, "gender"), JsonString(data, "birthday"));
   SetNameText(JsonString(data, "boss_nickname"));
-  SetText(nbase::UTF8ToWide(JsonString(data, "msg")), names::kColorMute);
+  SetText(nbase::UTF8ToWide(JsonString(data, "msg")), item_names::kColorMute);
 }
 
 void MsgItemText::ShowSystemLine(const std::wstring& text) {
   SetSender("");
   if (top_box_) top_box_->SetVisible(false);
   if (iv_avatar_) iv_avatar_->SetVisible(false);
-  SetText(text, names::kColorTip);
+  SetText(text, item_names::kColorTip);
 }
 
 void MsgItemText::SetTip(const std::string& text) { ShowSystemLine(nbase::UTF8ToWide(text)); }
@@ -125,8 +125,8 @@ void MsgItemText::SetGuardOpened(const BossSeatInfo& info) {
 
 void MsgItemText::ShowEmojiImage(const std::wstring& path) {
   if (!text_) return;
-  text_->SetMinWidth(names::kEmojiSize);
-  text_->SetMinHeight(names::kEmojiSize);
+  text_->SetMinWidth(item_names::kEmojiSize);
+  text_->SetMinHeight(item_names::kEmojiSize);
   text_->SetBkImage(path);
   text_->StartGifPlay();
 }
@@ -138,10 +138,10 @@ void MsgItemText::SetEmotionResult(const EmotionInfo& info) {
   SetNameText(info.nickname);
   ListenForDownload(row_key());
   ShowEmojiImage(GetHttpResourcePath(HttpResourceType(kEmojiType), row_key(), info.emotion_url));
-  if (info.emotion_type != names::kEmojiWithResult) return;
+  if (info.emotion_type != item_names::kEmojiWithResult) return;
   result_flag_.Cancel();
   PostDelayedTask(kThreadUI, result_flag_.ToWeakCallback([this, info] { ShowEmojiResults(info); }),
-                  names::kEmojiResultDelayUs);
+                  item_names::kEmojiResultDelayUs);
 }
 
 void MsgItemText::ShowEmojiResults(const EmotionInfo& info) {
@@ -151,14 +151,14 @@ void MsgItemText::ShowEmojiResults(const EmotionInfo& info) {
     return;
   }
   if (results.size() < 2 || !content_) return;
-  auto* box = dynamic_cast<ui::Box*>(content_->FindSubControl(names::kEmojiResult));
+  auto* box = dynamic_cast<ui::Box*>(content_->FindSubControl(item_names::kEmojiResult));
   if (!box) return;
   box->SetVisible(true);
   for (size_t i = 0; i < results.size(); ++i) {
-    ui::Control* sticker = box->FindSubControl(names::kStickerName + std::to_wstring(i + 1));
+    ui::Control* sticker = box->FindSubControl(item_names::kStickerName + std::to_wstring(i + 1));
     if (!sticker) continue;
     const std::string key = NextKey();
-    const std::string id = row_key() + names::kKeySeparator + key;
+    const std::string id = row_key() + item_names::kKeySeparator + key;
     ListenForDownload(id);
     sticker->SetBkImage(GetHttpResourcePath(HttpResourceType(kEmojiType), id, results[i]));
     sticker->SetVisible(true);
@@ -168,10 +168,10 @@ void MsgItemText::ShowEmojiResults(const EmotionInfo& info) {
 }
 
 void MsgItemText::OnResourceReady(const std::string& id, const std::wstring& path) {
-  const size_t separator = id.find(names::kKeySeparator);
+  const size_t separator = id.find(item_names::kKeySeparator);
   const std::string row_part = id.substr(0, separator);
   const std::string control_part =
-      separator == std::string::npos ? std::string() : id.substr(separator + std::strlen(names::kKeySeparator));
+      separator == std::string::npos ? std::string() : id.substr(separator + std::strlen(item_names::kKeySeparator));
   if (row_part != row_key()) return;
   // Already on the UI thread (the base row brought the notice there).
   ShowEmojiImage(path);

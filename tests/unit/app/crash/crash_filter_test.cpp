@@ -88,7 +88,13 @@ class CrashFilterTest : public ::testing::Test {
   pid_t child_pid_ = 0;
 };
 
-void NullWrite() { *static_cast<volatile int*>(nullptr) = 1; }
+// A real fault, also in the sanitizer build, where the undefined-behaviour check of the
+// store would abort first. The pointer is read from a volatile, so no optimiser can prove
+// the store undefined and drop it or the code around it.
+__attribute__((noinline, no_sanitize("undefined"))) void NullWrite() {
+  int* volatile target = nullptr;
+  *static_cast<volatile int*>(target) = 1;
+}
 
 TEST_F(CrashFilterTest, SegfaultWritesOneMiniDumpAndRelaunchesWithItsPath) {
   ChildEnd end = RunCrash(Settings(), [] {}, NullWrite);

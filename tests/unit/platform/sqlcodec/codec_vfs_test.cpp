@@ -15,7 +15,7 @@ namespace {
 
 using namespace sqlite_test;
 
-constexpr char kMarker[] = "PLAINTEXT-MARKER";
+constexpr char kPlainTextMarker[] = "PLAINTEXT-MARKER";
 
 std::vector<Row> ExpectedVectorRows() {
   Json::Value root;
@@ -180,7 +180,7 @@ TEST_P(CodecWriteTest, ADatabaseTheCodecWritesReopensWithAllItsRows) {
     ASSERT_EQ(Exec(db.get(), "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT)"), SQLITE_OK);
     ASSERT_EQ(Exec(db.get(), "BEGIN"), SQLITE_OK);
     for (int i = 1; i <= kRows; ++i) {
-      ASSERT_EQ(Exec(db.get(), "INSERT INTO t VALUES (" + std::to_string(i) + ", '" + kMarker +
+      ASSERT_EQ(Exec(db.get(), "INSERT INTO t VALUES (" + std::to_string(i) + ", '" + kPlainTextMarker +
                                    " " + std::to_string(i) + "')"),
                 SQLITE_OK);
     }
@@ -191,7 +191,7 @@ TEST_P(CodecWriteTest, ADatabaseTheCodecWritesReopensWithAllItsRows) {
   }
   std::string raw = ReadFile(path);
   EXPECT_FALSE(sqlite_test::StartsWithSQLiteMagic(raw)) << "page 1 is encrypted whole";
-  EXPECT_FALSE(Contains(raw, kMarker));
+  EXPECT_FALSE(Contains(raw, kPlainTextMarker));
   EXPECT_EQ(raw.size() % page_size, 0u);
   sqlcodec::PageCipher cipher;
   EXPECT_EQ(cipher.DetectPageSize(sqlcodec::DeriveDatabaseKey(key),
@@ -204,7 +204,7 @@ TEST_P(CodecWriteTest, ADatabaseTheCodecWritesReopensWithAllItsRows) {
   std::vector<Row> expected;
   for (int i = 1; i <= kRows; ++i) {
     if (i % 7 == 0) continue;
-    std::string b = std::string(kMarker) + " " + std::to_string(i);
+    std::string b = std::string(kPlainTextMarker) + " " + std::to_string(i);
     if (i % 3 == 0) b += " again";
     expected.emplace_back(i, b);
   }
@@ -236,12 +236,12 @@ TEST(CodecVfsTest, AnEmptyKeyGivesAnOrdinaryFile) {
   {
     DbPtr db = OpenWithKey(path, "");
     ASSERT_EQ(Exec(db.get(), "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT)"), SQLITE_OK);
-    ASSERT_EQ(Exec(db.get(), std::string("INSERT INTO t VALUES (1, '") + kMarker + "')"),
+    ASSERT_EQ(Exec(db.get(), std::string("INSERT INTO t VALUES (1, '") + kPlainTextMarker + "')"),
               SQLITE_OK);
   }
   const std::string raw = ReadFile(path);
   EXPECT_TRUE(sqlite_test::StartsWithSQLiteMagic(raw));
-  EXPECT_TRUE(Contains(raw, kMarker));
+  EXPECT_TRUE(Contains(raw, kPlainTextMarker));
 }
 
 TEST(CodecVfsTest, TemporaryFilesRoundTrip) {

@@ -12,7 +12,7 @@ namespace {
 
 using namespace sqlite_test;
 
-constexpr char kMarker[] = "REKEY-MARKER";
+constexpr char kRekeyMarker[] = "REKEY-MARKER";
 
 int Rekey(sqlite3* db, const std::string& key) {
   return sqlcodec::Rekey(db, key.data(), static_cast<int>(key.size()));
@@ -34,7 +34,7 @@ class RekeyTest : public testing::Test {
     ASSERT_EQ(Exec(db.get(), "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT)"), SQLITE_OK);
     ASSERT_EQ(Exec(db.get(), std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
                                          "i + 1 FROM n WHERE i < 2000) INSERT INTO t SELECT i, '") +
-                                 kMarker + " ' || i FROM n"),
+                                 kRekeyMarker + " ' || i FROM n"),
               SQLITE_OK);
     expected_ = Rows(path_, "");
     ASSERT_EQ(expected_.size(), 2000u);
@@ -55,7 +55,7 @@ TEST_F(RekeyTest, EncryptsChangesAndRemovesTheKey) {
   }
   std::string raw = ReadFile(path_);
   EXPECT_FALSE(sqlite_test::StartsWithSQLiteMagic(raw));
-  EXPECT_EQ(raw.find(kMarker), std::string::npos);
+  EXPECT_EQ(raw.find(kRekeyMarker), std::string::npos);
   EXPECT_EQ(Rows(path_, "first"), expected_);
   int rc = 0;
   Rows(path_, "", &rc);

@@ -15,7 +15,7 @@
 #include "ruzerazo/session/records/room_custom_message.h"
 #include "ruzerazo/window/room_message_queue.h"
 
-namespace {
+namespace custom_message_dispatcher_test {
 
 constexpr int64_t kRoom = 5000000001;
 constexpr int64_t kOtherRoom = 5000000002;

@@ -12,7 +12,7 @@
 #include "ruzerazo/window/message_lists_state.h"
 #include "ruzerazo/window/room_message_queue.h"
 
-namespace {
+namespace message_rows_test {
 
 TEST(MessageListsTest, AListAboveFiftyRowsLosesItsTwentyFiveOldest) {
   const struct {

@@ -13,7 +13,7 @@
 #include "ruzerazo/window/room_message_queue.h"
 #include "ruzerazo/window/wait_lists.h"
 
-namespace {
+namespace room_command_dispatcher_test {
 
 constexpr char kMe[] = "me";
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace room_message_queue_test {
 
 TEST(RoomMessageQueueTest, EachPayloadCarriesItsKind) {
   using namespace room_queue;

@@ -21,7 +21,7 @@
 #include "ruzerazo/window/wait_lists.h"
 #include "scoped_temp_dir.h"
 
-namespace {
+namespace room_state_sync_test {
 
 constexpr char kMe[] = "me";
 

@@ -8,7 +8,7 @@
 #include "ruzerazo/window/room_template_table.h"
 #include "ruzerazo/window/seat_board.h"
 
-namespace {
+namespace room_template_table_test {
 
 using Apply = TemplateWaitTab::Apply;
 namespace kind = seat_kind;

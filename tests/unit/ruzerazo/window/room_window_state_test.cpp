@@ -9,7 +9,7 @@
 #include "ruzerazo/window/online_members.h"
 #include "ruzerazo/window/room_entry_state.h"
 
-namespace {
+namespace room_window_state_test {
 
 TEST(LinkErrorSeriesTest, ThreeOrMoreErrorsCloseWithTheFirstTextFewerAreForgotten) {
   struct Case {
@@ -33,8 +33,8 @@ TEST(LinkErrorSeriesTest, ThreeOrMoreErrorsCloseWithTheFirstTextFewerAreForgotte
   }
 }
 
-RoomMember Member(const std::string& token, const std::string& vip, int64_t entered,
-                  const std::string& super_manager = "") {
+RoomMember RankedMember(const std::string& token, const std::string& vip, int64_t entered,
+                        const std::string& super_manager = "") {
   RoomMember m;
   m.token = token;
   m.nickname = "nick-" + token;
@@ -54,20 +54,20 @@ TEST(OnlineMembersTest, OwnerThenAdminsThenVipThenLaterEntryEachTokenOnce) {
   OnlineMembers members(RoomRoles{[](const std::string& t) { return t == "owner"; },
                                   [](const std::string& t) { return t == "admin"; }});
   // Without a VIP level the later entry comes first.
-  EXPECT_EQ(members.Insert(Member("early", "", 100)), 0u);
-  EXPECT_EQ(members.Insert(Member("late", "0", 200)), 0u);
-  EXPECT_EQ(members.Insert(Member("vip", "5", 50)), 0u);
-  EXPECT_EQ(members.Insert(Member("admin", "0", 10)), 0u);
-  EXPECT_EQ(members.Insert(Member("owner", "0", 5)), 0u);
+  EXPECT_EQ(members.Insert(RankedMember("early", "", 100)), 0u);
+  EXPECT_EQ(members.Insert(RankedMember("late", "0", 200)), 0u);
+  EXPECT_EQ(members.Insert(RankedMember("vip", "5", 50)), 0u);
+  EXPECT_EQ(members.Insert(RankedMember("admin", "0", 10)), 0u);
+  EXPECT_EQ(members.Insert(RankedMember("owner", "0", 5)), 0u);
   EXPECT_EQ(Tokens(members), (std::vector<std::string>{"owner", "admin", "vip", "late", "early"}));
 
   // A token already listed, an empty token and a super manager are not listed.
-  EXPECT_FALSE(members.Insert(Member("late", "0", 999)));
-  EXPECT_FALSE(members.Insert(Member("", "1", 300)));
-  EXPECT_FALSE(members.Insert(Member("super", "9", 300, "1")));
+  EXPECT_FALSE(members.Insert(RankedMember("late", "0", 999)));
+  EXPECT_FALSE(members.Insert(RankedMember("", "1", 300)));
+  EXPECT_FALSE(members.Insert(RankedMember("super", "9", 300, "1")));
   EXPECT_EQ(members.size(), 5u);
   // An update replaces the record in place.
-  RoomMember renamed = Member("late", "0", 200);
+  RoomMember renamed = RankedMember("late", "0", 200);
   renamed.nickname = "renamed";
   EXPECT_TRUE(members.Update(renamed));
   EXPECT_EQ(members.members()[3].nickname, "renamed");
@@ -81,8 +81,8 @@ TEST(OnlineMembersTest, OwnerThenAdminsThenVipThenLaterEntryEachTokenOnce) {
 TEST(OnlineMembersTest, EqualRanksGoByTokenAndNobodyIsDropped) {
   OnlineMembers members;
   // Same VIP level: equal rank whatever the entry time; same entry without VIP: equal too.
-  for (const char* token : {"m", "c", "x", "a"}) EXPECT_TRUE(members.Insert(Member(token, "2", 100)));
-  for (const char* token : {"q", "p"}) EXPECT_TRUE(members.Insert(Member(token, "", 50)));
+  for (const char* token : {"m", "c", "x", "a"}) EXPECT_TRUE(members.Insert(RankedMember(token, "2", 100)));
+  for (const char* token : {"q", "p"}) EXPECT_TRUE(members.Insert(RankedMember(token, "", 50)));
   EXPECT_EQ(Tokens(members), (std::vector<std::string>{"a", "c", "m", "x", "p", "q"}));
   EXPECT_FALSE(members.Rebuild());
 }
@@ -91,8 +91,8 @@ TEST(OnlineMembersTest, ARoleChangeRebuildsTheOrderFromTheMembers) {
   std::string admin;
   OnlineMembers members(RoomRoles{[](const std::string& t) { return t == "owner"; },
                                   [&admin](const std::string& t) { return t == admin; }});
-  for (const auto& m : {Member("owner", "", 1), Member("v9", "9", 2), Member("v1", "1", 3), Member("late", "", 9),
-                        Member("early", "", 4)}) {
+  for (const auto& m : {RankedMember("owner", "", 1), RankedMember("v9", "9", 2), RankedMember("v1", "1", 3), RankedMember("late", "", 9),
+                        RankedMember("early", "", 4)}) {
     ASSERT_TRUE(members.Insert(m));
   }
   EXPECT_EQ(Tokens(members), (std::vector<std::string>{"owner", "v9", "v1", "late", "early"}));
@@ -101,7 +101,7 @@ TEST(OnlineMembersTest, ARoleChangeRebuildsTheOrderFromTheMembers) {
   EXPECT_TRUE(members.Rebuild());
   EXPECT_EQ(Tokens(members), (std::vector<std::string>{"owner", "early", "v9", "v1", "late"}));
   // Inserting after the change finds its place in the rebuilt order.
-  EXPECT_EQ(members.Insert(Member("v5", "5", 5)), 3u);
+  EXPECT_EQ(members.Insert(RankedMember("v5", "5", 5)), 3u);
   admin.clear();
   EXPECT_TRUE(members.Rebuild());
   EXPECT_EQ(Tokens(members), (std::vector<std::string>{"owner", "v9", "v5", "v1", "late", "early"}));

@@ -11,9 +11,9 @@
 #include "ruzerazo/session/records/room_member.h"
 #include "ruzerazo/session/seat_index_manager.h"
 
-namespace {
+namespace seat_board_test {
 
-RoomMember Member(const std::string& token) {
+RoomMember SeatMember(const std::string& token) {
   RoomMember m;
   m.token = token;
   m.nickname = "nick-" + token;
@@ -82,18 +82,18 @@ TEST(SeatBoardTest, FindByTokenLooksAtTheHostSeatFirstAndNeverMatchesAnEmptyToke
   EXPECT_FALSE(board.IsOnSeat(""));
 
   // No seat takes an empty token.
-  EXPECT_FALSE(board.SetUser(board.guests()[0], Member("")));
+  EXPECT_FALSE(board.SetUser(board.guests()[0], SeatMember("")));
   EXPECT_FALSE(board.guests()[0].occupied());
   EXPECT_EQ(board.FindByToken(""), nullptr);
 
-  ASSERT_TRUE(board.SetUser(board.guests()[4], Member("b")));
-  ASSERT_TRUE(board.SetUser(board.guests()[6], Member("b")));
+  ASSERT_TRUE(board.SetUser(board.guests()[4], SeatMember("b")));
+  ASSERT_TRUE(board.SetUser(board.guests()[6], SeatMember("b")));
   EXPECT_EQ(board.FindByToken("b"), &board.guests()[4]);
   EXPECT_TRUE(board.IsOnSeat("b"));
   EXPECT_EQ(board.guests()[4].nickname, "nick-b");
   EXPECT_EQ(board.guests()[4].avatar, "http://pic/b");
 
-  ASSERT_TRUE(board.SetUser(board.host(), Member("h")));
+  ASSERT_TRUE(board.SetUser(board.host(), SeatMember("h")));
   EXPECT_EQ(board.FindByToken("h"), &board.host());
   // The host seat is no guest seat.
   EXPECT_FALSE(board.IsOnSeat("h"));
@@ -108,7 +108,7 @@ TEST(SeatBoardTest, ClearLockAndUnlockKeepTheKindAndTheHostMute) {
   SeatBoard board;
   board.ApplyTemplate(2);
   SeatView& seat = board.guests()[2];
-  ASSERT_TRUE(board.SetUser(seat, Member("c")));
+  ASSERT_TRUE(board.SetUser(seat, SeatMember("c")));
   seat.host_muted = true;
   seat.SetMuted(true);
   seat.self_muted = true;
@@ -127,7 +127,7 @@ TEST(SeatBoardTest, ClearLockAndUnlockKeepTheKindAndTheHostMute) {
   EXPECT_EQ(seat.kind, seat_kind::kFemale);
   EXPECT_EQ(board.ClearUser(seat), "");
 
-  ASSERT_TRUE(board.SetUser(seat, Member("d")));
+  ASSERT_TRUE(board.SetUser(seat, SeatMember("d")));
   board.SetLocked(seat);
   EXPECT_EQ(seat.state, seat_state::kLocked);
   EXPECT_TRUE(seat.token.empty());
@@ -137,7 +137,7 @@ TEST(SeatBoardTest, ClearLockAndUnlockKeepTheKindAndTheHostMute) {
   board.SetUnlocked(seat);
   EXPECT_EQ(seat.state, seat_state::kOpen);
   // Unlocking an occupied seat leaves the user on it.
-  ASSERT_TRUE(board.SetUser(seat, Member("e")));
+  ASSERT_TRUE(board.SetUser(seat, SeatMember("e")));
   board.SetUnlocked(seat);
   EXPECT_TRUE(seat.HasUser("e"));
 }
@@ -146,7 +146,7 @@ TEST(SeatBoardTest, PickFreeSeatTakesTheFirstOpenUnreservedSeatAndReservesIt) {
   SeatBoard board;
   board.ApplyTemplate(3);
   SeatIndexManager reservations(nullptr);
-  ASSERT_TRUE(board.SetUser(board.guests()[0], Member("a")));
+  ASSERT_TRUE(board.SetUser(board.guests()[0], SeatMember("a")));
   board.SetLocked(board.guests()[1]);
   reservations.Reserve(2, "r");
 
@@ -164,7 +164,7 @@ TEST(SeatBoardTest, PickFreeSeatOfKindLooksOnlyAtThatKindAndRefusesATokenAlready
   SeatBoard board;
   board.ApplyTemplate(2);  // male 0, 1, 4, 5; female 2, 3, 6, 7
   SeatIndexManager reservations(nullptr);
-  ASSERT_TRUE(board.SetUser(board.guests()[2], Member("w")));
+  ASSERT_TRUE(board.SetUser(board.guests()[2], SeatMember("w")));
 
   EXPECT_EQ(board.PickFreeSeatOfKind("f", seat_kind::kFemale, reservations), 3);
   EXPECT_EQ(board.PickFreeSeatOfKind("f", seat_kind::kFemale, reservations), -1);
@@ -178,10 +178,10 @@ TEST(SeatBoardTest, ACoupleNeedsAnOccupiedMaleAndFemaleSeat) {
   SeatBoard board;
   board.ApplyTemplate(2);
   EXPECT_FALSE(board.HasCouple());
-  ASSERT_TRUE(board.SetUser(board.guests()[0], Member("m")));
-  ASSERT_TRUE(board.SetUser(board.guests()[1], Member("m2")));
+  ASSERT_TRUE(board.SetUser(board.guests()[0], SeatMember("m")));
+  ASSERT_TRUE(board.SetUser(board.guests()[1], SeatMember("m2")));
   EXPECT_FALSE(board.HasCouple());
-  ASSERT_TRUE(board.SetUser(board.guests()[7], Member("f")));
+  ASSERT_TRUE(board.SetUser(board.guests()[7], SeatMember("f")));
   EXPECT_TRUE(board.HasCouple());
   board.SetLocked(board.guests()[7]);
   EXPECT_FALSE(board.HasCouple());

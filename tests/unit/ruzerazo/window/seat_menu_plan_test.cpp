@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace {
+namespace seat_menu_plan_test {
 
 using namespace seat_menu;
 

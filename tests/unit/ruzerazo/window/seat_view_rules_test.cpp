@@ -8,7 +8,7 @@
 #include "ruzerazo/session/records/room_state.h"
 #include "ruzerazo/window/seat_board.h"
 
-namespace {
+namespace seat_view_rules_test {
 
 RoomMember Member(const std::string& token, int charm = 0) {
   RoomMember m;

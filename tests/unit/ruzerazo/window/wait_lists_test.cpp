@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace wait_lists_test {
 
-RoomMember Member(const std::string& token, int seat_type, const std::string& gender = "") {
+RoomMember WaitingMember(const std::string& token, int seat_type, const std::string& gender = "") {
   RoomMember m;
   m.token = token;
   m.seat_type = seat_type;
@@ -17,7 +17,7 @@ RoomMember Member(const std::string& token, int seat_type, const std::string& ge
   return m;
 }
 
-std::vector<std::string> Tokens(const WaitLists& lists, int list) {
+std::vector<std::string> WaitingTokens(const WaitLists& lists, int list) {
   std::vector<std::string> tokens;
   for (const auto& m : lists.list(list).members) tokens.push_back(m.token);
   return tokens;
@@ -39,7 +39,7 @@ TEST(WaitListsTest, TheListTakingAMemberFollowsTheTemplate) {
        }) {
     WaitLists lists;
     lists.ApplyTemplate(c.room_template);
-    const auto member = Member("t", c.seat_type, c.gender);
+    const auto member = WaitingMember("t", c.seat_type, c.gender);
     EXPECT_EQ(lists.ListFor(member), c.list) << c.room_template << " " << c.seat_type;
     EXPECT_EQ(lists.Add(member), c.list);
     EXPECT_EQ(lists.Contains("t"), c.list.has_value());
@@ -71,27 +71,27 @@ TEST(WaitListsTest, AMemberHasOneRowAndTheHeadCountsRows) {
   WaitLists lists;
   lists.ApplyTemplate(4);
   EXPECT_EQ(lists.Head(0), "黄金守护");
-  EXPECT_EQ(lists.Add(Member("a", 1)), 0);
-  EXPECT_EQ(lists.Add(Member("b", 1)), 0);
+  EXPECT_EQ(lists.Add(WaitingMember("a", 1)), 0);
+  EXPECT_EQ(lists.Add(WaitingMember("b", 1)), 0);
   EXPECT_EQ(lists.Head(0), "黄金守护(2)");
   // Asking again for another level moves the row.
-  EXPECT_EQ(lists.Add(Member("a", 3)), 2);
-  EXPECT_EQ(Tokens(lists, 0), (std::vector<std::string>{"b"}));
-  EXPECT_EQ(Tokens(lists, 2), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(lists.Add(WaitingMember("a", 3)), 2);
+  EXPECT_EQ(WaitingTokens(lists, 0), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(WaitingTokens(lists, 2), (std::vector<std::string>{"a"}));
   // Asking for a level without a list removes the old row and adds none.
-  EXPECT_EQ(lists.Add(Member("a", 0)), std::nullopt);
+  EXPECT_EQ(lists.Add(WaitingMember("a", 0)), std::nullopt);
   EXPECT_FALSE(lists.Contains("a"));
   EXPECT_EQ(lists.Head(2), "青铜守护");
   // No row under an empty token.
-  EXPECT_EQ(lists.Add(Member("", 1)), std::nullopt);
-  EXPECT_EQ(Tokens(lists, 0), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(lists.Add(WaitingMember("", 1)), std::nullopt);
+  EXPECT_EQ(WaitingTokens(lists, 0), (std::vector<std::string>{"b"}));
 }
 
 TEST(WaitListsTest, RemoveFindsTheTokenAnEmptyOrUnknownTokenRemovesNothing) {
   WaitLists lists;
   lists.ApplyTemplate(2);
-  lists.Add(Member("m", 6, "1"));
-  lists.Add(Member("f", 7, "0"));
+  lists.Add(WaitingMember("m", 6, "1"));
+  lists.Add(WaitingMember("f", 7, "0"));
   EXPECT_EQ(lists.Remove(""), std::nullopt);
   EXPECT_EQ(lists.Remove("x"), std::nullopt);
   EXPECT_EQ(lists.Remove("f"), 1);
@@ -103,8 +103,8 @@ TEST(WaitListsTest, RemoveFindsTheTokenAnEmptyOrUnknownTokenRemovesNothing) {
 TEST(WaitListsTest, ClearingASeatTypeEmptiesEveryListOfThatType) {
   WaitLists lists;
   lists.ApplyTemplate(1);  // types 4, 5, 5
-  lists.Add(Member("boss", 4));
-  lists.Add(Member("god", 5));
+  lists.Add(WaitingMember("boss", 4));
+  lists.Add(WaitingMember("god", 5));
   EXPECT_EQ(lists.ClearSeatType("5"), (std::vector<int>{1, 2}));
   EXPECT_FALSE(lists.Contains("god"));
   EXPECT_TRUE(lists.Contains("boss"));

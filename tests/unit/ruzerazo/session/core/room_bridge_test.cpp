@@ -18,7 +18,6 @@ using talvo_test::RunOnUi;
 using talvo_test::TestRoomWindow;
 using talvo_test::WaitUntil;
 
-constexpr int64_t kRoom = 5000000007;
 constexpr int64_t kOtherRoom = 5000000001;
 
 class RoomBridgeTest : public RoomSessionTest {

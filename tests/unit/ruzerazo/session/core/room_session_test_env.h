@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,9 @@
 #include "ui_thread_fixture.h"
 
 namespace room_session_test {
+
+// The room the tests join.
+inline constexpr int64_t kRoom = 5000000007;
 
 class RoomSessionTest : public testing::Test {
  protected:

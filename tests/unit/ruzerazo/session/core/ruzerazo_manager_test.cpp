@@ -20,8 +20,6 @@ using talvo_test::TestRoomWindow;
 using talvo_test::VoiceAnswer;
 using talvo_test::WaitUntil;
 
-constexpr int64_t kRoom = 5000000007;
-
 class RuzeRazoManagerTest : public RoomSessionTest {
  protected:
   static RuzeRazoManager* Manager() { return RuzeRazoManager::GetInstance(); }

@@ -11,7 +11,7 @@
 
 namespace {
 
-RoomMember Member() {
+RoomMember SampleMember() {
   RoomMember member;
   member.token = "tok";
   member.avatar = "http://a/1.png";
@@ -22,7 +22,7 @@ RoomMember Member() {
 }
 
 TEST(UserNoticeData, AcceptedAdminOntoSeatFive) {
-  RoomMember member = Member();
+  RoomMember member = SampleMember();
   member.is_admin = true;
   member.vip_level = "";
   member.vip_status = "2";
@@ -38,7 +38,7 @@ TEST(UserNoticeData, AcceptedAdminOntoSeatFive) {
 }
 
 TEST(UserNoticeData, RefusedMemberHasNoSeat) {
-  RoomMember member = Member();
+  RoomMember member = SampleMember();
   member.vip_level = "4";
   std::string message;
   UserNoticeData().BuildRejectMessage(message, member);
@@ -53,7 +53,7 @@ TEST(UserNoticeData, RefusedMemberHasNoSeat) {
 
 TEST(UserNoticeData, CarriedOntoSeatZeroAndEveryValueIsText) {
   std::string message;
-  UserNoticeData().BuildMessage(message, Member(), kUserNoticeCarry, 0);
+  UserNoticeData().BuildMessage(message, SampleMember(), kUserNoticeCarry, 0);
   const Json::Value data = ParseFixture(message)["data"];
   EXPECT_EQ(data["seat"], "0");
   EXPECT_EQ(data["command"], "10");

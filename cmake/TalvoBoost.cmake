@@ -1,0 +1,21 @@
+# Boost.Asio and Boost.Beast in separate compilation: their non-template code is compiled once,
+# in talvo_boost_net (cmake/boost/boost_net.cpp), instead of in every file that includes them,
+# which made those files the slowest of the build. Every target that links Boost::headers gets
+# the two definitions and the library, so a new user of Asio or Beast needs nothing more; all
+# files of one program must agree on the definitions, so nothing compiles Asio without them.
+add_library(talvo_boost_net STATIC ${CMAKE_CURRENT_LIST_DIR}/boost/boost_net.cpp)
+target_include_directories(talvo_boost_net SYSTEM PUBLIC ${Boost_INCLUDE_DIRS})
+target_compile_definitions(talvo_boost_net PUBLIC
+  BOOST_ASIO_SEPARATE_COMPILATION BOOST_BEAST_SEPARATE_COMPILATION)
+target_link_libraries(talvo_boost_net PUBLIC OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+# Linked into the IM SDK's shared libraries too, which export only their C entry points.
+set_target_properties(talvo_boost_net PROPERTIES
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON
+  UNITY_BUILD OFF)
+set_property(TARGET Boost::headers APPEND PROPERTY INTERFACE_LINK_LIBRARIES talvo_boost_net)
+# Third-party code like the system's own libraries: the sanitizer build does not instrument it
+# (it was a tenth of that build), and still checks every use our code makes of it.
+if(TALVO_SANITIZE)
+  target_compile_options(talvo_boost_net PRIVATE -fno-sanitize=all)
+endif()

@@ -1,0 +1,38 @@
+# The sanitizer build (CI's second build folder, build-asan): AddressSanitizer, LeakSanitizer
+# and UndefinedBehaviorSanitizer over everything, every undefined-behaviour report fatal.
+#   cmake -B build-asan -DTALVO_SANITIZE=ON
+# -O0 keeps the build cheaper than at -O1 (6 minutes against 10 from a cold cache on 2 cores,
+# measured before the unity build); -g1 gives the reports' frames file and line. What else
+# keeps it short is in cmake/TalvoBuildSpeed.cmake. Every program gets the run-time settings of
+# tests/sanitizer/sanitizer_defaults.cpp, and every report lands in the folder
+# TALVO_SANITIZER_REPORT_DIR, which scripts/test.sh requires to be empty after the suite.
+option(TALVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(NOT TALVO_SANITIZE)
+  return()
+endif()
+
+add_compile_options(-O0 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer
+                    -fno-sanitize-recover=undefined)
+add_link_options(-fsanitize=address,undefined)
+
+set(TALVO_SANITIZER_REPORT_DIR ${CMAKE_BINARY_DIR}/sanitizer-reports)
+add_library(talvo_sanitizer_defaults OBJECT ${CMAKE_SOURCE_DIR}/tests/sanitizer/sanitizer_defaults.cpp)
+target_compile_definitions(talvo_sanitizer_defaults PRIVATE
+  TALVO_SANITIZER_REPORT_PATH="${TALVO_SANITIZER_REPORT_DIR}/report"
+  TALVO_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/sanitizer/lsan.supp")
+
+# Once every folder has been read: each program of the build links the settings.
+function(talvo_link_sanitizer_defaults dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_link_libraries(${target} PRIVATE talvo_sanitizer_defaults)
+    endif()
+  endforeach()
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child ${children})
+    talvo_link_sanitizer_defaults(${child})
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL talvo_link_sanitizer_defaults ${CMAKE_SOURCE_DIR})
