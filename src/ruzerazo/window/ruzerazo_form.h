@@ -380,7 +380,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void UpdateSpeakRequestButton(const std::string& token, int state,
                                 const std::string& command) override;
   void SeatsChanged() override;
-  void WaitListsChanged() override {}
+  // The wait-list rows and tab heads drawn again (ruzerazo_form_wait_lists.cpp).
+  void WaitListsChanged() override;
   void MemberSeated(const std::string&) override {}
   void EnterSection(int section) override;
   void UpdateStartButton() override {}

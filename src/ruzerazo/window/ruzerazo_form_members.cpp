@@ -15,6 +15,7 @@
 #include "ruzerazo/session/room_window_link.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
+#include "ruzerazo/window/widgets/member_name_row.h"
 #include "ruzerazo/window/ruzerazo_form_names.h"
 #include "ui/msgbox/msgbox.h"
 
@@ -25,14 +26,6 @@ namespace {
 constexpr int64_t kOnlineQuerySeconds = 6;
 
 int64_t NowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
-
-ui::Control* NewOnlineRow(const RoomMember& member) {
-  auto* row = new ui::Label();
-  row->SetName(nbase::UTF8ToWide(member.token));
-  row->SetUTF8Text(member.nickname.empty() ? member.token : member.nickname);
-  row->SetClass(L"online_row");
-  return row;
-}
 
 }  // namespace
 
@@ -142,7 +135,7 @@ void RuzeRazoForm::AddOnlineMember(const RoomMember& member) {
     online_members_.Update(member);
     return;
   }
-  if (online_list_) online_list_->AddAt(NewOnlineRow(member), *index);
+  if (online_list_) online_list_->AddAt(NewMemberNameRow(member), *index);
   UpdateOnlineCount();
 }
 
@@ -159,7 +152,7 @@ void RuzeRazoForm::RebuildOnlineList() {
   if (!online_members_.Rebuild() || !online_list_) return;
   // Rows follow the members' new order, built afresh rather than moved one by one.
   online_list_->RemoveAll();
-  for (const RoomMember& member : online_members_.members()) online_list_->Add(NewOnlineRow(member));
+  for (const RoomMember& member : online_members_.members()) online_list_->Add(NewMemberNameRow(member));
 }
 
 void RuzeRazoForm::UpdateOnlineCount() {

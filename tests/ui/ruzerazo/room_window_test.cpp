@@ -217,11 +217,22 @@ TEST_F(RoomWindowTest, RoomCommandsMoveUsersThroughTheWaitListAndOntoAndOffTheSe
   form_->OnRoomCommand(Notification(312, "", "", R"({"cmd":"01","token":"tok-b"})"));
   ASSERT_TRUE(RunUntil([&] { return form_->wait_lists().Contains("tok-b"); }));
   EXPECT_FALSE(seats.IsOnSeat("tok-b"));
+  // The waiting member shows as a row named by his token, and the tab counts him.
+  auto* wait_list = dynamic_cast<ui::ListBox*>(form_->FindControl(L"wait_list"));
+  ASSERT_NE(wait_list, nullptr);
+  ASSERT_EQ(wait_list->GetCount(), 1u);
+  EXPECT_EQ(wait_list->GetItemAt(0)->GetName(), L"tok-b");
+  EXPECT_EQ(dynamic_cast<ui::Label*>(wait_list->GetItemAt(0))->GetText(), L"nick-tok-b");
+  auto* wait_tab = dynamic_cast<ui::Label*>(form_->FindControl(L"opt_wait_1"));
+  ASSERT_NE(wait_tab, nullptr);
+  EXPECT_NE(wait_tab->GetText().find(L"(1)"), std::wstring::npos) << wait_tab->GetText();
 
   form_->OnRoomCommand(Notification(312, "", "", R"({"cmd":"03","token":"tok-b","seatIndex":"2"})"));
   ASSERT_TRUE(RunUntil([&] { return seats.IsOnSeat("tok-b"); }));
   EXPECT_EQ(seats.Guest(2)->nickname, "nick-tok-b");
   EXPECT_FALSE(form_->wait_lists().Contains("tok-b"));
+  EXPECT_EQ(wait_list->GetCount(), 0u);
+  EXPECT_EQ(wait_tab->GetText().find(L"("), std::wstring::npos) << wait_tab->GetText();
   EXPECT_TRUE(form_->IsOnSeat("tok-b"));
 
   // The local user carried onto a seat starts muted; taken off, he is off seat again.

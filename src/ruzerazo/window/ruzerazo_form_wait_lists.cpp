@@ -1,0 +1,21 @@
+// The three wait lists as the window shows them: one row per waiting member, named by his
+// token, in the order of the wait-list state, and each shown tab headed by its count.
+#include "platform/base/string_util.h"
+#include "ruzerazo/window/ruzerazo_form.h"
+#include "ruzerazo/window/widgets/member_name_row.h"
+
+void RuzeRazoForm::WaitListsChanged() {
+  ui::ListBox* boxes[kWaitListCount] = {wait_list_, wait_list1_, wait_list2_};
+  ui::Option* tabs[kWaitListCount] = {opt_wait_1_, opt_wait_2_, opt_wait_3_};
+  for (int list = 0; list < kWaitListCount; ++list) {
+    if (ui::ListBox* box = boxes[list]) {
+      // Rebuilt whole: a list holds a handful of members and changes a few times a minute.
+      box->RemoveAll();
+      for (const RoomMember& member : wait_lists_.list(list).members) box->Add(NewMemberNameRow(member));
+    }
+    // A tab the template hides keeps its text.
+    if (tabs[list] && !wait_titles_.at(list).empty()) {
+      tabs[list]->SetText(nbase::UTF8ToWide(wait_lists_.Head(list)));
+    }
+  }
+}
