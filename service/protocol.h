@@ -137,6 +137,7 @@ inline constexpr std::string_view kPathFollow = "/v1/user/relation/follow";
 inline constexpr std::string_view kPathUnFollow = "/v1/user/relation/unFollow";
 inline constexpr std::string_view kPathFollowList = "/v1/user/relation/userFollowList";
 inline constexpr std::string_view kPathFansList = "/v1/user/fans/list";
+inline constexpr std::string_view kPathSearchUsers = "/v1/search/get/";
 inline constexpr std::string_view kPathRewardCharm = "/v1/chat/reward/charm";
 inline constexpr std::string_view kPathRewardMoney = "/v1/chat/reward/money";
 inline constexpr std::string_view kPathRewardFree = "/v1/ruzerazo/free/gift";
@@ -183,6 +184,8 @@ inline constexpr std::string_view kListTypeCollect = "collect";
 // A fans page holds this many unless "pageSize" asks for 1..kMaxFansPageSize.
 inline constexpr int kDefaultFansPageSize = 10;
 inline constexpr int kMaxFansPageSize = 100;
+// A user search page holds this many unless "pagesize" asks for fewer.
+inline constexpr int kMaxSearchPageSize = 100;
 
 // ---- Own-room status ("result" of kPathOwnRoomStatus) -------------------------------------------
 inline constexpr int kOwnRoomFrozen = 0;

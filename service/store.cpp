@@ -373,11 +373,27 @@ std::optional<UserRecord> Store::FindUser(std::string_view column, std::string_v
                        std::string(column) + " = ?1");
   s.BindAll(value);
   if (!s.Step()) return std::nullopt;
+  return ReadUser(s);
+}
+
+UserRecord Store::ReadUser(const SqliteStatement& s) {
   UserRecord user = ReadRow(s, kUserColumns);
   auto cats = db_.Prepare("SELECT cat_logo FROM god_categories WHERE uid = ?1 ORDER BY position");
   cats.BindAll(user.uid);
   while (cats.Step()) user.god_cat_logos.push_back(cats.Text(0));
   return user;
+}
+
+std::vector<UserRecord> Store::SearchUsers(std::string_view text, std::int64_t offset, int limit) {
+  if (text.empty()) return {};
+  std::lock_guard lock(mutex_);
+  std::vector<UserRecord> users;
+  auto s = db_.Prepare("SELECT " + ColumnList(kUserColumns) +
+                       " FROM users WHERE wek_no = ?1 OR nickname LIKE ?2 ESCAPE '\\' "
+                       "ORDER BY wek_no = ?1 DESC, uid LIMIT ?3 OFFSET ?4");
+  s.BindAll(std::string(text), LikePattern(text), limit, offset);
+  while (s.Step()) users.push_back(ReadUser(s));
+  return users;
 }
 
 std::optional<UserRecord> Store::FindUserByMobile(std::string_view mobile) {

@@ -41,6 +41,10 @@ class Store {
   void MarkRoomEntered(std::int64_t uid, std::string_view room_id, bool entered);
   bool HasEnteredRoom(std::int64_t uid, std::string_view room_id);
   std::optional<UserRecord> FindUserByUid(std::int64_t uid);
+  // The accounts whose public number is the text or whose nickname holds it (Latin letters
+  // of either case), the number's owner first, then by uid; from `offset` on, at most
+  // `limit`. Nobody for an empty text.
+  std::vector<UserRecord> SearchUsers(std::string_view text, std::int64_t offset, int limit);
   // Sets the nickname and the avatar URL that are given; the account as it is then, or nullopt
   // when there is no such account.
   std::optional<UserRecord> UpdateProfile(std::int64_t uid, const std::optional<std::string>& nickname,
@@ -123,6 +127,8 @@ class Store {
   void DropAllTables();
   std::vector<RoomRecord> QueryRooms(std::string_view where_order, const std::vector<std::string>& args);
   std::optional<UserRecord> FindUser(std::string_view column, std::string_view value);
+  // Reads the account of the statement's row with its category logos; the lock is held.
+  UserRecord ReadUser(const SqliteStatement& s);
 
   std::mutex mutex_;
   SqliteDb db_;

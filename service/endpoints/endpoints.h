@@ -51,8 +51,8 @@ void BroadcastRoomCommand(ImRooms& rooms, std::int64_t chat_room_id, const std::
 void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRooms& rooms);
 class ImUsers;
 class TalkStore;
-// Follow, unfollow, the follow list and the fans pages; follows that make or end a friendship
-// are told through the IM users, and a follow may lift the follower's black flag.
+// Follow, unfollow, the follow list, the fans pages and the user search; follows that make or
+// end a friendship are told through the IM users, and a follow may lift the follower's black flag.
 void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& users,
                              TalkStore& talk_store);
 

@@ -1,5 +1,6 @@
 // Follows and fans: following and unfollowing (two who follow each other are IM friends, told
-// through the IM link), the whole follow list, and the fans list a page at a time.
+// through the IM link), the whole follow list, the fans list a page at a time, and the user
+// search through which people to follow are found.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -7,8 +8,10 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "service/endpoints/endpoints.h"
+#include "service/endpoints/record_json.h"
 #include "service/im/im_users.h"
 #include "service/json_params.h"
 #include "service/protocol.h"
@@ -95,6 +98,27 @@ Json::Value ListJson(ServiceContext& context, const std::vector<FollowRecord>& f
   return result;
 }
 
+// One user found by the search: the user object of the room lists (never the mobile number),
+// with the keys the add-follows window reads; there is no follow to date, so no time hint.
+Json::Value FoundUserJson(const UserRecord& user, std::int64_t now) {
+  Json::Value v = RoomUserJson(user);
+  v["user_token"] = user.token;
+  v["time_hint"] = "";
+  v["age"] = std::to_string(AgeOf(user.birthday, now));
+  Json::Value icons(Json::arrayValue);
+  for (const auto& logo : user.god_cat_logos) icons.append(logo);
+  v["god_icons"] = icons;
+  return v;
+}
+
+// Surrounding blanks are typing slips, not part of a name or number.
+std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
 // The logged-in account ("fromUser") and the other one ("toUser"); a refusal when either is
 // missing or they are the same.
 struct FollowPair {
@@ -159,6 +183,26 @@ void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& u
     const std::int64_t page = std::max(0, IntParam(call.params, "pageNo", 0));
     const auto fans = context.store.Fans(user->uid, page * size, size);
     return Reply::Ok(ListJson(context, fans, ListKind::kFans));
+  });
+
+  // "keys" is a public number (its owner comes first) or part of a nickname; an empty text
+  // finds nobody rather than listing every account. Pages count from 0.
+  router.AddJson(p::kContentHost, p::kPathSearchUsers, [&context](const ApiCall& call) {
+    Reply refusal;
+    if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
+    int size = IntParam(call.params, "pagesize", p::kMaxSearchPageSize);
+    if (size <= 0) size = p::kMaxSearchPageSize;
+    size = std::min(size, p::kMaxSearchPageSize);
+    const std::int64_t page = std::max(0, IntParam(call.params, "pageno", 0));
+    const std::string keys = TextParam(call.params, "keys");
+    const std::int64_t now = context.now();
+    Json::Value found(Json::arrayValue);
+    for (const auto& user : context.store.SearchUsers(Trimmed(keys), page * size, size)) {
+      found.append(FoundUserJson(user, now));
+    }
+    Json::Value result(Json::objectValue);
+    result["user"] = found;
+    return Reply::Ok(result);
   });
 }
 
