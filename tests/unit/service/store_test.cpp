@@ -2,7 +2,10 @@
 // uses, SMS codes and authentication tokens, and a reopen that keeps everything.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,56 @@ TEST_F(StoreTest, SearchMatchesNumberOrTitleLiterally) {
   EXPECT_TRUE(store_->SearchRooms("%").empty());
   EXPECT_TRUE(store_->SearchRooms("_").empty());
   EXPECT_TRUE(store_->SearchRooms("").empty());
+}
+
+std::vector<std::string> Nicknames(const std::vector<UserRecord>& users) {
+  std::vector<std::string> nicknames;
+  for (const auto& user : users) nicknames.push_back(user.nickname);
+  return nicknames;
+}
+
+TEST_F(StoreTest, UserSearchMatchesAPublicNumberOrPartOfANicknameLiterally) {
+  using Names = std::vector<std::string>;
+  const struct {
+    const char* text;
+    Names found;  // by uid
+  } cases[] = {
+      {"ALICE", {"Alice"}},  // Latin letters of either case, but not the full-width Ａ
+      {"lice", {"Alice", "Ａlice"}},
+      {"主", {"小鹿主持", "午后主播"}},
+      {"12", {"123"}},
+      {"66101", {"Alice"}},      // the public number, whole
+      {"6610", {}},              // not a part of it
+      {"13700000101", {}},       // nor the mobile number
+      {"_", {"_Kiki"}},          // LIKE wildcards are plain characters
+      {"%", {}},
+      {"😀", {"😀笑脸"}},
+      {"", {}},
+      {"nobody", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Nicknames(store_->SearchUsers(c.text, 0, 100)), c.found) << c.text;
+  }
+}
+
+TEST_F(StoreTest, UserSearchPutsTheNumbersOwnerFirstAndPages) {
+  const auto demo = store_->FindUserByMobile("13800000001");
+  ASSERT_TRUE(store_->UpdateProfile(demo->uid, std::string("66101的粉丝"), std::nullopt));
+  EXPECT_EQ(Nicknames(store_->SearchUsers("66101", 0, 100)), (std::vector<std::string>{"Alice", "66101的粉丝"}));
+  EXPECT_TRUE(store_->SearchUsers("小鹿", 0, 100).empty()) << "the nickname as it is now";
+  const auto god = store_->SearchUsers(demo->wek_no, 0, 100);
+  ASSERT_EQ(god.size(), 1u);
+  EXPECT_EQ(god[0].god_cat_logos.size(), 2u) << "with the category logos";
+
+  const auto all = Nicknames(store_->SearchUsers("a", 0, 100));
+  ASSERT_GT(all.size(), 14u);
+  std::vector<std::string> paged;
+  for (int offset = 0; offset < 100; offset += 7) {
+    const auto page = Nicknames(store_->SearchUsers("a", offset, 7));
+    EXPECT_LE(page.size(), 7u);
+    paged.insert(paged.end(), page.begin(), page.end());
+  }
+  EXPECT_EQ(paged, all);
 }
 
 TEST_F(StoreTest, SmsCodeIsUsedUpExpiresAndStaysWithItsPurpose) {
