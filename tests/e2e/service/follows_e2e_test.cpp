@@ -1,6 +1,6 @@
 // The service's follows and fans over HTTPS: the demo user's seeded follow list and fans pages,
 // following and unfollowing (with the follows-back mark and the latest fan first), the black
-// flag a follow may lift, the refusals, and an answer the operator fails.
+// flag a follow may lift, the refusals, an answer the operator fails, and the user search.
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +52,25 @@ class FollowsE2e : public ServiceSuite {
     params["toUser"] = to;
     if (path == p::kPathFollow) params["isCancelBlack"] = cancel_black ? 1 : 0;
     return Post(path, params);
+  }
+  HttpResult Search(const std::string& token, const std::string& keys, const std::string& page = "0",
+                    const std::string& size = "100") {
+    Json::Value params(Json::objectValue);
+    params["keys"] = keys;
+    params["token"] = token;
+    params["pageno"] = page;
+    params["pagesize"] = size;
+    return Post(p::kPathSearchUsers, params);
+  }
+  // The nicknames found, in order.
+  std::vector<std::string> Found(const std::string& token, const std::string& keys,
+                                 const std::string& page = "0", const std::string& size = "100") {
+    const HttpResult r = Search(token, keys, page, size);
+    EXPECT_EQ(Code(r), "8000") << r.body;
+    EXPECT_TRUE(r.json["result"]["user"].isArray()) << r.body;
+    std::vector<std::string> nicknames;
+    for (const auto& user : r.json["result"]["user"]) nicknames.push_back(user["nickname"].asString());
+    return nicknames;
   }
   // The follow list's entry of that token, or null.
   static Json::Value Entry(const Json::Value& list, const std::string& token) {
@@ -183,6 +202,68 @@ TEST_F(FollowsE2e, TheOperatorFailsAPathsNextAnswerWithoutCarryingItOut) {
   EXPECT_EQ(ReplyCode(next), "8000");
   EXPECT_FALSE(Entry(FollowList(demo), other).isNull());
   ASSERT_EQ(ReplyCode(Follow(p::kPathUnFollow, demo, other)), "8000");
+}
+
+TEST_F(FollowsE2e, TheUserSearchFindsANumbersOwnerOrPartsOfNicknamesAndNobodyForNothing) {
+  const std::string demo = Login(ServiceFixture::kDemoMobile);
+  using Names = std::vector<std::string>;
+  const struct {
+    std::string keys;
+    Names found;
+  } cases[] = {
+      {"bob", {"bob"}},
+      {"BOB", {"bob"}},
+      {" bob\t", {"bob"}},  // blanks around the text are slips
+      {"66001", {"小鹿主持"}},  // a public number
+      {"星", {"星河", "★星星"}},
+      {"13800000001", {}},  // never by mobile number
+      {"", {}},
+      {"   ", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Found(demo, c.keys), c.found) << "[" << c.keys << "]";
+}
+
+TEST_F(FollowsE2e, AUserFoundCarriesTheUserObjectAndTheAddFollowsKeysButNoMobile) {
+  const std::string demo = Login(ServiceFixture::kDemoMobile);
+  const HttpResult r = Search(demo, "alice");
+  ASSERT_EQ(Code(r), "8000") << r.body;
+  ASSERT_EQ(r.json["result"]["user"].size(), 1u) << r.body;
+  const Json::Value alice = r.json["result"]["user"][0];
+  const Json::Value entry = FollowList(demo)[0];
+  EXPECT_EQ(alice["user_token"].asString(), entry["token"].asString());
+  EXPECT_EQ(alice["token"].asString(), entry["token"].asString());
+  EXPECT_EQ(alice["wek_no"].asString(), "66101");
+  EXPECT_EQ(alice["avatar"].asString(), entry["avatar"].asString());
+  EXPECT_EQ(alice["sign"].asString(), entry["sign"].asString());
+  EXPECT_EQ(alice["gender"].asString(), std::to_string(entry["gender"].asInt()));
+  EXPECT_EQ(alice["age"].asString(), std::to_string(entry["age"].asInt()));
+  EXPECT_EQ(alice["time_hint"].asString(), "");
+  EXPECT_TRUE(alice["god_icons"].isArray());
+  EXPECT_FALSE(alice.isMember("mobile"));
+  EXPECT_EQ(r.body.find("13700000101"), std::string::npos);
+
+  const HttpResult god = Search(demo, "66001");
+  EXPECT_EQ(god.json["result"]["user"][0]["god_icons"].size(), 2u) << god.body;
+}
+
+TEST_F(FollowsE2e, TheUserSearchComesInPagesAndRefusesAnUnknownSession) {
+  const std::string demo = Login(ServiceFixture::kDemoMobile);
+  const std::vector<std::string> all = Found(demo, "a");
+  ASSERT_GT(all.size(), 10u);
+  std::vector<std::string> paged;
+  for (int page = 0; page * 5 < static_cast<int>(all.size()) + 5; ++page) {
+    const auto found = Found(demo, "a", std::to_string(page), "5");
+    EXPECT_LE(found.size(), 5u);
+    paged.insert(paged.end(), found.begin(), found.end());
+  }
+  EXPECT_EQ(paged, all);
+  EXPECT_EQ(Found(demo, "a", "-2", "5"), Found(demo, "a", "0", "5")) << "a page below 0 is page 0";
+  EXPECT_EQ(Found(demo, "a", "0", "0"), all) << "no page size: a whole page";
+  EXPECT_EQ(Found(demo, "a", "0", "5000"), all) << "at most 100";
+
+  const HttpResult refused = Search("nobody", "a");
+  EXPECT_EQ(Code(refused), std::string(p::kCodeTokenInvalid));
+  EXPECT_FALSE(refused.json.isMember("result") && refused.json["result"].isMember("user"));
 }
 
 }  // namespace
