@@ -1,6 +1,7 @@
 // The lobby's follow and fans lists through the real program against a real talvo-service: the
 // demo user's 60 follows under their pinyin groups, 20 more rows each time the tree is scrolled
-// to its end, and his 23 fans a page of 10 at a time, a failed page asked for again.
+// to its end, his 23 fans a page of 10 at a time, a failed page asked for again, and the people
+// the add-follows window finds.
 #include <string>
 #include <vector>
 
@@ -68,6 +69,29 @@ TEST_F(LobbySocialE2eTest, TheFollowTreeShowsTwentyRowsUnderTheirGroupsAndTwenty
   ASSERT_TRUE(driver().Wheel({kLobby, "follow_list"}, -3));
   ASSERT_TRUE(driver().Wheel({kLobby, "follow_list"}, 10));
   EXPECT_EQ(Shown("nickName").size(), 60u);
+}
+
+TEST_F(LobbySocialE2eTest, TheAddFollowsWindowListsThePeopleTheServiceFinds) {
+  LogInToLobby();
+  ASSERT_TRUE(Click("im_option"));
+  ASSERT_TRUE(Click("btn_follow_list"));
+  ASSERT_TRUE(ShownRows(20));
+  ASSERT_TRUE(Click("add_follows"));
+  ASSERT_TRUE(driver().WaitForWindow("AddFollowsForm"));
+  const auto found = [&] {
+    std::vector<std::string> names;
+    for (const auto& c : driver().Controls({"AddFollowsForm", "nickName"})) names.push_back(c.text);
+    return names;
+  };
+  ASSERT_TRUE(driver().Type({"AddFollowsForm", "edit_search"}, "ALICE"));
+  ASSERT_TRUE(driver().Click({"AddFollowsForm", "confirm"}));
+  std::vector<std::string> last;
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return (last = found()) == std::vector<std::string>{"Alice"}; }))
+      << last.size() << " rows";
+  ASSERT_TRUE(driver().PressKeys({"AddFollowsForm", "edit_search"}, {"End", "Backspace", "Backspace", "Backspace", "Backspace", "Backspace", "Return"}));
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return (last = found()).empty(); }))
+      << "an empty search finds nobody; " << last.size() << " rows";
+  ASSERT_TRUE(driver().CloseWindow("AddFollowsForm"));
 }
 
 TEST_F(LobbySocialE2eTest, TheFansComeTenAPageAndAFailedPageIsAskedForAgain) {
