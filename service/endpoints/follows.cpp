@@ -62,6 +62,13 @@ std::string TimeHint(std::int64_t since, std::int64_t now) {
   return text;
 }
 
+// The user's category logos, as the lists show them beside the name.
+Json::Value IconsJson(const UserRecord& user) {
+  Json::Value icons(Json::arrayValue);
+  for (const auto& logo : user.god_cat_logos) icons.append(logo);
+  return icons;
+}
+
 enum class ListKind { kFollows, kFans };
 
 // One person of a list. The follow list names him by "token" and says whether he follows back;
@@ -80,9 +87,7 @@ Json::Value PersonJson(const UserRecord& user, const FollowRecord& follow, std::
   v["gender"] = std::atoi(user.gender.c_str());
   v["age"] = AgeOf(user.birthday, now);
   if (kind == ListKind::kFollows) v["isFriend"] = follow.mutual ? 1 : 0;
-  Json::Value icons(Json::arrayValue);
-  for (const auto& logo : user.god_cat_logos) icons.append(logo);
-  v["godIcons"] = icons;
+  v["godIcons"] = IconsJson(user);
   return v;
 }
 
@@ -105,9 +110,7 @@ Json::Value FoundUserJson(const UserRecord& user, std::int64_t now) {
   v["user_token"] = user.token;
   v["time_hint"] = "";
   v["age"] = std::to_string(AgeOf(user.birthday, now));
-  Json::Value icons(Json::arrayValue);
-  for (const auto& logo : user.god_cat_logos) icons.append(logo);
-  v["god_icons"] = icons;
+  v["god_icons"] = IconsJson(user);
   return v;
 }
 
