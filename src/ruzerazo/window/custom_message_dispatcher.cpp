@@ -41,9 +41,11 @@ constexpr char kPassword[] = "password";
 
 // The payload of an envelope: "data" when it is an object; anything else reads as an object
 // without members.
-Json::Value DataOf(const Json::Value& envelope) {
+// Read in place: a gift's "data" is most of the message, and a copy of it costs the gift path.
+const Json::Value& DataOf(const Json::Value& envelope) {
+  static const Json::Value kNoData(Json::objectValue);
   const Json::Value& data = JsonMember(envelope, kRoomCustomMsgDataKey);
-  return data.isObject() ? data : Json::Value(Json::objectValue);
+  return data.isObject() ? data : kNoData;
 }
 
 bool IsOwnSoundLevel(const nim_ruzerazo::RuzeRazoMessage& msg) {
@@ -135,7 +137,7 @@ void CustomMessageDispatcher::HandleCustomMessage(const nim_ruzerazo::RuzeRazoMe
     QLOG_APP(kLogNotFromService) << type << msg.from_id_;
     return;
   }
-  const Json::Value data = DataOf(envelope);
+  const Json::Value& data = DataOf(envelope);
   switch (type) {
     case kRoomCustomMsgLeaveNotice:
       QLOG_APP(kLogLeaveNotice);

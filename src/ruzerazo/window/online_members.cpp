@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ruzerazo/window/room_state_sync.h"
+
 namespace {
 constexpr char kSuperManagerMark[] = "1";
 }  // namespace
@@ -56,3 +58,16 @@ bool OnlineMembers::Rebuild() {
   members_ = std::move(rebuilt);
   return changed;
 }
+
+namespace online_paging {
+
+AfterTempPage NextAfterTempPage(bool usable, size_t records, size_t page_size, int64_t last_offset,
+                                int load_state) {
+  if (!usable) return AfterTempPage::kNothing;
+  // A full page without an online member has no offset to go on from: the paging ends there.
+  if (records == page_size && last_offset != 0) return AfterTempPage::kNextPage;
+  return load_state == start_status::kMembersQueried ? AfterTempPage::kFetchRoomState
+                                                       : AfterTempPage::kNothing;
+}
+
+}  // namespace online_paging

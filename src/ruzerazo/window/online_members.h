@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,3 +40,14 @@ class OnlineMembers {
   RoomRoles roles_;
   std::vector<RoomMember> members_;
 };
+
+namespace online_paging {
+
+// What follows a page of temporary members: the next page (a full page with an online member
+// to start after), else, the paging over, the entry path's first room-state fetch while the
+// load state still waits for it (`start_status_` 1). A failed page ends the paging alone.
+enum class AfterTempPage { kNothing, kNextPage, kFetchRoomState };
+AfterTempPage NextAfterTempPage(bool usable, size_t records, size_t page_size, int64_t last_offset,
+                                int load_state);
+
+}  // namespace online_paging

@@ -77,6 +77,7 @@ void RuzeRazoForm::GetOnlineMembers() {
   const int64_t now = NowSeconds();
   if (last_online_query_s_ != 0 && now - last_online_query_s_ < kOnlineQuerySeconds) return;
   last_online_query_s_ = now;
+  OnOnlineMembersQueried();
   nim_ruzerazo::RuzeRazoGetMembersParameters fixed;
   fixed.type_ = nim_ruzerazo::kMemberKindFixed;
   fixed.limit_ = names::kOnlinePageSize;
@@ -124,8 +125,13 @@ void RuzeRazoForm::OnMembersFetched(int64_t room_id, int code,
   if (!temporary) {
     // The temporary members follow whatever the fixed query answered.
     QueryTempMembers(0);
-  } else if (usable && members.size() == static_cast<size_t>(names::kOnlinePageSize) && offset != 0) {
-    QueryTempMembers(offset);
+    return;
+  }
+  switch (online_paging::NextAfterTempPage(usable, members.size(), static_cast<size_t>(names::kOnlinePageSize),
+                                           offset, start_status())) {
+    case online_paging::AfterTempPage::kNextPage: QueryTempMembers(offset); break;
+    case online_paging::AfterTempPage::kFetchRoomState: FetchRoomInfo(false); break;
+    case online_paging::AfterTempPage::kNothing: break;
   }
 }
 

@@ -234,18 +234,6 @@ void RuzeRazoForm::ClearAllWaitLists() {
 }
 
 void RuzeRazoForm::RemoveMemberFromSeat(const std::string& token) {
-  if (leaving_ || token.empty()) return;
-  SeatView& host = seats_.host();
-  if (host.HasUser(token)) {
-    SeatBoard::ClearUser(host);
-    SeatsChanged();
-    if (room_template_ == room_template::kRadio) FetchRoomInfo(false);
-    return;
-  }
-  for (SeatView& seat : seats_.guests()) {
-    if (!seat.HasUser(token)) continue;
-    SeatBoard::ClearUser(seat);
-    SeatsChanged();
-    return;
-  }
+  // Through the dispatcher's ClearSeat: the own off-seat, the reservation and the blind-date locks.
+  dispatcher_.RemoveMemberFromSeat(token);
 }

@@ -206,6 +206,19 @@ TEST_F(RoomControlsTest, ChoosingAMessagePageShowsItsEndAndForgetsItsUnreadRows)
   EXPECT_EQ(pages->GetCurSel(), 3);
 }
 
+TEST_F(RoomControlsTest, TheFirstOnlineQueryMovesTheLoadStateOnAndOnlyOnce) {
+  talvo_test::LogCapture log(log_dir_.path() + "room.log");
+  ASSERT_EQ(form_->start_status(), 0);
+  ui::Control* online = form_->FindControl(L"option_online");
+  ASSERT_NE(online, nullptr);
+  online->SendEvent(ui::kEventSelect);
+  EXPECT_EQ(form_->start_status(), 1);
+  EXPECT_TRUE(RunUntil([&] { return log.Count("start_status_ Changed from 0 to 1") == 1; }));
+  // A second query leaves the state where it is.
+  online->SendEvent(ui::kEventSelect);
+  EXPECT_EQ(form_->start_status(), 1);
+}
+
 TEST_F(RoomControlsTest, AFailedCommandIsToldAndTheRoomStateFetchedAgain) {
   talvo_test::LogCapture log(log_dir_.path() + "room.log");
   form_->SendMuteSeat(2);

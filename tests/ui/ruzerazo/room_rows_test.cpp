@@ -108,6 +108,23 @@ class RoomRowsTest : public ::testing::Test {
     SetToastPresenter(nullptr);
   }
   ui::ListBox* List(MsgList list) { return form_->MessageList(list); }
+  // The reward list's page shows, the user scrolls it up, and three more gifts come.
+  ui::ListBox* ScrollRewardsUpUnderThreeGifts() {
+    std::vector<RoomQueueItem> gifts;
+    for (int i = 0; i < 30; ++i) gifts.push_back(room_queue::Gift{Gift("u2", "小红")});
+    Drain(std::move(gifts));
+    ui::ListBox* reward = List(MsgList::kReward);
+    dynamic_cast<ui::TabBox*>(form_->FindControl(L"list_tab_msg"))->SelectItem(1);
+    form_->ArrangeNow();
+    if (reward->GetScrollRange().cy <= 0) {
+      ADD_FAILURE() << "the list must be able to scroll for this test";
+      return nullptr;
+    }
+    reward->SetScrollPosY(0);
+    Drain({room_queue::Gift{Gift("u2", "小红")}, room_queue::Gift{Gift("u2", "小红")},
+           room_queue::Gift{Gift("u2", "小红")}});
+    return reward;
+  }
   // Queues the items and waits until the drain handled them all.
   void Drain(std::vector<RoomQueueItem> items) {
     for (auto& item : items) form_->message_queue().Push(std::move(item));
@@ -246,17 +263,8 @@ TEST_F(RoomRowsTest, TheAllListKeepsAtMostFiftyOneRowsTheChatListKeepsItsHistory
 }
 
 TEST_F(RoomRowsTest, OthersRowsCountOnTheTipOfAScrolledListTheOwnTextBringsEveryListToItsEnd) {
-  std::vector<RoomQueueItem> gifts;
-  for (int i = 0; i < 30; ++i) gifts.push_back(room_queue::Gift{Gift("u2", "小红")});
-  Drain(std::move(gifts));
-  ui::ListBox* reward = List(MsgList::kReward);
-  // The reward list's page shows, and the user scrolls it up.
-  dynamic_cast<ui::TabBox*>(form_->FindControl(L"list_tab_msg"))->SelectItem(1);
-  form_->ArrangeNow();
-  ASSERT_GT(reward->GetScrollRange().cy, 0) << "the list must be able to scroll for this test";
-  reward->SetScrollPosY(0);
-  Drain({room_queue::Gift{Gift("u2", "小红")}, room_queue::Gift{Gift("u2", "小红")},
-         room_queue::Gift{Gift("u2", "小红")}});
+  ui::ListBox* reward = ScrollRewardsUpUnderThreeGifts();
+  ASSERT_NE(reward, nullptr);
   EXPECT_EQ(form_->unread().Get(MsgList::kReward), 3);
   ui::Button* tip = form_->NewMsgTip(MsgList::kReward);
   ASSERT_NE(tip, nullptr);
@@ -271,6 +279,26 @@ TEST_F(RoomRowsTest, OthersRowsCountOnTheTipOfAScrolledListTheOwnTextBringsEvery
   EXPECT_FALSE(tip->IsOwnVisible());
   EXPECT_TRUE(reward->IsAtEnd());
   EXPECT_EQ(form_->unread().Get(MsgList::kAll), 0);
+}
+
+TEST_F(RoomRowsTest, ScrollingAListToItsEndByHandForgetsItsUnreadRows) {
+  ui::ListBox* reward = ScrollRewardsUpUnderThreeGifts();
+  ASSERT_NE(reward, nullptr);
+  ASSERT_EQ(form_->unread().Get(MsgList::kReward), 3);
+  ui::Button* tip = form_->NewMsgTip(MsgList::kReward);
+  ASSERT_NE(tip, nullptr);
+  ASSERT_TRUE(tip->IsOwnVisible());
+  // Part of the way down: still unread.
+  reward->SetScrollPosY(reward->GetScrollRange().cy / 2);
+  EXPECT_EQ(form_->unread().Get(MsgList::kReward), 3);
+  EXPECT_TRUE(tip->IsOwnVisible());
+  reward->SetScrollPosY(reward->GetScrollRange().cy);
+  EXPECT_EQ(form_->unread().Get(MsgList::kReward), 0);
+  EXPECT_FALSE(tip->IsOwnVisible());
+  // The next gift, at the end, scrolls along instead of counting.
+  Drain({room_queue::Gift{Gift("u2", "小红")}});
+  EXPECT_EQ(form_->unread().Get(MsgList::kReward), 0);
+  EXPECT_TRUE(reward->IsAtEnd());
 }
 
 TEST_F(RoomRowsTest, AnEmojiWithResultsShowsThemAfterTwoSeconds) {

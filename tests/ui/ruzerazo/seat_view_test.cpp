@@ -315,4 +315,28 @@ TEST_F(SeatViewTest, TheHostTakesDownAMemberWhoLeftHisSeatIsClearedCachedOrNot) 
   EXPECT_TRUE(form_->seats().IsOnSeat("my-token"));
 }
 
+TEST_F(SeatViewTest, AMemberWhoLeftABlindDateSeatOfTheOtherSexLeavesItClosedToTheViewer) {
+  form_->Close(10);
+  ASSERT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+  form_ = ShowRuzeRazoForm(false, Room(room_template::kBlindDate));
+  ASSERT_NE(form_, nullptr);
+  form_->ArrangeNow();
+  // The local user is a man: a woman's seat emptied by her leave is closed to him.
+  int female_seat = -1;
+  for (int i = 1; i <= 8 && female_seat < 0; ++i) {
+    if (form_->seats().Guest(i) && form_->seats().Guest(i)->kind == seat_kind::kFemale) female_seat = i;
+  }
+  ASSERT_GT(female_seat, 0);
+  form_->OnRoomCommand(Command(R"({"cmd":"07","token":"tok-b","seatIndex":")" + std::to_string(female_seat) +
+                               R"("})"));
+  ASSERT_TRUE(RunUntil([&] { return form_->seats().IsOnSeat("tok-b"); }));
+  nim_ruzerazo::RuzeRazoNotification out;
+  out.id_ = 302;
+  out.operator_id_ = "tok-b";
+  form_->OnMemberOut(out);
+  form_->DrainMessageQueue();
+  ASSERT_TRUE(RunUntil([&] { return !form_->seats().IsOnSeat("tok-b"); }));
+  EXPECT_EQ(form_->seats().Guest(female_seat)->state, seat_state::kLocked);
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// The room window's plain state: the link-error series, the online members' order and the
-// entry state.
+// The room window's plain state: the link-error series, the online members' order and paging,
+// and the entry state.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "ruzerazo/window/link_error_series.h"
 #include "ruzerazo/window/online_members.h"
 #include "ruzerazo/window/room_entry_state.h"
+#include "ruzerazo/window/room_state_sync.h"
 
 namespace room_window_state_test {
 
@@ -106,6 +107,37 @@ TEST(OnlineMembersTest, ARoleChangeRebuildsTheOrderFromTheMembers) {
   EXPECT_TRUE(members.Rebuild());
   EXPECT_EQ(Tokens(members), (std::vector<std::string>{"owner", "v9", "v5", "v1", "late", "early"}));
   EXPECT_FALSE(members.Rebuild());
+}
+
+TEST(OnlinePagingTest, AFullPageAsksForTheNextTheLastFetchesTheRoomStateOnlyOnTheEntryPath) {
+  using online_paging::AfterTempPage;
+  constexpr size_t kPage = 100;
+  struct Case {
+    bool usable;
+    size_t records;
+    int64_t last_offset;
+    int status;
+    AfterTempPage next;
+  };
+  const Case cases[] = {
+      {true, 100, 77, start_status::kMembersQueried, AfterTempPage::kNextPage},
+      {true, 100, 77, start_status::kLoaded, AfterTempPage::kNextPage},
+      {true, 99, 77, start_status::kMembersQueried, AfterTempPage::kFetchRoomState},
+      {true, 0, 0, start_status::kMembersQueried, AfterTempPage::kFetchRoomState},
+      // A full page without an online member ends the paging rather than asking for it again.
+      {true, 100, 0, start_status::kMembersQueried, AfterTempPage::kFetchRoomState},
+      // Past the entry path (a later query of the online tab) the state is fetched by its clock.
+      {true, 99, 77, start_status::kConstructed, AfterTempPage::kNothing},
+      {true, 99, 77, start_status::kRoomStateRequested, AfterTempPage::kNothing},
+      {true, 99, 77, start_status::kLoaded, AfterTempPage::kNothing},
+      // A failed page (or another room's) ends the paging and starts nothing.
+      {false, 100, 77, start_status::kMembersQueried, AfterTempPage::kNothing},
+      {false, 0, 0, start_status::kMembersQueried, AfterTempPage::kNothing},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(online_paging::NextAfterTempPage(c.usable, c.records, kPage, c.last_offset, c.status), c.next)
+        << c.usable << " " << c.records << " " << c.last_offset << " " << c.status;
+  }
 }
 
 TEST(RoomEntryStateTest, AFailedOrLeavingRoomIsFinalAndEveryStateHasWords) {
