@@ -2,13 +2,17 @@
 // its rows in the right lists with its texts and colours; msg_list_all keeps at most 51 rows;
 // own texts bring the lists to their ends, others count on the tips; an IM image queued under
 // the emoji's kind is dropped; an emoji with results shows them after 2 s; the drain runs in
-// slices with other work between them and stops with the window; the clock's label.
+// slices with other work between them and stops with the window; the clock's label; the
+// avatars the rows show.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "api/toast.h"
+#include "app/text_util.h"
 #include "app/threads.h"
+#include "im/photo_service.h"
 #include "log_capture.h"
 #include "login/context/app_context.h"
 #include "platform/ui/controls/label.h"
@@ -26,6 +30,9 @@
 #include "scoped_service_env.h"
 #include "scoped_temp_dir.h"
 #include "test_audio_service.h"
+#include "ui/http/http_cache_file.h"
+#include "ui/http/http_service.h"
+#include "ui/image_view/image_view.h"
 #include "ui/ui/shell_ui_test_support.h"
 #include "ui/window/windows_manager.h"
 
@@ -225,6 +232,42 @@ TEST_F(RoomRowsTest, EachKindBecomesItsRowsInItsLists) {
   // Every row has its own serial key.
   EXPECT_NE(text->row_key(), entered->row_key());
   EXPECT_EQ(text->row_key().find_first_not_of("0123456789"), std::string::npos);
+}
+
+TEST_F(RoomRowsTest, ARowShowsTheSendersCachedAvatarElseTheDefaultPictureNeverAnEmptyBox) {
+  const std::wstring default_face = nim_comp::PhotoService::GetInstance()->GetDefaultUserPhoto();
+  ASSERT_FALSE(default_face.empty()) << "res/faces/default/default.png lies next to the program";
+  nim_comp::HttpService* cache = nim_comp::HttpService::GetInstance();
+  cache->SetAccountSource([] { return std::string("rowavatar"); });
+  struct ForgetAccount {
+    ~ForgetAccount() { nim_comp::HttpService::GetInstance()->SetAccountSource(nullptr); }
+  } forget_account;
+  // The sender's 40 px thumbnail is already in the cache.
+  const std::string avatar = "http://img.talvo.example/avatar/boss.png";
+  const std::wstring cached = nim_comp::HttpCacheFilePath(cache->GetCacheDir(), ThumbUrl40(avatar));
+  std::filesystem::copy_file(std::filesystem::path(default_face), std::filesystem::path(cached),
+                             std::filesystem::copy_options::overwrite_existing);
+
+  DaShangInfo with_avatar = Gift("boss", "小红");
+  with_avatar.boss_avatar = avatar;
+  Drain({room_queue::Gift{with_avatar}, room_queue::Gift{Gift("plain", "小红")},
+         room_queue::TextMessage{Text("u1", "阿明", "你好")}});
+  ASSERT_EQ(List(MsgList::kAll)->GetCount(), 3u);
+  struct Case {
+    size_t row;
+    std::wstring picture;
+  };
+  const Case cases[] = {{0, cached}, {1, default_face}, {2, default_face}};
+  for (const Case& c : cases) {
+    auto* row = dynamic_cast<MsgItemBase*>(List(MsgList::kAll)->GetItemAt(c.row));
+    ASSERT_NE(row, nullptr) << c.row;
+    auto* view = dynamic_cast<ImageView*>(row->FindSubControl(L"iv_avatar"));
+    ASSERT_NE(view, nullptr) << c.row;
+    EXPECT_EQ(view->GetBkImage(), c.picture) << c.row;
+    EXPECT_TRUE(view->IsCircle()) << c.row;
+    EXPECT_EQ(view->image_width(), 40) << c.row;
+    EXPECT_TRUE(view->GetBkColor().empty()) << c.row << ": no grey box behind the picture";
+  }
 }
 
 TEST_F(RoomRowsTest, TheOwnRedPacketOpensNoBoxAnImageUnderTheEmojiKindIsDropped) {

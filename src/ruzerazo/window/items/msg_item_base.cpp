@@ -4,6 +4,7 @@
 
 #include "app/text_util.h"
 #include "app/threads.h"
+#include "im/photo_service.h"
 #include "platform/base/string_util.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/core/global_manager.h"
@@ -42,6 +43,9 @@ void MsgItemBase::InitControl() {
   vip_ = FindSubControl(item_names::kVip);
   degree_ = FindSubControl(item_names::kDegree);
   guard_degree_ = FindSubControl(item_names::kGuardDegree);
+  // Until an avatar arrives, and in the rows that never load one, the sender shows as the
+  // default user picture rather than an empty box.
+  if (iv_avatar_) iv_avatar_->SetImagePath(nim_comp::PhotoService::GetInstance()->GetDefaultUserPhoto());
 }
 
 bool MsgItemBase::OnClick(ui::EventArgs* args) {
