@@ -366,6 +366,39 @@ TEST_F(DriverUiTest, ControlsOfOneNameAreListedInOrderAndTheNthIsDriven) {
   EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "row", 3}); }));
 }
 
+TEST_F(DriverUiTest, WithinNamesTheBoxWhoseControlsCount) {
+  // Two lists with rows alike: "within" tells one list's rows from the other's.
+  auto* root = dynamic_cast<ui::Box*>(window_->FindControl(L"root"));
+  for (const wchar_t* list_name : {L"list_a", L"list_b"}) {
+    auto* list = new ui::VBox();
+    list->SetName(list_name);
+    list->SetFixedHeight(40);
+    root->Add(list);
+    for (const wchar_t* text : {L"甲", L"乙"}) {
+      auto* row = new ui::Button();
+      row->SetName(L"cell");
+      row->SetText(std::wstring(list_name) + text);
+      row->SetFixedHeight(20);
+      list->Add(row);
+    }
+  }
+  window_->ArrangeNow();
+  EXPECT_EQ(Drive([](TalvoDriver& d) { return d.Controls({DrivenWindow::kClass, "cell"}); }).size(), 4u);
+  const auto b_rows = Drive([](TalvoDriver& d) { return d.Controls({DrivenWindow::kClass, "cell", -1, "list_b"}); });
+  ASSERT_EQ(b_rows.size(), 2u);
+  EXPECT_EQ(b_rows[0].text, "list_b甲");
+  EXPECT_EQ(b_rows[1].text, "list_b乙");
+  EXPECT_EQ(Drive([](TalvoDriver& d) { return d.Control({DrivenWindow::kClass, "cell", 1, "list_a"}); })->text,
+            "list_a乙");
+  EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.Control({DrivenWindow::kClass, "cell", -1, "root_none"}); }));
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Controls({DrivenWindow::kClass, "list_a", -1, "list_a"}); })
+                  .empty())
+      << "a control is not below itself";
+  // Actions take it too.
+  EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "cell", 1, "list_b"}); }));
+  EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "cell", 2, "list_b"}); }));
+}
+
 TEST_F(DriverUiTest, MenuItemsArePickedByTheirNameOnceTheMenuShows) {
   std::vector<std::string> chosen;
   auto* menu = new ui::CMenuWnd(handle_);

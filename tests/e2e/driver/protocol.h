@@ -45,6 +45,7 @@ inline constexpr char kKeys[] = "keys";
 inline constexpr char kItem[] = "item";
 inline constexpr char kPresent[] = "present";
 inline constexpr char kNth[] = "nth";  // of the controls with the name, the nth (from 0)
+inline constexpr char kWithin[] = "within";  // only controls below a control of this name (a list's rows)
 inline constexpr char kIndex[] = "index";
 inline constexpr char kClick[] = "click";
 inline constexpr char kNotches[] = "notches";

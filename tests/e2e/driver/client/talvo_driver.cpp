@@ -52,6 +52,7 @@ Json::Value Request(const char* command, const ControlRef& ref = {}) {
   if (!ref.window.empty()) request[key::kWindow] = ref.window;
   if (!ref.name.empty()) request[key::kControl] = ref.name;
   if (ref.nth >= 0) request[key::kNth] = ref.nth;
+  if (!ref.within.empty()) request[key::kWithin] = ref.within;
   return request;
 }
 

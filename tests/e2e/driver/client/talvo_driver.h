@@ -29,6 +29,7 @@ struct ControlRef {
   std::string window;
   std::string name;
   int nth = -1;  // of several controls with the name, the nth (from 0) in the window's tree
+  std::string within;  // when set, only controls below a control of this name (one list's rows)
 };
 
 struct Rect {

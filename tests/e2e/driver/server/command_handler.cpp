@@ -42,6 +42,7 @@ Target Resolve(const QJsonObject& request, bool needs_control) {
   Target t;
   const WindowQuery query = WindowOf(request);
   const QString name = request.value(key::kControl).toString();
+  const QString within = request.value(key::kWithin).toString();
   if (!query.IsAny()) {
     t.window = FindWindow(query);
     if (!t.window) {
@@ -55,11 +56,11 @@ Target Resolve(const QJsonObject& request, bool needs_control) {
     return t;
   }
   if (request.contains(key::kNth)) {
-    const std::vector<QWidget*> all = FindControls(t.window, name);
+    const std::vector<QWidget*> all = FindControls(t.window, name, within);
     const int nth = request.value(key::kNth).toInt(-1);
     t.control = nth >= 0 && nth < static_cast<int>(all.size()) ? all[nth] : nullptr;
   } else {
-    t.control = FindControl(t.window, name);
+    t.control = FindControl(t.window, name, within);
   }
   if (!t.control) {
     t.error = t.window ? QStringLiteral("no control \"%1\" in %2").arg(name, Describe(query))
@@ -133,7 +134,8 @@ QJsonObject CommandHandler::Execute(const QJsonObject& request) const {
     QWidget* window = query.IsAny() ? nullptr : FindWindow(query);
     QJsonArray controls;
     if (!query.IsAny() && !window) return QJsonObject{{key::kControls, controls}};
-    for (QWidget* c : FindControls(window, request.value(key::kControl).toString())) {
+    for (QWidget* c :
+         FindControls(window, request.value(key::kControl).toString(), request.value(key::kWithin).toString())) {
       controls.append(DescribeControl(c));
     }
     return QJsonObject{{key::kControls, controls}};

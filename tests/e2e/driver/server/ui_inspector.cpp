@@ -22,6 +22,14 @@ using ui::introspection::kWindowHandleProperty;
 
 bool IsControl(const QWidget* widget) { return widget->property(kControlTypeProperty).isValid(); }
 
+// Whether a control of this name holds the widget (up to its window).
+bool IsBelow(const QWidget* widget, const QString& ancestor_name) {
+  for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+    if (w->objectName() == ancestor_name && IsControl(w)) return true;
+  }
+  return false;
+}
+
 // Of the candidates (in order of preference), the first shown one, else the first.
 template <typename List>
 QWidget* PreferShown(const List& candidates) {
@@ -75,7 +83,7 @@ QWidget* FindWindow(const WindowQuery& query) {
   return PreferShown(matches);
 }
 
-std::vector<QWidget*> FindControls(QWidget* window, const QString& name) {
+std::vector<QWidget*> FindControls(QWidget* window, const QString& name, const QString& within) {
   std::vector<QWidget*> matches;
   if (name.isEmpty()) return matches;
   std::vector<QWidget*> windows;
@@ -88,14 +96,14 @@ std::vector<QWidget*> FindControls(QWidget* window, const QString& name) {
   }
   for (QWidget* w : windows) {
     for (QWidget* c : w->findChildren<QWidget*>(name)) {
-      if (IsControl(c)) matches.push_back(c);
+      if (IsControl(c) && (within.isEmpty() || IsBelow(c, within))) matches.push_back(c);
     }
   }
   return matches;
 }
 
-QWidget* FindControl(QWidget* window, const QString& name) {
-  return PreferShown(FindControls(window, name));
+QWidget* FindControl(QWidget* window, const QString& name, const QString& within) {
+  return PreferShown(FindControls(window, name, within));
 }
 
 QWidget* EditInput(QWidget* control) {

@@ -27,11 +27,12 @@ std::vector<QWidget*> ToolkitWindows();
 // Null when no window answers the query (or the query names none).
 QWidget* FindWindow(const WindowQuery& query);
 // The control with the skin name in the window; with a null window, in every window, shown
-// and newer ones first. Of several, a shown one. Null when none.
-QWidget* FindControl(QWidget* window, const QString& name);
+// and newer ones first. Of several, a shown one. Null when none. With `within`, only controls
+// below a control of that name count (a row of one list among several with the same rows).
+QWidget* FindControl(QWidget* window, const QString& name, const QString& within = {});
 // Every control with the skin name in the window (or in every window, as above), in the order
-// of the window's tree: a list's rows in their order.
-std::vector<QWidget*> FindControls(QWidget* window, const QString& name);
+// of the window's tree: a list's rows in their order. `within` as above.
+std::vector<QWidget*> FindControls(QWidget* window, const QString& name, const QString& within = {});
 
 // The native widgets of a control: an edit's input (QLineEdit or QTextEdit), a combo's box.
 QWidget* EditInput(QWidget* control);
