@@ -78,7 +78,7 @@ class RoomWindowE2eTest : public RoomLobbyE2eTest {
     ASSERT_EQ(enter["code"].asInt(), 200) << p.peer.Transcript();
   }
 
-  // A and B in the room, then the program enters it from the lobby's hot tab; B hears it come
+  // A and B in the room, then the program enters it from the lobby; B hears it come
   // in and so learns its user's token.
   void EnterAll() {
     ASSERT_NO_FATAL_FAILURE(Join(a_, kMusicOwner));
