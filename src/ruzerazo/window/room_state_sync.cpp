@@ -1,6 +1,7 @@
 #include "ruzerazo/window/room_state_sync.h"
 
 #include <cctype>
+#include <map>
 #include <optional>
 
 #include "api/reply_parser.h"
@@ -25,6 +26,7 @@ constexpr char kPublished[] = "1";
 constexpr wchar_t kLogStartStatus[] = L"start_status_ Changed from {0} to {1} ";
 constexpr wchar_t kLogRoomInfoFailed[] = L"FetchRoomInfo failed: mcode {0} msg {1}";
 constexpr wchar_t kLogStaleReply[] = L"FetchRoomInfo reply {0} dropped: state of fetch {1} applied";
+constexpr wchar_t kLogStateBeforeCommand[] = L"FetchRoomInfo reply dropped: state version {0} older than command version {1}";
 constexpr wchar_t kLogBadData[] = L"FetchRoomInfo: \"data\" is no object, ignored";
 constexpr wchar_t kLogBadSeatList[] = L"room state: \"seatList\" holds {0} entries, not 8";
 constexpr wchar_t kLogSeatBeyondEight[] = L"room state: seat list entry {0} ignored";
@@ -74,6 +76,10 @@ uint64_t RoomStateSync::OnFetchStarted() {
   return ++next_serial_;
 }
 
+void RoomStateSync::OnCommandApplied(int version) {
+  if (version > command_version_) command_version_ = version;
+}
+
 void RoomStateSync::HandleReply(uint64_t serial, bool ok, const std::string& reply, bool check_seats) {
   if (serial < applied_serial_) {
     // A slow reply would put an older state over a newer one.
@@ -85,6 +91,11 @@ void RoomStateSync::HandleReply(uint64_t serial, bool ok, const std::string& rep
   std::string msg;
   if (ParseRoomReply(ok, reply, data, false, mcode, msg)) {
     first_room_info_ = false;
+    const int version = RoomState(data).version;
+    if (version > 0 && version < command_version_) {
+      QLOG_APP(kLogStateBeforeCommand) << version << command_version_;
+      return;
+    }
     applied_serial_ = serial;
     Apply(data);
     if (check_seats) TakeDownAbsentSeatUsers();
@@ -245,15 +256,23 @@ void RoomStateSync::ApplyWaitLists() {
   const std::string my_token = window_.MyToken();
   const bool was_queued = wait_lists_.Contains(my_token);
   bool queued = false;
+  // Members a command listed from its own fields stay listed under that record while the cache
+  // still fetches them, rather than vanishing until it answers.
+  std::map<std::string, RoomMember> listed;
+  for (int list = 0; list < kWaitListCount; ++list) {
+    for (const RoomMember& member : wait_lists_.list(list).members) listed[member.token] = member;
+  }
   wait_lists_.ClearAll();
   auto add = [&](const std::string& token, std::optional<int> seat_type) {
     if (token.empty()) return;
     RoomMember member;
-    if (window_.GetMemberInfo(token, member)) {
+    const bool cached = window_.GetMemberInfo(token, member);
+    if (!cached) pending_.insert(token);
+    const auto earlier = listed.find(token);
+    if (cached || earlier != listed.end()) {
+      if (!cached) member = earlier->second;
       if (seat_type) member.seat_type = *seat_type;
       wait_lists_.Add(member);
-    } else {
-      pending_.insert(token);
     }
     if (token == my_token) queued = true;
   };

@@ -67,6 +67,9 @@ class RoomStateSync {
   // A reply of the fetch `serial`. A reply to a fetch older than the state applied last is
   // dropped.
   void HandleReply(uint64_t serial, bool ok, const std::string& reply, bool check_seats);
+  // A room command of that version was applied; a state fetched before it (a lower "version")
+  // would undo it and is dropped.
+  void OnCommandApplied(int version);
   // Applies a room state's "data"; false when it equals the last one (nothing touched).
   bool Apply(const Json::Value& data);
   // The new host takes down seated users whom the IM SDK reports offline.
@@ -102,5 +105,6 @@ class RoomStateSync {
   RoomState room_state_;
   uint64_t next_serial_ = 0;
   uint64_t applied_serial_ = 0;
+  int command_version_ = 0;
   std::set<std::string> pending_;
 };

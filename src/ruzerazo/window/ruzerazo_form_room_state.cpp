@@ -30,7 +30,10 @@ void RuzeRazoForm::OnRoomCommand(const nim_ruzerazo::RuzeRazoNotification& notif
     FetchRoomInfo(false);
     return;
   }
-  PostTask(kThreadUI, ToWeakCallback([this, command] { dispatcher_.Handle(command); }));
+  PostTask(kThreadUI, ToWeakCallback([this, command] {
+             room_state_sync_.OnCommandApplied(command.version);
+             dispatcher_.Handle(command);
+           }));
 }
 
 std::string RuzeRazoForm::GetHostToken() {

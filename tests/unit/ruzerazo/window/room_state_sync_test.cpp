@@ -249,6 +249,23 @@ TEST_F(RoomStateSyncTest, TheLoadStateStepsAndLogsAPlainRoomLoadsABlindDateRoomA
   EXPECT_EQ(window.round_charms, 1);
 }
 
+TEST_F(RoomStateSyncTest, AStateOlderThanAnAppliedCommandIsDroppedANewerOneApplies) {
+  Json::Value before = State("h", {"b"});
+  before["version"] = 4;
+  const uint64_t fetch = sync.OnFetchStarted();
+  // Command 5 went out after the service answered the fetch: the state must not undo it.
+  sync.OnCommandApplied(5);
+  sync.HandleReply(fetch, true, Reply(before), false);
+  EXPECT_FALSE(seats.IsOnSeat("b"));
+  Json::Value after = State("h", {"b"});
+  after["version"] = 5;
+  Receive(after);
+  EXPECT_TRUE(seats.IsOnSeat("b"));
+  // A state without a version is applied as before.
+  Receive(State("h", {}));
+  EXPECT_FALSE(seats.IsOnSeat("b"));
+}
+
 TEST_F(RoomStateSyncTest, FailuresReportTheFirstTextOnceAndAClosedRoomAlways) {
   struct Case {
     const char* name;
@@ -293,6 +310,18 @@ TEST_F(RoomStateSyncTest, AReplyToAFetchOlderThanTheStateAppliedIsDropped) {
   const uint64_t next = sync.OnFetchStarted();
   sync.HandleReply(next, true, Reply(State("", {"c"})), false);
   EXPECT_EQ(Tokens(), (std::vector<std::string>{"-", "c", "-", "-", "-", "-", "-", "-", "-"}));
+}
+
+TEST_F(RoomStateSyncTest, AMemberACommandListedStaysListedWhileTheCacheStillFetchesHim) {
+  // "01" listed u9 from the command's own fields; the cache does not know him yet.
+  RoomMember from_command = Member("u9");
+  wait_lists.Add(from_command);
+  Receive(State("h", {}, {"u9"}));
+  EXPECT_TRUE(wait_lists.Contains("u9"));
+  EXPECT_EQ(sync.pending(), (std::set<std::string>{"u9"}));
+  // A state that no longer lists him removes him.
+  Receive(State("h", {}, {}));
+  EXPECT_FALSE(wait_lists.Contains("u9"));
 }
 
 TEST_F(RoomStateSyncTest, AMemberNotCachedEmptiesHisSeatAtOnceAndFillsItWhenHeArrives) {
