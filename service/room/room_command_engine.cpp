@@ -31,6 +31,12 @@ std::array<int, 8> SeatKindsOf(int templet) {
 
 namespace {
 
+// Dispatch and radio rooms queue requests by the seat type asked for ("radioWaitInfoList");
+// the others keep one plain list of tokens ("waitingList").
+bool KeepsTypedWaitList(int templet) {
+  return templet == rc::kTemplateDispatch || templet == rc::kTemplateRadio;
+}
+
 bool Contains(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -243,7 +249,7 @@ void RoomCommandEngine::Effect(Context& c) {
     if (s.master.token == c.subject) s.master = Seat{};
     RemoveFromWaitLists(s, c.subject);
   } else if (cmd == rc::kSpeakRequest) {
-    if (c.room.templet == rc::kTemplateRadio) {
+    if (KeepsTypedWaitList(c.room.templet)) {
       s.radio_waiting.push_back({c.subject, c.in.seat_type});
     } else {
       s.waiting.push_back(c.subject);
@@ -302,7 +308,7 @@ void RoomCommandEngine::Effect(Context& c) {
     s.seats[*c.relation].published = true;
     c.subject = s.seats[*c.relation].token;
   } else if (cmd == rc::kClearWaitList) {
-    if (c.room.templet == rc::kTemplateRadio) {
+    if (KeepsTypedWaitList(c.room.templet)) {
       std::erase_if(s.radio_waiting,
                     [&](const RadioWait& w) { return w.seat_type == c.in.seat_type; });
     } else {

@@ -137,7 +137,10 @@ TEST_F(EngineTest, SpeakRequestAcceptMuteAndLeaveTheSeat) {
   EXPECT_EQ(request.info["token"].asString(), kB);
   EXPECT_EQ(request.info["nickname"].asString(), "nick-bob");
   EXPECT_EQ(request.info["seatType"].asString(), "5");
-  EXPECT_EQ(engine_.StateJson(room)["waitingList"][0].asString(), kB);
+  // A dispatch room queues by the seat type asked for.
+  EXPECT_EQ(engine_.StateJson(room)["waitingList"].size(), 0u);
+  EXPECT_EQ(engine_.StateJson(room)["radioWaitInfoList"][0]["token"].asString(), kB);
+  EXPECT_EQ(engine_.StateJson(room)["radioWaitInfoList"][0]["seatType"].asString(), "5");
   EXPECT_FALSE(Post(room, kB, "01", "", "", "", "5").accepted) << "one place per user";
 
   const CommandOutcome accept = Post(room, kOwner, "03", "2", kB, "", "5");

@@ -140,8 +140,11 @@ TEST_F(RoomProtocolTest, AcceptedCommandsReachEveryMemberAndTheRoomState) {
     EXPECT_EQ(info.seatType, "5");
   }
   RoomState state = Info(kDispatch);
-  ASSERT_EQ(state.waitingList.size(), 1u);
-  EXPECT_EQ(state.waitingList[0], b.token);
+  // A dispatch room queues by the seat type asked for.
+  EXPECT_TRUE(state.waitingList.empty());
+  ASSERT_EQ(state.radioWaitInfoList.size(), 1u);
+  EXPECT_EQ(state.radioWaitInfoList[0].token, b.token);
+  EXPECT_EQ(state.radioWaitInfoList[0].seatType, "5");
 
   ExpectAccepted(Command(a, kDispatch, "03",
                          {{"seatType", "5"}, {"relationIndex", "2"}, {"relationToken", b.token}}));
@@ -159,7 +162,7 @@ TEST_F(RoomProtocolTest, AcceptedCommandsReachEveryMemberAndTheRoomState) {
   ASSERT_EQ(state.seatList.size(), 8u);
   EXPECT_EQ(state.seatList[2].token, b.token);
   EXPECT_EQ(state.seatList[2].isOpen, "1");
-  EXPECT_TRUE(state.waitingList.empty());
+  EXPECT_TRUE(state.radioWaitInfoList.empty());
   EXPECT_EQ(state.version, version);
   EXPECT_EQ(state.template_, "1");
 
