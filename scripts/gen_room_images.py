@@ -71,18 +71,18 @@ def mix(a, b, t):
     return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
 
 
-def background(spec):
+def background(look):
     length = math.hypot(WIDTH, HEIGHT)
 
     def pixel(x, y):
         t = (x * WIDTH + y * HEIGHT) / (length * length)
-        colour = mix(spec["from"], spec["to"], t)
-        for gx, gy, radius, glow, strength in spec["glows"]:
+        colour = mix(look["from"], look["to"], t)
+        for gx, gy, radius, glow, strength in look["glows"]:
             d = math.hypot(x - gx, y - gy) / radius
             if d < 1.0:
                 colour = mix(colour, glow, strength * (1 - d) ** 2)
-        if spec["waves"]:
-            d = math.hypot(x - spec["waves"][0], y - spec["waves"][1])
+        if look["waves"]:
+            d = math.hypot(x - look["waves"][0], y - look["waves"][1])
             ring = 0.5 + 0.5 * math.cos(d / 9.0)
             colour = mix(colour, WHITE, 0.06 * ring ** 8 * max(0.0, 1 - d / 330))
         return tuple(max(0, min(255, int(round(c)))) for c in colour)
@@ -159,8 +159,8 @@ def main():
         write_png(os.path.join(out_dir, name), BADGE_WIDTH, BADGE_HEIGHT, badge(icon, top, bottom))
     for name, male in (("white_male.png", True), ("white_female.png", False)):
         write_png(os.path.join(out_dir, name), GENDER_SIZE, GENDER_SIZE, gender_mark(male))
-    for name, spec in BACKGROUNDS.items():
-        write_jpeg(os.path.join(out_dir, name), WIDTH, HEIGHT, background(spec))
+    for name, look in BACKGROUNDS.items():
+        write_jpeg(os.path.join(out_dir, name), WIDTH, HEIGHT, background(look))
 
 
 if __name__ == "__main__":
