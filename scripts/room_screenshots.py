@@ -1,0 +1,541 @@
+#!/usr/bin/env python3
+"""Pictures of the room window, taken from the real program on an X server.
+
+Run through scripts/room_screenshots.sh, which starts the X server and the local service and
+passes their display and data folder. For each of the four templates the program logs in as
+the demo user and enters a demo room from the lobby; room_peer clients (tests/e2e/room) in the
+same room take seats, queue, speak, chat and send gifts, and `talvo-service ctl` sends what
+only the service sends (red packets, tips). The program is driven through the test driver
+preloaded into it (tests/e2e/driver), which also says when what a picture shows is there.
+Each picture is the room window cut out of the screen (`import -window root`).
+"""
+import argparse
+import json
+import os
+import queue
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOM = "RuzeRazoForm"
+LOBBY = "MainForm"
+LOGIN = "LoginForm"
+DEMO_MOBILE = "13800000001"
+DEMO_PASSWORD = "talvo123"
+SERVICE_ACCOUNT_HOST = "https://img.talvo.example/static"
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(condition, what, timeout=20.0, every=0.05):
+    """Asks `condition` again until it gives a true value, which it returns; fails after the bound."""
+    end = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(every)
+
+
+class Driver:
+    """The test driver's protocol (tests/e2e/driver/README.md): one JSON object a line each way."""
+
+    def __init__(self, path):
+        self.path = path
+        self.sock = None
+        self.reader = None
+        self.next_id = 0
+
+    def _connect(self):
+        if self.sock:
+            return
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.connect(self.path)
+        self.reader = self.sock.makefile("r", encoding="utf-8")
+
+    def request(self, cmd, **fields):
+        self._connect()
+        self.next_id += 1
+        fields.update(cmd=cmd, id=self.next_id)
+        self.sock.sendall((json.dumps(fields, ensure_ascii=False) + "\n").encode("utf-8"))
+        line = self.reader.readline()
+        if not line:
+            self.sock = None
+            raise Failure("the program closed the driver's socket during " + cmd)
+        return json.loads(line)
+
+    def must(self, cmd, **fields):
+        answer = self.request(cmd, **fields)
+        if not answer.get("ok"):
+            raise Failure("%s %s: %s" % (cmd, fields, answer.get("error")))
+        return answer
+
+    def window(self, cls):
+        for w in reversed(self.request("windows").get("windows", [])):
+            if w["class"] == cls and w["visible"]:
+                return w
+        return None
+
+    def control(self, name, window=ROOM, nth=None, within=None):
+        fields = {"control": name, "window": window}
+        if nth is not None:
+            fields["nth"] = nth
+        if within:
+            fields["within"] = within
+        answer = self.request("control", **fields)
+        return answer.get("control") if answer.get("ok") and answer.get("found") else None
+
+    def controls(self, name, window=ROOM, within=None):
+        fields = {"control": name, "window": window}
+        if within:
+            fields["within"] = within
+        answer = self.request("controls", **fields)
+        return answer.get("controls", []) if answer.get("ok") else []
+
+    def visible(self, name, window=ROOM, within=None):
+        c = self.control(name, window, within=within)
+        return c is not None and c["visible"]
+
+
+class Peer:
+    """One room_peer process: commands on its stdin, events (JSON lines) from its stdout."""
+
+    def __init__(self, bin_dir, work, name, env):
+        self.name = name
+        home = os.path.join(work, "peer-" + name)
+        for sub in ("data/ZiDedaVevu", "run"):
+            os.makedirs(os.path.join(home, sub), exist_ok=True)
+        peer_env = dict(env)
+        peer_env.update(HOME=home, XDG_DATA_HOME=home + "/data", XDG_RUNTIME_DIR=home + "/run",
+                        QT_QPA_PLATFORM="offscreen")
+        self.log = open(os.path.join(home, "stderr.txt"), "w")
+        self.proc = subprocess.Popen([os.path.join(bin_dir, "room_peer")], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=self.log, env=peer_env)
+        self.events = []
+        self.taken = set()
+        self.lock = threading.Condition()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.token = ""
+        self.nickname = ""
+        self.wait("ready")
+
+    def _read(self):
+        for raw in self.proc.stdout:
+            try:
+                event = json.loads(raw.decode("utf-8"))
+            except ValueError:
+                continue
+            with self.lock:
+                self.events.append(event)
+                self.lock.notify_all()
+
+    def send(self, line):
+        self.proc.stdin.write((line + "\n").encode("utf-8"))
+        self.proc.stdin.flush()
+
+    def wait(self, name, match=lambda e: True, timeout=30.0):
+        """The oldest event of the name not waited for before that `match` accepts."""
+        end = time.monotonic() + timeout
+        with self.lock:
+            while True:
+                for i, e in enumerate(self.events):
+                    if i not in self.taken and e.get("event") == name and match(e):
+                        self.taken.add(i)
+                        return e
+                left = end - time.monotonic()
+                if left <= 0 or self.proc.poll() is not None:
+                    raise Failure("peer %s: no %s event; last events: %s" % (self.name, name, self.events[-5:]))
+                self.lock.wait(left)
+
+    def login(self, mobile):
+        self.send("login " + mobile)
+        me = self.wait("logged_in")
+        self.token, self.nickname = me["token"], me["nickname"]
+
+    def join(self, room_id):
+        self.send("join " + room_id)
+        enter = self.wait("enter", timeout=40)
+        if enter.get("code") != 200:
+            raise Failure("peer %s could not enter %s: %s" % (self.name, room_id, enter))
+
+    def cmd(self, line):
+        """A speak command that the service must accept."""
+        self.send("cmd " + line)
+        reply = self.wait("cmd_reply")
+        if not reply.get("ok"):
+            raise Failure("peer %s: command %s refused: %s" % (self.name, line, reply))
+
+    def stop(self):
+        if self.proc.poll() is None:
+            try:
+                self.send("quit")
+                self.proc.wait(timeout=5)
+            except (OSError, subprocess.TimeoutExpired):
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+
+
+class Shots:
+    """The run: the program, its peers and the pictures."""
+
+    def __init__(self, args):
+        self.bin = os.path.abspath(args.bin)
+        self.out = os.path.abspath(args.out)
+        self.display = args.display
+        self.data_dir = os.path.abspath(args.data_dir)
+        self.work = tempfile.mkdtemp(prefix="room-shots-")
+        self.env = dict(os.environ)
+        self.env.update(TALVO_VOICE_INPUT="silence", TALVO_VOICE_OUTPUT="null",
+                        PULSE_SERVER="unix:/nonexistent/talvo-shots-no-server")
+        self.program = None
+        self.driver = None
+        self.peers = []
+        self.taken = []
+        os.makedirs(self.out, exist_ok=True)
+
+    # ---- the service ----------------------------------------------------------------------
+
+    def ctl(self, *words):
+        cmd = [os.path.join(self.bin, "talvo-service"), "ctl", "--data-dir", self.data_dir] + list(words)
+        done = subprocess.run(cmd, capture_output=True, text=True)
+        if done.returncode != 0:
+            raise Failure("ctl %s: %s" % (" ".join(words), done.stderr.strip()))
+        return done.stdout.strip()
+
+    def custom(self, room_id, msg_type, data, sender=None):
+        words = ["room-custom", room_id, str(msg_type), json.dumps(data, ensure_ascii=False)]
+        self.ctl(*(words + ([sender] if sender else [])))
+
+    # ---- the program ----------------------------------------------------------------------
+
+    def start_program(self, name):
+        root = os.path.join(self.work, "talvo-" + name)
+        for sub in ("home", "data", "run"):
+            os.makedirs(os.path.join(root, sub), exist_ok=True)
+        env = dict(self.env)
+        sock = os.path.join(root, "driver.sock")
+        env.update(HOME=root + "/home", XDG_DATA_HOME=root + "/data", XDG_RUNTIME_DIR=root + "/run",
+                   DISPLAY=self.display, QT_QPA_PLATFORM="xcb",
+                   LD_PRELOAD=os.path.join(self.bin, "libtalvo_test_driver.so"), TALVO_DRIVER_SOCKET=sock)
+        self.program_log = open(os.path.join(root, "out.txt"), "w")
+        self.program = subprocess.Popen([os.path.join(self.bin, "talvo")], cwd=self.bin, env=env,
+                                        stdout=self.program_log, stderr=subprocess.STDOUT)
+        wait_until(lambda: os.path.exists(sock), "the driver's socket")
+        self.driver = Driver(sock)
+        wait_until(lambda: self.driver.window(LOGIN), "the login window")
+
+    def stop_program(self):
+        if self.program and self.program.poll() is None:
+            self.program.send_signal(signal.SIGTERM)
+            try:
+                self.program.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                self.program.kill()
+                self.program.wait()
+        self.program = None
+
+    def stop_peers(self):
+        for peer in self.peers:
+            peer.stop()
+        self.peers = []
+
+    def login_to_lobby(self):
+        d = self.driver
+        d.must("type", window=LOGIN, control="pwdLogin_username", text=DEMO_MOBILE)
+        d.must("type", window=LOGIN, control="password", text=DEMO_PASSWORD)
+        d.must("click", window=LOGIN, control="btn_login")
+        wait_until(lambda: d.window(LOBBY), "the lobby", 30)
+
+    def enter_from_lobby(self, tab, title):
+        """Double-clicks the room's row in the lobby's tab."""
+        d = self.driver
+        d.must("click", window=LOBBY, control=tab)
+
+        def row():
+            for i, c in enumerate(d.controls("room_title", window=LOBBY)):
+                if c["text"] == title and c["visible"]:
+                    return i + 1
+            return None
+        nth = wait_until(row, "the lobby row " + title) - 1
+        d.must("double_click", window=LOBBY, control="room_title", nth=nth)
+        wait_until(lambda: d.window(ROOM), "the room window", 30)
+
+    def entered(self):
+        wait_until(lambda: (self.driver.control("enter_state") or {}).get("text") == "已进入房间",
+                   "the room entered", 30)
+
+    def peer(self, name, mobile, room_id):
+        p = Peer(self.bin, self.work, name, self.env)
+        self.peers.append(p)
+        p.login(mobile)
+        p.join(room_id)
+        return p
+
+    def program_token(self, peer):
+        """The program's account as a peer saw it enter (a peer in the room before it)."""
+        e = peer.wait("member_in", lambda e: e.get("operator") not in [p.token for p in self.peers], 30)
+        return e["operator"]
+
+    # ---- waiting for what a picture shows -------------------------------------------------
+
+    def seat_name(self, seat, text):
+        wait_until(lambda: any(c["text"] == text for c in
+                               self.driver.controls("speaker_name", within="seat_view_" + str(seat))),
+                   "seat %s showing %s" % (seat, text))
+
+    def seat_part_shown(self, seat, part):
+        wait_until(lambda: self.driver.visible(part, within="seat_view_" + str(seat)),
+                   "%s of seat %s" % (part, seat))
+
+    def row_shown(self, text, within="msg_list_all"):
+        def found():
+            return any(text in c["text"] for c in self.driver.controls("text", within=within)) or \
+                any(text in c["text"] for c in self.driver.controls("memo", within=within))
+        wait_until(found, "a row with " + text + " in " + within)
+
+    def rows_settled(self, within="msg_list_all"):
+        """Until the list's row count stays the same for a while."""
+        last = [-1, time.monotonic()]
+
+        def steady():
+            n = len(self.driver.controls("iv_avatar", within=within))
+            if n != last[0]:
+                last[0], last[1] = n, time.monotonic()
+            return time.monotonic() - last[1] > 0.6
+        wait_until(steady, "the rows of " + within + " to settle")
+
+    # ---- pictures -------------------------------------------------------------------------
+
+    def shot(self, name, what, cls=ROOM):
+        """The window cut out of the screen, once two grabs in a row are the same picture."""
+        w = wait_until(lambda: self.driver.window(cls), "the window " + cls)
+        crop = "%dx%d+%d+%d" % (w["width"], w["height"], w["x"], w["y"])
+        path = os.path.join(self.out, name + ".png")
+        previous = None
+        for _ in range(40):
+            grab = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop", crop,
+                                   "+repage", "png:-"], capture_output=True, check=True).stdout
+            if grab == previous:
+                break
+            previous = grab
+            time.sleep(0.15)
+        with open(path, "wb") as f:
+            f.write(previous)
+        self.taken.append((name, what))
+        print("picture %s.png: %s" % (name, what), flush=True)
+
+    # ---- the rooms ------------------------------------------------------------------------
+
+    def room_plain(self):
+        """音乐分享会 (100007, plain): the loading cover, seats, locks, masks, speaking, every row."""
+        room = "100007"
+        owner = self.peer("owner", "13800000011", room)
+        b = self.peer("b", "13800000013", room)
+        c = self.peer("c", "13800000003", room)
+        self.start_program("plain")
+        self.login_to_lobby()
+        # The cover stays while the room's state is on its way.
+        info_path = "/room/api/v1/info/" + room
+        self.ctl("delay-path", info_path, "6000")
+        try:
+            self.enter_from_lobby("交友", "音乐分享会")
+            wait_until(lambda: self.driver.visible("box_loading"), "the loading cover")
+            self.shot("01_loading_cover", "a room still loading: its cover over the window")
+        finally:
+            self.ctl("delay-path", info_path, "0")
+        self.entered()
+        me = self.program_token(b)
+
+        owner.cmd("13 relationToken=" + owner.token)
+        owner.cmd("07 relationIndex=0 relationToken=" + b.token)
+        owner.cmd("07 relationIndex=1 relationToken=" + c.token)
+        owner.cmd("10 relationIndex=3")
+        owner.cmd("10 relationIndex=6")
+        owner.cmd("05 relationIndex=1")
+        self.seat_name(0, b.nickname)
+        self.seat_name(1, c.nickname)
+        self.seat_part_shown(1, "mask")
+        d = self.peer("d", "13800000012", room)
+        d.cmd("01 seatType=0")
+        wait_until(lambda: self.driver.control(d.token, within="wait_list"), "the wait list's row")
+        self.shot("02_plain_seats", "plain room: host, two seated users, seat 1 muted, seats 3 and 6 locked, one waiting")
+
+        # Speaking marks: each speaker's level report (319) names himself.
+        for p in (owner, b):
+            p.send("custom 319 " + json.dumps({"userId": p.token}))
+        self.seat_part_shown(0, "speak")
+        wait_until(lambda: self.driver.visible("speak", within="seat_view_master"), "the host's speaking mark")
+        self.shot("03_plain_speaking", "plain room: the host and seat 0 speaking")
+
+        # Every row kind in the lists.
+        b.send("text 大家好，今晚一起听歌吗？<b>标记照原样显示</b>")
+        self.row_shown("今晚一起听歌")
+        c.send("text 好呀～我先来一首《晴天》")
+        self.driver.must("type", window=ROOM, control="input_edit", text="欢迎欢迎！")
+        self.driver.must("click", window=ROOM, control="send")
+        self.row_shown("欢迎欢迎")
+        c.send("gift %s 2 10 3" % b.token)
+        c.wait("gift_reply")
+        b.send("gift %s 3 52 1" % owner.token)
+        b.wait("gift_reply")
+        self.custom(room, 409, {"from_token": owner.token, "from_nickname": owner.nickname,
+                                "from_avatar": SERVICE_ACCOUNT_HOST + "/avatar/10011.png",
+                                "memo": "恭喜发财，大吉大利"})
+        self.custom(room, 412, {"msg": "房主修改了房间公告"}, "13800000011")
+        owner.cmd("16 relationToken=" + c.token)
+        b.send("custom 316 " + json.dumps({"token": b.token, "nickname": b.nickname, "gender": "1",
+                                            "birthday": "1998-04-04", "emotion_id": "3",
+                                            "emotion_url": SERVICE_ACCOUNT_HOST + "/emoji/3.png",
+                                            "emotion_type": "0"}))
+        e = self.peer("e", "13800000014", room)
+        e.stop()
+        self.peers.remove(e)
+        owner.cmd("08 relationIndex=0 relationToken=" + b.token)
+        for text in ("恭喜发财", "房主修改了房间公告", "被禁言5分钟", "离开房间", "下"):
+            self.row_shown(text)
+        wait_until(lambda: self.driver.controls("count", within="msg_list_all"), "a gift row")
+        self.rows_settled()
+        self.shot("04_plain_rows_all", "plain room, 全部: every row kind (texts, gifts, red packet, tip, notices, enter/leave)")
+        for tab, name, what in (("reward_msg", "05_plain_rows_gift", "plain room, 礼物: the gift rows"),
+                                ("jinchu_msg", "06_plain_rows_enter_leave", "plain room, 进出: enter and leave rows"),
+                                ("chat_msg", "07_plain_rows_chat", "plain room, 聊天: the chat rows")):
+            self.driver.must("click", window=ROOM, control=tab)
+            self.shot(name, what)
+        self.driver.must("click", window=ROOM, control="all_msg")
+        self.stop_program()
+        self.stop_peers()
+
+    def room_dispatch(self):
+        """小鹿的派单厅 (100001, dispatch order), the program's user its owner."""
+        room = "100001"
+        admin = self.peer("admin", "13800000003", room)
+        b = self.peer("b", "13800000013", room)
+        self.start_program("dispatch")
+        self.login_to_lobby()
+        self.enter_from_lobby("派单", "小鹿的派单厅")
+        self.entered()
+        me = self.program_token(admin)
+        admin.cmd("13 relationToken=" + me)
+        admin.cmd("07 relationIndex=0 relationToken=" + b.token)
+        admin.cmd("07 relationIndex=2 relationToken=" + admin.token)
+        admin.cmd("10 relationIndex=5")
+        self.seat_name(0, b.nickname)
+        self.seat_name(2, admin.nickname)
+        c = self.peer("c", "13800000009", room)
+        c.cmd("01 seatType=1")
+        b.send("text 老板来个单？")
+        self.row_shown("老板来个单")
+        self.rows_settled()
+        self.shot("08_dispatch_room", "dispatch room as its owner: own host seat, two seated, seat 5 locked, one queued")
+        self.stop_program()
+        self.stop_peers()
+
+    def room_blind_date(self):
+        """心动相亲角 (100002, blind date): male and female seats, choices, the published match."""
+        room = "100002"
+        owner = self.peer("owner", "13800000006", room)
+        m = self.peer("m", "13800000013", room)
+        f = self.peer("f", "13800000011", room)
+        self.start_program("blind")
+        self.login_to_lobby()
+        self.enter_from_lobby("相亲", "心动相亲角")
+        self.entered()
+        owner.cmd("13 relationToken=" + owner.token)
+        owner.cmd("07 relationIndex=0 relationToken=" + m.token)
+        owner.cmd("07 relationIndex=2 relationToken=" + f.token)
+        owner.cmd("18")
+        owner.cmd("19")
+        m.cmd("20 seatIndex=0 relationIndex=2 relationToken=" + f.token)
+        f.cmd("20 seatIndex=2 relationIndex=0 relationToken=" + m.token)
+        self.seat_name(0, m.nickname)
+        self.seat_name(2, f.nickname)
+        self.rows_settled()
+        self.shot("09_blind_date_select", "blind date in its select section: a man and a woman choosing each other")
+        owner.cmd("22")
+        owner.cmd("24 relationIndex=0 relationToken=" + m.token)
+        self.rows_settled()
+        self.shot("10_blind_date_published", "blind date: the match published, its row in the list")
+        self.stop_program()
+        self.stop_peers()
+
+    def room_radio(self):
+        """晚安电台 (100004, radio): the host and his guard seats."""
+        room = "100004"
+        owner = self.peer("owner", "13800000008", room)
+        silver = self.peer("silver", "13800000003", room)
+        bronze = self.peer("bronze", "13800000006", room)
+        self.start_program("radio")
+        self.login_to_lobby()
+        self.enter_from_lobby("电台", "晚安电台")
+        self.entered()
+        owner.cmd("13 relationToken=" + owner.token)
+        owner.cmd("07 relationIndex=1 relationToken=" + silver.token)
+        owner.cmd("07 relationIndex=2 relationToken=" + bronze.token)
+        self.seat_name(1, silver.nickname)
+        self.custom(room, 317, {"boss_nickname": silver.nickname, "user_nickname": owner.nickname,
+                                "seat_name": "白银"})
+        owner.send("custom 319 " + json.dumps({"userId": owner.token}))
+        silver.send("text 晚上好～")
+        self.row_shown("晚上好")
+        self.rows_settled()
+        self.shot("11_radio_room", "radio room: the host, guard seats with captions, guard row")
+        self.stop_program()
+        self.stop_peers()
+
+    def run(self, only):
+        rooms = [("plain", self.room_plain), ("dispatch", self.room_dispatch),
+                 ("blind", self.room_blind_date), ("radio", self.room_radio)]
+        failed = []
+        for name, room in rooms:
+            if only and name not in only:
+                continue
+            try:
+                room()
+            except Failure as e:
+                failed.append(name)
+                print("room %s: %s" % (name, e), file=sys.stderr, flush=True)
+                try:
+                    self.shot("failed_" + name, "what the window showed when the run of this room failed")
+                except Exception:
+                    pass
+            finally:
+                self.stop_program()
+                self.stop_peers()
+        return failed
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--display", required=True)
+    parser.add_argument("--data-dir", required=True)
+    parser.add_argument("--keep-work", action="store_true")
+    parser.add_argument("rooms", nargs="*", help="plain, dispatch, blind, radio (all by default)")
+    args = parser.parse_args()
+    shots = Shots(args)
+    try:
+        failed = shots.run(args.rooms)
+    finally:
+        shots.stop_program()
+        shots.stop_peers()
+        if not args.keep_work:
+            shutil.rmtree(shots.work, ignore_errors=True)
+        else:
+            print("work folder kept: " + shots.work)
+    print("%d pictures in %s" % (len(shots.taken), args.out))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
