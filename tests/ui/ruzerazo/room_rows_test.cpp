@@ -270,6 +270,45 @@ TEST_F(RoomRowsTest, ARowShowsTheSendersCachedAvatarElseTheDefaultPictureNeverAn
   }
 }
 
+// The pictures a row takes from the image cache: the gift's (48 px, its 48 px thumbnail), and
+// a seat emoji's, drawn at the emoji's size rather than stretched over the row's width.
+TEST_F(RoomRowsTest, AGiftRowShowsTheGiftsPictureAnEmojiRowItsEmojiAtEmojiSize) {
+  nim_comp::HttpService* cache = nim_comp::HttpService::GetInstance();
+  cache->SetAccountSource([] { return std::string("rowgift"); });
+  struct ForgetAccount {
+    ~ForgetAccount() { nim_comp::HttpService::GetInstance()->SetAccountSource(nullptr); }
+  } forget_account;
+  const std::wstring picture = nim_comp::PhotoService::GetInstance()->GetDefaultUserPhoto();
+  const std::string gift_url = "http://img.talvo.example/gift/2.png";
+  const std::wstring cached = nim_comp::HttpCacheFilePath(cache->GetCacheDir(), ThumbUrl48(gift_url));
+  std::filesystem::copy_file(std::filesystem::path(picture), std::filesystem::path(cached),
+                             std::filesystem::copy_options::overwrite_existing);
+
+  DaShangInfo gift = Gift("u2", "小红");
+  gift.gift_id = "2";
+  gift.gift_img = gift_url;
+  EmotionInfo emoji;
+  emoji.token = "u6";
+  emoji.nickname = "开心果";
+  emoji.emotion_url = "http://img.talvo.example/emoji/3.png";
+  emoji.emotion_type = "0";
+  Drain({room_queue::Gift{gift}, room_queue::Emotion{emoji}});
+  form_->ArrangeNow();
+
+  auto* gift_row = RowAt<MsgItemDaShang>(MsgList::kAll, 0);
+  ASSERT_NE(gift_row, nullptr);
+  ui::Control* image = gift_row->FindSubControl(L"gift");
+  EXPECT_EQ(image->GetBkImage(), cached);
+  EXPECT_EQ(image->GetPos().right - image->GetPos().left, 48);
+  EXPECT_EQ(image->GetPos().bottom - image->GetPos().top, 48);
+
+  auto* emoji_row = RowAt<MsgItemText>(MsgList::kAll, 1);
+  ASSERT_NE(emoji_row, nullptr);
+  const ui::UiRect text = emoji_row->text()->GetPos();
+  EXPECT_EQ(text.right - text.left, 50);
+  EXPECT_EQ(text.bottom - text.top, 50);
+}
+
 TEST_F(RoomRowsTest, TheOwnRedPacketOpensNoBoxAnImageUnderTheEmojiKindIsDropped) {
   talvo_test::LogCapture log(temp_.path() + "log.txt");
   Json::Value mine(Json::objectValue);

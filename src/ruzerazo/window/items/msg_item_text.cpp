@@ -33,7 +33,11 @@ MsgItemText::MsgItemText() = default;
 MsgItemText::~MsgItemText() = default;
 
 ui::UiSize MsgItemText::EstimateSize(ui::UiSize available) {
-  if (text_) {
+  if (text_ && shows_emoji_) {
+    // The emoji is the text's background: at the row's width it would be stretched across it.
+    text_->SetFixedWidth(item_names::kEmojiSize, false);
+    text_->SetFixedHeight(item_names::kEmojiSize, false);
+  } else if (text_) {
     const int width = available.cx - item_names::kTextInset;
     ui::UiSize natural = text_->GetNaturalSize(width);
     // The text keeps the whole width it was measured at: laid out narrower (its ideal width)
@@ -125,6 +129,7 @@ void MsgItemText::SetGuardOpened(const BossSeatInfo& info) {
 
 void MsgItemText::ShowEmojiImage(const std::wstring& path) {
   if (!text_) return;
+  shows_emoji_ = true;
   text_->SetMinWidth(item_names::kEmojiSize);
   text_->SetMinHeight(item_names::kEmojiSize);
   text_->SetBkImage(path);

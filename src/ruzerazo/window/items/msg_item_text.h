@@ -24,7 +24,8 @@ class MsgItemText : public MsgItemBase {
   MsgItemText();
   ~MsgItemText() override;
 
-  // The text is laid out 80 narrower than the row; its size becomes the text's fixed size.
+  // The text is laid out 80 narrower than the row; its size becomes the text's fixed size (an
+  // emoji's is the emoji's).
   ui::UiSize EstimateSize(ui::UiSize available) override;
   void InitControl() override;
   void OnResourceReady(const std::string& id, const std::wstring& path) override;
@@ -53,6 +54,8 @@ class MsgItemText : public MsgItemBase {
 
   ui::Box* content_ = nullptr;
   ui::RichEdit* text_ = nullptr;
+  // The text shows an emoji image, at the emoji's size, instead of words.
+  bool shows_emoji_ = false;
   std::map<std::string, ui::Control*> result_controls_;
   nbase::WeakCallbackFlag result_flag_;
 };
