@@ -38,6 +38,10 @@ void RuzeRazoForm::ApplyTemplateControls(const TemplateSeatLayout& layout) {
   SetShown(money_, layout.money_shown);
   SetShown(seat_name_, layout.guard_controls_shown);
   SetShown(btn_guard_rank_, layout.guard_controls_shown);
+  // The guard seats' captions over the first row (their pictures follow the seats).
+  for (ui::Label* label : {gold_seat_name_, silver_seat_name_, bronze_seat_name_, bronze_seat_name2_}) {
+    SetShown(label, layout.guard_controls_shown);
+  }
   SetShown(hb_second_seat_, layout.second_row_shown);
 }
 

@@ -138,6 +138,9 @@ class RoomLayoutTest : public ::testing::Test {
     EXPECT_EQ(Shown(L"money"), look.money);
     EXPECT_EQ(Shown(L"seat_name"), look.guard_controls);
     EXPECT_EQ(Shown(L"btn_guard_rank"), look.guard_controls);
+    for (const wchar_t* caption : {L"gold_seat_name", L"silver_seat_name", L"bronze_seat_name", L"bronze_seat_name2"}) {
+      EXPECT_EQ(Shown(caption), look.guard_controls) << caption;
+    }
     EXPECT_EQ(Shown(L"hb_second_seat"), look.second_row);
     EXPECT_EQ(Shown(L"box_switch_section"), look.sections);
     EXPECT_EQ(Shown(L"box_section"), look.sections);
