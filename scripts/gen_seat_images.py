@@ -153,7 +153,7 @@ def seat_pictures():
                      (WHITE, 1.0, heart(s + 22, s - 23, 4.5))]
     select_male = [(BLUE, 1.0, ring(s, s, 35, 31.5)), (BLUE, 1.0, heart(s + 22, s - 23, 9)),
                    (WHITE, 1.0, heart(s + 22, s - 23, 4.5))]
-    speaking = [(GREEN, 0.95, ring(s, s, 35, 33)), (GREEN, 0.5, ring(s, s, 31.5, 30.5))]
+    speaking = [(GREEN, 1.0, ring(s, s, 36, 32.5)), (GREEN, 0.45, ring(s, s, 32.5, 30))]
     return [
         ("ruzerazo/audio_chat_room_seat.png", 64, 64, open_seat),
         ("ruzerazo/audio_chat_room_shut_seat.png", 64, 64, shut_seat),
