@@ -316,13 +316,14 @@ class Shots:
 
     # ---- pictures -------------------------------------------------------------------------
 
-    def shot(self, name, what, cls=ROOM):
-        """The window cut out of the screen, once two grabs in a row are the same picture."""
+    def shot(self, name, what, cls=ROOM, grabs=40):
+        """The window cut out of the screen, once two grabs in a row are the same picture (at
+        most `grabs` grabs: what moves, as the loading cover's spinner, is taken as it is)."""
         w = wait_until(lambda: self.driver.window(cls), "the window " + cls)
         crop = "%dx%d+%d+%d" % (w["width"], w["height"], w["x"], w["y"])
         path = os.path.join(self.out, name + ".png")
         previous = None
-        for _ in range(40):
+        for _ in range(grabs):
             grab = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop", crop,
                                    "+repage", "png:-"], capture_output=True, check=True).stdout
             if grab == previous:
@@ -346,11 +347,13 @@ class Shots:
         self.login_to_lobby()
         # The cover stays while the room's state is on its way.
         info_path = "/room/api/v1/info/" + room
-        self.ctl("delay-path", info_path, "6000")
+        self.ctl("delay-path", info_path, "15000")
         try:
             self.enter_from_lobby("交友", "音乐分享会")
             wait_until(lambda: self.driver.visible("box_loading"), "the loading cover")
-            self.shot("01_loading_cover", "a room still loading: its cover over the window")
+            self.shot("01_loading_cover", "a room still loading: its cover over the window", grabs=3)
+            if not self.driver.visible("box_loading"):
+                raise Failure("the room's state came before the cover's picture was taken")
         finally:
             self.ctl("delay-path", info_path, "0")
         self.entered()
@@ -393,10 +396,13 @@ class Shots:
                                 "memo": "恭喜发财，大吉大利"})
         self.custom(room, 412, {"msg": "房主修改了房间公告"}, "13800000011")
         owner.cmd("16 relationToken=" + c.token)
-        b.send("custom 316 " + json.dumps({"token": b.token, "nickname": b.nickname, "gender": "1",
-                                            "birthday": "1998-04-04", "emotion_id": "3",
-                                            "emotion_url": SERVICE_ACCOUNT_HOST + "/emoji/3.png",
-                                            "emotion_type": "0"}))
+        # A seat emoji: on the host's seat for 4 s, and as a row.
+        owner.send("custom 316 " + json.dumps({"token": owner.token, "nickname": owner.nickname, "gender": "2",
+                                                "birthday": "2001-06-01", "emotion_id": "3",
+                                                "emotion_url": SERVICE_ACCOUNT_HOST + "/emoji/3.png",
+                                                "emotion_type": "0"}))
+        wait_until(lambda: self.driver.visible("ctrl_emoji", within="seat_view_master"), "the host's seat emoji")
+        self.shot("04_plain_seat_emoji", "plain room: the host's seat showing an emoji; the rows so far")
         e = self.peer("e", "13800000014", room)
         e.stop()
         self.peers.remove(e)
@@ -405,10 +411,12 @@ class Shots:
             self.row_shown(text)
         wait_until(lambda: self.driver.controls("count", within="msg_list_all"), "a gift row")
         self.rows_settled()
-        self.shot("04_plain_rows_all", "plain room, 全部: every row kind (texts, gifts, red packet, tip, notices, enter/leave)")
-        for tab, name, what in (("reward_msg", "05_plain_rows_gift", "plain room, 礼物: the gift rows"),
-                                ("jinchu_msg", "06_plain_rows_enter_leave", "plain room, 进出: enter and leave rows"),
-                                ("chat_msg", "07_plain_rows_chat", "plain room, 聊天: the chat rows")):
+        self.shot("05_plain_rows_all_end", "plain room, 全部 at its end: red packet, tip, mute notice, emoji, enter/leave, seat notice")
+        self.driver.must("wheel", window=ROOM, control="msg_list_all", notches=-30)
+        self.shot("06_plain_rows_all_top", "plain room, 全部 at its top: enter rows, seat notices, texts, gifts")
+        for tab, name, what in (("reward_msg", "07_plain_rows_gift", "plain room, 礼物: the gift rows"),
+                                ("jinchu_msg", "08_plain_rows_enter_leave", "plain room, 进出: enter and leave rows"),
+                                ("chat_msg", "09_plain_rows_chat", "plain room, 聊天: the chat rows")):
             self.driver.must("click", window=ROOM, control=tab)
             self.shot(name, what)
         self.driver.must("click", window=ROOM, control="all_msg")
@@ -436,7 +444,7 @@ class Shots:
         b.send("text 老板来个单？")
         self.row_shown("老板来个单")
         self.rows_settled()
-        self.shot("08_dispatch_room", "dispatch room as its owner: own host seat, two seated, seat 5 locked, one queued")
+        self.shot("10_dispatch_room", "dispatch room as its owner: own host seat, two seated, seat 5 locked, one queued")
         self.stop_program()
         self.stop_peers()
 
@@ -460,11 +468,11 @@ class Shots:
         self.seat_name(0, m.nickname)
         self.seat_name(2, f.nickname)
         self.rows_settled()
-        self.shot("09_blind_date_select", "blind date in its select section: a man and a woman choosing each other")
+        self.shot("11_blind_date_select", "blind date in its select section: a man and a woman choosing each other")
         owner.cmd("22")
         owner.cmd("24 relationIndex=0 relationToken=" + m.token)
         self.rows_settled()
-        self.shot("10_blind_date_published", "blind date: the match published, its row in the list")
+        self.shot("12_blind_date_published", "blind date: the match published, its row in the list")
         self.stop_program()
         self.stop_peers()
 
@@ -488,7 +496,7 @@ class Shots:
         silver.send("text 晚上好～")
         self.row_shown("晚上好")
         self.rows_settled()
-        self.shot("11_radio_room", "radio room: the host, guard seats with captions, guard row")
+        self.shot("13_radio_room", "radio room: the host, guard seats with captions, guard row")
         self.stop_program()
         self.stop_peers()
 
