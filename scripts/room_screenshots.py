@@ -259,6 +259,7 @@ class Shots:
     def enter_from_lobby(self, tab, title):
         """Double-clicks the room's row in the lobby's tab."""
         d = self.driver
+        wait_until(lambda: d.visible(tab, window=LOBBY), "the lobby's tab " + tab)
         d.must("click", window=LOBBY, control=tab)
 
         def row():
@@ -314,6 +315,18 @@ class Shots:
             return time.monotonic() - last[1] > 0.6
         wait_until(steady, "the rows of " + within + " to settle")
 
+    def scroll_to_top(self, within):
+        """Turns the wheel over the list until its first row shows at its top."""
+        top = self.driver.control(within)["y"]
+
+        def at_top():
+            rows = self.driver.controls("iv_avatar", within=within)
+            if rows and rows[0]["y"] >= top:
+                return True
+            self.driver.must("wheel", window=ROOM, control=within, notches=-3)
+            return False
+        wait_until(at_top, "the top of " + within)
+
     # ---- pictures -------------------------------------------------------------------------
 
     def shot(self, name, what, cls=ROOM, grabs=40):
@@ -345,12 +358,14 @@ class Shots:
         c = self.peer("c", "13800000003", room)
         self.start_program("plain")
         self.login_to_lobby()
-        # The cover stays while the room's state is on its way.
-        info_path = "/room/api/v1/info/" + room
+        # The cover stays while the room's state is on its way (asked for by the chat room's id).
+        info_path = "/room/api/v1/info/5000000007"
         self.ctl("delay-path", info_path, "15000")
         try:
             self.enter_from_lobby("交友", "音乐分享会")
             wait_until(lambda: self.driver.visible("box_loading"), "the loading cover")
+            # The toast of the day's first emoji allowance would hide the spinner.
+            wait_until(lambda: not self.driver.window("Toast"), "the toast gone", 10)
             self.shot("01_loading_cover", "a room still loading: its cover over the window", grabs=3)
             if not self.driver.visible("box_loading"):
                 raise Failure("the room's state came before the cover's picture was taken")
@@ -412,7 +427,7 @@ class Shots:
         wait_until(lambda: self.driver.controls("count", within="msg_list_all"), "a gift row")
         self.rows_settled()
         self.shot("05_plain_rows_all_end", "plain room, 全部 at its end: red packet, tip, mute notice, emoji, enter/leave, seat notice")
-        self.driver.must("wheel", window=ROOM, control="msg_list_all", notches=-30)
+        self.scroll_to_top("msg_list_all")
         self.shot("06_plain_rows_all_top", "plain room, 全部 at its top: enter rows, seat notices, texts, gifts")
         for tab, name, what in (("reward_msg", "07_plain_rows_gift", "plain room, 礼物: the gift rows"),
                                 ("jinchu_msg", "08_plain_rows_enter_leave", "plain room, 进出: enter and leave rows"),

@@ -6,7 +6,7 @@
 #   bash scripts/room_screenshots.sh [OUT_DIR [ROOM...]]
 #
 # OUT_DIR defaults to build/room-shots; ROOM is plain, dispatch, blind or radio (all by
-# default). Needs a build (scripts/build.sh) with the test driver and room_peer, Xvfb and
+# default). TALVO_SHOTS_KEEP=1 keeps the service's and the program's folders (their logs). Needs a build (scripts/build.sh) with the test driver and room_peer, Xvfb and
 # ImageMagick's import (scripts/setup.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +24,7 @@ service_pid=""
 cleanup() {
   [ -z "$service_pid" ] || { kill -TERM "$service_pid" 2>/dev/null; wait "$service_pid" 2>/dev/null; } || true
   [ -z "$xvfb_pid" ] || { kill -TERM "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; } || true
-  rm -rf "$work"
+  if [ -n "${TALVO_SHOTS_KEEP:-}" ]; then echo "kept: $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -44,4 +44,4 @@ start_local_service "$bin" "$work/service" || exit 1
 
 mkdir -p "$out"
 python3 scripts/room_screenshots.py --bin "$bin" --out "$out" --display "$display" \
-  --data-dir "$work/service" "$@"
+  --data-dir "$work/service" ${TALVO_SHOTS_KEEP:+--keep-work} "$@"
