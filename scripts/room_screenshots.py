@@ -315,18 +315,6 @@ class Shots:
             return time.monotonic() - last[1] > 0.6
         wait_until(steady, "the rows of " + within + " to settle")
 
-    def scroll_to_top(self, within):
-        """Turns the wheel over the list until its first row shows at its top."""
-        top = self.driver.control(within)["y"]
-
-        def at_top():
-            rows = self.driver.controls("iv_avatar", within=within)
-            if rows and rows[0]["y"] >= top:
-                return True
-            self.driver.must("wheel", window=ROOM, control=within, notches=-3)
-            return False
-        wait_until(at_top, "the top of " + within)
-
     # ---- pictures -------------------------------------------------------------------------
 
     def shot(self, name, what, cls=ROOM, grabs=40):
@@ -406,6 +394,9 @@ class Shots:
         c.wait("gift_reply")
         b.send("gift %s 3 52 1" % owner.token)
         b.wait("gift_reply")
+        wait_until(lambda: len(self.driver.controls("count", within="msg_list_all")) == 2, "the two gift rows")
+        self.rows_settled()
+        self.shot("04_plain_rows_texts_gifts", "plain room, 全部: the chat texts (the own one too) and two gift rows")
         self.custom(room, 409, {"from_token": owner.token, "from_nickname": owner.nickname,
                                 "from_avatar": SERVICE_ACCOUNT_HOST + "/avatar/10011.png",
                                 "memo": "恭喜发财，大吉大利"})
@@ -417,7 +408,7 @@ class Shots:
                                                 "emotion_url": SERVICE_ACCOUNT_HOST + "/emoji/3.png",
                                                 "emotion_type": "0"}))
         wait_until(lambda: self.driver.visible("ctrl_emoji", within="seat_view_master"), "the host's seat emoji")
-        self.shot("04_plain_seat_emoji", "plain room: the host's seat showing an emoji; the rows so far")
+        self.shot("05_plain_seat_emoji", "plain room: the host's seat showing an emoji (4 s), the rows so far")
         e = self.peer("e", "13800000014", room)
         e.stop()
         self.peers.remove(e)
@@ -426,9 +417,7 @@ class Shots:
             self.row_shown(text)
         wait_until(lambda: self.driver.controls("count", within="msg_list_all"), "a gift row")
         self.rows_settled()
-        self.shot("05_plain_rows_all_end", "plain room, 全部 at its end: red packet, tip, mute notice, emoji, enter/leave, seat notice")
-        self.scroll_to_top("msg_list_all")
-        self.shot("06_plain_rows_all_top", "plain room, 全部 at its top: enter rows, seat notices, texts, gifts")
+        self.shot("06_plain_rows_all_end", "plain room, 全部 at its end: red packet, tip, mute notice, emoji, enter/leave, seat notice")
         for tab, name, what in (("reward_msg", "07_plain_rows_gift", "plain room, 礼物: the gift rows"),
                                 ("jinchu_msg", "08_plain_rows_enter_leave", "plain room, 进出: enter and leave rows"),
                                 ("chat_msg", "09_plain_rows_chat", "plain room, 聊天: the chat rows")):

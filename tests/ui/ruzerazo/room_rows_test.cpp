@@ -219,6 +219,10 @@ TEST_F(RoomRowsTest, EachKindBecomesItsRowsInItsLists) {
     EXPECT_FALSE(tip->FindSubControl(L"iv_avatar")->IsOwnVisible()) << i;
     EXPECT_EQ(tip->text()->GetTextColor(), L"green_tip") << i;
   }
+  // A tip has no avatar: its text takes the avatar's column too.
+  form_->ArrangeNow();
+  auto width = [](MsgItemText* row) { return row->text()->GetPos().right - row->text()->GetPos().left; };
+  EXPECT_EQ(width(RowAt<MsgItemText>(MsgList::kAll, 5)) - width(seat), 48);
   EXPECT_EQ(RowAt<MsgItemText>(MsgList::kAll, 5)->text()->GetText(), L"房间信息已更新～");
   EXPECT_EQ(RowAt<MsgItemText>(MsgList::kAll, 6)->text()->GetText(), L"【阿强】已开通了【小美】的金牌守护");
 

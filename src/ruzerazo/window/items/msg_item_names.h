@@ -87,6 +87,8 @@ inline constexpr int kNotificationEntered = 301;
 inline constexpr int kNotificationLeft = 302;
 // The row's text is laid out this much narrower than the row (avatar and margins).
 inline constexpr int kTextInset = 80;
+// Of that, the avatar and its margin, which a row without an avatar (a tip) gives to its text.
+inline constexpr int kAvatarColumn = 48;
 inline constexpr int kEmojiSize = 50;
 inline constexpr int kBlindDateNameWidth = 70;
 inline constexpr int kGiftImageSize = 48;

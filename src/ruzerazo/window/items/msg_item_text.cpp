@@ -38,7 +38,8 @@ ui::UiSize MsgItemText::EstimateSize(ui::UiSize available) {
     text_->SetFixedWidth(item_names::kEmojiSize, false);
     text_->SetFixedHeight(item_names::kEmojiSize, false);
   } else if (text_) {
-    const int width = available.cx - item_names::kTextInset;
+    const bool avatar_shown = !iv_avatar_ || iv_avatar_->IsOwnVisible();
+    const int width = available.cx - item_names::kTextInset + (avatar_shown ? 0 : item_names::kAvatarColumn);
     ui::UiSize natural = text_->GetNaturalSize(width);
     // The text keeps the whole width it was measured at: laid out narrower (its ideal width)
     // the edit wraps its last word again and shows a scroll bar.
