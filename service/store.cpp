@@ -694,6 +694,18 @@ bool Store::TakeDiamonds(std::int64_t uid, std::int64_t diamonds) {
   return true;
 }
 
+std::int64_t Store::AddRoomIncome(std::string_view room_id, std::int64_t diamonds) {
+  std::lock_guard lock(mutex_);
+  db_.Prepare(
+         "UPDATE rooms SET total_income = CAST(CAST(total_income AS INTEGER) + ?2 AS TEXT) "
+         "WHERE room_id = ?1")
+      .BindAll(room_id, diamonds)
+      .Run();
+  auto s = db_.Prepare("SELECT CAST(total_income AS INTEGER) FROM rooms WHERE room_id = ?1");
+  s.BindAll(room_id);
+  return s.Step() ? s.Int(0) : 0;
+}
+
 RoomNoticeRecord Store::RoomNotice(std::string_view room_id) {
   std::lock_guard lock(mutex_);
   RoomNoticeRecord notice;

@@ -113,6 +113,8 @@ class Store {
   // Takes `diamonds` from the account's balance when it holds that many; false (nothing taken)
   // otherwise.
   bool TakeDiamonds(std::int64_t uid, std::int64_t diamonds);
+  // Adds a gift's worth to the room's total income (its "总人气") and returns the new total.
+  std::int64_t AddRoomIncome(std::string_view room_id, std::int64_t diamonds);
   std::vector<EmojiRecord> Emojis();
 
   // The room's notice and welcome message (empty texts when it has none).

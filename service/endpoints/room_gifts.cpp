@@ -50,7 +50,7 @@ std::vector<std::string> Recipients(const Json::Value& params) {
 // The 27 fields of a gift event.
 Json::Value GiftEvent(const UserRecord& giver, const UserRecord& receiver, const GiftRecord& gift,
                       std::int64_t count, std::int64_t charm, bool giver_admin,
-                      const RoomCommandEngine::GiftTotals& totals) {
+                      const RoomCommandEngine::GiftTotals& totals, std::int64_t room_income) {
   Json::Value d(Json::objectValue);
   d["boss_token"] = giver.token;
   d["boss_nickname"] = giver.nickname;
@@ -65,8 +65,10 @@ Json::Value GiftEvent(const UserRecord& giver, const UserRecord& receiver, const
   d["amount"] = std::to_string(count);
   d["gift_id"] = gift.id;
   d["round_total_charm"] = std::to_string(totals.seat_charm);
-  d["room_total_income"] = std::to_string(totals.room_income);
-  d["total_income"] = std::to_string(totals.received);
+  // Both income fields carry the room's running total, which the room window shows as its
+  // popularity; the receiver's own total goes in "totalCharm".
+  d["room_total_income"] = std::to_string(room_income);
+  d["total_income"] = std::to_string(room_income);
   d["total_money"] = std::to_string(totals.given);
   d["gender"] = giver.gender;
   d["birthday"] = giver.birthday;
@@ -130,10 +132,11 @@ Reply Give(ServiceContext& context, ImRooms& rooms, RoomCommandEngine& engine,
                                      giver->token) != room->admin_tokens.end();
   for (const UserRecord& receiver : receivers) {
     const auto totals = engine.AddGift(room->room_id, giver->token, receiver.token, each);
+    const std::int64_t room_income = context.store.AddRoomIncome(room->room_id, each);
     Json::Value envelope(Json::objectValue);
     envelope[rc::kCustomType] = ask.free ? rc::kCustomFreeGift : rc::kCustomGift;
     envelope[rc::kCustomData] =
-        GiftEvent(*giver, receiver, *gift, ask.count, each, giver_admin, totals);
+        GiftEvent(*giver, receiver, *gift, ask.count, each, giver_admin, totals, room_income);
     rooms.SendCustomToAll(room->chat_room_id, std::string(rc::kServiceAccount),
                           std::string(rc::kServiceNick), WriteJson(envelope));
     TellNewTop(rooms, *room, rc::kCustomCharmTop, totals.new_charm_top);

@@ -399,7 +399,6 @@ RoomCommandEngine::GiftTotals RoomCommandEngine::AddGift(const std::string& room
   if (!receiver.empty() && s.master.token == receiver) totals.seat_charm = s.master.charm += charm;
   totals.received = s.received[receiver] += charm;
   totals.given = s.given[giver] += charm;
-  totals.room_income = s.income += charm;
   // Totals only grow, so only the two whose totals just grew can become first.
   auto overtakes = [](std::map<std::string, std::int64_t>& totals_by_user, std::string& top,
                       const std::string& token) {

@@ -74,12 +74,11 @@ class RoomCommandEngine {
   // The room's title, tag or template changed: the "23" record to broadcast.
   Json::Value InfoChanged(const CommandRoom& room, const std::string& by);
   // A gift of `charm` from `giver` to `receiver`: it adds to the receiver's seat (when he has
-  // one) and to the room's totals.
+  // one) and to the giver's and receiver's totals in the room.
   struct GiftTotals {
     std::int64_t seat_charm = 0;     // the receiver's seat after the gift (0 off seat)
     std::int64_t received = 0;       // everything the receiver got in the room
     std::int64_t given = 0;          // everything the giver gave in the room
-    std::int64_t room_income = 0;    // everything given in the room
     // The first of the room's charm (received) or contribution (given) ranking, when this gift
     // made someone else first; empty otherwise.
     std::string new_charm_top;
@@ -113,7 +112,6 @@ class RoomCommandEngine {
     std::vector<RadioWait> radio_waiting;
     std::map<std::string, std::int64_t> received;
     std::map<std::string, std::int64_t> given;
-    std::int64_t income = 0;
     std::string charm_top;   // first of `received`; the earlier keeps a tie
     std::string richer_top;  // first of `given`
   };

@@ -305,7 +305,7 @@ TEST_F(EngineTest, GiftsAddToTheSeatAndTheTotals) {
   EXPECT_EQ(Seat(room, 1)["charm"].asString(), "15");
   totals = engine_.AddGift(room.room_id, kB, kD, 7);
   EXPECT_EQ(totals.seat_charm, 0) << "off seat";
-  EXPECT_EQ(totals.room_income, 22);
+  EXPECT_EQ(totals.received, 7) << "the other receiver's own total";
 }
 
 TEST_F(EngineTest, ATakeDownOfAUserNoLongerOnThatSeatIsAnsweredAndToldNobody) {

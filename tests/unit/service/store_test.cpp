@@ -241,6 +241,16 @@ TEST_F(StoreTest, AFolderOfAnOlderDemoVersionIsSeededAnew) {
   EXPECT_EQ(store_->RoomTabs().size(), 6u);
 }
 
+TEST_F(StoreTest, GiftsAddToTheRoomsSeededIncomeAndTheTotalIsKept) {
+  const RoomRecord room = store_->ListRooms({RoomQuery::Kind::kHot}).front();
+  const std::int64_t seeded = std::stoll(room.total_income);
+  EXPECT_EQ(store_->AddRoomIncome(room.room_id, 10), seeded + 10);
+  EXPECT_EQ(store_->AddRoomIncome(room.room_id, 5), seeded + 15);
+  store_.reset();
+  store_ = std::make_unique<Store>(dir_ / "service.db", dir_ / "static");
+  EXPECT_EQ(store_->FindRoom(room.room_id)->total_income, std::to_string(seeded + 15));
+}
+
 TEST_F(StoreTest, ReopeningKeepsStateAndDoesNotSeedAgain) {
   const auto before = store_->FindUserByMobile("13800000001");
   const std::string access = store_->RenewAccessToken(before->uid);

@@ -289,6 +289,7 @@ TEST_F(RoomProtocolTest, AGiftTakesTheDiamondsAndEveryMemberHearsOne303PerRecipi
   Peer c = Enter("13800000007", kBlindDate);
   const std::int64_t before = Balance(c);
   ASSERT_GE(before, 20);
+  std::string room_income;  // the room's running total as the first gift left it
   Json::Value params(Json::objectValue);
   params["token"] = c.token;
   params["room_id"] = kBlindDate.room_id;
@@ -314,6 +315,8 @@ TEST_F(RoomProtocolTest, AGiftTakesTheDiamondsAndEveryMemberHearsOne303PerRecipi
     EXPECT_EQ(gift.gift_name, "玫瑰");
     EXPECT_EQ(gift.count, "1");
     EXPECT_EQ(gift.charm, "10");
+    EXPECT_EQ(gift.total_income, gift.room_total_income);
+    room_income = gift.total_income;
     // The room's first gift makes B first of the charm ranking and C of the contribution one.
     for (const auto& [type, top] : {std::pair{402, b.token}, std::pair{403, c.token}}) {
       const Json::Value ranked = NextMsg(*peer);
@@ -339,6 +342,9 @@ TEST_F(RoomProtocolTest, AGiftTakesTheDiamondsAndEveryMemberHearsOne303PerRecipi
     Json::Reader().parse(NextMsg(*peer)[room::kMsgAttach].asString(), second);
     EXPECT_EQ(first["data"]["user_token"].asString(), a.token);
     EXPECT_EQ(second["data"]["user_token"].asString(), b.token);
+    // Each gift adds to the room's total income, which the room shows as its popularity.
+    EXPECT_EQ(first["data"]["total_income"].asString(), std::to_string(std::stoll(room_income) + 10));
+    EXPECT_EQ(second["data"]["total_income"].asString(), std::to_string(std::stoll(room_income) + 20));
   }
   EXPECT_EQ(Balance(c), before - 30);
 
