@@ -11,6 +11,9 @@ inline constexpr char kTradeHost[] = "https://trade.talvo.example";
 inline constexpr char kRoomHost[] = "https://room.talvo.example";
 inline constexpr char kContentHost[] = "https://api.talvo.example";
 inline constexpr char kLegacyApiUrl[] = "https://legacy.talvo.example/api/index";
+// The host the service's pictures (avatars, stickers, emoji results) are served from, over
+// "http://" or "https://".
+inline constexpr char kPictureHost[] = "img.talvo.example";
 inline constexpr char kImAppKey[] = "c41f8e2b7d06a9e53f1b8c4d2e7a0f69";
 
 // ---- Secrets shared with the service -------------------------------------------------------

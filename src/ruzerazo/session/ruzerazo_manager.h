@@ -154,7 +154,8 @@ class RuzeRazoManager : public nbase::SupportWeakCallback,
   void ShowWelcomeMessage(const std::string& text);
 
   // ---- The room-state clock: true (and remembered) once 8 s passed since the last state.
-  bool IsRoomInfoRefreshDue(int64_t now_unix_seconds);
+  // `now_seconds` on the monotonic scale of RoomStateClockNow.
+  bool IsRoomInfoRefreshDue(int64_t now_seconds);
 
   // ---- Free gifts (UI thread).
   // Seconds left, -1 for a gift without a countdown.

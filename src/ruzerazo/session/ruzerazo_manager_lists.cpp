@@ -290,11 +290,11 @@ void RuzeRazoManager::ShowWelcomeMessage(const std::string& text) {
 
 // ---- The room-state clock
 
-bool RuzeRazoManager::IsRoomInfoRefreshDue(int64_t now_unix_seconds) {
+bool RuzeRazoManager::IsRoomInfoRefreshDue(int64_t now_seconds) {
   if (GetLastRoomStateTime() == 0) MarkRoomStateArrived();
-  const int64_t since = now_unix_seconds - GetLastRoomStateTime();
+  const int64_t since = now_seconds - GetLastRoomStateTime();
   if (since < 0 || since < kRoomInfoRefreshSeconds) return false;
-  SetLastRoomStateTime(now_unix_seconds);
+  SetLastRoomStateTime(now_seconds);
   return true;
 }
 

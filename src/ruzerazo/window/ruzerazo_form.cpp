@@ -20,6 +20,7 @@ RuzeRazoForm::RuzeRazoForm(bool is_create, const RoomInfo& room)
       my_token_(AppContext::GetInstance()->GetToken()),
       online_members_(RoomRoles{IsRoomOwnerToken, IsRoomAdminToken}),
       room_template_(room.templet) {
+  self_seat_.token = my_token_;
   seats_.ApplyTemplate(room_template_);
   wait_lists_.ApplyTemplate(room_template_);
   AttachRoomWindow({.room = this, .open = this, .port = this});

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,8 +43,10 @@
 #include "ruzerazo/window/link_error_series.h"
 #include "ruzerazo/window/message_lists_state.h"
 #include "ruzerazo/window/online_members.h"
+#include "ruzerazo/window/own_seat_state.h"
 #include "ruzerazo/window/room_command_dispatcher.h"
 #include "ruzerazo/window/room_entry_state.h"
+#include "ruzerazo/window/room_clock.h"
 #include "ruzerazo/window/room_collect_state.h"
 #include "ruzerazo/window/room_message_queue.h"
 #include "ruzerazo/window/room_state_sync.h"
@@ -247,10 +250,14 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   RoomMessageQueue& message_queue() { return message_queue_; }
   bool draining() const { return drain_running_; }
   const std::vector<RedPacketInfo>& red_packets() const { return red_packets_; }
-  // A row's avatar or name was clicked; the row is in `wParam`.
+  // ---- Message rows' actions (ruzerazo_form_row_actions.cpp)
+  // A row's avatar or name was clicked (the row is in `wParam`): the sender's user card.
   bool OnMsgRowClick(ui::EventArgs* args);
-  // A row's menu ("mute", "show_info", "set_black").
+  // A row's context menu: "show_info" for everybody, "mute" and "set_black" for the owner and
+  // admins; none on rows of nobody or of the own user.
   bool OnMsgRowMenu(ui::EventArgs* args);
+  // A choice of that menu about the sender `token`.
+  void OnMsgRowMenuCommand(const std::wstring& command, const std::string& token);
   // ---- Layout and templates (ruzerazo_form_layout.cpp, ruzerazo_form_templates.cpp)
   // Title and tag from the last room state; any thread (posts to the UI thread).
   void RefreshRoomTitle();
@@ -305,6 +312,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void RequestMyRadioGuardInfo(int seat_index);
   void ShowRoomMenu();
   void QueryMemberForProfile(const std::string& token);
+  void ShowInBlackDetailForm(const std::string& token);
   void RequestSaveAuditionRecord(const std::string& token, int value);
 
   // What the window shows, for its owner's checks.
@@ -313,7 +321,9 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   const OnlineMembers& online_members() const { return online_members_; }
   const SeatBoard& seats() const { return seats_; }
   const WaitLists& wait_lists() const { return wait_lists_; }
-  int self_mic_state() const { return self_mic_state_; }
+  int self_mic_state() const { return self_seat_.mic_state; }
+  // The own seat's record; the guard-seat purchase window reads it through this pointer.
+  OwnSeatState* self_seat() { return &self_seat_; }
 
  private:
   // ---- ruzerazo_form_open.cpp
@@ -420,8 +430,9 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // ---- Drain, clock and rows' state
   UnreadCounters unread_;
   std::vector<RedPacketInfo> red_packets_;
-  // When StartTimers ran, on the monotonic clock.
-  std::chrono::steady_clock::time_point start_time_s_;
+  // The time spent in the room counts from StartTimers; the refresh, the online query and the
+  // chat's per-second rule read the same monotonic clock.
+  RoomClock clock_;
   int64_t elapsed_s_ = 0;
   bool drain_running_ = false;
 
@@ -540,7 +551,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   std::string my_token_;
   RoomEntryState entry_state_ = RoomEntryState::kOpening;
   OnlineMembers online_members_;
-  int64_t last_online_query_s_ = 0;
+  // The last online-member query, on the window's monotonic clock.
+  std::optional<int64_t> last_online_query_s_;
   bool leaving_ = false;
   LinkErrorSeries link_errors_;
   nbase::WeakCallbackFlag link_error_flag_;
@@ -565,7 +577,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void FillPendingSeat(const std::string& token);
   void SyncSeatContext();
   void WatchMemberCache();
-  int self_mic_state_ = self_mic::kOffSeat;
+  OwnSeatState self_seat_;
   int blind_date_section_ = 0;
 
   // ---- Custom messages, senders, controls and chat

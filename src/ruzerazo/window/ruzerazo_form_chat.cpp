@@ -1,9 +1,7 @@
 // The chat input: the input box's text goes to the room as a text message, one per second of a
 // monotonic clock (the wall clock may jump). The own message shows when the IM service hands it
 // back (the send result), like everybody else's.
-#include <chrono>
 #include <cwctype>
-#include <optional>
 
 #include "platform/base/string_util.h"
 #include "ruzerazo/session/room_message_senders.h"
@@ -15,14 +13,9 @@ namespace names = room_form_names;
 
 namespace {
 
-// The second of the last text sent from any room window: two windows opened one after the other
-// share the limit. UI thread only.
-std::optional<int64_t> g_last_text_send_s;
-
-int64_t MonotonicSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+// The last text sent from any room window: two windows opened one after the other share the
+// limit. UI thread only.
+ChatSendLimit g_chat_send_limit;
 
 bool IsBlank(wchar_t c) { return std::iswspace(c) || std::iswcntrl(c); }
 
@@ -40,13 +33,11 @@ void RuzeRazoForm::SendText() {
   if (!input_edit_) return;
   const std::wstring text = TrimBlanks(input_edit_->GetText());
   if (text.empty()) return;
-  const int64_t now = MonotonicSeconds();
-  if (g_last_text_send_s && now - *g_last_text_send_s < 1) {
+  if (!g_chat_send_limit.TryTake(clock_.NowSeconds())) {
     // The text stays in the box for a later try.
     ShowTooFastToast();
     return;
   }
-  g_last_text_send_s = now;
   input_edit_->SetText(L"");
   input_edit_->SetFocus();
   SendRoomTextMessage(nbase::WideToUTF8(text));

@@ -6,8 +6,6 @@
 //
 // No slice pumps a nested loop: a handler running in one (a box, a close) could destroy the
 // window while the drain still used it.
-#include <ctime>
-
 #include "api/toast.h"
 #include "app/log/log.h"
 #include "app/threads.h"
@@ -33,7 +31,6 @@ constexpr int kMemberLeft = 302;
 constexpr wchar_t kLogImageDropped[] = L"room queue: image message from {0} has no row, dropped";
 constexpr wchar_t kLogGiftBanner[] = L"ShowDaShang: {0} x{1} to {2}";
 constexpr wchar_t kLogSeatSpeaking[] = L"speaking: seat {0} ({1})";
-constexpr wchar_t kLogSpeakFinished[] = L"member {0} left seat {1}: the host ends his speaking";
 
 constexpr MsgList kLists[] = {MsgList::kAll, MsgList::kReward, MsgList::kJinchu, MsgList::kChat};
 
@@ -42,7 +39,7 @@ constexpr MsgList kLists[] = {MsgList::kAll, MsgList::kReward, MsgList::kJinchu,
 void RuzeRazoForm::StartTimers() {
   timer_flag_.Cancel();
   PostRepeatedTask(kThreadUI, timer_flag_.ToWeakCallback([this] { DrainMessageQueue(); }), kDrainIntervalUs, -1);
-  start_time_s_ = std::chrono::steady_clock::now();
+  clock_.Start();
   // The clock stops with the window only (the refresh it asks for checks the leave itself).
   PostRepeatedTask(kThreadUI, ToWeakCallback([this] { OnClockTick(); }), kClockTickUs, -1);
 }
@@ -151,11 +148,10 @@ void RuzeRazoForm::HandleMemberInOut(const nim_ruzerazo::RuzeRazoNotification& n
   RoomMember member;
   const bool found = manager->GetMemberInfo(notification.operator_id_, member);
   if (found && member.token == my_token_) return;  // the own leave
+  // The host takes him off his seat for everybody ("08"), and the seat is cleared by the account
+  // that left, cached or not.
+  TakeDownLeavingMember(notification.operator_id_);
   if (found && !member.ext.empty()) {
-    if (const SeatView* seat = seats_.FindByToken(notification.operator_id_);
-        seat && seat != &seats_.host() && IsSelfHost()) {
-      QLOG_APP(kLogSpeakFinished) << notification.operator_id_ << seat->index;
-    }
     nim_ruzerazo::RuzeRazoNotification copy = notification;
     copy.ext_ = member.ext;
     AddEnterLeaveMsgRow(copy);
@@ -165,17 +161,15 @@ void RuzeRazoForm::HandleMemberInOut(const nim_ruzerazo::RuzeRazoNotification& n
   }
   RemoveOnlineMember(notification.operator_id_);
   if (wait_lists_.Remove(notification.operator_id_)) WaitListsChanged();
-  // By the account that left, cached or not: his seat never keeps him.
-  RemoveMemberFromSeat(notification.operator_id_);
 }
 
 void RuzeRazoForm::OnClockTick() {
   // The first tick of an entered room fetches its state; then every 8 s without one.
   if (!leaving_ && (!room_state_fetched_ ||
-                    RuzeRazoManager::GetInstance()->IsRoomInfoRefreshDue(std::time(nullptr)))) {
+                    RuzeRazoManager::GetInstance()->IsRoomInfoRefreshDue(clock_.NowSeconds()))) {
     FetchRoomInfo(false);
   }
-  elapsed_s_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_time_s_).count();
+  elapsed_s_ = clock_.ElapsedSeconds();
   if (start_time_) start_time_->SetText(message_lists::ElapsedText(elapsed_s_));
 }
 

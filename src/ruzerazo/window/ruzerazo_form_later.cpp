@@ -41,4 +41,5 @@ void RuzeRazoForm::ShowGuardRank() { LogLater(L"ShowGuardRank"); }
 void RuzeRazoForm::RequestMyRadioGuardInfo(int) { LogLater(L"RequestMyRadioGuardInfo"); }
 void RuzeRazoForm::ShowRoomMenu() { LogLater(L"ShowRoomMenu"); }
 void RuzeRazoForm::QueryMemberForProfile(const std::string&) { LogLater(L"QueryMemberForProfile"); }
+void RuzeRazoForm::ShowInBlackDetailForm(const std::string&) { LogLater(L"ShowInBlackDetailForm"); }
 void RuzeRazoForm::RequestSaveAuditionRecord(const std::string&, int) { LogLater(L"RequestSaveAuditionRecord"); }

@@ -1,6 +1,5 @@
 // The IM chat room as the window sees it: the enter result, the exit, who is online (the queries,
 // members in and out, kicks), lost links, and the messages the room protocol will show.
-#include <ctime>
 
 #include "api/toast.h"
 #include "app/log/log.h"
@@ -24,8 +23,6 @@ namespace names = room_form_names;
 namespace {
 
 constexpr int64_t kOnlineQuerySeconds = 6;
-
-int64_t NowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
@@ -74,8 +71,8 @@ void RuzeRazoForm::OnMemberOut(const nim_ruzerazo::RuzeRazoNotification& notific
 }
 
 void RuzeRazoForm::GetOnlineMembers() {
-  const int64_t now = NowSeconds();
-  if (last_online_query_s_ != 0 && now - last_online_query_s_ < kOnlineQuerySeconds) return;
+  const int64_t now = clock_.NowSeconds();
+  if (last_online_query_s_ && now - *last_online_query_s_ < kOnlineQuerySeconds) return;
   last_online_query_s_ = now;
   OnOnlineMembersQueried();
   nim_ruzerazo::RuzeRazoGetMembersParameters fixed;

@@ -154,6 +154,11 @@ inline constexpr wchar_t kOptWait3[] = L"opt_wait_3";
 inline constexpr wchar_t kTakeAwayCheck[] = L"take_away_cb";
 inline constexpr wchar_t kMsgListMenuSkin[] = L"msg_list_menu.xml";
 inline constexpr wchar_t kMenuClearMsg[] = L"clear_msg";
+// A message row's menu: the sender's mute, user card and blacklist.
+inline constexpr wchar_t kMsgRowMenuSkin[] = L"msg_row_menu.xml";
+inline constexpr wchar_t kMenuMute[] = L"mute";
+inline constexpr wchar_t kMenuShowInfo[] = L"show_info";
+inline constexpr wchar_t kMenuSetBlack[] = L"set_black";
 inline constexpr wchar_t kTooFastToast[] = L"你发送太频繁啦";
 inline constexpr int kTooFastToastMs = 1000;
 // ---- Layout, templates, collecting, own microphone (layout, templates, collect, own_mic)

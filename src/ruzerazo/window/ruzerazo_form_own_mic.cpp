@@ -43,7 +43,7 @@ void RuzeRazoForm::SetSelfMicState(int state) {
     default:
       return;
   }
-  self_mic_state_ = state;
+  self_seat_.mic_state = state;
 }
 
 void RuzeRazoForm::ShowSelfSpeaking() {

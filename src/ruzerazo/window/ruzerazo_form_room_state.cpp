@@ -1,6 +1,5 @@
 // The room window's protocol state: room commands through the dispatcher, the room state
 // fetched and applied to the seats and wait lists, the own microphone state on the engine.
-#include <ctime>
 #include <string>
 #include <vector>
 

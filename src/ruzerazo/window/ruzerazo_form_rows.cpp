@@ -1,6 +1,5 @@
 // The room window's message rows: one builder per kind of queued item, the four message lists
-// with their trim, unread counters, ends and new-message tips, and the rows' handlers.
-#include "app/log/log.h"
+// with their trim, unread counters, ends and new-message tips.
 #include "common/json/json_read.h"
 #include "login/context/app_context.h"
 #include "platform/base/string_util.h"
@@ -13,13 +12,6 @@
 #include "ruzerazo/window/items/msg_item_red_packet.h"
 #include "ruzerazo/window/items/msg_item_text.h"
 #include "ruzerazo/window/ruzerazo_form.h"
-
-namespace {
-
-constexpr wchar_t kLogRowClick[] = L"message row clicked: {0} ({1})";
-constexpr wchar_t kLogRowMenu[] = L"message row menu: {0}";
-
-}  // namespace
 
 // ---- The lists ------------------------------------------------------------------------------
 
@@ -75,7 +67,8 @@ Row* RuzeRazoForm::AddMsgRow(MsgList list, Fill&& fill) {
   row->InitControl();
   fill(*row);
   row->set_click_callback(ToWeakCallback([this](ui::EventArgs* args) { return OnMsgRowClick(args); }));
-  row->AttachMenu(ToWeakCallback([this](ui::EventArgs* args) { return OnMsgRowMenu(args); }));
+  // A right click on any part of the row (its name, its text) is the row's.
+  row->AttachBubbledEvent(ui::kEventMouseMenu, ToWeakCallback([this](ui::EventArgs* args) { return OnMsgRowMenu(args); }));
   return row;
 }
 
@@ -130,21 +123,4 @@ void RuzeRazoForm::AddTipMsgRow(const std::string& text) {
 void RuzeRazoForm::AddGuardOpenedMsgRow(const Json::Value& data) {
   const BossSeatInfo info(data);
   AddMsgRow<MsgItemText>(MsgList::kAll, [&](MsgItemText& row) { row.SetGuardOpened(info); });
-}
-
-// ---- The rows' handlers -------------------------------------------------------------------------
-
-bool RuzeRazoForm::OnMsgRowClick(ui::EventArgs* args) {
-  auto* row = reinterpret_cast<MsgItemBase*>(args->wParam);
-  if (!row || !args->pSender) return true;
-  const std::wstring& name = args->pSender->GetName();
-  if (name == msg_item_names::kAvatar || name == msg_item_names::kName) {
-    QLOG_APP(kLogRowClick) << row->sender_token() << name;
-  }
-  return true;
-}
-
-bool RuzeRazoForm::OnMsgRowMenu(ui::EventArgs* args) {
-  if (args && args->pSender) QLOG_APP(kLogRowMenu) << args->pSender->GetName();
-  return true;
 }

@@ -85,6 +85,8 @@ UiSeatView* RuzeRazoForm::SeatWidget(const SeatView& seat) {
 
 void RuzeRazoForm::SeatsChanged() {
   SyncSeatContext();
+  // Guard seats are the host's: a new holder of the host seat voids the ones known.
+  self_seat_.FollowHost(GetHostToken());
   RefreshSeatViews();
 }
 

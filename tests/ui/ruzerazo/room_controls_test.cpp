@@ -14,10 +14,13 @@
 #include "login/context/app_context.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/menu.h"
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/controls/tab_box.h"
 #include "ruzerazo/session/room_window_link.h"
+#include "platform/ui/testing/ui_test_input.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
+#include "ruzerazo/window/items/msg_item_base.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/show_ruzerazo_form.h"
 #include "scoped_service_env.h"
@@ -181,6 +184,120 @@ TEST_F(RoomControlsTest, ClearingTheMessageListsEmptiesAllFour) {
   // Other lists stay.
   if (online) {
     EXPECT_EQ(online->GetCount(), online_rows);
+  }
+}
+
+nim_ruzerazo::RuzeRazoMessage TextFrom(const std::string& sender) {
+  nim_ruzerazo::RuzeRazoMessage text;
+  text.msg_type_ = 0;
+  text.msg_attach_ = "你好";
+  text.from_id_ = sender;
+  return text;
+}
+
+ui::ListBox* List(RuzeRazoForm* form, const wchar_t* name) {
+  return dynamic_cast<ui::ListBox*>(form->FindControl(name));
+}
+
+// The menu a right click opened, once it is there; null when none opens.
+ui::CMenuWnd* OpenedMenu(bool expected) {
+  ui::CMenuWnd* menu = nullptr;
+  if (expected) {
+    RunUntil([&] { return (menu = FindNewestWindow<ui::CMenuWnd>()) != nullptr; });
+  } else {
+    shell_ui_test::Flush();
+    menu = FindNewestWindow<ui::CMenuWnd>();
+  }
+  return menu;
+}
+
+void Choose(ui::CMenuWnd* menu, const wchar_t* item) {
+  ui::MenuElement* choice = menu->FindMenuItem(item);
+  ASSERT_NE(choice, nullptr) << nbase::WideToUTF8(item);
+  menu->ArrangeNow();
+  ui::testing::ClickControl(choice);
+  EXPECT_TRUE(RunUntil([] { return FindNewestWindow<ui::CMenuWnd>() == nullptr; }));
+}
+
+TEST_F(RoomControlsTest, ARowsAvatarOrNameOpensTheSendersCardItsOtherPartsAndRowsOfNobodyDoNot) {
+  talvo_test::LogCapture log(log_dir_.path() + "row_click.log");
+  form_->AddTextMsgRow(TextFrom("tok-b"));
+  form_->AddTipMsgRow("欢迎");
+  ui::ListBox* all = List(form_, L"msg_list_all");
+  ASSERT_EQ(all->GetCount(), 2u);
+  auto* text_row = dynamic_cast<MsgItemBase*>(all->GetItemAt(0));
+  auto* tip_row = dynamic_cast<MsgItemBase*>(all->GetItemAt(1));
+  ASSERT_NE(text_row, nullptr);
+  ASSERT_NE(tip_row, nullptr);
+  ASSERT_EQ(tip_row->sender_token(), "");
+  struct Case {
+    MsgItemBase* row;
+    const wchar_t* control;
+    int cards;  // user cards asked for so far
+  };
+  const Case cases[] = {
+      {text_row, L"iv_avatar", 1},
+      {text_row, L"name", 2},
+      {text_row, L"text", 2},   // the text is no way to the card
+      {tip_row, L"iv_avatar", 2},  // a tip is nobody's
+  };
+  for (const Case& c : cases) {
+    ui::Control* control = c.row->FindSubControl(c.control);
+    ASSERT_NE(control, nullptr) << nbase::WideToUTF8(c.control);
+    control->SendEvent(ui::kEventClick);
+    shell_ui_test::Flush();
+    EXPECT_EQ(log.Count("RuzeRazoForm::QueryMemberForProfile"), c.cards) << nbase::WideToUTF8(c.control);
+  }
+}
+
+TEST_F(RoomControlsTest, ARowsMenuOffersTheCardToAllMuteAndBlacklistToTheOwnerAndNoneAboutOneself) {
+  struct Case {
+    const char* owner;
+    const char* sender;
+    bool menu;
+    bool rights;  // "mute" and "set_black" shown
+  };
+  const Case cases[] = {
+      {"owner-token", "tok-b", true, false},
+      {kMe, "tok-b", true, true},
+      {kMe, kMe, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.owner) + " / " + c.sender);
+    Open(Room(3, c.owner));
+    talvo_test::LogCapture log(log_dir_.path() + "row_menu" + std::to_string(++n) + ".log");
+    form_->AddTextMsgRow(TextFrom(c.sender));
+    auto* row = dynamic_cast<MsgItemBase*>(List(form_, L"msg_list_all")->GetItemAt(0));
+    ASSERT_NE(row, nullptr);
+    // A right click on the row's name belongs to the row.
+    row->FindSubControl(L"name")->SendEvent(ui::kEventMouseMenu);
+    ui::CMenuWnd* menu = OpenedMenu(c.menu);
+    ASSERT_EQ(menu != nullptr, c.menu);
+    if (!menu) continue;
+    EXPECT_TRUE(menu->FindMenuItem(L"show_info")->IsVisible());
+    EXPECT_EQ(menu->FindMenuItem(L"mute")->IsVisible(), c.rights);
+    EXPECT_EQ(menu->FindMenuItem(L"set_black")->IsVisible(), c.rights);
+    // The row may be gone by the time the user chooses: the menu holds the sender.
+    form_->ClearMessageLists();
+    Choose(menu, c.rights ? L"mute" : L"show_info");
+    EXPECT_EQ(log.Count(c.rights ? "RuzeRazoForm::MuteWords" : "RuzeRazoForm::QueryMemberForProfile"), 1);
+    EXPECT_EQ(log.Count("message row menu: " + std::string(c.rights ? "mute" : "show_info") + " for tok-b"), 1);
+  }
+}
+
+TEST_F(RoomControlsTest, TheMessageListMenuEmptiesTheFourListsAndOpensForTheOwnerOnly) {
+  const wchar_t* lists[] = {L"msg_list_all", L"msg_list_reward", L"msg_list_jinchu", L"msg_list_chat"};
+  for (const bool owner : {false, true}) {
+    SCOPED_TRACE(owner);
+    Open(Room(3, owner ? kMe : "owner-token"));
+    for (const wchar_t* name : lists) List(form_, name)->Add(new ui::Label());
+    List(form_, L"msg_list_all")->SendEvent(ui::kEventMouseMenu);
+    ui::CMenuWnd* menu = OpenedMenu(owner);
+    ASSERT_EQ(menu != nullptr, owner);
+    if (!menu) continue;
+    Choose(menu, L"clear_msg");
+    for (const wchar_t* name : lists) EXPECT_EQ(List(form_, name)->GetCount(), 0u) << nbase::WideToUTF8(name);
   }
 }
 

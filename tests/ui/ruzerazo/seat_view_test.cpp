@@ -15,6 +15,7 @@
 #include "platform/base/string_util.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/menu.h"
+#include "platform/ui/core/global_manager.h"
 #include "ruzerazo/session/records/emotion_info.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
@@ -24,6 +25,7 @@
 #include "scoped_service_env.h"
 #include "scoped_temp_dir.h"
 #include "test_audio_service.h"
+#include "ui/image_view/image_view.h"
 #include "ui/ui/shell_ui_test_support.h"
 #include "ui/window/windows_manager.h"
 
@@ -99,6 +101,14 @@ class SeatViewTest : public ::testing::Test {
     SetToastPresenter(nullptr);
   }
   UiSeatView* Seat(const std::wstring& name) { return dynamic_cast<UiSeatView*>(form_->FindControl(name)); }
+  // The member's leave notification reaches the window, and the queue is drained.
+  void MemberLeaves(const std::string& token) {
+    nim_ruzerazo::RuzeRazoNotification out;
+    out.id_ = 302;
+    out.operator_id_ = token;
+    form_->OnMemberOut(out);
+    form_->DrainMessageQueue();
+  }
 
   talvo_test::ScopedServiceEnv service_env_{"127.0.0.1:1", "/nonexistent.pem"};
   talvo_test::TestAudioServiceMaker voice_{talvo_test::VoiceAnswer::kSilent};
@@ -115,8 +125,16 @@ TEST_F(SeatViewTest, TheSkinsSeatsDrawTheBoardAsCommandsMoveUsers) {
   form_->OnRoomCommand(Command(R"({"cmd":"07","token":"tok-b","seatIndex":"2"})"));
   ASSERT_TRUE(RunUntil([&] { return Text(seat2, L"speaker_name") == L"nick-tok-b"; }));
   EXPECT_TRUE(seat2->IsOccupied());
-  // The avatar is downloading: no picture, never the empty-seat picture under his name.
-  EXPECT_EQ(seat2->seat_picture(), L"");
+  // The avatar is downloading: the default face at the seat's size, round like an avatar, never
+  // the empty-seat picture under his name nor an empty seat.
+  const std::wstring face = ui::GlobalManager::GetResourcePath() + L"ruzerazo/seat_default_face.png";
+  EXPECT_EQ(seat2->seat_picture(), face);
+  auto* picture = dynamic_cast<ImageView*>(seat2->FindSubControl(L"seat"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetBkImage(), face);
+  EXPECT_TRUE(picture->IsCircle());
+  EXPECT_EQ(picture->image_width(), picture->GetFixedWidth());
+  EXPECT_EQ(picture->image_width(), 64);
   EXPECT_FALSE(Shown(seat2, L"mask"));
 
   // The local user starts muted: his seat shows the mask.
@@ -206,6 +224,22 @@ TEST_F(SeatViewTest, ASeatEmojiShowsFourSecondsASecondOneStartsThemAgain) {
     seat->ShowEmoji(emoji);
     EXPECT_FALSE(Shown(seat, L"ctrl_emoji")) << id;
     EXPECT_EQ(seat->emoji_picture(), L"") << id;
+  }
+
+  // A remote picture comes only from the service's picture host; another is not even fetched.
+  ScopedTempDir dir;
+  talvo_test::LogCapture log(dir.path() + "/emoji.log");
+  emoji.emotion_type = "0";
+  const std::pair<const char*, bool> urls[] = {
+      {"http://evil.example/x.gif", true},
+      {"http://img.talvo.example@evil.example/x.gif", true},
+      {"https://img.talvo.example/x.gif", false},
+  };
+  for (const auto& [url, foreign] : urls) {
+    const int before = log.Count("off the service's picture host");
+    emoji.emotion_url = url;
+    seat->ShowEmoji(emoji);
+    EXPECT_EQ(log.Count("off the service's picture host") - before, foreign ? 1 : 0) << url;
   }
 }
 
@@ -305,6 +339,15 @@ TEST_F(SeatViewTest, TheHostTakesDownAMemberWhoLeftHisSeatIsClearedCachedOrNot) 
   EXPECT_EQ(log.Count("cmd::SpeakFinished:"), 0);
   // The log masks the token; the command and the seat are his.
   EXPECT_GT(log.Count(R"({"cmd":"08","relationIndex":"1")"), 0);
+  // The same through the room: his member-out notification, drained from the message queue.
+  RuzeRazoManager::GetInstance()->CacheMember(CompleteMember("tok-c"));
+  form_->OnRoomCommand(Command(R"({"cmd":"07","token":"tok-c","seatIndex":"3"})"));
+  ASSERT_TRUE(RunUntil([&] { return form_->seats().IsOnSeat("tok-c"); }));
+  RuzeRazoManager::GetInstance()->RemoveCachedMember("tok-c");
+  MemberLeaves("tok-c");
+  EXPECT_TRUE(RunUntil([&] { return !form_->seats().IsOnSeat("tok-c"); }));
+  EXPECT_TRUE(RunUntil([&] { return log.Count(R"({"cmd":"08","relationIndex":"3")") > 0; }));
+  EXPECT_EQ(log.Count("cmd::SpeakFinished:"), 0);
   ASSERT_TRUE(Seat(L"seat_view_master")->SetUser(CompleteMember("tok-h")));
   EXPECT_EQ(Seat(L"seat_view_1")->seat_picture(), L"audio_chat_room_seat.png");
   // The own leave and an empty account change nothing.
@@ -330,11 +373,7 @@ TEST_F(SeatViewTest, AMemberWhoLeftABlindDateSeatOfTheOtherSexLeavesItClosedToTh
   form_->OnRoomCommand(Command(R"({"cmd":"07","token":"tok-b","seatIndex":")" + std::to_string(female_seat) +
                                R"("})"));
   ASSERT_TRUE(RunUntil([&] { return form_->seats().IsOnSeat("tok-b"); }));
-  nim_ruzerazo::RuzeRazoNotification out;
-  out.id_ = 302;
-  out.operator_id_ = "tok-b";
-  form_->OnMemberOut(out);
-  form_->DrainMessageQueue();
+  MemberLeaves("tok-b");
   ASSERT_TRUE(RunUntil([&] { return !form_->seats().IsOnSeat("tok-b"); }));
   EXPECT_EQ(form_->seats().Guest(female_seat)->state, seat_state::kLocked);
 }

@@ -11,9 +11,11 @@ std::atomic<int64_t> g_last_room_state_time{0};
 
 int64_t GetLastRoomStateTime() { return g_last_room_state_time.load(); }
 
-void SetLastRoomStateTime(int64_t unix_seconds) { g_last_room_state_time.store(unix_seconds); }
+void SetLastRoomStateTime(int64_t monotonic_seconds) { g_last_room_state_time.store(monotonic_seconds); }
 
-void MarkRoomStateArrived() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  SetLastRoomStateTime(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+int64_t RoomStateClockNow() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::seconds>(now).count();
 }
+
+void MarkRoomStateArrived() { SetLastRoomStateTime(RoomStateClockNow()); }

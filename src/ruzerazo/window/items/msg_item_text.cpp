@@ -14,6 +14,7 @@
 #include "ruzerazo/session/records/emotion_info.h"
 #include "ruzerazo/session/records/room_command_info.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
+#include "ruzerazo/window/emoji_source.h"
 #include "ruzerazo/window/items/msg_item_names.h"
 #include "ruzerazo/window/items/msg_row_texts.h"
 #include "ui/http/http_service.h"
@@ -143,7 +144,8 @@ void MsgItemText::SetEmotionResult(const EmotionInfo& info) {
   SetRoleBadges(info.token);
   SetNameText(info.nickname);
   ListenForDownload(row_key());
-  ShowEmojiImage(GetHttpResourcePath(HttpResourceType(kEmojiType), row_key(), info.emotion_url));
+  ShowEmojiImage(GetHttpResourcePath(HttpResourceType(kEmojiType), row_key(),
+                                     emoji_source::ServicePictureUrl(info.emotion_url)));
   if (info.emotion_type != item_names::kEmojiWithResult) return;
   result_flag_.Cancel();
   PostDelayedTask(kThreadUI, result_flag_.ToWeakCallback([this, info] { ShowEmojiResults(info); }),
@@ -153,7 +155,8 @@ void MsgItemText::SetEmotionResult(const EmotionInfo& info) {
 void MsgItemText::ShowEmojiResults(const EmotionInfo& info) {
   const auto& results = info.result_array;
   if (results.size() == 1) {
-    ShowEmojiImage(GetHttpResourcePath(HttpResourceType(kEmojiType), row_key(), results.front()));
+    ShowEmojiImage(GetHttpResourcePath(HttpResourceType(kEmojiType), row_key(),
+                                       emoji_source::ServicePictureUrl(results.front())));
     return;
   }
   if (results.size() < 2 || !content_) return;
@@ -162,7 +165,8 @@ void MsgItemText::ShowEmojiResults(const EmotionInfo& info) {
   box->SetVisible(true);
   for (size_t i = 0; i < results.size(); ++i) {
     ui::Control* sticker = box->FindSubControl(item_names::kStickerName + std::to_wstring(i + 1));
-    if (!sticker) continue;
+    // A result off the service's picture host is not fetched: its place stays empty.
+    if (!sticker || !emoji_source::IsServicePictureUrl(results[i])) continue;
     const std::string key = NextKey();
     const std::string id = row_key() + item_names::kKeySeparator + key;
     ListenForDownload(id);

@@ -13,6 +13,7 @@
 #include "ruzerazo/session/records/emotion_info.h"
 #include "ruzerazo/session/records/room_state.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
+#include "ruzerazo/window/emoji_source.h"
 #include "ui/custom_control_factory.h"
 #include "ui/http/http_service.h"
 #include "ui/image_view/image_view.h"
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr char kDownloadSuffix[] = "UiSeatView";
+constexpr wchar_t kSeatPicturesFolder[] = L"ruzerazo/";
 constexpr HttpResourceType kAvatarResource = HttpResourceType(2);
 constexpr HttpResourceType kEmojiResource = HttpResourceType(4);
 constexpr char kLocalEmoji[] = "1";
@@ -28,6 +30,7 @@ constexpr wchar_t kStickerFolder[] = L"res/stickers/gif/";
 constexpr wchar_t kStickerType[] = L".gif";
 constexpr char kMaleGender[] = "1";
 constexpr wchar_t kLogBadEmojiId[] = L"UiSeatView: emoji id \"{0}\" names no sticker";
+constexpr wchar_t kLogForeignEmoji[] = L"UiSeatView: emoji picture {0} is off the service's picture host";
 
 // A sticker id names a file in the sticker folder and nothing outside it.
 bool IsStickerId(const std::string& id) {
@@ -279,7 +282,11 @@ void UiSeatView::ShowEmoji(const EmotionInfo& info) {
       QLOG_APP(kLogBadEmojiId) << info.emotion_id;
     }
   } else if (info.emotion_type == kRemoteEmoji) {
-    picture = GetHttpResourcePath(kEmojiResource, DownloadId(info.token), info.emotion_url);
+    if (emoji_source::IsServicePictureUrl(info.emotion_url)) {
+      picture = GetHttpResourcePath(kEmojiResource, DownloadId(info.token), info.emotion_url);
+    } else {
+      QLOG_APP(kLogForeignEmoji) << info.emotion_url;
+    }
   }
   if (!picture.empty() && ctrl_emoji_) {
     emoji_picture_ = picture;
@@ -309,7 +316,10 @@ void UiSeatView::UpdateAvatar() {
 }
 
 std::wstring UiSeatView::seat_picture() const {
-  return seat_->shows_avatar ? avatar_path_ : seat_->picture;
+  if (!seat_->shows_avatar) return seat_->picture;
+  if (!avatar_path_.empty()) return avatar_path_;
+  // A full path: the avatar control clips it to the avatar's circle, like the avatar itself.
+  return ui::GlobalManager::GetResourcePath() + kSeatPicturesFolder + seat_look::kDefaultFace;
 }
 
 void UiSeatView::Refresh() {

@@ -153,9 +153,7 @@ TEST_F(RuzeRazoManagerTest, RoomStateIsDueEightSecondsAfterTheLast) {
   EXPECT_TRUE(Manager()->IsRoomInfoRefreshDue(1016));
   // Before any state the first question starts the clock from now.
   SetLastRoomStateTime(0);
-  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+  const int64_t now = RoomStateClockNow();
   EXPECT_FALSE(Manager()->IsRoomInfoRefreshDue(now));
   EXPECT_NE(GetLastRoomStateTime(), 0);
   EXPECT_TRUE(Manager()->IsRoomInfoRefreshDue(GetLastRoomStateTime() + 8));

@@ -9,11 +9,7 @@
 
 namespace {
 
-int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
+int64_t NowSeconds() { return RoomStateClockNow(); }
 
 TEST(SeatInfo, FieldsFromTheirKeys) {
   const SeatInfo seat(ParseFixture(R"({
