@@ -3,6 +3,7 @@
 #include <cctype>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "api/reply_parser.h"
 #include "api/server_error.h"
@@ -111,11 +112,24 @@ void RoomStateSync::HandleReply(uint64_t serial, bool ok, const std::string& rep
   if (mcode == kRoomClosedCode) window_.ReportOpenError(kRoomClosed);
 }
 
+void RoomStateSync::ForgetLastState() {
+  if (last_.isObject()) forgotten_ = std::move(last_);
+  last_ = Json::Value();
+}
+
+void RoomStateSync::ReapplyLastState() {
+  if (!forgotten_.isObject()) return;
+  const Json::Value data = std::exchange(forgotten_, Json::Value());
+  Apply(data);
+}
+
 bool RoomStateSync::Apply(const Json::Value& data) {
   if (!data.isObject()) {
     QLOG_APP(kLogBadData);
     return false;
   }
+  // A newer state replaces any forgotten one.
+  forgotten_ = Json::Value();
   if (data == last_ && pending_.empty()) return false;
   // Parts whose users were not cached when last applied are applied again.
   auto pending_in = [&](const std::vector<std::string>& tokens) {

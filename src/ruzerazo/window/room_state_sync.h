@@ -77,7 +77,11 @@ class RoomStateSync {
   // A member record arrived in the cache: seats and wait lists waiting for it are filled.
   void OnMemberCached(const std::string& token);
   // The next room state is applied in full even when it equals the last (a template change).
-  void ForgetLastState() { last_ = Json::Value(); }
+  void ForgetLastState();
+  // The state forgotten last is applied again in full now, when no newer one came since: a new
+  // template resets every seat's look, and its locks, mutes and users must not wait for the next
+  // fetch (nor be lost when it fails).
+  void ReapplyLastState();
 
   const RoomState& room_state() const { return room_state_; }
   bool first_room_info() const { return first_room_info_; }
@@ -102,6 +106,7 @@ class RoomStateSync {
   int start_status_ = start_status::kConstructed;
   bool first_room_info_ = true;
   Json::Value last_;
+  Json::Value forgotten_;
   RoomState room_state_;
   uint64_t next_serial_ = 0;
   uint64_t applied_serial_ = 0;

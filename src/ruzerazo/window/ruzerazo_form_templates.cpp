@@ -1,7 +1,7 @@
 // The room template on screen: background, seat kinds, the controls a template shows or
 // hides, the wait-list tabs and the blind-date section bar. A template changed while the room
-// is open re-applies all of it, so nothing of the old template lingers (its caller then fetches
-// the room state, which shows the seated users again).
+// is open re-applies all of it, so nothing of the old template lingers, and the last room state
+// in full on the new seats (its caller then fetches the room state as well).
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/ruzerazo_form_names.h"
@@ -78,4 +78,7 @@ void RuzeRazoForm::ChangeTemplate(int room_template) {
     }
   }
   ApplyTemplate();
+  // The new kinds reset the seats' looks: the last room state shows its locks, mutes and users
+  // on them again at once.
+  room_state_sync_.ReapplyLastState();
 }

@@ -302,10 +302,12 @@ bool SeatBoard::ApplyTemplate(int room_template) {
     // A seat that is no longer the boss seat loses the boss decoration.
     if (seat.kind == seat_kind::kBoss && kinds[i] != seat_kind::kBoss) seat.boss_bg_visible = false;
     const bool seated = seat.IsOccupied();
+    const bool locked = seat.state == seat_state::kLocked;
     const RoomMember user = seat.member;
     seat.SetSeatKind(i, kinds[i], ctx);
-    // A seated user stays shown on the seat's new kind.
+    // A seated user stays shown on the seat's new kind, and a locked seat shows it is locked.
     if (seated) seat.SetUser(user, ctx);
+    if (locked) seat.SetLocked(ctx);
   }
   return true;
 }

@@ -300,6 +300,34 @@ TEST_F(RoomStateSyncTest, FailuresReportTheFirstTextOnceAndAClosedRoomAlways) {
   }
 }
 
+TEST_F(RoomStateSyncTest, ANewTemplateShowsTheLastStateAgainAtOnceUnlessANewerOneCame) {
+  Json::Value state = State("h", {"b", "", "c"});
+  state["seatList"][1]["isOpen"] = "0";
+  Receive(state);
+  ASSERT_EQ(seats.Guest(1)->state, seat_state::kLocked);
+  // The window's template change to the dispatch-order room: the board keeps users and locks on
+  // the new kinds, but the state's rules for them wait for the state.
+  SetTemplate(1);
+  sync.ForgetLastState();
+  EXPECT_EQ(seats.Guest(1)->picture, seat_look::kShutSeatImage) << "a locked seat shows it";
+  ASSERT_EQ(seats.Guest(4)->kind, seat_kind::kOrderGuest);
+  EXPECT_EQ(seats.Guest(4)->state, seat_state::kOpen);
+  sync.ReapplyLastState();
+  EXPECT_EQ(Tokens(), (std::vector<std::string>{"h", "b", "-", "c", "-", "-", "-", "-", "-"}));
+  EXPECT_EQ(seats.Guest(1)->picture, seat_look::kShutSeatImage);
+  // A companions' seat is closed to a user who is none.
+  EXPECT_EQ(seats.Guest(4)->state, seat_state::kLocked);
+  // Once only: nothing is left to apply again.
+  const int changes = window.seat_changes;
+  sync.ReapplyLastState();
+  EXPECT_EQ(window.seat_changes, changes);
+  // A state that came after the forgetting wins over the forgotten one.
+  sync.ForgetLastState();
+  Receive(State("h", {"c"}));
+  sync.ReapplyLastState();
+  EXPECT_EQ(Tokens(), (std::vector<std::string>{"h", "c", "-", "-", "-", "-", "-", "-", "-"}));
+}
+
 TEST_F(RoomStateSyncTest, AReplyToAFetchOlderThanTheStateAppliedIsDropped) {
   const uint64_t older = sync.OnFetchStarted();
   const uint64_t newer = sync.OnFetchStarted();
