@@ -4,7 +4,7 @@
   faces/default/default.png   40 x 40 (the size of the avatar thumbnails the rows ask for):
                               a white head and shoulders on a soft grey-lilac ground; the
                               avatar control clips it to a circle
-  ruzerazo/seat_default_face.png (in the theme folder)
+  faces/default/default_64.png
                               the same face at 64 x 64, the size of a room seat's avatar, for a
                               seated user whose avatar is not (yet) there: the avatar control
                               draws a picture at its own size, so a 40 px face would fill only
@@ -12,8 +12,7 @@
 
 Drawn with the shapes and the sampling renderer of gen_ui_icons.py; byte-for-byte the same on
 every run.
-Usage: gen_default_face.py [res folder] [theme folder]
-       (defaults: resources/res, resources/themes/default)
+Usage: gen_default_face.py [res folder]   (default: resources/res)
 """
 
 import os
@@ -42,10 +41,9 @@ def default_face(size):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     res = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "resources", "res")
-    theme = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "resources", "themes", "default")
-    for folder, name, size in ((os.path.join(res, "faces", "default"), "default.png", SIZE),
-                               (os.path.join(theme, "ruzerazo"), "seat_default_face.png", SEAT_SIZE)):
-        os.makedirs(folder, exist_ok=True)
+    folder = os.path.join(res, "faces", "default")
+    os.makedirs(folder, exist_ok=True)
+    for name, size in (("default.png", SIZE), ("default_64.png", SEAT_SIZE)):
         path = os.path.join(folder, name)
         write_png(path, size, size, default_face(size))
         print("wrote", os.path.normpath(path))

@@ -39,8 +39,9 @@ constexpr int kLocked = 2;
 // The seat's pictures and texts.
 namespace seat_look {
 inline constexpr wchar_t kSeatImage[] = L"audio_chat_room_seat.png";
-// A seated user's face until his avatar is there (or when he has none), at the seat's size.
-inline constexpr wchar_t kDefaultFace[] = L"seat_default_face.png";
+// A seated user's face until his avatar is there (or when he has none), at the seat's size;
+// beside the default user picture, in the program folder.
+inline constexpr wchar_t kDefaultFace[] = L"res/faces/default/default_64.png";
 inline constexpr wchar_t kShutSeatImage[] = L"audio_chat_room_shut_seat.png";
 inline constexpr wchar_t kBossSeatImage[] = L"icon_chating_boss_null.png";
 inline constexpr wchar_t kBossDecoration[] = L"icon_gold_chating_boss.png";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_dirs.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 #include "platform/ui/core/global_manager.h"
@@ -99,10 +100,12 @@ struct Loaded {
   ui::Image image;
 };
 
-// The picture a skin of `folder` or the room code names, as the program finds it.
+// The picture a skin of `folder` or the room code names, as the program finds it: the
+// program's own pictures ("res/...") in its folder, the others in the theme.
 Loaded Load(const std::wstring& folder, const std::wstring& name) {
   Loaded loaded;
-  loaded.path = ui::GlobalManager::GetResFullPath(folder, ui::skin::ParseImageDescription(name).file);
+  const std::wstring file = ui::skin::ParseImageDescription(name).file;
+  loaded.path = file.rfind(L"res/", 0) == 0 ? GetModuleDir() + file : ui::GlobalManager::GetResFullPath(folder, file);
   loaded.image.Load(loaded.path);
   return loaded;
 }

@@ -15,7 +15,6 @@
 #include "platform/base/string_util.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/menu.h"
-#include "platform/ui/core/global_manager.h"
 #include "ruzerazo/session/records/emotion_info.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
@@ -127,7 +126,7 @@ TEST_F(SeatViewTest, TheSkinsSeatsDrawTheBoardAsCommandsMoveUsers) {
   EXPECT_TRUE(seat2->IsOccupied());
   // The avatar is downloading: the default face at the seat's size, round like an avatar, never
   // the empty-seat picture under his name nor an empty seat.
-  const std::wstring face = ui::GlobalManager::GetResourcePath() + L"ruzerazo/seat_default_face.png";
+  const std::wstring face = GetModuleDir() + L"res/faces/default/default_64.png";
   EXPECT_EQ(seat2->seat_picture(), face);
   auto* picture = dynamic_cast<ImageView*>(seat2->FindSubControl(L"seat"));
   ASSERT_NE(picture, nullptr);

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr char kDownloadSuffix[] = "UiSeatView";
-constexpr wchar_t kSeatPicturesFolder[] = L"ruzerazo/";
 constexpr HttpResourceType kAvatarResource = HttpResourceType(2);
 constexpr HttpResourceType kEmojiResource = HttpResourceType(4);
 constexpr char kLocalEmoji[] = "1";
@@ -319,7 +318,7 @@ std::wstring UiSeatView::seat_picture() const {
   if (!seat_->shows_avatar) return seat_->picture;
   if (!avatar_path_.empty()) return avatar_path_;
   // A full path: the avatar control clips it to the avatar's circle, like the avatar itself.
-  return ui::GlobalManager::GetResourcePath() + kSeatPicturesFolder + seat_look::kDefaultFace;
+  return GetModuleDir() + seat_look::kDefaultFace;
 }
 
 void UiSeatView::Refresh() {
