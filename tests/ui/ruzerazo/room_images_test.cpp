@@ -20,6 +20,7 @@
 #include "ruzerazo/window/items/msg_item_names.h"
 #include "ruzerazo/window/seat_board.h"
 #include "source_dir.h"
+#include "ui/image_view/user_level.h"
 
 namespace room_images_test {
 
@@ -143,7 +144,7 @@ TEST(RoomImagesTest, ThePicturesTheCodePutsOnSeatsAndRowsFitTheirControls) {
   struct Case {
     std::wstring skin;
     std::wstring control;
-    std::vector<const wchar_t*> images;
+    std::vector<std::wstring> images;
   };
   const Case cases[] = {
       {L"ruzerazo/ui_seat_view.xml", L"seat",
@@ -159,6 +160,11 @@ TEST(RoomImagesTest, ThePicturesTheCodePutsOnSeatsAndRowsFitTheirControls) {
       {L"ruzerazo/msg_item_base.xml", rows::kDegree,
        {rows::kOwnerBadge, rows::kAdminBadge, rows::kGiftAdminBadge, rows::kHostBadge, rows::kRadioHostBadge}},
       {L"ruzerazo/msg_item_base.xml", rows::kGuardDegree, {rows::kGoldGuard, rows::kSilverGuard, rows::kBronzeGuard}},
+      // The sender's VIP level: the first, a group without numbers, the last of the table, the
+      // legendary levels beyond it.
+      {L"ruzerazo/msg_item_base.xml", rows::kVip,
+       {GetDiamondLevelIconPath(1), GetDiamondLevelIconPath(31), GetDiamondLevelIconPath(115),
+        GetDiamondLevelIconPath(116), GetDiamondLevelIconPath(230)}},
   };
   for (const Case& c : cases) {
     const Element* control = nullptr;
@@ -167,7 +173,7 @@ TEST(RoomImagesTest, ThePicturesTheCodePutsOnSeatsAndRowsFitTheirControls) {
       if (element.Get(L"name") == c.control) control = &element;
     }
     ASSERT_NE(control, nullptr) << nbase::WideToUTF8(c.skin + L" " + c.control);
-    for (const wchar_t* name : c.images) {
+    for (const std::wstring& name : c.images) {
       const std::string where = nbase::WideToUTF8(c.control + L": \"" + name + L"\"");
       const Loaded loaded = Load(kRoomFolder, name);
       ASSERT_TRUE(loaded.image.IsValid()) << where << " at " << nbase::WideToUTF8(loaded.path);
