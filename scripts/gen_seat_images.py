@@ -176,11 +176,14 @@ def tag_pictures():
     for name, colour in (("icon_king_tag.png", BLUE), ("icon_queen_tag.png", PINK)):
         pictures.append(("ruzerazo/" + name, 30, 16,
                          [(colour, 1.0, rounded(0, 0, 30, 16, 8)), (GOLD, 1.0, crown(15, 8, 16, 10))]))
+    # The guard label: the pill under a guard seat's caption (84 x 20, its text from x 16 on, right
+    # of the crown) and the guard badge of a message row, drawn at that size in both.
+    w = 84
     for metal, colour in (("gold", GOLD), ("silver", SILVER), ("bronze", BRONZE)):
-        pictures.append(("ruzerazo/label_radio_%s.png" % metal, 64, 20,
-                         [(colour, 1.0, rounded(0, 0, 64, 20, 10)), (WHITE, 0.9, crown(12, 10, 12, 8))]))
-        pictures.append(("ruzerazo/label_radio_%s_empty.png" % metal, 64, 20,
-                         [(colour, 0.9, outline(0, 0, 64, 20, 10, 1.5)), (colour, 0.6, crown(12, 10, 12, 8))]))
+        pictures.append(("ruzerazo/label_radio_%s.png" % metal, w, 20,
+                         [(colour, 1.0, rounded(0, 0, w, 20, 10)), (WHITE, 0.9, crown(10, 10, 12, 8))]))
+        pictures.append(("ruzerazo/label_radio_%s_empty.png" % metal, w, 20,
+                         [(colour, 0.9, outline(0, 0, w, 20, 10, 1.5)), (colour, 0.6, crown(10, 10, 12, 8))]))
     return pictures
 
 

@@ -160,6 +160,11 @@ TEST(RoomImagesTest, ThePicturesTheCodePutsOnSeatsAndRowsFitTheirControls) {
       {L"ruzerazo/msg_item_base.xml", rows::kDegree,
        {rows::kOwnerBadge, rows::kAdminBadge, rows::kGiftAdminBadge, rows::kHostBadge, rows::kRadioHostBadge}},
       {L"ruzerazo/msg_item_base.xml", rows::kGuardDegree, {rows::kGoldGuard, rows::kSilverGuard, rows::kBronzeGuard}},
+      // The radio room's guard captions, full and empty.
+      {L"ruzerazo/chat_room_form.xml", L"gold_seat_name", {rows::kGoldGuard, L"label_radio_gold_empty.png"}},
+      {L"ruzerazo/chat_room_form.xml", L"silver_seat_name", {rows::kSilverGuard, L"label_radio_silver_empty.png"}},
+      {L"ruzerazo/chat_room_form.xml", L"bronze_seat_name", {rows::kBronzeGuard, L"label_radio_bronze_empty.png"}},
+      {L"ruzerazo/chat_room_form.xml", L"bronze_seat_name2", {rows::kBronzeGuard, L"label_radio_bronze_empty.png"}},
       // The sender's VIP level: the first, a group without numbers, the last of the table, the
       // legendary levels beyond it.
       {L"ruzerazo/msg_item_base.xml", rows::kVip,
