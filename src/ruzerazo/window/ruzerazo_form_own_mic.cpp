@@ -123,6 +123,7 @@ void RuzeRazoForm::ToggleLocalMute() {
   if (host.HasUser(my_token_)) {
     // Unmuting oneself on a seat the host muted keeps the seat's mask.
     host.self_muted = mute;
+    host.SetMuted(mute || host.host_muted);
     SeatsChanged();
   } else {
     for (SeatView& seat : seats_.guests()) {
@@ -131,7 +132,9 @@ void RuzeRazoForm::ToggleLocalMute() {
         ShowMsgBox(GetHWND(), names::kSeatMutedByHost, names::kBoxTitle, names::kBoxYes, L"", nullptr);
         return;
       }
+      // The own seat's mask follows at once, not at the next room state.
       seat.self_muted = mute;
+      seat.SetMuted(mute);
       SeatsChanged();
       break;
     }

@@ -120,6 +120,20 @@ void PeerRoomForm::OnRoomForceClosed(std::wstring text) {
   RuzeRazoForm::OnRoomForceClosed(std::move(text));
 }
 
+void PeerRoomForm::ShowSpeakingByToken(const std::string& token) {
+  Json::Value fields;
+  fields["token"] = token;
+  Emit("speaker", fields);
+  RuzeRazoForm::ShowSpeakingByToken(token);
+}
+
+void PeerRoomForm::ShowSpeakingByUid(unsigned uid) {
+  Json::Value fields;
+  fields["uid"] = uid;
+  Emit("speaker", fields);
+  RuzeRazoForm::ShowSpeakingByUid(uid);
+}
+
 void PeerRoomForm::StartHeartAnimation(int from_seat, int to_seat) {
   Json::Value fields;
   fields["from"] = from_seat;

@@ -25,6 +25,10 @@ class PeerRoomForm : public RuzeRazoForm {
   void OnSendMsgResult(int64_t room_id, int code, const nim_ruzerazo::RuzeRazoMessage& msg) override;
   void OnRoomCommand(const nim_ruzerazo::RuzeRazoNotification& notification) override;
   void OnRoomForceClosed(std::wstring text) override;
+  // A member's speaking report (by user number from the engine, by token from a sound-level
+  // message) as it reaches the window ("speaker" with the uid or token and its time).
+  void ShowSpeakingByToken(const std::string& token) override;
+  void ShowSpeakingByUid(unsigned uid) override;
 
  private:
   // The blind-date result's looks, as the dispatcher asks for them (reported; the peer's

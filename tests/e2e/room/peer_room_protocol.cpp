@@ -97,6 +97,7 @@ Json::Value SeatJson(const SeatView& seat) {
   json["host_muted"] = seat.host_muted;
   json["self_muted"] = seat.self_muted;
   json["selected_index"] = seat.selected_index;
+  json["speaking"] = seat.speaking;
   return json;
 }
 

@@ -25,7 +25,7 @@
 // enter_reply, opened, open_error, enter, exit, member_in, member_out, link_error,
 // window_destroyed, toast, msgbox, box_shown, box_hidden, state, error; of the room protocol
 // command (each 312 with its record), msg (received), send_result, force_closed, cmd_reply,
-// gift_reply, balance.
+// gift_reply, balance; speaker (a speaking report reaching the window: uid or token).
 #include <QTimer>
 #include <cstdio>
 #include <iostream>
@@ -59,6 +59,7 @@
 #include "ruzerazo/session/room_window_link.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/session/ruzerazo_sdk_callback.h"
+#include "ruzerazo/window/widgets/ui_seat_view.h"
 #include "source_dir.h"
 #include "test_audio_service.h"
 #include "ui/custom_control_factory.h"
@@ -309,6 +310,8 @@ int main() {
   nbase::ThreadManager::RegisterThread(kThreadUI);
   room_peer::MiscThread misc;
   misc.Start();
+  // The room window's seats are the program's seat widgets, as the program registers them.
+  RegisterSeatViewControl();
   ui::GlobalManager::Startup(nbase::UTF8ToWide(talvo_test::ThemeDir()), CreateCustomControl);
 
   nim::SdkConfig config;

@@ -1,0 +1,124 @@
+// The program's user on a seat of the plain room, beside the room_peer clients A (the room's
+// owner and host, who seats and mutes) and B: he queues with the window's request button, is
+// seated with his microphone muted, unmutes with the window's button and speaks (a tone is his
+// microphone); A's window marks his seat while he speaks and takes the mark away 2 s after he
+// fell silent; on a seat the host muted, the window's button refuses to unmute him.
+#include <chrono>
+#include <cstdint>
+
+#include "e2e/room/room_window_e2e_support.h"
+
+namespace room_window_seat_e2e_test {
+
+using namespace room_window_e2e;
+
+// The demo user's nickname (service/README.md).
+constexpr char kProgramNickname[] = "小鹿主持";
+constexpr int kSeat = 1;
+// Texts of the window's own buttons and the host-muted seat's refusal.
+constexpr char kRequest[] = "上麦";
+constexpr char kQueued[] = "取消排队";
+constexpr char kSeated[] = "下麦";
+constexpr char kMute[] = "静音";
+constexpr char kUnmute[] = "取消静音";
+constexpr char kSeatMutedByHost[] = "此位子已禁音";
+// The speaking mark lasts this long after the last report.
+constexpr std::int64_t kMarkUs = 2'000'000;
+
+std::int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+class RoomWindowSeatE2eTest : public RoomWindowE2eTest {
+ protected:
+  static const Json::Value& Guest(const Json::Value& state, int index) { return state["seats"][index + 1]; }
+  static bool WaitsIn(const Json::Value& state, const std::string& token) {
+    for (const Json::Value& list : state["wait_lists"]) {
+      for (const Json::Value& waiting : list["tokens"]) {
+        if (waiting.asString() == token) return true;
+      }
+    }
+    return false;
+  }
+  // Until every peer's window satisfies `wanted`.
+  void PeersSee(const char* what, const RoomPeer::Predicate& wanted) {
+    for (Peer* p : {&a_, &b_}) {
+      const Json::Value state = p->peer.WaitForState([&](const Json::Value& s) { return s["window"].asBool() && wanted(s); });
+      EXPECT_TRUE(wanted(state)) << what << " at " << p->nickname << "\n" << state;
+    }
+  }
+  // The part `name` of the program's seat widget is shown (or hidden).
+  ::testing::AssertionResult SeatPartShown(const std::string& name, bool shown,
+                                           std::chrono::milliseconds within = talvo_test::TalvoDriver::kDefaultWait) {
+    return driver().WaitForVisible(ControlRef{kRoom, name, -1, "seat_view_" + std::to_string(kSeat)}, shown, within);
+  }
+};
+
+TEST_F(RoomWindowSeatE2eTest, TheUserQueuesIsSeatedMutedSpeaksToTheOthersAndMayNotUnmuteASeatTheHostMuted) {
+  talvo_.launcher().SetEnv("TALVO_VOICE_INPUT", "tone:440");
+  ASSERT_NO_FATAL_FAILURE(EnterAll());
+
+  // Queued with the request button ("01"): his row waits in every window.
+  ASSERT_TRUE(driver().WaitForText({kRoom, "speak_request"}, kRequest));
+  // While the entry's toast shows, the first click into the room window is lost (see the
+  // report); the user's click comes once it went.
+  ASSERT_TRUE(driver().WaitForWindowGone("Toast", 20s));
+  ASSERT_TRUE(driver().Click({kRoom, "speak_request"}));
+  EXPECT_TRUE(driver().WaitForText({kRoom, "speak_request"}, kQueued));
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return Waits(program_token_); })) << "his row in his own wait list";
+  PeersSee("his row in the wait list", [&](const Json::Value& s) { return WaitsIn(s, program_token_); });
+
+  // The host seats him: every window shows him there; his own seat carries the mute mask and
+  // his buttons offer to unmute and to leave the seat.
+  ASSERT_NO_FATAL_FAILURE(Accepted(a_, "03 seatType=0 relationIndex=1 relationToken=" + program_token_));
+  EXPECT_TRUE(SeatName(kSeat, kProgramNickname));
+  EXPECT_TRUE(SeatPartShown("mask", true));
+  EXPECT_TRUE(driver().WaitForText({kRoom, "btn_mute_local"}, kUnmute));
+  EXPECT_TRUE(driver().WaitForText({kRoom, "speak_request"}, kSeated));
+  EXPECT_FALSE(Waits(program_token_));
+  PeersSee("him on the seat", [&](const Json::Value& s) {
+    return Guest(s, kSeat)["token"].asString() == program_token_ && !WaitsIn(s, program_token_);
+  });
+
+  // He unmutes: the mask goes at once, his tone goes out, and A's window marks his seat within
+  // 1 s of the first report of his voice.
+  const std::int64_t muted_until = NowUs();
+  ASSERT_TRUE(driver().Click({kRoom, "btn_mute_local"}));
+  const std::int64_t unmuted_at = NowUs();
+  const Json::Value marked = a_.peer.WaitForState([](const Json::Value& s) { return Guest(s, kSeat)["speaking"].asBool(); });
+  ASSERT_TRUE(Guest(marked, kSeat)["speaking"].asBool()) << marked;
+  const Json::Value first = a_.peer.WaitFor("speaker", 0ms);
+  ASSERT_FALSE(first.isNull()) << a_.peer.Transcript();
+  EXPECT_LE(first["t_us"].asInt64() - unmuted_at, 1'500'000) << "A's first speaking report";
+  EXPECT_LE(marked["t_us"].asInt64() - first["t_us"].asInt64(), 1'000'000) << "the mark within 1 s of the report";
+  EXPECT_FALSE(a_.peer.Saw("speaker", [&](const Json::Value& e) { return e["t_us"].asInt64() < muted_until; }))
+      << "A heard him while his microphone was muted";
+  EXPECT_TRUE(driver().WaitForText({kRoom, "btn_mute_local"}, kMute));
+  EXPECT_TRUE(SeatPartShown("mask", false, 2s)) << "his seat's mask at once, not at the next room state";
+  EXPECT_TRUE(SeatPartShown("speak", true)) << "his own window marks him too";
+
+  // He mutes himself: silence, and A's mark goes 2 s after the last report of his voice.
+  ASSERT_TRUE(driver().Click({kRoom, "btn_mute_local"}));
+  EXPECT_TRUE(driver().WaitForText({kRoom, "btn_mute_local"}, kUnmute));
+  EXPECT_TRUE(SeatPartShown("mask", true, 2s));
+  const Json::Value silent = a_.peer.WaitForState([](const Json::Value& s) { return !Guest(s, kSeat)["speaking"].asBool(); });
+  ASSERT_FALSE(Guest(silent, kSeat)["speaking"].asBool()) << "the mark stays\n" << silent;
+  Json::Value last = first;
+  for (Json::Value next; !(next = a_.peer.WaitFor("speaker", 0ms)).isNull();) last = next;
+  const std::int64_t gone_after = silent["t_us"].asInt64() - last["t_us"].asInt64();
+  EXPECT_GE(gone_after, kMarkUs - 50'000) << "the mark went before its 2 s";
+  EXPECT_LE(gone_after, kMarkUs + 700'000) << "the mark stayed past its 2 s";
+
+  // The host mutes his seat ("05"): unmuting himself there is refused with the box, and the
+  // seat stays muted.
+  ASSERT_NO_FATAL_FAILURE(Accepted(a_, "05 relationIndex=1"));
+  PeersSee("his seat muted by the host", [](const Json::Value& s) { return Guest(s, kSeat)["host_muted"].asBool(); });
+  ASSERT_TRUE(driver().Click({kRoom, "btn_mute_local"}));
+  EXPECT_TRUE(driver().WaitForMsgBox(kSeatMutedByHost));
+  ASSERT_TRUE(driver().AnswerMsgBox(talvo_test::TalvoDriver::kMsgBoxYes));
+  EXPECT_TRUE(driver().WaitForText({kRoom, "btn_mute_local"}, kUnmute));
+  EXPECT_TRUE(SeatPartShown("mask", true));
+}
+
+}  // namespace room_window_seat_e2e_test
