@@ -66,6 +66,7 @@ inline constexpr char kTitle[] = "title";
 inline constexpr char kVisible[] = "visible";
 inline constexpr char kEnabled[] = "enabled";
 inline constexpr char kActive[] = "active";
+inline constexpr char kMinimized[] = "minimized";
 inline constexpr char kX[] = "x";
 inline constexpr char kY[] = "y";
 inline constexpr char kWidth[] = "width";

@@ -68,6 +68,7 @@ WindowInfo ToWindow(const Json::Value& v) {
   w.visible = v[key::kVisible].asBool();
   w.enabled = v[key::kEnabled].asBool();
   w.active = v[key::kActive].asBool();
+  w.minimized = v[key::kMinimized].asBool();
   w.rect = ToRect(v);
   return w;
 }

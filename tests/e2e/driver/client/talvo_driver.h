@@ -43,6 +43,7 @@ struct WindowInfo {
   bool visible = false;
   bool enabled = false;
   bool active = false;
+  bool minimized = false;
   Rect rect;  // on the screen
 };
 

@@ -132,7 +132,8 @@ QJsonObject DescribeWindow(QWidget* window) {
                 {key::kHandle, static_cast<qint64>(WindowHandleOf(window))},
                 {key::kVisible, window->isVisible()},
                 {key::kEnabled, window->isEnabled()},
-                {key::kActive, window->isActiveWindow()}};
+                {key::kActive, window->isActiveWindow()},
+                {key::kMinimized, window->isMinimized()}};
   Merge(o, Geometry(window->frameGeometry()));
   return o;
 }
