@@ -121,4 +121,32 @@ TEST_F(RoomWindowSeatE2eTest, TheUserQueuesIsSeatedMutedSpeaksToTheOthersAndMayN
   EXPECT_TRUE(SeatPartShown("mask", true));
 }
 
+// The owner in his own room (the dispatch-order room): the request button takes him to the host
+// seat on every window, which gives his window the wait lists' clear button; with it he empties
+// the bosses' list on every window.
+TEST_F(RoomWindowSeatE2eTest, TheOwnerTakesTheHostSeatAndClearsAWaitListFromHisWindow) {
+  ASSERT_NO_FATAL_FAILURE(Join(a_, kOwnRoomAdmin, kOwnRoomId));
+  ASSERT_NO_FATAL_FAILURE(Join(b_, kMember, kOwnRoomId));
+  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle));
+  ASSERT_NO_FATAL_FAILURE(LearnProgramToken(b_));
+  ASSERT_TRUE(driver().WaitForWindowGone("Toast", 20s)) << "see the first test";
+  EXPECT_TRUE(driver().WaitForVisible({kRoom, "btn_clear_list"}, false)) << "clearing is the host's";
+
+  ASSERT_TRUE(driver().Click({kRoom, "speak_request"}));
+  EXPECT_TRUE(ShowsBelow("seat_view_master", "speaker_name",
+                         [](const ControlInfo& c) { return c.text == std::string("主持：") + kProgramNickname; },
+                         "the host seat"));
+  PeersSee("him on the host seat", [&](const Json::Value& s) { return s["seats"][0]["token"].asString() == program_token_; });
+  EXPECT_TRUE(driver().WaitForVisible({kRoom, "btn_clear_list"}, true));
+  EXPECT_TRUE(driver().WaitForText({kRoom, "speak_request"}, kSeated));
+
+  // B asks for a boss seat ("01", seat type 4): his row in the bosses' list of every window.
+  ASSERT_NO_FATAL_FAILURE(Accepted(b_, "01 seatType=4"));
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return Waits(b_.token); })) << "B's row in the owner's list";
+  PeersSee("B in the wait list", [&](const Json::Value& s) { return WaitsIn(s, b_.token); });
+  ASSERT_TRUE(driver().Click({kRoom, "btn_clear_list"}));
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return !Waits(b_.token); })) << "B's row still in the owner's list";
+  PeersSee("the wait list emptied", [&](const Json::Value& s) { return !WaitsIn(s, b_.token); });
+}
+
 }  // namespace room_window_seat_e2e_test
