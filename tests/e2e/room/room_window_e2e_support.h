@@ -101,6 +101,11 @@ class RoomWindowE2eTest : public RoomLobbyE2eTest {
     program_token_ = in["operator"].asString();
   }
 
+  // Until no toast shows: while the one the entry brings ("您解锁了新的动态表情!") shows, the
+  // first click into the room window is lost (seen with the driver's clicks; the cause is not
+  // known yet), so tests that click the room window wait for it to go.
+  ::testing::AssertionResult NoToastShows() { return driver().WaitForWindowGone("Toast", 20s); }
+
   // Posts a speak command as the peer; it must be accepted.
   static void Accepted(Peer& by, const std::string& line) {
     by.peer.Send("cmd " + line);
