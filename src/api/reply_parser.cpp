@@ -1,29 +1,11 @@
 #include "api/reply_parser.h"
 
-#include <memory>
-
-#include <json/reader.h>
-
 #include "api/api_constants.h"
 #include "api/toast.h"
 #include "common/json/json_read.h"
 #include "platform/base/string_util.h"
 
 namespace {
-
-// Parses with the library's default features; a text that is not JSON, or that the library
-// refuses in any other way (it throws on absurd nesting), gives false.
-bool ParseJsonObject(const std::string& text, Json::Value& root) {
-  try {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors) &&
-           root.isObject();
-  } catch (...) {
-    return false;
-  }
-}
 
 struct Envelope {
   const char* code_key;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <string>
@@ -203,8 +204,15 @@ std::vector<std::string> JsonStringList(const Json::Value& object, const char* k
 }
 
 bool ParseJsonObject(std::string_view text, Json::Value& out) {
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(text.data(), text.data() + text.size(), &out, &errors) && out.isObject();
+  // One reader per thread, made once: making a reader (its settings are a JSON object of their
+  // own) costs about as much as parsing a room message, and messages come many a second. A
+  // reader is not shared between threads, and starts afresh on every parse.
+  thread_local const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+  try {
+    return reader->parse(text.data(), text.data() + text.size(), &out, nullptr) && out.isObject();
+  } catch (const std::exception&) {
+    // The library throws on absurd nesting, whatever a sender chose to put there.
+    out = Json::Value();
+    return false;
+  }
 }

@@ -43,7 +43,8 @@ std::vector<Json::Value> JsonElements(const Json::Value& list);
 // The list member `key` with each element read by the text rule.
 std::vector<std::string> JsonStringList(const Json::Value& object, const char* key);
 
-// Parses `text` as JSON; true only for a JSON object (`out` then holds it).
+// Parses `text` as JSON; true only for a JSON object (`out` then holds it). Never throws: a
+// text nested too deep for the library is refused like any other that is not JSON.
 bool ParseJsonObject(std::string_view text, Json::Value& out);
 
 // The text-to-number conversion: leading white space skipped, one optional sign, then

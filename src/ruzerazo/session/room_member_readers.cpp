@@ -1,7 +1,5 @@
 #include "ruzerazo/session/room_member_readers.h"
 
-#include <json/reader.h>
-
 #include "common/json/json_fields.h"
 #include "common/json/json_read.h"
 #include "common/json/json_write.h"
@@ -12,13 +10,6 @@ namespace {
 
 constexpr char kTrue[] = "1";
 constexpr char kFalse[] = "0";
-
-bool ParseObject(const std::string& text, Json::Value& out) {
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(text.data(), text.data() + text.size(), &out, &errors) && out.isObject();
-}
 
 bool IsEmptyList(const Json::Value& value) {
   return value.isNull() || ((value.isArray() || value.isObject()) && value.empty());
@@ -47,7 +38,7 @@ void ParseRoomMemberExt(const Json::Value& ext, RoomMember& out) {
 RoomMember RoomMemberFromSdk(const nim_ruzerazo::RuzeRazoMemberInfo& info) {
   RoomMember member;
   Json::Value ext;
-  if (ParseObject(info.ext_, ext)) {
+  if (ParseJsonObject(info.ext_, ext)) {
     ParseRoomMemberExt(ext, member);
     member.ext = info.ext_;
     // Admin rights come from the service's admin list, never from what a member says.

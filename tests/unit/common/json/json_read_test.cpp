@@ -165,4 +165,13 @@ TEST(JsonReadRules, ParseJsonObjectAcceptsOnlyAnObject) {
       EXPECT_TRUE(value.isObject()) << c.text;
     }
   }
+  // Nesting the library refuses by throwing is refused without one, and the next text of the
+  // same thread still parses.
+  for (const std::string& deep : {std::string(5000, '['), "{\"a\":" + std::string(5000, '[')}) {
+    Json::Value value;
+    EXPECT_FALSE(ParseJsonObject(deep, value));
+  }
+  Json::Value value;
+  ASSERT_TRUE(ParseJsonObject(R"({"type":303,"data":{"count":"1"}})", value));
+  EXPECT_EQ(JsonString(value["data"], "count"), "1");
 }
