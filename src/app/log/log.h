@@ -91,8 +91,8 @@ class LogMessage {
   void Append(const std::wstring& value);
 
   std::wstring fmt_;
-  std::wstring text_;
-  std::wstring time_prefix_;
+  size_t fmt_pos_ = 0;  // where the part of fmt_ not yet in text_ starts
+  std::wstring text_;   // the time prefix, then the filled format up to fmt_pos_
   int index_ = 0;
   int level_ = kLogVerbose;
 };

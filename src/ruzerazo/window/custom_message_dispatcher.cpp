@@ -29,10 +29,6 @@ constexpr wchar_t kLogSendFailed[] = L"MSG: send of type {0} failed, code={1}";
 
 // "data" keys the dispatcher reads itself.
 namespace data_key {
-constexpr char kBossNickname[] = "boss_nickname";
-constexpr char kUserNickname[] = "user_nickname";
-constexpr char kGiftName[] = "gift_name";
-constexpr char kCount[] = "count";
 constexpr char kUserId[] = "userId";
 constexpr char kNewTop[] = "new_top";
 constexpr char kMsg[] = "msg";
@@ -192,9 +188,12 @@ void CustomMessageDispatcher::HandleCustomMessage(const nim_ruzerazo::RuzeRazoMe
 }
 
 void CustomMessageDispatcher::OnGift(const Json::Value& data) {
-  QLOG_APP(kLogGift) << JsonString(data, data_key::kBossNickname) << JsonString(data, data_key::kUserNickname)
-                     << JsonString(data, data_key::kGiftName) << JsonString(data, data_key::kCount);
-  queue_.Push(room_queue::Gift{DaShangInfo(data)});
+  // The log line takes its texts from the record, which reads them by the same rules: each
+  // field of a gift is looked up and copied once.
+  room_queue::Gift gift{DaShangInfo(data)};
+  QLOG_APP(kLogGift) << gift.gift.boss_nickname << gift.gift.user_nickname << gift.gift.gift_name
+                     << gift.gift.count;
+  queue_.Push(std::move(gift));
 }
 
 void CustomMessageDispatcher::OnOrder(const Json::Value& data) {
