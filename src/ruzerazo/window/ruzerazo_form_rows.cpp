@@ -35,11 +35,16 @@ ui::Button* RuzeRazoForm::NewMsgTip(MsgList list) const {
   return nullptr;
 }
 
-void RuzeRazoForm::TrimAllMsgList() {
-  ui::ListBox* list = MessageList(MsgList::kAll);
-  if (!list) return;
-  for (size_t n = message_lists::RowsToTrim(list->GetCount()); n > 0; --n) list->RemoveAt(0);
+void RuzeRazoForm::TrimMsgList(MsgList list) {
+  ui::ListBox* box = MessageList(list);
+  if (!box) return;
+  for (size_t n = message_lists::RowsToTrim(box->GetCount()); n > 0; --n) box->RemoveAt(0);
 }
+
+void RuzeRazoForm::TrimAllMsgList() { TrimMsgList(MsgList::kAll); }
+void RuzeRazoForm::TrimRewardMsgList() { TrimMsgList(MsgList::kReward); }
+void RuzeRazoForm::TrimEnterLeaveMsgList() { TrimMsgList(MsgList::kJinchu); }
+void RuzeRazoForm::TrimChatMsgList() { TrimMsgList(MsgList::kChat); }
 
 void RuzeRazoForm::ScrollMsgListToEnd(MsgList list) {
   unread_.Reset(list);
@@ -58,7 +63,12 @@ void RuzeRazoForm::ShowNewMsgTip(MsgList list, bool show) {
 
 template <class Row, class Fill>
 Row* RuzeRazoForm::AddMsgRow(MsgList list, Fill&& fill) {
-  if (list == MsgList::kAll) TrimAllMsgList();
+  switch (list) {
+    case MsgList::kAll: TrimAllMsgList(); break;
+    case MsgList::kReward: TrimRewardMsgList(); break;
+    case MsgList::kJinchu: TrimEnterLeaveMsgList(); break;
+    case MsgList::kChat: TrimChatMsgList(); break;
+  }
   ui::ListBox* box = MessageList(list);
   if (!box) return nullptr;
   auto* row = new Row();

@@ -1,5 +1,5 @@
 // The room window's message rows and drain, on the UI loop: each kind of queued item becomes
-// its rows in the right lists with its texts and colours; msg_list_all keeps at most 51 rows;
+// its rows in the right lists with its texts and colours; every list keeps at most 51 rows;
 // own texts bring the lists to their ends, others count on the tips; an IM image queued under
 // the emoji's kind is dropped; an emoji with results shows them after 2 s; the drain runs in
 // slices with other work between them and stops with the window; the clock's label; the
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "api/toast.h"
@@ -85,11 +86,11 @@ DaShangInfo Gift(const std::string& from, const std::string& to) {
   return gift;
 }
 
-RoomCommandInfo Command(const std::string& cmd, const std::string& seat) {
+RoomCommandInfo Command(const std::string& cmd, const std::string& seat, const std::string& token = "u-cmd") {
   RoomCommandInfo info;
   info.cmd = cmd;
   info.seatIndex = seat;
-  info.token = "u-cmd";
+  info.token = token;
   info.nickname = "小麦";
   return info;
 }
@@ -337,15 +338,36 @@ TEST_F(RoomRowsTest, TheOwnRedPacketOpensNoBoxAnImageUnderTheEmojiKindIsDropped)
   EXPECT_EQ(form_->red_packets().size(), 2u);
 }
 
-TEST_F(RoomRowsTest, TheAllListKeepsAtMostFiftyOneRowsTheChatListKeepsItsHistory) {
-  std::vector<RoomQueueItem> items;
-  for (int i = 0; i < 60; ++i) items.push_back(room_queue::TextMessage{Text("u1", "阿明", std::to_string(i))});
-  Drain(std::move(items));
-  EXPECT_EQ(List(MsgList::kAll)->GetCount(), 35u);  // 51, then 25 went before the 52nd: 26 + 9
-  EXPECT_EQ(RowAt<MsgItemText>(MsgList::kAll, 0)->text()->GetText(), L"25");
-  EXPECT_EQ(List(MsgList::kChat)->GetCount(), 60u);
-  for (int i = 0; i < 17; ++i) Drain({room_queue::Tip{"t"}});
-  EXPECT_EQ(List(MsgList::kAll)->GetCount(), 27u) << "51 rows, then one more: 25 gone";
+TEST_F(RoomRowsTest, EveryListKeepsAtMostFiftyOneRowsLosingItsTwentyFiveOldest) {
+  const std::string full_ext = R"({"avatar":"http://img/a.png","nickname":"新人","birthday":"1999-05-05"})";
+  // Each item adds one row to its list (and one to msg_list_all), sent by "u" and its number.
+  const struct {
+    MsgList list;
+    std::function<RoomQueueItem(const std::string& sender)> item;
+  } cases[] = {
+      {MsgList::kAll, [](const std::string& s) { return RoomQueueItem{room_queue::CommandNotice{Command("16", "0", s)}}; }},
+      {MsgList::kReward, [](const std::string& s) { return RoomQueueItem{room_queue::Gift{Gift(s, "小红")}}; }},
+      {MsgList::kJinchu, [&](const std::string& s) { return RoomQueueItem{room_queue::MemberInOut{Member(301, s, full_ext)}}; }},
+      {MsgList::kChat, [](const std::string& s) { return RoomQueueItem{room_queue::TextMessage{Text(s, "阿明", s)}}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.list));
+    List(c.list)->RemoveAll();
+    std::vector<RoomQueueItem> items;
+    for (int i = 0; i < 60; ++i) items.push_back(c.item("u" + std::to_string(i)));
+    Drain(std::move(items));
+    // 51 rows, then the 25 oldest went before the 52nd: 26 + 9.
+    ASSERT_EQ(List(c.list)->GetCount(), 35u);
+    EXPECT_EQ(RowAt<MsgItemBase>(c.list, 0)->sender_token(), "u25");
+    EXPECT_EQ(RowAt<MsgItemBase>(c.list, 34)->sender_token(), "u59");
+    items.clear();
+    for (int i = 60; i < 76; ++i) items.push_back(c.item("u" + std::to_string(i)));
+    Drain(std::move(items));
+    EXPECT_EQ(List(c.list)->GetCount(), 51u) << "51 rows are kept";
+    Drain({c.item("u76")});
+    EXPECT_EQ(List(c.list)->GetCount(), 27u) << "51 rows, then one more: 25 gone";
+    EXPECT_EQ(RowAt<MsgItemBase>(c.list, 0)->sender_token(), "u50");
+  }
 }
 
 TEST_F(RoomRowsTest, OthersRowsCountOnTheTipOfAScrolledListTheOwnTextBringsEveryListToItsEnd) {
@@ -422,7 +444,9 @@ TEST_F(RoomRowsTest, TheDrainRunsInSlicesWithOtherWorkBetweenAndStopsWithTheWind
   ASSERT_TRUE(RunUntil([&] { return form_->message_queue().empty() && !form_->draining(); },
                        std::chrono::seconds(60)));
   EXPECT_TRUE(probe_ran_while_draining);
-  EXPECT_EQ(List(MsgList::kChat)->GetCount(), 200u);
+  // Every item became its row: the trims kept the last 50, the 200th at the end.
+  ASSERT_EQ(List(MsgList::kChat)->GetCount(), 50u);
+  EXPECT_EQ(RowAt<MsgItemText>(MsgList::kChat, 49)->text()->GetText(), std::wstring(200, L'x'));
 
   // A window closed between two slices: the rest is dropped with it, nothing runs on it.
   for (int i = 0; i < 200; ++i) form_->message_queue().Push(room_queue::Tip{"x"});
