@@ -237,8 +237,12 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void AddEmotionMsgRow(const EmotionInfo& info);
   void AddTipMsgRow(const std::string& text);
   void AddGuardOpenedMsgRow(const Json::Value& data);
-  // Above 50 rows the list loses its 25 oldest.
+  // Above 50 rows a list loses its 25 oldest, one trim per list: a room left open for hours
+  // keeps no list growing without bound.
   void TrimAllMsgList();
+  void TrimRewardMsgList();
+  void TrimEnterLeaveMsgList();
+  void TrimChatMsgList();
   // The list scrolled to its end (its unread count back to 0), or its new-message tip.
   void ScrollMsgListToEnd(MsgList list);
   void ShowNewMsgTip(MsgList list, bool show);
@@ -324,6 +328,14 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   int self_mic_state() const { return self_seat_.mic_state; }
   // The own seat's record; the guard-seat purchase window reads it through this pointer.
   OwnSeatState* self_seat() { return &self_seat_; }
+  // The seat reservations of the seat picking; cleared by the commands and the room state.
+  const SeatIndexManager& seat_reservations() const { return seat_reservations_; }
+  SeatIndexManager& seat_reservations() { return seat_reservations_; }
+
+ protected:
+  // ---- ruzerazo_form_drain.cpp
+  // One item the drain took; `force_to_end` is set when the lists must come to their ends.
+  virtual void HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end);
 
  private:
   // ---- ruzerazo_form_open.cpp
@@ -417,8 +429,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // Handles items for at most 8 ms, arranges and scrolls the lists once, and continues after
   // the input and painting that waited; stops once the window is leaving.
   void RunDrainSlice();
-  // One item; `force_to_end` is set when the lists must come to their ends.
-  void HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end);
   void HandleMemberInOut(const nim_ruzerazo::RuzeRazoNotification& notification);
   void ShowSeatSpeaking(const std::function<bool(const SeatView&)>& holds);
   // The seat's speaking mark (2 s on the seat view).
@@ -426,6 +436,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // ---- ruzerazo_form_rows.cpp
   template <class Row, class Fill>
   Row* AddMsgRow(MsgList list, Fill&& fill);
+  void TrimMsgList(MsgList list);
 
   // ---- Drain, clock and rows' state
   UnreadCounters unread_;

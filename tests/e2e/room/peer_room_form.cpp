@@ -39,6 +39,45 @@ Json::Value MessageFields(int64_t room_id, const nim_ruzerazo::RuzeRazoMessage& 
   return fields;
 }
 
+// What a queue item is about: its kind, its sender ("from") and, where it has one, whom it
+// concerns ("to") and its text or code.
+Json::Value QueueItemFields(const RoomQueueItem& item) {
+  using namespace room_queue;
+  Json::Value fields;
+  fields["kind"] = static_cast<int>(KindOf(item));
+  std::visit(QueueItemVisitor{
+                 [&](const TextMessage& text) {
+                   fields["from"] = text.message.from_id_;
+                   fields["text"] = text.message.msg_attach_;
+                 },
+                 [&](const Gift& gift) {
+                   fields["from"] = gift.gift.boss_token;
+                   fields["to"] = gift.gift.user_token;
+                   fields["gift_id"] = gift.gift.gift_id;
+                   fields["count"] = gift.gift.count;
+                 },
+                 [&](const CommandNotice& notice) {
+                   fields["from"] = notice.command.token;
+                   fields["text"] = notice.command.cmd;
+                 },
+                 [&](const BlindDateResult& result) {
+                   fields["from"] = result.command.token;
+                   fields["to"] = result.command.selectToken;
+                   fields["text"] = result.command.cmd;
+                 },
+                 [&](const MemberInOut& member) {
+                   fields["from"] = member.notification.operator_id_;
+                   fields["text"] = std::to_string(member.notification.id_);
+                 },
+                 [&](const Emotion& emotion) { fields["from"] = emotion.emotion.token; },
+                 [&](const Tip& tip) { fields["text"] = tip.text; },
+                 [&](const ImImage& image) { fields["from"] = image.message.from_id_; },
+                 [&](const auto& data_item) { fields["data"] = data_item.data; },
+             },
+             item);
+  return fields;
+}
+
 }  // namespace
 
 PeerRoomForm::~PeerRoomForm() { Emit("window_destroyed"); }
@@ -132,6 +171,11 @@ void PeerRoomForm::ShowSpeakingByUid(unsigned uid) {
   fields["uid"] = uid;
   Emit("speaker", fields);
   RuzeRazoForm::ShowSpeakingByUid(uid);
+}
+
+void PeerRoomForm::HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) {
+  Emit("queue_item", QueueItemFields(item));
+  RuzeRazoForm::HandleQueuedMessage(item, force_to_end);
 }
 
 void PeerRoomForm::StartHeartAnimation(int from_seat, int to_seat) {

@@ -30,6 +30,11 @@ class PeerRoomForm : public RuzeRazoForm {
   void ShowSpeakingByToken(const std::string& token) override;
   void ShowSpeakingByUid(unsigned uid) override;
 
+ protected:
+  // Every item of the message queue as the drain takes it ("queue_item": its kind and who and
+  // what it is about), before it becomes rows.
+  void HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) override;
+
  private:
   // The blind-date result's looks, as the dispatcher asks for them (reported; the peer's
   // window itself shows neither).

@@ -16,6 +16,8 @@
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/items/msg_item_base.h"
 #include "ruzerazo/window/ruzerazo_form.h"
+#include "ruzerazo/window/room_message_queue.h"
+#include "ui/window/windows_manager.h"
 #include "voice/audio_service.h"
 
 namespace room_peer {
@@ -81,6 +83,63 @@ void PostCommand(const std::string& code, const CommandArgs& a) {
   sender->second();
 }
 
+void Error(const std::string& what) {
+  Json::Value fields;
+  fields["what"] = what;
+  Emit("error", fields);
+}
+
+// KEY=VALUE pairs of a command line; false (and an error event) for anything else.
+bool ReadCommandArgs(std::istringstream& in, CommandArgs& args) {
+  const std::map<std::string, std::string*> keys = {{"seatIndex", &args.seat_index},
+                                                    {"seatType", &args.seat_type},
+                                                    {"relationIndex", &args.relation_index},
+                                                    {"relationToken", &args.relation_token}};
+  std::string pair;
+  while (in >> pair) {
+    const auto eq = pair.find('=');
+    auto key = keys.find(pair.substr(0, eq));
+    if (eq == std::string::npos || key == keys.end()) {
+      Error("bad argument " + pair);
+      return false;
+    }
+    *key->second = pair.substr(eq + 1);
+  }
+  return true;
+}
+
+RuzeRazoForm* RoomWindow() {
+  return dynamic_cast<RuzeRazoForm*>(
+      nim_comp::WindowsManager::GetInstance()->GetWindow(RuzeRazoForm::kClassName, RuzeRazoForm::kClassName));
+}
+
+// The command through the window's own sender, whose refusal shows as the window's toast.
+bool SendThroughWindow(RuzeRazoForm& form, const std::string& code, const CommandArgs& a) {
+  const int seat_index = std::atoi(a.seat_index.c_str());
+  const int seat_type = std::atoi(a.seat_type.c_str());
+  const int relation_index = std::atoi(a.relation_index.c_str());
+  using Send = std::function<void()>;
+  const std::map<std::string, Send> senders = {
+      {"01", [&] { form.SendSpeakRequestForSeatType(seat_type); }},
+      {"02", [&] { form.SendCancelSpeakRequest(); }},
+      {"03", [&] { form.SendSpeakAccept(seat_type, relation_index, a.relation_token); }},
+      {"04", [&] { form.SendSpeakReject(a.relation_token); }},
+      {"05", [&] { form.SendMuteSeat(relation_index); }},
+      {"06", [&] { form.SendCancelMuteSeat(relation_index); }},
+      {"07", [&] { form.SendSpeakByHost(relation_index, a.relation_token); }},
+      {"08", [&] { form.SendSpeakFinishedByHost(a.relation_index, a.relation_token); }},
+      {"09", [&] { form.SendSpeakFinished(seat_index); }},
+      {"10", [&] { form.SendLockSeat(relation_index); }},
+      {"11", [&] { form.SendUnlockSeat(relation_index); }},
+      {"16", [&] { form.SendMuteMsg(a.relation_token); }},
+      {"17", [&] { form.SendCancelMuteMsg(a.relation_token); }},
+  };
+  auto sender = senders.find(code);
+  if (sender == senders.end()) return false;
+  sender->second();
+  return true;
+}
+
 std::string RestOfLine(std::istringstream& in) {
   std::string rest;
   std::getline(in >> std::ws, rest);
@@ -105,28 +164,42 @@ Json::Value SeatJson(const SeatView& seat) {
 
 bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& in) {
   if (command == "cmd") {
-    std::string code, pair;
+    std::string code;
     in >> code;
     CommandArgs args;
-    const std::map<std::string, std::string*> keys = {{"seatIndex", &args.seat_index},
-                                                      {"seatType", &args.seat_type},
-                                                      {"relationIndex", &args.relation_index},
-                                                      {"relationToken", &args.relation_token}};
-    while (in >> pair) {
-      const auto eq = pair.find('=');
-      auto key = keys.find(pair.substr(0, eq));
-      if (eq == std::string::npos || key == keys.end()) {
-        Json::Value fields;
-        fields["what"] = "bad argument " + pair;
-        Emit("error", fields);
-        return true;
-      }
-      *key->second = pair.substr(eq + 1);
-    }
+    if (!ReadCommandArgs(in, args)) return true;
     Json::Value fields;
     fields["cmd"] = code;
     Emit("cmd_sent", fields);
     PostCommand(code, args);
+  } else if (command == "window_cmd") {
+    std::string code;
+    in >> code;
+    CommandArgs args;
+    if (!ReadCommandArgs(in, args)) return true;
+    RuzeRazoForm* form = RoomWindow();
+    if (!form) return Error("no room window"), true;
+    if (!SendThroughWindow(*form, code, args)) return Error("no window sender for command " + code), true;
+    Json::Value fields;
+    fields["cmd"] = code;
+    Emit("cmd_sent", fields);
+  } else if (command == "take") {
+    std::string token;
+    int seat_index = -1;
+    in >> token >> seat_index;
+    RuzeRazoForm* form = RoomWindow();
+    if (!form) return Error("no room window"), true;
+    const SeatView* seat = form->seats().Guest(seat_index);
+    if (!seat || seat->state != seat_state::kOpen || form->seat_reservations().HasIndex(seat_index)) {
+      return Error("seat " + std::to_string(seat_index) + " is not free to take"), true;
+    }
+    // As the host's window takes a member from a wait list onto the seat he picked: the seat
+    // reserved for him until the service's broadcast or the room state settles it.
+    form->seat_reservations().Reserve(seat_index, token);
+    form->SendSpeakAccept(seat->kind, seat_index, token);
+    Json::Value fields;
+    fields["cmd"] = "03";
+    Emit("cmd_sent", fields);
   } else if (command == "text") {
     const std::string text = RestOfLine(in);
     Json::Value fields;
@@ -203,6 +276,12 @@ void AddRoomProtocolState(RuzeRazoForm& form, Json::Value& fields) {
   }
   fields["rows"] = rows;
   fields["row_senders"] = senders;
+  Json::Value reservations(Json::objectValue);
+  for (const auto& [index, token] : form.seat_reservations().reservations()) {
+    reservations[std::to_string(index)] = token;
+  }
+  fields["reservations"] = reservations;
+  fields["queue_waiting"] = static_cast<Json::UInt64>(form.message_queue().size());
   fields["self_mic_state"] = form.self_mic_state();
   if (IAudioService* engine = RuzeRazoManager::GetInstance()->GetAudioService()) {
     fields["mic_muted"] = engine->IsMicMuted();

@@ -1,6 +1,6 @@
 // room_peer's room-protocol side: the commands that post room commands, send texts, custom
 // messages and gifts, and what the "state" event reports of the window's protocol state
-// (seats, wait lists, the own microphone). One place to add what later window state exposes.
+// (seats, wait lists, reservations, queue, rows, the own microphone). One place to add what later window state exposes.
 #pragma once
 
 #include <json/value.h>
@@ -15,6 +15,10 @@ namespace room_peer {
 // Runs one of the commands below; false when `command` is none of them.
 //   cmd CODE [KEY=VALUE...]   a speak command of the current room; KEY one of seatIndex,
 //                             seatType, relationIndex, relationToken  -> cmd_sent, cmd_reply
+//   window_cmd CODE [KEY=VALUE...]   the same through the window's own sender (a refusal
+//                             shows as its toast; no cmd_reply)      -> cmd_sent
+//   take TOKEN SEAT           the host's window reserves the free seat SEAT for TOKEN and
+//                             accepts him onto it ("03" through its sender) -> cmd_sent
 //   text TEXT...              a text message through the program's sender -> text_sent, then
 //                             send_result
 //   custom TYPE DATA          a custom message {"type":TYPE,"data":DATA} (DATA a JSON object)
@@ -24,8 +28,9 @@ bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& i
 
 // Adds "seats" (host first, then the eight guest seats), "wait_lists", "rows" (the number of
 // rows of each message list by its skin name), "row_senders" (each list's rows' sender tokens,
-// oldest first), "self_mic_state", "mic_muted" and
-// "publishing" (the room's engine) to the state fields.
+// oldest first), "reservations" (seat index -> token), "queue_waiting" (items not drained yet),
+// "self_mic_state", "mic_muted" and "publishing" (the room's engine) to the state fields.
+// Each queue item the drain takes is reported as it goes, as "queue_item" (peer_room_form.h).
 void AddRoomProtocolState(RuzeRazoForm& form, Json::Value& fields);
 
 }  // namespace room_peer

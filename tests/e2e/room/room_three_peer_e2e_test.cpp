@@ -31,6 +31,7 @@ constexpr DemoRoom kMusic{"100007", "13800000011"};      // Zego, template 3
 constexpr DemoRoom kRadio{"100004", "13800000008"};      // Agora, template 4
 constexpr char kMutedToast[] = "您处于禁言状态，请5分钟后再进行此操作";
 constexpr char kServiceAccount[] = "talvo_room_service";
+constexpr int kGiftKind = 2;  // of the room message queue
 
 struct Client {
   RoomPeer peer;
@@ -133,7 +134,9 @@ TEST_F(RoomThreePeerTest, AMemberQueuesIsSeatedMutedAndLeavesTheSeatOnEveryWindo
   EveryoneHeard("01");
   EveryoneSees("B in a wait list", [&](const Json::Value& s) { return Waits(s, b_.token); });
 
-  Accepted(a_, "03 seatType=5 relationIndex=2 relationToken=" + b_.token);
+  // A's window reserves seat 2 for B and accepts him onto it.
+  a_.peer.Send("take " + b_.token + " 2");
+  EXPECT_EQ(a_.peer.State()["reservations"]["2"].asString(), b_.token);
   EveryoneHeard("03");
   EveryoneSees("B on seat 2 under his name", [&](const Json::Value& s) {
     return Guest(s, 2)["token"].asString() == b_.token && Guest(s, 2)["nickname"].asString() == b_.nickname &&
@@ -162,6 +165,16 @@ TEST_F(RoomThreePeerTest, AMemberQueuesIsSeatedMutedAndLeavesTheSeatOnEveryWindo
   });
   EXPECT_TRUE(WaitState(b_, [](const Json::Value& s) { return !s["publishing"].asBool(); }))
       << "off the seat B no longer publishes";
+  EXPECT_FALSE(a_.peer.State()["reservations"].isMember("2")) << "the seat's reservation is released";
+
+  // The freed seat goes to the next member: A's window takes C onto it, the service agrees.
+  Accepted(c_, "01 seatType=5");
+  EveryoneHeard("01");
+  EveryoneSees("C in a wait list", [&](const Json::Value& s) { return Waits(s, c_.token); });
+  a_.peer.Send("take " + c_.token + " 2");
+  EveryoneHeard("03");
+  EveryoneSees("C on seat 2", [&](const Json::Value& s) { return Guest(s, 2)["token"].asString() == c_.token; });
+  EXPECT_FALSE(a_.peer.Saw("error")) << a_.peer.Transcript();
 }
 
 TEST_F(RoomThreePeerTest, RefusedCommandsReachNoWindow) {
@@ -170,21 +183,26 @@ TEST_F(RoomThreePeerTest, RefusedCommandsReachNoWindow) {
   EveryoneHeard("07");
   Accepted(a_, "10 relationIndex=4");
   EveryoneHeard("10");
+  // Through the sender's window: the service's reason shows as its toast, and only there.
   const struct {
     const char* what;
     Client* by;
     std::string line;
+    std::string toast;
   } refused[] = {
-      {"a member mutes a seat", &b_, "05 relationIndex=1"},
-      {"onto an occupied seat", &a_, "03 seatType=0 relationIndex=1 relationToken=" + c_.token},
-      {"onto a locked seat", &a_, "03 seatType=0 relationIndex=4 relationToken=" + c_.token},
-      {"seat index as junk", &a_, "07 relationIndex=x relationToken=" + c_.token},
+      {"a member mutes a seat", &b_, "05 relationIndex=1", "您没有权限执行该操作"},
+      {"onto an occupied seat", &a_, "03 seatType=0 relationIndex=1 relationToken=" + c_.token, "该麦位已有人"},
+      {"onto a locked seat", &a_, "03 seatType=0 relationIndex=4 relationToken=" + c_.token, "该麦位已关闭"},
   };
   for (const auto& r : refused) {
-    const Json::Value reply = Command(*r.by, r.line);
-    EXPECT_FALSE(reply["ok"].asBool()) << r.what << ": " << reply;
-    EXPECT_FALSE(reply["msg"].asString().empty()) << r.what;
+    r.by->peer.Send("window_cmd " + r.line);
+    EXPECT_FALSE(r.by->peer.WaitFor("toast", [&](const Json::Value& t) {
+      return t["text"].asString() == r.toast;
+    }).isNull()) << r.what << "\n" << r.by->peer.Transcript();
   }
+  const Json::Value junk = Command(a_, "07 relationIndex=x relationToken=" + c_.token);
+  EXPECT_FALSE(junk["ok"].asBool()) << "seat index as junk: " << junk;
+  EXPECT_EQ(junk["msg"].asString(), "麦位序号无效");
   // The next 312 anyone has is the marker: the refusals were broadcast to nobody.
   Accepted(a_, "06 relationIndex=3");
   EveryoneHeard("06");
@@ -192,6 +210,13 @@ TEST_F(RoomThreePeerTest, RefusedCommandsReachNoWindow) {
     return Guest(s, 1)["token"].asString() == b_.token && Guest(s, 4)["state"].asInt() == 2 &&
            Guest(s, 4)["token"].asString().empty();
   });
+  for (const auto& r : refused) {
+    for (Client* other : {&a_, &b_, &c_}) {
+      if (other == r.by) continue;
+      EXPECT_FALSE(other->peer.Saw("toast", [&](const Json::Value& t) { return t["text"].asString() == r.toast; }))
+          << r.what << ": toast at " << other->mobile;
+    }
+  }
 }
 
 TEST_F(RoomThreePeerTest, AGiftReachesEveryClientOnceAndCostsTheGiver) {
@@ -223,11 +248,24 @@ TEST_F(RoomThreePeerTest, AGiftReachesEveryClientOnceAndCostsTheGiver) {
       return m["custom_type"].asInt() == 303;
     }).isNull()) << "a second 303 at " << client->mobile;
   }
-  // After the drain: one gift row in the gift list, the marker's row behind it in the chat list.
+  // After the drain: one gift item through each queue, C's to B, and its row in the gift list;
+  // the marker's row behind it in the chat list.
   EveryoneSees("the marker's row drained", [](const Json::Value& s) { return Rows(s, "msg_list_chat") == 1; });
   EveryoneSees("one gift row", [](const Json::Value& s) {
     return Rows(s, "msg_list_reward") == 1 && Rows(s, "msg_list_all") >= 2;
   });
+  for (Client* client : {&a_, &b_, &c_}) {
+    const Json::Value item = client->peer.WaitFor("queue_item", 0ms, [](const Json::Value& e) {
+      return e["kind"].asInt() == kGiftKind;
+    });
+    ASSERT_FALSE(item.isNull()) << client->peer.Transcript();
+    EXPECT_EQ(item["from"].asString(), c_.token);
+    EXPECT_EQ(item["to"].asString(), b_.token);
+    EXPECT_EQ(item["gift_id"].asString(), "2");
+    EXPECT_TRUE(client->peer.WaitFor("queue_item", 0ms, [](const Json::Value& e) {
+      return e["kind"].asInt() == kGiftKind;
+    }).isNull()) << "a second gift item at " << client->mobile;
+  }
 }
 
 TEST_F(RoomThreePeerTest, ChatReachesTheOthersAndAMutedMemberGetsTheToast) {
