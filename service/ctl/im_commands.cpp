@@ -60,6 +60,26 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
               if (!reached) return CommandResult::Fail(error);
               return Count(*reached);
             });
+  table.Add("room-raw", "ROOM TEXT [SENDER]", 2, 3,
+            "send TEXT as it is as the attachment of a custom message to every member of the "
+            "room, from the service's account or SENDER (faulty input for tests); prints how many "
+            "members it reached",
+            [&gateway](const std::vector<std::string>& args) {
+              std::string error;
+              const auto reached = gateway.rooms().SendRawCustomAs(
+                  args[0], args[1], args.size() > 2 ? args[2] : std::string(), &error);
+              if (!reached) return CommandResult::Fail(error);
+              return Count(*reached);
+            });
+  table.Add("room-command-raw", "ROOM EXT", 2, 2,
+            "send EXT as it is as the extension of a room command (312) to every member of the "
+            "room (faulty input for tests); prints how many members it reached",
+            [&gateway](const std::vector<std::string>& args) {
+              std::string error;
+              const auto reached = gateway.rooms().NotifyRawCommand(args[0], args[1], &error);
+              if (!reached) return CommandResult::Fail(error);
+              return Count(*reached);
+            });
   table.Add("refuse", "ACCOUNT CODE [COUNT]", 2, 3,
             "answer the account's next COUNT (1) IM logins or relogins with CODE",
             [&gateway](const std::vector<std::string>& args) {

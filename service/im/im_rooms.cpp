@@ -463,6 +463,17 @@ int ImRooms::SendToAll(std::int64_t chat_room_id, int type, const std::string& f
 std::optional<int> ImRooms::SendCustomAs(const std::string& name, int type,
                                          const Json::Value& data, const std::string& sender,
                                          std::string* error) {
+  Json::Value envelope(Json::objectValue);
+  envelope[rc::kCustomType] = type;
+  envelope[rc::kCustomData] = data;
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  writer["emitUTF8"] = true;
+  return SendRawCustomAs(name, Json::writeString(writer, envelope), sender, error);
+}
+
+std::optional<int> ImRooms::SendRawCustomAs(const std::string& name, const std::string& attach,
+                                            const std::string& sender, std::string* error) {
   const std::optional<std::int64_t> id = ChatRoomOf(name);
   if (!id) {
     *error = "no room " + name;
@@ -480,13 +491,20 @@ std::optional<int> ImRooms::SendCustomAs(const std::string& name, int type,
     from = user->token;
     nick = user->nickname;
   }
-  Json::Value envelope(Json::objectValue);
-  envelope[rc::kCustomType] = type;
-  envelope[rc::kCustomData] = data;
-  Json::StreamWriterBuilder writer;
-  writer["indentation"] = "";
-  writer["emitUTF8"] = true;
-  return SendCustomToAll(*id, from, nick, Json::writeString(writer, envelope));
+  return SendCustomToAll(*id, from, nick, attach);
+}
+
+std::optional<int> ImRooms::NotifyRawCommand(const std::string& name, const std::string& ext,
+                                             std::string* error) {
+  const std::optional<std::int64_t> id = ChatRoomOf(name);
+  if (!id) {
+    *error = "no room " + name;
+    return std::nullopt;
+  }
+  auto chat_room = rooms_.find(*id);
+  const int reached = chat_room == rooms_.end() ? 0 : static_cast<int>(chat_room->second.members.size());
+  NotifyAll(*id, room::kNotifyCommand, std::string(rc::kServiceAccount), ext);
+  return reached;
 }
 
 void ImRooms::SetChatMute(std::int64_t chat_room_id, const std::string& account,

@@ -66,6 +66,13 @@ class ImRooms {
   // unknown.
   std::optional<int> SendCustomAs(const std::string& room, int type, const Json::Value& data,
                                   const std::string& sender, std::string* error);
+  // The operator's faulty input, as it is: `attach` as the attachment of a custom message from
+  // `sender` (as SendCustomAs), and `ext` as the extension of a room command (312) from the
+  // service's account. How many members it reached; nullopt with *error as above.
+  std::optional<int> SendRawCustomAs(const std::string& room, const std::string& attach,
+                                     const std::string& sender, std::string* error);
+  std::optional<int> NotifyRawCommand(const std::string& room, const std::string& ext,
+                                      std::string* error);
   void SetTokenLifetime(std::chrono::milliseconds lifetime) { token_lifetime_ = lifetime; }
   // Hears of every room closed (by its room id), after its members were sent out.
   void AddCloseListener(std::function<void(const std::string& room_id)> listener) {

@@ -1,8 +1,7 @@
 #include "e2e/room/peer_room_form.h"
 
-#include <json/reader.h>
-
 #include "app/threads.h"
+#include "common/json/json_read.h"
 #include "peer_events.h"
 #include "platform/base/string_util.h"
 
@@ -32,8 +31,7 @@ Json::Value MessageFields(int64_t room_id, const nim_ruzerazo::RuzeRazoMessage& 
   fields["ext"] = msg.ext_;
   // The custom type, read as the dispatcher reads it (0 when there is none).
   Json::Value envelope;
-  if (msg.msg_type_ == nim_ruzerazo::kMsgTypeCustom && Json::Reader().parse(msg.msg_attach_, envelope) &&
-      envelope.isObject()) {
+  if (msg.msg_type_ == nim_ruzerazo::kMsgTypeCustom && ParseJsonObject(msg.msg_attach_, envelope)) {
     fields["custom_type"] = envelope["type"].isInt() ? envelope["type"].asInt() : 0;
   }
   return fields;
@@ -142,9 +140,9 @@ void PeerRoomForm::OnSendMsgResult(int64_t room_id, int code, const nim_ruzerazo
 }
 
 void PeerRoomForm::OnRoomCommand(const nim_ruzerazo::RuzeRazoNotification& notification) {
-  Json::Value fields;
-  Json::Reader().parse(notification.ext_, fields);
-  if (!fields.isObject()) fields = Json::Value(Json::objectValue);
+  // Whatever the extension holds, faulty ones included: an object, or an empty one.
+  Json::Value fields(Json::objectValue);
+  if (!ParseJsonObject(notification.ext_, fields)) fields = Json::Value(Json::objectValue);
   fields["operator"] = notification.operator_id_;
   RuzeRazoForm::OnRoomCommand(notification);
   // The window hands the command to its dispatcher through the UI loop; this task runs right

@@ -338,6 +338,74 @@ TEST_F(RoomThreePeerTest, AMembersServiceTypesAreRefusedOrIgnored) {
   }
 }
 
+TEST_F(RoomThreePeerTest, FaultyMessagesAndCommandsCrashNothingLockNothingAndSeatNobody) {
+  EnterAll(kMusic, "13800000013", "13800000014");
+  Accepted(a_, "07 relationIndex=1 relationToken=" + b_.token);
+  EveryoneHeard("07");
+  const std::string deep(5000, '[');
+  std::string out;
+  // Custom messages: not JSON, nested beyond the parser, a "type" of junk, payloads of another
+  // type; from the service, and a service type from C's account.
+  for (const std::string& text : {std::string("not json"), deep, std::string(R"({"type":"abc","data":{}})"),
+                                  std::string(R"({"type":303,"data":"x"})"), std::string(R"({"type":406,"data":[1]})"),
+                                  std::string(R"({"type":" 412x","data":7})"), "{\"type\":303,\"data\":" + deep}) {
+    ASSERT_EQ(service_->Ctl({"room-raw", kMusic.room_id, text}, &out), 0) << out;
+  }
+  ASSERT_EQ(service_->Ctl({"room-raw", kMusic.room_id, R"({"type":303,"data":{"boss_token":"x"}})", c_.mobile}, &out), 0)
+      << out;
+  // Room commands: not JSON, nested beyond the parser, without "cmd", seat indexes that name no
+  // seat, a take-on-seat without a token.
+  const std::string c = c_.token;
+  for (const std::string& ext :
+       {std::string("not json"), deep, std::string("{}"), std::string(R"({"cmd":""})"),
+        R"({"cmd":"07","nickname":"C","token":")" + c + R"(","seatIndex":""})",
+        R"({"cmd":"07","nickname":"C","token":")" + c + R"(","seatIndex":"x"})",
+        R"({"cmd":"07","nickname":"C","token":")" + c + R"(","seatIndex":"9"})",
+        R"({"cmd":"03","nickname":"C","token":")" + c + R"(","seatIndex":"-1"})",
+        std::string(R"({"cmd":"03","token":"","seatIndex":"2"})"), std::string(R"({"cmd":"05","seatIndex":"x"})"),
+        R"({"cmd":"09","token":")" + c + R"(","seatIndex":"9"})", std::string(R"({"cmd":"20","seatIndex":"1","selectIndex":""})")}) {
+    ASSERT_EQ(service_->Ctl({"room-command-raw", kMusic.room_id, ext}, &out), 0) << out;
+  }
+  // A real command behind them: once a window handled it, it handled them all.
+  Accepted(a_, "06 relationIndex=3");
+  for (Client* client : {&a_, &b_, &c_}) {
+    EXPECT_FALSE(client->peer.WaitFor("command", [](const Json::Value& e) { return e["cmd"].asString() == "06"; })
+                     .isNull())
+        << client->peer.Transcript();
+  }
+  EveryoneSees("B alone on seat 1, no seat without a token", [&](const Json::Value& s) {
+    for (int i = 0; i < 8; ++i) {
+      const Json::Value& seat = Guest(s, i);
+      const bool should_hold_b = i == 1;
+      if ((seat["token"].asString() == b_.token) != should_hold_b) return false;
+      if (!should_hold_b && seat["state"].asInt() == 1) return false;
+    }
+    return !Waits(s, c_.token);
+  });
+  // Nothing stuck: B's text behind everything becomes the last chat row, the queue empties, and
+  // the one gift that went in is the service's faulty one, read as empty texts.
+  b_.peer.Send("text 还在");
+  for (Client* client : {&a_, &b_, &c_}) {
+    const Json::Value state = client->peer.WaitForState([&](const Json::Value& st) {
+      const Json::Value& chat = st["row_senders"]["msg_list_chat"];
+      return chat.size() > 0 && chat[chat.size() - 1].asString() == b_.token && st["queue_waiting"].asInt() == 0;
+    });
+    EXPECT_TRUE(state["window"].asBool()) << client->mobile << "\n" << client->peer.Transcript();
+    const Json::Value& chat = state["row_senders"]["msg_list_chat"];
+    ASSERT_GT(chat.size(), 0u) << client->mobile;
+    EXPECT_EQ(chat[chat.size() - 1].asString(), b_.token) << client->mobile;
+    const Json::Value gift = client->peer.WaitFor("queue_item", 0ms, [](const Json::Value& e) {
+      return e["kind"].asInt() == kGiftKind;
+    });
+    ASSERT_FALSE(gift.isNull()) << client->mobile;
+    EXPECT_EQ(gift["from"].asString(), "") << client->mobile;
+    EXPECT_TRUE(client->peer.WaitFor("queue_item", 0ms, [](const Json::Value& e) {
+      return e["kind"].asInt() == kGiftKind;
+    }).isNull()) << "C's forged gift was queued at " << client->mobile;
+    EXPECT_FALSE(client->peer.Saw("force_closed")) << client->mobile;
+  }
+}
+
 TEST_F(RoomThreePeerTest, ABlindDateRoundEndsInAMutualMatchOnEveryClient) {
   EnterAll(kBlindDate, "13800000009", "13800000011");
   Accepted(a_, "07 relationIndex=0 relationToken=" + b_.token);  // a male seat
