@@ -139,7 +139,10 @@ int main(int argc, char** argv) {
   std::printf("command: post -> last dispatcher   median %.2f ms  p99 %.2f ms\n", post.median, post.p99);
   std::printf("command: reply -> last dispatcher  median %.2f ms  p99 %.2f ms\n", reply.median, reply.p99);
   std::printf("baseline text: send -> last receipt median %.2f ms  p99 %.2f ms\n", text.median, text.p99);
-  std::printf("ratio command (post) / text median: %.2f\n", text.median > 0 ? post.median / text.median : 0.0);
+  // The target is the reply's: the post's time also holds the HTTPS request the text has not.
+  std::printf("ratio command (reply) / text median: %.2f   (post) / text: %.2f\n",
+              text.median > 0 ? reply.median / text.median : 0.0,
+              text.median > 0 ? post.median / text.median : 0.0);
   for (Client* client : {&a, &b, &c}) client->peer.Stop();
   return 0;
 }
