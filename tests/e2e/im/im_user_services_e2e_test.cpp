@@ -3,6 +3,7 @@
 // accounts, pushed nicknames, shared avatars, the team icon, the mute list and friends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -54,7 +55,10 @@ class ImUserServicesTest : public WrapperServiceSuite {
     OnUi([this] {
       photos_ = std::make_unique<nim_comp::PhotoService>(
           [this](const std::string& url, const std::string& ext, const nim_comp::PhotoService::DownloadDone& done) {
-            ++downloads_;
+            {
+              std::lock_guard lock(mutex_);
+              downloaded_.push_back(url);
+            }
             return ext.empty() ? nim::NOS::Download(url, done) : nim::NOS::DownloadEx(url, ext, done);
           },
           [this] { return GetUserAppDataDir(account_); },
@@ -121,6 +125,15 @@ class ImUserServicesTest : public WrapperServiceSuite {
     std::lock_guard lock(mutex_);
     return told_;
   }
+  std::size_t DownloadsSoFar() {
+    std::lock_guard lock(mutex_);
+    return downloaded_.size();
+  }
+  // How often `url` went to the downloader since the `from`th download.
+  long DownloadsOf(const std::string& url, std::size_t from) {
+    std::lock_guard lock(mutex_);
+    return std::count(downloaded_.begin() + static_cast<long>(from), downloaded_.end(), url);
+  }
   std::vector<PhotoNotice> PhotosReady() {
     std::lock_guard lock(mutex_);
     return photos_ready_;
@@ -141,7 +154,7 @@ class ImUserServicesTest : public WrapperServiceSuite {
   ScopedTempDir folder_;
   std::vector<std::unique_ptr<ScopedEnv>> env_;
   std::string account_;
-  std::atomic<int> downloads_{0};
+  std::vector<std::string> downloaded_;  // every URL handed to the downloader, under mutex_
   std::atomic<int> card_queries_{0};
   nim_comp::SubscribeEventManager subscriptions_;
   std::unique_ptr<nim_comp::PhotoService> photos_;
@@ -212,7 +225,7 @@ TEST_F(ImUserServicesTest, ASharedAvatarIsFetchedOnceAndEveryAccountIsToldOnlyOf
   });
   ASSERT_EQ(service_->Ctl({"avatar", "13800000006", shared}), 0);
   ASSERT_EQ(service_->Ctl({"avatar", "13800000007", shared}), 0);
-  downloads_ = 0;
+  const std::size_t before = DownloadsSoFar();
   OnUi([&] { users_->QueryMissingUserCards({x, y, missing}); });
   ASSERT_TRUE(WaitUntil([&] { return PhotoReadyFor(0, x) && PhotoReadyFor(0, y); }));
   const auto ready = PhotosReady();
@@ -233,7 +246,15 @@ TEST_F(ImUserServicesTest, ASharedAvatarIsFetchedOnceAndEveryAccountIsToldOnlyOf
     });
   }));
   EXPECT_FALSE(PhotoReadyFor(0, missing));
-  EXPECT_EQ(downloads_, 2) << "the shared URL once, the missing one once";
+  // Counted by URL: the login's own cards may still be fetching their pictures on a loaded
+  // machine, and those downloads are no business of this test.
+  const std::string missing_url = OnUi([&] {
+    nim::UserNameCard card;
+    users_->GetUserInfo(missing, &card);
+    return card.GetIconUrl();
+  });
+  EXPECT_EQ(DownloadsOf(shared, before), 1) << "the shared URL once";
+  EXPECT_EQ(DownloadsOf(missing_url, before), 1) << "the missing one once";
   // Nothing but the pictures in the folder (the robot's too): no temporary or downloaded file.
   ASSERT_TRUE(WaitUntil([&] { return PhotoReadyFor(1, "talvo_robot"); }));
   for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
