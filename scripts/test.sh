@@ -10,7 +10,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 build_dir=${TALVO_BUILD_DIR:-build}
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@"
+# Three tests a core: most of the suite's time is waiting (on the service, on peers, on the
+# play-out's real time), not computing: on 2 cores the whole suite took 217 s at -j6 (every
+# test passed) for 400 s of CPU, where its tests' own times add up to about 750 s at -j2.
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$((3 * $(nproc)))" "$@"
 [ "${TALVO_TEST_SANITIZE:-OFF}" = ON ] || exit 0
 
 TALVO_BUILD_DIR=build-asan TALVO_SANITIZE=ON bash scripts/build.sh
