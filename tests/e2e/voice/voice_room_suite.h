@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/service/voice/voice_suite.h"
+#include "platform/media/media_constants.h"
 #include "platform/media/media_engine.h"
 #include "platform/voicelink/voice_session.h"
 #include "platform/wslink/link_target.h"
@@ -26,8 +27,10 @@ using namespace std::chrono_literals;
 // Heard: a tone of the input's level after Opus and the jitter buffer; silent: far below.
 inline constexpr double kHeard = 3000;
 inline constexpr double kSilent = 300;
-// What the play-out must take to fall silent once the sender stopped.
-inline constexpr auto kSilentWithin = 200ms;
+// What the play-out may take to fall silent once the sender stopped: what the listener's
+// jitter buffer may hold (it grows up to its maximum when a loaded machine delays frames), the
+// 40 ms the tone is measured over, and the frames still on their way through the relay.
+inline constexpr auto kSilentWithin = std::chrono::milliseconds(media::kJitterMaxMs) + 40ms + 160ms;
 // Zego and Agora rooms of the demo data, with their voice engine.
 inline constexpr char kZegoSecondRoom[] = "100005";
 inline constexpr char kAgoraSecondRoom[] = "100010";
