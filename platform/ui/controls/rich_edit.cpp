@@ -252,11 +252,23 @@ UiSize RichEdit::GetNaturalSize(int width, int height) {
     UiSize size;
     if (natural_size_hook_(width, &size)) return size;
   }
-  int inner = width - text_padding_.left - text_padding_.right;
   UiSize size;
-  size.cy = backend_->naturalHeight(inner) + text_padding_.top + text_padding_.bottom;
+  size.cy = BackendHeight(width);
   size.cx = std::min(width, backend_->naturalWidth() + text_padding_.left + text_padding_.right);
   return size;
+}
+
+int RichEdit::GetNaturalHeight(int width) {
+  if (natural_size_hook_) {
+    UiSize size;
+    if (natural_size_hook_(width, &size)) return size.cy;
+  }
+  return BackendHeight(width);
+}
+
+int RichEdit::BackendHeight(int width) {
+  const int inner = width - text_padding_.left - text_padding_.right;
+  return backend_->naturalHeight(inner) + text_padding_.top + text_padding_.bottom;
 }
 
 bool RichEdit::OnNativeKey(UINT vk, bool shift, bool control) {

@@ -94,6 +94,9 @@ class RichEdit : public Control {
   using NaturalSizeHook = std::function<bool(int width, UiSize* size)>;
   void SetNaturalSizeHook(NaturalSizeHook hook) { natural_size_hook_ = std::move(hook); }
   UiSize GetNaturalSize(int width, int height = -1);
+  // Only the height of GetNaturalSize at `width`: it spares laying the text out on one line
+  // for a width the caller does not use.
+  int GetNaturalHeight(int width);
 
   void AttachReturn(const EventCallback& cb) { AttachEvent(kEventReturn, cb); }
   void AttachTextChange(const EventCallback& cb) { AttachEvent(kEventTextChange, cb); }
@@ -134,6 +137,8 @@ class RichEdit : public Control {
   bool context_menu_ = false;
   bool setting_text_ = false;
   std::wstring last_text_;  // to tell a real change from a keystroke the limit cut away
+  // The backend's height at `width`, with the text padding.
+  int BackendHeight(int width);
   NaturalSizeHook natural_size_hook_;
 };
 

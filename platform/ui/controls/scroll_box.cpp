@@ -74,7 +74,11 @@ void ScrollableBox::SetLazyRows(bool lazy) {
 
 bool ScrollableBox::AddAt(Control* control, size_t index) {
   index = std::min(index, items_.size());
-  if (lazy_) lazy_->arranging = true;  // joining the tree asks for layouts: not a change yet
+  if (lazy_) {
+    lazy_->arranging = true;  // joining the tree asks for layouts: not a change yet
+    // Out of view until a pass places it: its widgets join the tree hidden.
+    if (control) control->Park(GetPos());
+  }
   const bool added = Box::AddAt(control, index);
   if (!lazy_) return added;
   lazy_->arranging = false;
@@ -199,7 +203,7 @@ UiSize ScrollableBox::ArrangeLazyRows(const UiRect& inner) {
   }
   for (Control* gone : rows.placed) {
     if (std::find(placed.begin(), placed.end(), gone) == placed.end()) {
-      gone->SetPos(UiRect{view.left, view.top, view.left, view.top});
+      gone->Park(view);
     }
   }
   rows.placed = std::move(placed);

@@ -5,8 +5,9 @@
 // With lazy rows (a vertical list of independent rows, such as a long message list) the box
 // keeps each row's measure until the row asks for a new layout or the width changes, so a
 // layout pass measures only the rows that changed and places only the rows in view; rows out
-// of view are parked with an empty rectangle and paint nothing. A pass then costs about the
-// same whether the list holds a hundred rows or ten thousand.
+// of view (new ones too) are parked: an empty rectangle, their widgets hidden and what they
+// hold not laid out again until they come back. A pass then costs about the same whether the
+// list holds a hundred rows or ten thousand.
 #pragma once
 
 #include <memory>

@@ -163,14 +163,30 @@ void Control::SetPos(UiRect rc) {
   if (rc.bottom < rc.top) rc.bottom = rc.top;
   const bool resized = rc.GetWidth() != pos_.GetWidth() || rc.GetHeight() != pos_.GetHeight();
   pos_ = rc;
+  parked_ = false;
   SyncWidget();
   OnPosChanged();
   if (resized) SendEvent(kEventResize);
 }
 
+void Control::Park(const UiRect& at) {
+  // Neither the children nor the widgets inside are laid out again at the empty size: a
+  // parked row's text keeps its layout for when it comes back, and hidden widgets cost
+  // nothing when Qt walks their siblings.
+  pos_ = UiRect{at.left, at.top, at.left, at.top};
+  parked_ = true;
+  SyncWidget();
+}
+
 void Control::SyncWidget() {
   internal::ControlHost* widget = d_->host.data();
   if (!widget) return;
+  // A parked control's widget hides with the geometry its children were laid out for.
+  if (parked_) {
+    if (widget->parentWidget()) widget->hide();
+    if (d_->movie) d_->movie->setPaused(true);
+    return;
+  }
   UiRect local = pos_;
   if (parent_) local.Offset(-parent_->GetPos().left, -parent_->GetPos().top);
   widget->setGeometry(internal::ToQRect(local));

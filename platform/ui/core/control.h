@@ -105,6 +105,11 @@ class Control : public virtual nbase::SupportWeakCallback {
   // Position in the window's client area, as the parent's layout placed it.
   const UiRect& GetPos() const { return pos_; }
   virtual void SetPos(UiRect rc);
+  // Takes the control out of view without laying out what it holds (a long list's row
+  // scrolled away): its rectangle becomes the empty one at `at`'s top left and its widget
+  // hides until the next SetPos. It stays visible as a control (IsVisible).
+  void Park(const UiRect& at);
+  bool IsParked() const { return parked_; }
   int GetFixedWidth() const { return fixed_width_; }
   int GetFixedHeight() const { return fixed_height_; }
   // `cx` >= 0, DUI_LENGTH_STRETCH or DUI_LENGTH_AUTO; other negative values are ignored.
@@ -275,6 +280,7 @@ class Control : public virtual nbase::SupportWeakCallback {
   std::wstring skin_folder_;
   bool inited_ = false;
   bool visible_ = true;
+  bool parked_ = false;
   bool enabled_ = true;
   bool mouse_enabled_ = true;
   bool keyboard_enabled_ = true;

@@ -64,9 +64,14 @@ void ControlHost::UpdateMask() {
   if (!control_) return;
   UiSize round = control_->GetBorderRound();
   if (round.cx <= 0 && round.cy <= 0) {
-    if (!mask().isEmpty()) clearMask();
+    if (!mask_size_.isEmpty()) clearMask();
+    mask_size_ = QSize();
     return;
   }
+  // Every placement asks again: the shape is built only when the size or the corners change.
+  if (size() == mask_size_ && round.cx == mask_round_.cx && round.cy == mask_round_.cy) return;
+  mask_size_ = size();
+  mask_round_ = round;
   // Clip the control and its children to the rounded shape.
   QPainterPath path;
   path.addRoundedRect(QRectF(0, 0, width(), height()), round.cx / 2.0, round.cy / 2.0);

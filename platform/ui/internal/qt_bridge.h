@@ -73,6 +73,9 @@ class ControlHost : public QWidget {
 
  private:
   Control* control_;
+  // What the current mask was built for (an empty size: no mask).
+  QSize mask_size_;
+  UiSize mask_round_;
 };
 
 struct ControlPrivate {

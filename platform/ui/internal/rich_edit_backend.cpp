@@ -169,10 +169,20 @@ void TextEditBackend::setSingleLine(bool single) {
 }
 
 int TextEditBackend::singleLineHeight() {
+  // Asked on every placement of the edit: kept until the font or the margin change.
+  const qreal margin = edit_->document()->documentMargin();
+  if (line_height_ >= 0 && edit_->font() == line_font_ && margin == line_margin_) return line_height_;
+  line_font_ = edit_->font();
+  line_margin_ = margin;
+  line_height_ = MeasureLine(line_font_, margin);
+  return line_height_;
+}
+
+int TextEditBackend::MeasureLine(const QFont& font, qreal margin) {
   // A line of the edit's font, Chinese and Latin, with the document's margins.
   QTextDocument probe;
-  probe.setDefaultFont(edit_->font());
-  probe.setDocumentMargin(edit_->document()->documentMargin());
+  probe.setDefaultFont(font);
+  probe.setDocumentMargin(margin);
   probe.setPlainText(QStringLiteral("Xg\u624B"));
   return static_cast<int>(std::ceil(probe.size().height()));
 }

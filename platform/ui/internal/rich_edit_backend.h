@@ -86,6 +86,11 @@ class TextEditBackend : public RichEditBackend {
   Measure height_measure_;
   Measure width_measure_;
   QFont measured_font_;
+  // The height of one line, for the font and document margin it was measured with.
+  static int MeasureLine(const QFont& font, qreal margin);
+  int line_height_ = -1;
+  QFont line_font_;
+  qreal line_margin_ = 0;
 };
 
 class LineEditBackend : public RichEditBackend {

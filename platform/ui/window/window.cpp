@@ -327,8 +327,9 @@ void Window::RequestLayout() {
   if (layout_pending_ || !d_->widget) return;
   layout_pending_ = true;
   QPointer<internal::WindowWidget> widget = d_->widget;
+  // A pass run meanwhile (ArrangeNow) already answered this request: no second pass.
   QTimer::singleShot(0, widget.data(), [widget] {
-    if (widget && widget->window()) widget->window()->DoLayout();
+    if (widget && widget->window() && widget->window()->layout_pending_) widget->window()->DoLayout();
   });
 }
 

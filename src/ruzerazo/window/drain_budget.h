@@ -10,12 +10,16 @@ class DrainBudget {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   static constexpr std::chrono::milliseconds kSlice{8};
 
-  explicit DrainBudget(Clock clock = &std::chrono::steady_clock::now)
-      : clock_(std::move(clock)), start_(clock_()) {}
+  // `reserved`: what the work after the items (the slice's arrange and scroll) is expected to
+  // take, counted against the 8 ms so the whole slice stays within them.
+  explicit DrainBudget(Clock clock = &std::chrono::steady_clock::now,
+                       std::chrono::steady_clock::duration reserved = {})
+      : clock_(std::move(clock)), start_(clock_()), reserved_(reserved) {}
 
-  // True while the slice may take one more item: the first item always, then until 8 ms passed.
+  // True while the slice may take one more item: the first item always, then until 8 ms passed
+  // with the reserved time added.
   bool TakeAnother() {
-    if (taken_ > 0 && clock_() - start_ >= kSlice) return false;
+    if (taken_ > 0 && clock_() - start_ + reserved_ >= kSlice) return false;
     ++taken_;
     return true;
   }
@@ -24,5 +28,6 @@ class DrainBudget {
  private:
   Clock clock_;
   std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::duration reserved_;
   int taken_ = 0;
 };

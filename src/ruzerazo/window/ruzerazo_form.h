@@ -446,6 +446,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   RoomClock clock_;
   int64_t elapsed_s_ = 0;
   bool drain_running_ = false;
+  // How long the last drain slice's arrange and scroll took.
+  std::chrono::steady_clock::duration last_slice_arrange_{};
 
   // ---- Layout and templates: the skin's controls, each set by InitWindow from the control of
   // the same name without the trailing underscore (ruzerazo_form_layout.cpp)

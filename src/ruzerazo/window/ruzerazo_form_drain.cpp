@@ -62,13 +62,15 @@ void RuzeRazoForm::RunDrainSlice() {
     at_end[static_cast<size_t>(list)] = !box || box->IsAtEnd();
   }
   bool force_to_end = false;
-  DrainBudget budget;
+  // The arrange and scroll after the items count against the slice: as long as the last ones.
+  DrainBudget budget(&std::chrono::steady_clock::now, last_slice_arrange_);
   while (!leaving_ && budget.TakeAnother()) {
     std::optional<RoomQueueItem> item = message_queue_.Take();
     if (!item) break;
     HandleQueuedMessage(*item, force_to_end);
   }
   // One arrange and one scroll for the whole slice.
+  const auto arrange_start = std::chrono::steady_clock::now();
   ArrangeNow();
   for (MsgList list : kLists) {
     const UnreadCounters::FollowUp follow = unread_.After(list, at_end[static_cast<size_t>(list)], force_to_end);
@@ -79,6 +81,7 @@ void RuzeRazoForm::RunDrainSlice() {
       ShowNewMsgTip(list, true);
     }
   }
+  last_slice_arrange_ = std::chrono::steady_clock::now() - arrange_start;
   if (leaving_ || message_queue_.empty()) {
     drain_running_ = false;
     return;

@@ -41,10 +41,9 @@ ui::UiSize MsgItemText::EstimateSize(ui::UiSize available) {
   } else if (text_) {
     const bool avatar_shown = !iv_avatar_ || iv_avatar_->IsOwnVisible();
     const int width = available.cx - item_names::kTextInset + (avatar_shown ? 0 : item_names::kAvatarColumn);
-    ui::UiSize natural = text_->GetNaturalSize(width);
     // The text keeps the whole width it was measured at: laid out narrower (its ideal width)
-    // the edit wraps its last word again and shows a scroll bar.
-    if (natural.cx > 0) natural.cx = std::max(natural.cx, width);
+    // the edit wraps its last word again and shows a scroll bar. So only its height is asked.
+    ui::UiSize natural = width > 0 ? ui::UiSize{width, text_->GetNaturalHeight(width)} : text_->GetNaturalSize(width);
     // Sizes in pixels already: no second scaling.
     if (natural.cx >= 0 || natural.cx == ui::DUI_LENGTH_AUTO || natural.cx == ui::DUI_LENGTH_STRETCH) {
       text_->SetFixedWidth(natural.cx, true, false);

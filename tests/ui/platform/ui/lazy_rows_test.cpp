@@ -1,11 +1,13 @@
 // A list with lazy rows: a layout pass measures only the rows that changed and places only the
 // rows in view, so its work does not grow with the rows; the rows still land where a full
 // layout would put them, scroll, hide, go and come back right. And a rich edit keeps its
-// measure until its text or the width changes.
+// measure until its text or the width changes. Rows out of view are parked: their widgets
+// hide and what they hold is not laid out again at the empty size.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/ui/internal/qt_bridge.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
 
 namespace {
@@ -130,6 +132,48 @@ TEST_F(LazyRowsTest, RowsInViewAreWhereAFullLayoutPutsThemOthersAreParked) {
   (void)placed;
 }
 
+TEST_F(LazyRowsTest, ParkedRowsHideTheirWidgetsAndDoNotLayOutWhatTheyHold) {
+  // Rows of a box holding a counting child: the child counts how often its row lays it out.
+  int inner_measures = 0;
+  int inner_placements = 0;
+  auto add_row = [&] {
+    auto* row = new ui::VBox();
+    row->SetFixedHeight(20, false, false);
+    row->Add(new CountingRow(20, &inner_measures, &inner_placements));
+    list_->Add(row);
+    return row;
+  };
+  for (int i = 0; i < 100; ++i) add_row();
+  Pass();
+  EXPECT_LE(inner_placements, 11) << "only the rows in view lay out what they hold";
+  EXPECT_TRUE(Row(0)->host()->isVisible());
+  EXPECT_FALSE(Row(50)->host()->isVisible()) << "never in view, never shown";
+  EXPECT_TRUE(Row(50)->IsVisible()) << "still a visible control, only out of view";
+
+  // Scrolled away: the rows that leave the view hide without laying out their content.
+  inner_placements = 0;
+  list_->SetScrollPosY(22 * 50);
+  EXPECT_FALSE(Row(0)->host()->isVisible());
+  EXPECT_TRUE(Row(0)->IsParked());
+  EXPECT_EQ(Row(0)->GetPos().GetHeight(), 0);
+  EXPECT_TRUE(Row(50)->host()->isVisible());
+  EXPECT_FALSE(Row(50)->IsParked());
+  EXPECT_LE(inner_placements, 11) << "the rows coming into view, not the ones leaving it";
+
+  // A row added out of view joins hidden; one shown again is where it belongs.
+  ui::Control* appended = add_row();
+  Pass();
+  EXPECT_FALSE(appended->host()->isVisible());
+  list_->SetScrollPosY(0);
+  EXPECT_TRUE(Row(0)->host()->isVisible());
+  EXPECT_EQ(Row(0)->GetPos().top, list_->GetPos().top);
+  EXPECT_EQ(Row(0)->GetPos().GetHeight(), 20);
+  // A parked row made visible again stays hidden until a pass places it.
+  Row(60)->SetVisible(false);
+  Row(60)->SetVisible(true);
+  EXPECT_FALSE(Row(60)->host()->isVisible());
+}
+
 TEST_F(LazyRowsTest, ARichEditsMeasureFollowsItsTextAndWidth) {
   auto* edit = new ui::RichEdit();
   edit->SetMultiLine(true);
@@ -143,6 +187,8 @@ TEST_F(LazyRowsTest, ARichEditsMeasureFollowsItsTextAndWidth) {
   EXPECT_GT(many_lines, one_line * 3);
   EXPECT_GT(edit->GetNaturalSize(100).cy, many_lines) << "narrower, taller";
   EXPECT_EQ(edit->GetNaturalSize(200).cy, many_lines);
+  EXPECT_EQ(edit->GetNaturalHeight(200), many_lines);
+  EXPECT_EQ(edit->GetNaturalHeight(100), edit->GetNaturalSize(100).cy);
   edit->SetText(L"短");
   EXPECT_EQ(edit->GetNaturalSize(200).cy, one_line);
   EXPECT_LT(edit->GetNaturalSize(-1).cx, 40);

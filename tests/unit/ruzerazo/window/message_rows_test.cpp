@@ -91,6 +91,23 @@ TEST(DrainBudgetTest, TheFirstItemAlwaysThenUntilEightMilliseconds) {
   EXPECT_EQ(quick.taken(), 8);
 }
 
+TEST(DrainBudgetTest, TheArrangeAfterTheItemsCountsAgainstTheSlice) {
+  auto now = std::chrono::steady_clock::time_point{};
+  DrainBudget budget([&] { return now; }, std::chrono::milliseconds(3));
+  EXPECT_TRUE(budget.TakeAnother());
+  now += std::chrono::microseconds(4999);
+  EXPECT_TRUE(budget.TakeAnother()) << "4.999 ms of items and 3 of arrange fit in 8";
+  now += std::chrono::microseconds(1);
+  EXPECT_FALSE(budget.TakeAnother());
+  EXPECT_EQ(budget.taken(), 2);
+
+  // An arrange longer than the slice still lets the first item through: the drain moves on.
+  now = {};
+  DrainBudget slow([&] { return now; }, std::chrono::milliseconds(20));
+  EXPECT_TRUE(slow.TakeAnother());
+  EXPECT_FALSE(slow.TakeAnother());
+}
+
 TEST(MessageRowTextsTest, CommandNotices) {
   const struct {
     const char* cmd;
