@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -57,7 +58,12 @@ TextEditBackend::TextEditBackend(RichEdit* owner, QWidget* parent)
   edit_->setContextMenuPolicy(Qt::NoContextMenu);
   edit_->setTabChangesFocus(false);
   edit_->document()->setDocumentMargin(1);
-  edit_->setStyleSheet("QTextEdit { background: transparent; }");
+  // The box behind shows through. A palette rather than a style sheet: a sheet of its own
+  // gives every edit a style to build and polish, a cost each row of a long list paid.
+  QPalette palette = edit_->palette();
+  palette.setColor(QPalette::Base, Qt::transparent);
+  edit_->setPalette(palette);
+  edit_->viewport()->setAutoFillBackground(false);
   QObject::connect(edit_, &QTextEdit::textChanged, edit_, [owner] { owner->OnNativeTextChanged(); });
   QObject::connect(edit_->document(), &QTextDocument::contentsChanged, edit_, [this] {
     height_measure_.valid = false;
