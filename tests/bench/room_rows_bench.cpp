@@ -2,8 +2,9 @@
 // Qt platform, one process:
 //   - drain: 2,000 mixed queued items (texts of 1-300 characters, members entering and
 //     leaving, gifts, tips, seat notices) drained with msg_list_all trimmed at 50: the longest
-//     gap of a 1 ms probe task on the UI thread, and the throughput against one unbroken drain
-//     of the same items (every builder called in one go) in the same run;
+//     gap of a 1 ms probe task on the UI thread (also counted in the thread's CPU time, which
+//     leaves out other processes' turns on a loaded machine), and the throughput against one
+//     unbroken drain of the same items (every builder called in one go) in the same run;
 //   - layout: one layout pass of msg_list_chat after a row was added, at 100 and at 10,000
 //     rows; baseline in the same run: measuring 1,000 rows' texts the old way (each document
 //     copied and laid out twice).
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -107,24 +109,41 @@ void ClearLists(RuzeRazoForm* form) {
 struct DrainRun {
   double total_ms = 0;
   double max_gap_ms = 0;
+  // The same gap counted in the UI thread's own CPU time: the work between two probes without
+  // the time other processes held the CPU (on a loaded machine the wall-clock gap is mostly that).
+  double max_busy_ms = 0;
 };
+
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 // The window's own drain, with a 1 ms probe on the UI thread.
 DrainRun SlicedDrain(RuzeRazoForm* form, std::vector<RoomQueueItem> items) {
   for (auto& item : items) form->message_queue().Push(std::move(item));
   nbase::WeakCallbackFlag probe_flag;
-  std::vector<Clock::time_point> probes;
+  struct Probe {
+    Clock::time_point wall;
+    double cpu_ms;
+  };
+  std::vector<Probe> probes;
   probes.reserve(20000);
-  PostRepeatedTask(kThreadUI, probe_flag.ToWeakCallback([&] { probes.push_back(Clock::now()); }), 1000, -1);
+  PostRepeatedTask(kThreadUI, probe_flag.ToWeakCallback([&] { probes.push_back({Clock::now(), ThreadCpuMs()}); }),
+                   1000, -1);
   const auto start = Clock::now();
-  probes.push_back(start);
+  probes.push_back({start, ThreadCpuMs()});
   form->DrainMessageQueue();
   RunUntil([&] { return form->message_queue().empty() && !form->draining(); }, std::chrono::minutes(5));
   const auto end = Clock::now();
   probe_flag.Cancel();
-  probes.push_back(end);
-  DrainRun run{Ms(end - start), 0};
-  for (size_t i = 1; i < probes.size(); ++i) run.max_gap_ms = std::max(run.max_gap_ms, Ms(probes[i] - probes[i - 1]));
+  probes.push_back({end, ThreadCpuMs()});
+  DrainRun run{Ms(end - start), 0, 0};
+  for (size_t i = 1; i < probes.size(); ++i) {
+    run.max_gap_ms = std::max(run.max_gap_ms, Ms(probes[i].wall - probes[i - 1].wall));
+    run.max_busy_ms = std::max(run.max_busy_ms, probes[i].cpu_ms - probes[i - 1].cpu_ms);
+  }
   return run;
 }
 
@@ -285,12 +304,13 @@ int main(int argc, char** argv) {
       return 0;
     }
 
-    std::vector<double> sliced, unbroken, gaps;
+    std::vector<double> sliced, unbroken, gaps, busy;
     for (int r = 0; r < runs; ++r) {
       ClearLists(form);
       const DrainRun run = SlicedDrain(form, MixedItems(100 + r));
       sliced.push_back(run.total_ms);
       gaps.push_back(run.max_gap_ms);
+      busy.push_back(run.max_busy_ms);
       ClearLists(form);
       unbroken.push_back(UnbrokenDrain(form, MixedItems(100 + r)));
     }
@@ -301,6 +321,8 @@ int main(int argc, char** argv) {
                 unbroken_ms / sliced_ms);
     std::printf("longest UI-thread gap of the 1 ms probe: median %.1f ms, worst %.1f ms\n", Median(gaps),
                 *std::max_element(gaps.begin(), gaps.end()));
+    std::printf("the same in the UI thread's CPU time: median %.1f ms, worst %.1f ms\n", Median(busy),
+                *std::max_element(busy.begin(), busy.end()));
 
     // msg_list_chat shows for the layout passes.
     ClearLists(form);

@@ -32,6 +32,10 @@ struct ScrollableBox::LazyRows {
   int width = -1;
   // The children the last pass placed in view.
   std::vector<Control*> placed;
+  // The children measured again since the last placement (all of them with `relayout_all`): a
+  // row in view that is not among them and keeps its rectangle is not laid out again.
+  std::unordered_set<Control*> relayout;
+  bool relayout_all = true;
   bool arranging = false;
 
   void MarkFrom(size_t index) { first_stale = std::min(first_stale, index); }
@@ -93,6 +97,7 @@ bool ScrollableBox::RemoveAt(size_t index) {
   if (lazy_ && index < items_.size()) {
     Control* control = items_[index];
     lazy_->stale.erase(control);
+    lazy_->relayout.erase(control);
     std::erase(lazy_->placed, control);
     lazy_->sizes.erase(lazy_->sizes.begin() + static_cast<long>(index));
     lazy_->MarkFrom(index);
@@ -143,6 +148,11 @@ void ScrollableBox::MeasureLazyRows(int width, int view_height) {
       auto it = std::find(items_.rbegin(), items_.rend(), item);
       if (it != items_.rend()) measure(static_cast<size_t>(items_.rend() - it - 1));
     }
+  }
+  if (rows.all_stale) {
+    rows.relayout_all = true;
+  } else {
+    rows.relayout.merge(rows.stale);
   }
   rows.stale.clear();
   rows.all_stale = false;
@@ -198,9 +208,17 @@ UiSize ScrollableBox::ArrangeLazyRows(const UiRect& inner) {
   std::vector<Control*> placed;
   for (size_t i = first; i < count && rows.tops[i] < scroll_pos_.cy + view.GetHeight(); ++i) {
     if (rows.sizes[i].cy == kNoRow) continue;
-    items_[i]->SetPos(LazyRowRect(i, view, scroll_pos_.cy));
-    placed.push_back(items_[i]);
+    Control* item = items_[i];
+    const UiRect rc = LazyRowRect(i, view, scroll_pos_.cy);
+    // A row that stays where it was with nothing changed inside keeps its layout (a drain
+    // adding rows below would otherwise lay out every row in view again on every pass).
+    const bool unchanged =
+        !item->IsParked() && item->GetPos() == rc && !rows.relayout_all && !rows.relayout.count(item);
+    if (!unchanged) item->SetPos(rc);
+    placed.push_back(item);
   }
+  rows.relayout.clear();
+  rows.relayout_all = false;
   for (Control* gone : rows.placed) {
     if (std::find(placed.begin(), placed.end(), gone) == placed.end()) {
       gone->Park(view);

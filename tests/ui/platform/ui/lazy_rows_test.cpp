@@ -132,7 +132,7 @@ TEST_F(LazyRowsTest, RowsInViewAreWhereAFullLayoutPutsThemOthersAreParked) {
   (void)placed;
 }
 
-TEST_F(LazyRowsTest, ParkedRowsHideTheirWidgetsAndDoNotLayOutWhatTheyHold) {
+TEST_F(LazyRowsTest, OnlyChangedRowsInViewAreLaidOutParkedOnesHideAndKeepTheirLayout) {
   // Rows of a box holding a counting child: the child counts how often its row lays it out.
   int inner_measures = 0;
   int inner_placements = 0;
@@ -149,6 +149,17 @@ TEST_F(LazyRowsTest, ParkedRowsHideTheirWidgetsAndDoNotLayOutWhatTheyHold) {
   EXPECT_TRUE(Row(0)->host()->isVisible());
   EXPECT_FALSE(Row(50)->host()->isVisible()) << "never in view, never shown";
   EXPECT_TRUE(Row(50)->IsVisible()) << "still a visible control, only out of view";
+
+  // Rows added below the view leave the rows in view as they were laid out; a row in view that
+  // changed inside is laid out again, alone.
+  inner_placements = 0;
+  add_row();
+  Pass();
+  EXPECT_EQ(inner_placements, 0);
+  dynamic_cast<ui::Box*>(Row(2))->GetItemAt(0)->SetFixedWidth(100, true, false);
+  Pass();
+  EXPECT_EQ(inner_placements, 1);
+  EXPECT_EQ(dynamic_cast<ui::Box*>(Row(2))->GetItemAt(0)->GetPos().GetWidth(), 100);
 
   // Scrolled away: the rows that leave the view hide without laying out their content.
   inner_placements = 0;
