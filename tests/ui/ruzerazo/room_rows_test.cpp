@@ -2,8 +2,8 @@
 // its rows in the right lists with its texts and colours; every list keeps at most 51 rows;
 // own texts bring the lists to their ends, others count on the tips; an IM image queued under
 // the emoji's kind is dropped; an emoji with results shows them after 2 s; the drain runs in
-// slices with other work between them and stops with the window; the clock's label; the
-// avatars the rows show.
+// slices with other work between them and stops with the window or its leave; the clock's
+// label; the avatars the rows show.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +22,7 @@
 #include "platform/ui/controls/tab_box.h"
 #include "ruzerazo/session/records/emotion_info.h"
 #include "ruzerazo/session/records/room_command_info.h"
+#include "ruzerazo/session/room_window_link.h"
 #include "ruzerazo/window/items/msg_item_blind_date.h"
 #include "ruzerazo/window/items/msg_item_da_shang.h"
 #include "ruzerazo/window/items/msg_item_red_packet.h"
@@ -453,6 +454,31 @@ TEST_F(RoomRowsTest, TheDrainRunsInSlicesWithOtherWorkBetweenAndStopsWithTheWind
   form_->DrainMessageQueue();
   form_->Close(10);
   EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+}
+
+TEST_F(RoomRowsTest, NoSliceRunsOnceTheWindowLeaves) {
+  for (int i = 0; i < 200; ++i) {
+    form_->message_queue().Push(room_queue::TextMessage{Text("u1", "阿明", std::string(1 + i % 200, 'x'))});
+  }
+  form_->DrainMessageQueue();
+  ASSERT_FALSE(form_->message_queue().empty()) << "one slice took everything";
+  const size_t rows = List(MsgList::kChat)->GetCount();
+  // Entered, so the window stays while its leave goes to the service.
+  SetInRoomFlag(true);
+  form_->EnsureLeave();
+  ASSERT_TRUE(form_->leaving());
+  // The next slice was posted before this task: it would have run first.
+  bool probed = false;
+  size_t rows_then = rows;
+  PostTask(kThreadUI, [&] {
+    if (RuzeRazoForm* window = RoomWindow()) rows_then = window->MessageList(MsgList::kChat)->GetCount();
+    probed = true;
+  });
+  ASSERT_TRUE(RunUntil([&] { return probed; }));
+  EXPECT_EQ(rows_then, rows);
+  // No service answers: the leave goes on and the window closes anyway.
+  EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+  SetInRoomFlag(false);
 }
 
 TEST_F(RoomRowsTest, TheClockShowsTheTimeSpentInTheRoom) {
