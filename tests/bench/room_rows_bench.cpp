@@ -6,7 +6,7 @@
 //     leaves out other processes' turns on a loaded machine), and the throughput against one
 //     unbroken drain of the same items (every builder called in one go) in the same run;
 //   - layout: one layout pass of msg_list_chat after a row was added, at 100 and at 10,000
-//     rows; baseline in the same run: measuring 1,000 rows' texts the old way (each document
+//     rows (text rows built as the window builds them, past its trim at 50); baseline in the same run: measuring 1,000 rows' texts the old way (each document
 //     copied and laid out twice).
 // Prints medians:  QT_QPA_PLATFORM=offscreen build/bin/room_rows_bench [--runs 5]
 // With --shot FILE it only fills the lists with a row of every kind and saves a picture of the
@@ -29,7 +29,10 @@
 #include "app/threads.h"
 #include "login/context/app_context.h"
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/core/global_manager.h"
 #include "platform/ui/internal/qt_bridge.h"
+#include "ruzerazo/window/items/msg_item_names.h"
+#include "ruzerazo/window/items/msg_item_text.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/show_ruzerazo_form.h"
 #include "scoped_service_env.h"
@@ -166,13 +169,23 @@ double UnbrokenDrain(RuzeRazoForm* form, const std::vector<RoomQueueItem>& items
   return Ms(Clock::now() - start);
 }
 
+// A text row put into msg_list_chat as the window's builder makes it, but past the window's
+// trim at 50 rows: the toolkit's lists are measured at 10,000 rows.
+void AddChatRow(RuzeRazoForm* form, const nim_ruzerazo::RuzeRazoMessage& msg) {
+  auto* row = new MsgItemText();
+  ui::GlobalManager::FillBox(row, msg_item_names::kBaseSkin);
+  form->MessageList(MsgList::kChat)->Add(row);
+  row->InitControl();
+  row->SetUserText(msg);
+}
+
 // One layout pass of the window after one more chat row, with msg_list_chat showing.
 double LayoutPass(RuzeRazoForm* form, int n) {
   nim_ruzerazo::RuzeRazoMessage msg;
   msg.from_id_ = "u2";
   msg.from_nick_ = "成员";
   msg.msg_attach_ = "又一行 " + std::to_string(n);
-  form->AddTextMsgRow(msg);
+  AddChatRow(form, msg);
   const auto start = Clock::now();
   form->ArrangeNow();
   return Ms(Clock::now() - start);
@@ -186,7 +199,7 @@ void FillChat(RuzeRazoForm* form, int rows) {
   ui::ListBox* chat = form->MessageList(MsgList::kChat);
   while (static_cast<int>(chat->GetCount()) < rows) {
     msg.msg_attach_ = Chinese(rng, 1 + static_cast<int>(rng() % 300));
-    form->AddTextMsgRow(msg);
+    AddChatRow(form, msg);
     if (chat->GetCount() % 500 == 0) form->ArrangeNow();
   }
   form->ArrangeNow();
