@@ -101,10 +101,10 @@ class RoomWindowE2eTest : public RoomLobbyE2eTest {
     program_token_ = in["operator"].asString();
   }
 
-  // Until no toast shows: while the one the entry brings ("您解锁了新的动态表情!") shows, the
-  // first click into the room window is lost (seen with the driver's clicks; the cause is not
-  // known yet), so tests that click the room window wait for it to go.
-  ::testing::AssertionResult NoToastShows() { return driver().WaitForWindowGone("Toast", 20s); }
+  // Until the room's first state came and took the loading cover away: till then the cover lies
+  // over everything below the header and takes the clicks meant for the buttons under it (the
+  // entry is reported, and the buttons carry their texts, before that).
+  ::testing::AssertionResult RoomLoaded() { return driver().WaitForVisible({kRoom, "box_loading"}, false, 20s); }
 
   // Posts a speak command as the peer; it must be accepted.
   static void Accepted(Peer& by, const std::string& line) {

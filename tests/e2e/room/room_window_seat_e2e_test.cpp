@@ -61,7 +61,7 @@ TEST_F(RoomWindowSeatE2eTest, TheUserQueuesIsSeatedMutedSpeaksToTheOthersAndMayN
 
   // Queued with the request button ("01"): his row waits in every window.
   ASSERT_TRUE(driver().WaitForText({kRoom, "speak_request"}, kRequest));
-  ASSERT_TRUE(NoToastShows());
+  ASSERT_TRUE(RoomLoaded());
   ASSERT_TRUE(driver().Click({kRoom, "speak_request"}));
   EXPECT_TRUE(driver().WaitForText({kRoom, "speak_request"}, kQueued));
   EXPECT_TRUE(talvo_test::WaitUntil([&] { return Waits(program_token_); })) << "his row in his own wait list";
@@ -127,7 +127,7 @@ TEST_F(RoomWindowSeatE2eTest, TheOwnerTakesTheHostSeatAndClearsAWaitListFromHisW
   ASSERT_NO_FATAL_FAILURE(Join(b_, kMember, kOwnRoomId));
   ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle));
   ASSERT_NO_FATAL_FAILURE(LearnProgramToken(b_));
-  ASSERT_TRUE(NoToastShows());
+  ASSERT_TRUE(RoomLoaded());
   EXPECT_TRUE(driver().WaitForVisible({kRoom, "btn_clear_list"}, false)) << "clearing is the host's";
 
   ASSERT_TRUE(driver().Click({kRoom, "speak_request"}));

@@ -45,7 +45,7 @@ class RoomWindowStateE2eTest : public RoomWindowE2eTest {
 TEST_F(RoomWindowStateE2eTest, CollectTogglesWithTheServiceAndARefusalKeepsTheMarkAsItWas) {
   ASSERT_NO_FATAL_FAILURE(EnterFromLobby(-1, kMusicRoomTitle));
   ASSERT_TRUE(driver().WaitForText({kRoom, "btn_collect"}, kCollect));
-  ASSERT_TRUE(NoToastShows());
+  ASSERT_TRUE(RoomLoaded());
   ASSERT_NO_FATAL_FAILURE(CollectClick(kCollectPath, kCollected));
   ASSERT_NO_FATAL_FAILURE(CollectClick(kUncollectPath, kCollect));
   // Refused each way: the mark stays, and the next click asks for the same change again.
