@@ -1,0 +1,104 @@
+// The scroll bar of a list follows the list's position: scrolled to its end, the bar's value is
+// its maximum and its style places the thumb at the bottom of the track, with lazy rows and
+// without, after more rows and EndDown again, and after a scroll back up. (In the Fusion look
+// the empty track above the thumb is the darker grey and the thumb the lighter gradient.)
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include "platform/ui/internal/qt_bridge.h"
+#include "tests/ui/platform/ui/ui_test_support.h"
+
+namespace scroll_bar_test {
+
+// Where the bar's style draws the thumb and its track, in the bar's own coordinates.
+std::pair<QRect, QRect> ThumbAndTrack(QScrollBar* bar) {
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = bar->orientation();
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  option.singleStep = bar->singleStep();
+  option.pageStep = bar->pageStep();
+  option.upsideDown = bar->invertedAppearance();
+  QStyle* style = bar->style();
+  return {style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar),
+          style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar)};
+}
+
+class ScrollBarTest : public ::testing::TestWithParam<const wchar_t*> {
+ protected:
+  void SetUp() override {
+    window_ = ui_test::OpenBasicWindow(L"scroll_lists.xml", &record_);
+    ASSERT_NE(window_, nullptr);
+    list_ = dynamic_cast<ui::ListBox*>(window_->FindControl(GetParam()));
+    ASSERT_NE(list_, nullptr);
+  }
+  void TearDown() override {
+    if (window_) window_->DestroyWindow();
+  }
+  void AddRows(int count) {
+    for (int i = 0; i < count; ++i) {
+      auto* row = new ui::Box;
+      row->SetFixedHeight(20, false, false);
+      list_->Add(row);
+    }
+  }
+  QScrollBar* Bar() { return ui::internal::DirectChild<QScrollBar>(list_->host()); }
+  // The bar shows the list's position; at the end, its thumb reaches the track's bottom.
+  void ExpectBarAt(int y) {
+    QScrollBar* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(list_->GetScrollPos().cy, y);
+    EXPECT_EQ(bar->maximum(), list_->GetScrollRange().cy);
+    EXPECT_EQ(bar->value(), y);
+    EXPECT_EQ(bar->sliderPosition(), y);
+    auto [thumb, track] = ThumbAndTrack(bar);
+    if (y == list_->GetScrollRange().cy) {
+      EXPECT_EQ(thumb.bottom(), track.bottom());
+    }
+    if (y == 0) {
+      EXPECT_EQ(thumb.top(), track.top());
+    }
+  }
+
+  ui_test::TestWindow::Record record_;
+  ui_test::TestWindow* window_ = nullptr;
+  ui::ListBox* list_ = nullptr;
+};
+
+TEST_P(ScrollBarTest, ThumbFollowsTheListToItsEndAndBack) {
+  // 200 high, rows of 20 with a margin of 2.
+  AddRows(30);
+  list_->EndDown();
+  ASSERT_TRUE(list_->IsAtEnd());
+  ASSERT_EQ(list_->GetScrollRange().cy, 30 * 22 - 2 - 200);
+  ExpectBarAt(list_->GetScrollRange().cy);
+
+  // More rows, laid out by the window first the way a message list drains them, then the end.
+  AddRows(20);
+  window_->ArrangeNow();
+  list_->EndDown(false, true);
+  ASSERT_EQ(list_->GetScrollRange().cy, 50 * 22 - 2 - 200);
+  ExpectBarAt(list_->GetScrollRange().cy);
+
+  AddRows(5);
+  list_->EndDown();
+  ExpectBarAt(list_->GetScrollRange().cy);
+
+  list_->SetScrollPosY(100);
+  ExpectBarAt(100);
+  list_->HomeUp();
+  ExpectBarAt(0);
+  list_->EndDown();
+  ExpectBarAt(list_->GetScrollRange().cy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ScrollBarTest, ::testing::Values(L"lazy", L"plain"));
+
+}  // namespace scroll_bar_test
