@@ -90,7 +90,7 @@ std::shared_ptr<ClientCore::Running> ClientCore::EnsureRunningLocked() {
   return running;
 }
 
-void ClientCore::Stop() {
+void ClientCore::Stop(const std::function<void()>& first) {
   std::shared_ptr<Running> running;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -99,8 +99,14 @@ void ClientCore::Stop() {
     notices_.fill({});
   }
   TalkNotices::Clear();
-  if (!running) return;
-  running->thread.Stop([raw = running.get()] {
+  if (!running) {
+    if (first) first();
+    return;
+  }
+  running->thread.Stop([raw = running.get(), first] {
+    if (first) first();
+    // The requests still waiting are answered (415) while the cores that asked still live.
+    if (raw->session) raw->session->Shutdown();
     raw->talk.reset();
     raw->users.reset();
     raw->session.reset();

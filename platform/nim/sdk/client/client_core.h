@@ -26,9 +26,10 @@ class ClientCore {
 
   // Starts the link thread when it does not run.
   void Start();
-  // Closes the link and ends the thread; no callback runs afterwards and the notices are
-  // forgotten. Must not be called from a callback.
-  void Stop();
+  // Runs `first` on the link thread (on the calling one when the thread does not run), answers
+  // every request still waiting with 415 there, closes the link and ends the thread; no callback
+  // runs afterwards and the notices are forgotten. Must not be called from a callback.
+  void Stop(const std::function<void()>& first = nullptr);
 
   void Login(const std::string& app_key, const std::string& account, const std::string& password,
              nim_json_transport_cb_func callback, const void* user_data);

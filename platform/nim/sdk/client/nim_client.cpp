@@ -12,6 +12,7 @@
 #include "platform/nim/common/json_text.h"
 #include "platform/nim/sdk/client/client_core.h"
 #include "platform/nim/sdk/client/client_settings.h"
+#include "platform/nim/sdk/nos/pending_downloads.h"
 
 NIM_SDK_EXPORT bool nim_client_init(const char* app_data_dir, const char* /*app_install_dir*/,
                                     const char* json_extension) {
@@ -33,7 +34,9 @@ NIM_SDK_EXPORT bool nim_client_init(const char* app_data_dir, const char* /*app_
 }
 
 NIM_SDK_EXPORT void nim_client_cleanup(const char* /*json_extension*/) {
-  nim_sdk::ClientCore::Instance().Stop();
+  // Downloads still under way complete here, once, with a connection failure: their callers
+  // free what they hold in the completion, which the transport may not reach before exit.
+  nim_sdk::ClientCore::Instance().Stop(nim_sdk::nos::FailPendingDownloads);
   nim_sdk::ClientSettings settings = nim_sdk::GetClientSettings();
   settings.initialised = false;
   nim_sdk::SetClientSettings(settings);

@@ -112,13 +112,15 @@ void ClientSession::Logout(int logout_type, LogoutCallback callback) {
 void ClientSession::Shutdown() {
   notices_ = {};
   area_ = {};
-  pending_.clear();
   logout_callback_ = nullptr;
   attempt_.reset();
-  DropLink();
   CancelTimer(retry_timer_);
   CancelTimer(logout_timer_);
+  // Idle before the requests are answered, so that a request made from an answer fails at once.
   state_ = State::kIdle;
+  // Each request still waiting is answered once (415): what its owner holds for the answer is
+  // freed there, not left behind when the SDK ends.
+  DropLink();
 }
 
 void ClientSession::Request(const std::string& type, const Json::Value& data,

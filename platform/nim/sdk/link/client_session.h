@@ -76,7 +76,8 @@ class ClientSession : private LinkEvents {
   void Relogin();
   // Calls back exactly once (see nim_client_def.h).
   void Logout(int logout_type, LogoutCallback callback);
-  // Closes the link and forgets every callback; nothing is called back afterwards.
+  // Closes the link and forgets the login, logout and notice callbacks; each request still
+  // waiting is answered once with 415 here, and nothing else is called back afterwards.
   void Shutdown();
 
   void SetAreaListener(AreaListener listener) { area_ = std::move(listener); }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/nim/sdk/client/current_account.h"
 #include "platform/nim/sdk/http/http_request.h"
 #include "platform/nim/sdk/link/sdk_log.h"
+#include "platform/nim/sdk/nos/pending_downloads.h"
 #include "platform/nim/sdk/tools/app_data_dirs.h"
 
 namespace {
@@ -62,11 +64,18 @@ NIM_SDK_EXPORT void nim_nos_download(const char* url, nim_nos_download_cb cb,
   request->url = url ? url : "";
   request->download_file = MakeTempFile();
   const std::string file = request->download_file;
-  request->on_complete = [cb, user_data, file](const HttpResult& result) {
+  // Kept until it completes: the SDK's cleanup completes it when the transport has not.
+  const std::uint64_t key = nim_sdk::nos::AddPendingDownload({cb, user_data, file});
+  request->on_complete = [key, file](const HttpResult& result) {
     const bool arrived = result.ok && result.response_code == NIM_HTTP_RES_SUCCESS;
-    if (!arrived && !file.empty()) std::remove(file.c_str());
+    auto download = nim_sdk::nos::TakePendingDownload(key);
+    // Completed by the cleanup already: nobody takes the file over.
+    if (!download || !arrived) {
+      if (!file.empty()) std::remove(file.c_str());
+      if (!download) return;
+    }
     const int code = arrived ? NIM_HTTP_RES_SUCCESS : result.response_code;
-    if (cb) cb(code, arrived ? file.c_str() : "", user_data);
+    if (download->cb) download->cb(code, arrived ? file.c_str() : "", download->user_data);
   };
   if (file.empty()) {
     // Without a file to write to the download fails at once, still on the transport thread.

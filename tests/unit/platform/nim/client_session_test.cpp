@@ -513,6 +513,26 @@ TEST_F(ClientSessionTest, ShutdownCallsNothingBack) {
   EXPECT_EQ(env_.pending_timers(), 0u);
 }
 
+// What an owner holds for a request's answer is freed in it: a request still waiting when the
+// session shuts down is answered there once with 415, and one asked from that answer fails at
+// once instead of waiting for ever.
+TEST_F(ClientSessionTest, ShutdownAnswersEachWaitingRequestOnceWith415) {
+  LogIn();
+  std::vector<int> first;
+  std::vector<int> second;
+  session_->Request("user_cards", Json::Value(Json::objectValue), [&](int code, const Json::Value&) {
+    first.push_back(code);
+    session_->Request("user_cards", Json::Value(Json::objectValue),
+                      [&](int again, const Json::Value&) { second.push_back(again); });
+  });
+  session_->Shutdown();
+  EXPECT_EQ(first, std::vector<int>{p::kCodeLinkFailed});
+  EXPECT_EQ(second, std::vector<int>{p::kCodeLinkFailed});
+  env_.Advance(100000);
+  EXPECT_EQ(first.size(), 1u);
+  EXPECT_EQ(second.size(), 1u);
+}
+
 TEST(ClientSessionBackoffTest, DoublesFromTheBaseAndAnAskedForSeriesStartsAtOnce) {
   EXPECT_EQ(ClientSession::BackoffMs(1000, 1, false), 1000);
   EXPECT_EQ(ClientSession::BackoffMs(1000, 2, false), 2000);

@@ -1,14 +1,20 @@
 // The SDK's file download: the file arrives whole, the program's callback runs on its UI
-// thread, and a failed download leaves no file behind.
+// thread, and a failed download leaves no file behind. A download still under way when the SDK
+// cleans up completes there, once, so that what the program gave it is freed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "file_util.h"
+#include "platform/nim/wrapper/nim_client.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "platform/nim/wrapper/nim_nos.h"
+#include "platform/nim/wrapper/post_to_ui.h"
 #include "ui_thread_fixture.h"
 #include "unit/platform/nim/local_tls_server.h"
 #include "wait_until.h"
@@ -86,6 +92,45 @@ TEST_F(NosDownloadTest, UnreachableServiceIsAConnectionError) {
 
   EXPECT_EQ(result.code, NIM_HTTP_RES_CONNECTION_ERROR);
   EXPECT_EQ(result.path, "");
+}
+
+TEST_F(NosDownloadTest, CleanupCompletesAHeldDownloadOnceAndFreesItsCallback) {
+  LocalTlsServer server([](const auto&) { return LocalTlsServer::Response::Hang(); });
+  std::mutex mutex;
+  std::vector<std::pair<int, std::string>> calls;
+  bool on_ui_thread = false;
+  auto owner = std::make_shared<int>(0);
+  const std::weak_ptr<int> watched = owner;
+  {
+    ScopedServiceEnv env(server.address(), server.ca_file());
+    ASSERT_TRUE(nim::NOS::Download(
+        "https://img.talvo.example/static/held.png",
+        [&mutex, &calls, &on_ui_thread, owner](int code, const std::string& path) {
+          std::lock_guard<std::mutex> lock(mutex);
+          calls.emplace_back(code, path);
+          on_ui_thread = TestUiThread::IsCurrent();
+        }));
+    owner.reset();
+    ASSERT_TRUE(talvo_test::WaitUntil([&server] { return server.requests().size() == 1; }));
+
+    nim::Client::Cleanup();
+    // The callback ran and the SDK let go of it: nothing the program gave is left behind.
+    ASSERT_TRUE(talvo_test::WaitUntil([&watched] { return watched.expired(); }));
+    // Leaving the scope stops the transport, which ends the held transfer itself now.
+  }
+  // Whatever that late end might have posted to the UI thread has run before this marker.
+  bool marker = false;
+  ASSERT_TRUE(nim::PostToUi([&mutex, &marker] {
+    std::lock_guard<std::mutex> lock(mutex);
+    marker = true;
+  }));
+  ASSERT_TRUE(talvo_test::WaitUntil([&mutex, &marker] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return marker;
+  }));
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(calls, (std::vector<std::pair<int, std::string>>{{NIM_HTTP_RES_CONNECTION_ERROR, ""}}));
+  EXPECT_TRUE(on_ui_thread);
 }
 
 }  // namespace
