@@ -137,7 +137,9 @@ DrainRun SlicedDrain(RuzeRazoForm* form, std::vector<RoomQueueItem> items) {
                    1000, -1);
   const auto start = Clock::now();
   probes.push_back({start, ThreadCpuMs()});
-  form->DrainMessageQueue();
+  // Started from a task, as the window's own timer starts it: called from here, its first slice
+  // ran before the loop, whose first turn then ran the second slice before any probe.
+  PostTask(kThreadUI, probe_flag.ToWeakCallback([form] { form->DrainMessageQueue(); }));
   RunUntil([&] { return form->message_queue().empty() && !form->draining(); }, std::chrono::minutes(5));
   const auto end = Clock::now();
   probe_flag.Cancel();
