@@ -394,13 +394,15 @@ TEST_F(SocialListsTest, AFailedFansPageIsAskedForAgainAndARefreshStartsAtPageZer
   ASSERT_TRUE(RunUntil([&] { return PeopleIn(box).size() == 10 && LoadMoreRow(box); }));
   EXPECT_EQ(manager->page(), 0);
 
-  manager->LoadNextPage();
+  // Asked through the row, as a user does: the row shows it loads until the failed page comes
+  // back and makes it ready again. (Asked of the manager directly, the row would show ready all
+  // along, and the toast, posted before the page, could be seen while the page is still queued.)
+  LoadMoreRow(box)->SendEvent(ui::kEventClick);
+  ASSERT_FALSE(ShowsReady(LoadMoreRow(box)));
   manager->LoadNextPage();  // while a page is on its way: nothing more is asked
-  ASSERT_TRUE(RunUntil([&] {
-    const auto toasts = Toasts();
-    return std::find(toasts.begin(), toasts.end(), L"服务器内部错误") != toasts.end();
-  }));
   ASSERT_TRUE(RunUntil([&] { return ShowsReady(LoadMoreRow(box)); }));
+  const auto toasts = Toasts();
+  EXPECT_NE(std::find(toasts.begin(), toasts.end(), L"服务器内部错误"), toasts.end());
   EXPECT_EQ(PeopleIn(box).size(), 10u);
   EXPECT_EQ(manager->page(), 0);
 
