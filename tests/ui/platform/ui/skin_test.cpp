@@ -10,6 +10,7 @@
 #include "platform/base/path_util.h"
 #include "platform/ui/skin/attributes.h"
 #include "platform/ui/testing/ui_test_input.h"
+#include "scoped_temp_dir.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
 
 namespace {
@@ -107,7 +108,9 @@ TEST(GlobalSkinTest, CjkFontIsInstalled) {
 }
 
 TEST(StringTableTest, ReadsIdsSkipsCommentsAndKeepsEqualsInText) {
-  std::filesystem::path path = std::filesystem::temp_directory_path() / "talvo_ui_strings_test.ini";
+  // A folder of its own: suites of other checkouts run on the same machine at the same time.
+  ScopedTempDir dir;
+  const std::filesystem::path path = dir.path() + "strings.ini";
   {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -122,7 +125,6 @@ TEST(StringTableTest, ReadsIdsSkipsCommentsAndKeepsEqualsInText) {
   EXPECT_EQ(table.GetCount(), 3u);
   EXPECT_FALSE(table.LoadStringTable(L"/no/such/file.ini"));
   EXPECT_EQ(table.GetCount(), 0u);
-  std::filesystem::remove(path);
 }
 
 TEST(AttributeParsingTest, Values) {
