@@ -103,7 +103,9 @@ TEST(TalvoProgramTest, SecondCopyReturnsAtOnceAndLeavesTheFirstRunning) {
   ASSERT_TRUE(talvo.WaitShown("LoginForm")) << talvo.Output();
 
   const pid_t second = talvo.Start();
-  EXPECT_TRUE(ExitedCleanly(talvo.WaitExit(second, std::chrono::seconds(5))));
+  // On failure: -1 when it still ran at the bound, otherwise its wait status, and its log.
+  const int second_status = talvo.WaitExit(second, std::chrono::seconds(5));
+  EXPECT_TRUE(ExitedCleanly(second_status)) << second_status << "\n" << talvo.Output();
   EXPECT_FALSE(talvo.ShowedAWindow(second)) << "the second copy showed a window";
   EXPECT_EQ(kill(first, 0), 0);
 
@@ -295,7 +297,8 @@ TEST(TalvoProgramTest, RestartRelaunchesWithTheAccountAndIsNotTurnedAwayByTheLoc
 
   // The new copy holds the lock now: a third one is turned away.
   const pid_t third = talvo.Start();
-  EXPECT_TRUE(ExitedCleanly(talvo.WaitExit(third, std::chrono::seconds(5))));
+  const int third_status = talvo.WaitExit(third, std::chrono::seconds(5));
+  EXPECT_TRUE(ExitedCleanly(third_status)) << third_status << "\n" << talvo.Output();
   EXPECT_FALSE(talvo.ShowedAWindow(third));
 
   TerminateAndExpectOrderlyExit(talvo, second);
