@@ -161,8 +161,11 @@ class AudioModuleTest : public testing::Test {
     const auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(Audio::StartCapture("call-1", "res-1"));
     EXPECT_EQ(Expect(first_index, "start_capture").code, 200);
-    // The clip's length is the input of this test: the capture runs for this long.
-    WaitUntil([&] { return std::chrono::steady_clock::now() - before >= std::chrono::milliseconds(ms); });
+    // The clip's length is the input of this test: the capture runs for this long once it is
+    // known to run (counted from the request, a slow start on a loaded machine would come out
+    // of the clip).
+    const auto started = std::chrono::steady_clock::now();
+    WaitUntil([&] { return std::chrono::steady_clock::now() - started >= std::chrono::milliseconds(ms); });
     EXPECT_TRUE(Audio::StopCapture());
     Notice stop = Expect(first_index + 1, "stop_capture");
     *elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
