@@ -11,6 +11,7 @@
 // Prints medians:  QT_QPA_PLATFORM=offscreen build/bin/room_rows_bench [--runs 5]
 // With --shot FILE it only fills the lists with a row of every kind and saves a picture of the
 // window (to look at the rows).
+#include <QApplication>
 #include <QPixmap>
 #include <QTextDocument>
 #include <QWidget>
@@ -121,6 +122,20 @@ double ThreadCpuMs() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+int VisibleWindows() {
+  int visible = 0;
+  for (const QWidget* widget : QApplication::topLevelWidgets()) visible += widget->isVisible() ? 1 : 0;
+  return visible;
+}
+
+// The runs start in a quiet room: the window's opening requests answered (the service here is
+// an address nobody listens on, so they fail) and the toasts their failures show gone. Measured
+// from the start, the first run's gaps held the building of those toast windows.
+void QuietRoom() {
+  RunUntil([] { return VisibleWindows() > 1; }, std::chrono::seconds(2));
+  RunUntil([] { return VisibleWindows() <= 1; }, std::chrono::seconds(30));
 }
 
 // The window's own drain, with a 1 ms probe on the UI thread.
@@ -319,6 +334,7 @@ int main(int argc, char** argv) {
       return 0;
     }
 
+    QuietRoom();
     std::vector<double> sliced, unbroken, gaps, busy;
     for (int r = 0; r < runs; ++r) {
       ClearLists(form);
