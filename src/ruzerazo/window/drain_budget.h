@@ -16,10 +16,11 @@ class DrainBudget {
                        std::chrono::steady_clock::duration reserved = {})
       : clock_(std::move(clock)), start_(clock_()), reserved_(reserved) {}
 
-  // True while the slice may take one more item: the first item always, then until 8 ms passed
-  // with the reserved time added.
-  bool TakeAnother() {
-    if (taken_ > 0 && clock_() - start_ + reserved_ >= kSlice) return false;
+  // True while the slice may take one more item: the first item always, then while the time
+  // passed, the reserved time and what the item is expected to take (`expected`) stay within
+  // 8 ms. An item expected to overrun the slice waits for the next one, where it comes first.
+  bool TakeAnother(std::chrono::steady_clock::duration expected = {}) {
+    if (taken_ > 0 && clock_() - start_ + reserved_ + expected >= kSlice) return false;
     ++taken_;
     return true;
   }

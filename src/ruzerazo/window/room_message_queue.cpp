@@ -34,6 +34,12 @@ std::optional<RoomQueueItem> RoomMessageQueue::Take() {
   return item;
 }
 
+std::optional<size_t> RoomMessageQueue::FrontType() const {
+  std::lock_guard lock(mutex_);
+  if (items_.empty()) return std::nullopt;
+  return items_.front().index();
+}
+
 size_t RoomMessageQueue::DiscardAll() {
   std::deque<RoomQueueItem> dropped;
   {

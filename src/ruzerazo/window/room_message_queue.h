@@ -67,6 +67,9 @@ class RoomMessageQueue {
   void Push(RoomQueueItem item);
   // The front item, or nothing when the queue is empty (the drain's take).
   std::optional<RoomQueueItem> Take();
+  // The payload type of the front item (its index in RoomQueueItem), or nothing when empty:
+  // what the drain expects the next item to cost before it takes it.
+  std::optional<size_t> FrontType() const;
   // Drops every item (the window's end); the number dropped.
   size_t DiscardAll();
   size_t size() const;

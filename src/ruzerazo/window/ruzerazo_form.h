@@ -40,6 +40,7 @@
 #include "ruzerazo/session/ruzerazo_callback.h"
 #include "ruzerazo/session/seat_index_manager.h"
 #include "ruzerazo/window/custom_message_dispatcher.h"
+#include "ruzerazo/window/drain_item_costs.h"
 #include "ruzerazo/window/link_error_series.h"
 #include "ruzerazo/window/message_lists_state.h"
 #include "ruzerazo/window/online_members.h"
@@ -446,8 +447,9 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   RoomClock clock_;
   int64_t elapsed_s_ = 0;
   bool drain_running_ = false;
-  // How long the last drain slice's arrange and scroll took.
+  // How long the last drain slice's arrange and scroll took, and what its items take.
   std::chrono::steady_clock::duration last_slice_arrange_{};
+  DrainItemCosts item_costs_;
 
   // ---- Layout and templates: the skin's controls, each set by InitWindow from the control of
   // the same name without the trailing underscore (ruzerazo_form_layout.cpp)

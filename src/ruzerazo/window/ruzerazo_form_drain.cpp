@@ -32,6 +32,8 @@ constexpr wchar_t kLogImageDropped[] = L"room queue: image message from {0} has 
 constexpr wchar_t kLogGiftBanner[] = L"ShowDaShang: {0} x{1} to {2}";
 constexpr wchar_t kLogSeatSpeaking[] = L"speaking: seat {0} ({1})";
 
+static_assert(std::variant_size_v<RoomQueueItem> <= DrainItemCosts::kTypes, "a cost slot per payload type");
+
 constexpr MsgList kLists[] = {MsgList::kAll, MsgList::kReward, MsgList::kJinchu, MsgList::kChat};
 
 }  // namespace
@@ -64,10 +66,18 @@ void RuzeRazoForm::RunDrainSlice() {
   bool force_to_end = false;
   // The arrange and scroll after the items count against the slice: as long as the last ones.
   DrainBudget budget(&std::chrono::steady_clock::now, last_slice_arrange_);
-  while (!leaving_ && budget.TakeAnother()) {
+  while (!leaving_) {
+    const std::optional<size_t> type = message_queue_.FrontType();
+    if (!type) break;
+    // Every kind of item puts a row into msg_list_all: above 50 rows it drops its oldest first.
+    ui::ListBox* all = MessageList(MsgList::kAll);
+    const bool trims = all && message_lists::RowsToTrim(all->GetCount()) > 0;
+    if (!budget.TakeAnother(item_costs_.Expected(*type, trims))) break;
     std::optional<RoomQueueItem> item = message_queue_.Take();
     if (!item) break;
+    const auto item_start = std::chrono::steady_clock::now();
     HandleQueuedMessage(*item, force_to_end);
+    item_costs_.Record(*type, trims, std::chrono::steady_clock::now() - item_start);
   }
   // One arrange and one scroll for the whole slice.
   const auto arrange_start = std::chrono::steady_clock::now();

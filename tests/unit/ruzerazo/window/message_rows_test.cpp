@@ -8,6 +8,7 @@
 #include "ruzerazo/session/records/boss_seat_info.h"
 #include "ruzerazo/session/records/room_command_info.h"
 #include "ruzerazo/window/drain_budget.h"
+#include "ruzerazo/window/drain_item_costs.h"
 #include "ruzerazo/window/items/msg_row_texts.h"
 #include "ruzerazo/window/message_lists_state.h"
 #include "ruzerazo/window/room_message_queue.h"
@@ -106,6 +107,36 @@ TEST(DrainBudgetTest, TheArrangeAfterTheItemsCountsAgainstTheSlice) {
   DrainBudget slow([&] { return now; }, std::chrono::milliseconds(20));
   EXPECT_TRUE(slow.TakeAnother());
   EXPECT_FALSE(slow.TakeAnother());
+}
+
+TEST(DrainBudgetTest, AnItemExpectedToOverrunTheSliceWaitsForTheNext) {
+  using std::chrono::milliseconds;
+  auto now = std::chrono::steady_clock::time_point{};
+  DrainBudget budget([&] { return now; }, milliseconds(2));
+  EXPECT_TRUE(budget.TakeAnother(milliseconds(30))) << "the first item runs whatever it is expected to take";
+  now += milliseconds(3);
+  EXPECT_TRUE(budget.TakeAnother(milliseconds(2))) << "3 + 2 reserved + 2 expected fit in 8";
+  now += milliseconds(2);
+  EXPECT_FALSE(budget.TakeAnother(milliseconds(1))) << "5 + 2 + 1 does not";
+  EXPECT_EQ(budget.taken(), 2);
+}
+
+TEST(DrainItemCostsTest, LearntPerTypeAndTrimFollowingTheRecentItems) {
+  using std::chrono::milliseconds;
+  DrainItemCosts costs;
+  EXPECT_EQ(costs.Expected(0, false), DrainItemCosts::Duration{}) << "unknown: taken and measured";
+  costs.Record(0, false, milliseconds(4));
+  EXPECT_EQ(costs.Expected(0, false), milliseconds(4));
+  EXPECT_EQ(costs.Expected(0, true), DrainItemCosts::Duration{}) << "a trimming item is learnt apart";
+  EXPECT_EQ(costs.Expected(1, false), DrainItemCosts::Duration{}) << "and each type apart";
+  costs.Record(0, false, milliseconds(8));
+  EXPECT_EQ(costs.Expected(0, false), milliseconds(5)) << "a quarter of the way to the newest";
+  costs.Record(0, true, milliseconds(20));
+  EXPECT_EQ(costs.Expected(0, true), milliseconds(20));
+  EXPECT_EQ(costs.Expected(0, false), milliseconds(5));
+  // Types beyond the table are neither learnt nor expected to cost anything.
+  costs.Record(DrainItemCosts::kTypes, false, milliseconds(9));
+  EXPECT_EQ(costs.Expected(DrainItemCosts::kTypes, false), DrainItemCosts::Duration{});
 }
 
 TEST(MessageRowTextsTest, CommandNotices) {

@@ -106,4 +106,17 @@ TEST(RoomMessageQueueTest, DiscardAllEmptiesTheQueueAndLeavesItUsable) {
   EXPECT_EQ(std::get<room_queue::Tip>(*item).text, "after");
 }
 
+TEST(RoomMessageQueueTest, FrontTypeNamesTheNextItemsPayloadWithoutTakingIt) {
+  RoomMessageQueue queue;
+  EXPECT_FALSE(queue.FrontType().has_value());
+  queue.Push(room_queue::Tip{"first"});
+  queue.Push(room_queue::Gift{});
+  EXPECT_EQ(queue.FrontType(), RoomQueueItem(room_queue::Tip{}).index());
+  EXPECT_EQ(queue.size(), 2u);
+  ASSERT_TRUE(queue.Take().has_value());
+  EXPECT_EQ(queue.FrontType(), RoomQueueItem(room_queue::Gift{}).index());
+  ASSERT_TRUE(queue.Take().has_value());
+  EXPECT_FALSE(queue.FrontType().has_value());
+}
+
 }  // namespace
