@@ -5,10 +5,12 @@
 //     gap of a 1 ms probe task on the UI thread (also counted in the thread's CPU time, which
 //     leaves out other processes' turns on a loaded machine), and the throughput against one
 //     unbroken drain of the same items (every builder called in one go) in the same run;
-//   - layout: one layout pass of msg_list_chat after a row was added, at 100 and at 10,000
-//     rows (text rows built as the window builds them, past its trim at 50); baseline in the same run: measuring 1,000 rows' texts the old way (each document
-//     copied and laid out twice).
-// Prints medians:  QT_QPA_PLATFORM=offscreen build/bin/room_rows_bench [--runs 5]
+//   - layout: one layout pass of msg_list_chat (its tab showing) after a row was added, at 100
+//     and at 10,000 rows (text rows built as the window builds them, past its trim at 50), 60
+//     passes per size and run, in wall-clock and in the UI thread's CPU time; baseline in the
+//     same run: measuring 1,000 rows' texts the old way (each document copied and laid out
+//     twice).
+// Prints medians:  QT_QPA_PLATFORM=offscreen build/bin/room_rows_bench [--runs 5] [--layout-only]
 // With --shot FILE it only fills the lists with a row of every kind and saves a picture of the
 // window (to look at the rows).
 #include <QApplication>
@@ -196,16 +198,31 @@ void AddChatRow(RuzeRazoForm* form, const nim_ruzerazo::RuzeRazoMessage& msg) {
   row->SetUserText(msg);
 }
 
+struct PassTimes {
+  std::vector<double> wall_ms;
+  // The same passes in the UI thread's CPU time: on a loaded machine the wall clock also counts
+  // other processes' turns, which land on a pass by chance.
+  std::vector<double> cpu_ms;
+};
+
 // One layout pass of the window after one more chat row, with msg_list_chat showing.
-double LayoutPass(RuzeRazoForm* form, int n) {
+void LayoutPass(RuzeRazoForm* form, int n, PassTimes& times) {
   nim_ruzerazo::RuzeRazoMessage msg;
   msg.from_id_ = "u2";
   msg.from_nick_ = "成员";
   msg.msg_attach_ = "又一行 " + std::to_string(n);
   AddChatRow(form, msg);
+  const double cpu_start = ThreadCpuMs();
   const auto start = Clock::now();
   form->ArrangeNow();
-  return Ms(Clock::now() - start);
+  times.wall_ms.push_back(Ms(Clock::now() - start));
+  times.cpu_ms.push_back(ThreadCpuMs() - cpu_start);
+}
+
+constexpr int kPassesPerBlock = 60;
+
+void LayoutPasses(RuzeRazoForm* form, PassTimes& times) {
+  for (int i = 0; i < kPassesPerBlock; ++i) LayoutPass(form, i, times);
 }
 
 void FillChat(RuzeRazoForm* form, int rows) {
@@ -306,6 +323,10 @@ void TakeShot(RuzeRazoForm* form, const std::string& path) {
 int main(int argc, char** argv) {
   int runs = 5;
   std::string shot;
+  bool layout_only = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--layout-only") layout_only = true;
+  }
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::string(argv[i]) == "--shot") shot = argv[i + 1];
@@ -336,7 +357,7 @@ int main(int argc, char** argv) {
 
     QuietRoom();
     std::vector<double> sliced, unbroken, gaps, busy;
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r < (layout_only ? 0 : runs); ++r) {
       ClearLists(form);
       const DrainRun run = SlicedDrain(form, MixedItems(100 + r));
       sliced.push_back(run.total_ms);
@@ -345,6 +366,8 @@ int main(int argc, char** argv) {
       ClearLists(form);
       unbroken.push_back(UnbrokenDrain(form, MixedItems(100 + r)));
     }
+    if (!layout_only) {
+    if (!layout_only) {
     const double sliced_ms = Median(sliced), unbroken_ms = Median(unbroken);
     std::printf("drain of %d items: sliced %.1f ms (%.0f items/s), unbroken %.1f ms (%.0f items/s), "
                 "throughput ratio %.2f\n",
@@ -354,20 +377,52 @@ int main(int argc, char** argv) {
                 *std::max_element(gaps.begin(), gaps.end()));
     std::printf("the same in the UI thread's CPU time: median %.1f ms, worst %.1f ms\n", Median(busy),
                 *std::max_element(busy.begin(), busy.end()));
+    }
+    }
 
-    // msg_list_chat shows for the layout passes.
+    // msg_list_chat shows for the layout passes (its tab is picked as a click picks it).
     ClearLists(form);
-    form->FindControl(L"chat_msg")->SendEvent(ui::kEventClick);
-    std::vector<double> pass_small, pass_large;
-    FillChat(form, 100);
-    for (int i = 0; i < 20; ++i) pass_small.push_back(LayoutPass(form, i));
-    FillChat(form, 10000);
-    for (int i = 0; i < 20; ++i) pass_large.push_back(LayoutPass(form, i));
+    form->FindControl(L"chat_msg")->Activate();
+    if (!form->MessageList(MsgList::kChat)->IsVisible()) {
+      std::fprintf(stderr, "msg_list_chat does not show\n");
+      return 1;
+    }
+    // Each run: passes at ~100 rows, at ~10,000, and at ~100 again after trimming the list back
+    // from its front (the small blocks on both sides of the large one, so a load that changes
+    // during the run weighs on both sizes alike).
+    PassTimes all_small, all_large;
     std::vector<double> copies;
-    for (int i = 0; i < 5; ++i) copies.push_back(DocumentCopyMeasure(1000));
-    const double small = Median(pass_small), large = Median(pass_large);
-    std::printf("layout pass of msg_list_chat: %.3f ms at ~100 rows, %.3f ms at ~10,000 rows, ratio %.2f\n",
-                small, large, large / small);
+    for (int r = 0; r < runs; ++r) {
+      PassTimes small, large;
+      ClearLists(form);
+      FillChat(form, 100);
+      LayoutPasses(form, small);
+      FillChat(form, 10000);
+      LayoutPasses(form, large);
+      ui::ListBox* chat = form->MessageList(MsgList::kChat);
+      while (chat->GetCount() > 100) chat->RemoveAt(0);
+      form->ArrangeNow();
+      chat->EndDown(false, false);
+      form->ArrangeNow();
+      LayoutPasses(form, small);
+      copies.push_back(DocumentCopyMeasure(1000));
+      const double s = Median(small.wall_ms), l = Median(large.wall_ms);
+      const double sc = Median(small.cpu_ms), lc = Median(large.cpu_ms);
+      std::printf("layout pass of msg_list_chat, run %d: %.3f ms at ~100 rows, %.3f ms at ~10,000 rows, ratio %.2f "
+                  "(CPU time %.3f / %.3f ms, ratio %.2f)\n",
+                  r + 1, s, l, l / s, sc, lc, lc / sc);
+      for (PassTimes* from : {&small, &large}) {
+        PassTimes& into = from == &small ? all_small : all_large;
+        into.wall_ms.insert(into.wall_ms.end(), from->wall_ms.begin(), from->wall_ms.end());
+        into.cpu_ms.insert(into.cpu_ms.end(), from->cpu_ms.begin(), from->cpu_ms.end());
+      }
+    }
+    const double small = Median(all_small.wall_ms), large = Median(all_large.wall_ms);
+    const double small_cpu = Median(all_small.cpu_ms), large_cpu = Median(all_large.cpu_ms);
+    std::printf("layout pass of msg_list_chat: %.3f ms at ~100 rows, %.3f ms at ~10,000 rows, ratio %.2f "
+                "(median of %zu and %zu passes; CPU time %.3f / %.3f ms, ratio %.2f)\n",
+                small, large, large / small, all_small.wall_ms.size(), all_large.wall_ms.size(), small_cpu,
+                large_cpu, large_cpu / small_cpu);
     std::printf("baseline, the document-copy measure of 1,000 rows: %.1f ms\n", Median(copies));
     form->Close(10);
     RunUntil([] { return false; }, std::chrono::milliseconds(200));

@@ -18,6 +18,14 @@ constexpr int kScrollBarWidth = 8;
 // Height of a row that takes no room (hidden).
 constexpr int kNoRow = -1;
 
+// Empties a set of rows. clear() wipes every bucket, and a set keeps the buckets it grew to
+// (five hundred rows added between two passes): a big one is let go instead, so a pass that
+// saw one changed row costs the same after a burst as before it.
+void ClearRows(std::unordered_set<Control*>& rows) {
+  if (rows.bucket_count() > 64) rows = std::unordered_set<Control*>();
+  else rows.clear();
+}
+
 }  // namespace
 
 struct ScrollableBox::LazyRows {
@@ -42,9 +50,14 @@ struct ScrollableBox::LazyRows {
 };
 
 ScrollableBox::ScrollableBox(Layout* layout) : Box(layout ? layout : new VLayout) {
-  auto* bar = new QScrollBar(Qt::Vertical, host());
-  bar->hide();
-  QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int value) {
+  // A widget without a control of its own: paints nothing and passes the mouse on to the window
+  // as the controls' widgets do.
+  rows_widget_ = new internal::ControlHost(nullptr);
+  rows_widget_->setParent(host());
+  rows_widget_->show();  // with the box's widget
+  bar_ = new QScrollBar(Qt::Vertical, host());
+  bar_->hide();
+  QObject::connect(bar_, &QScrollBar::valueChanged, bar_, [this](int value) {
     if (value != scroll_pos_.cy) SetScrollPosY(value);
   });
 }
@@ -154,7 +167,7 @@ void ScrollableBox::MeasureLazyRows(int width, int view_height) {
   } else {
     rows.relayout.merge(rows.stale);
   }
-  rows.stale.clear();
+  ClearRows(rows.stale);
   rows.all_stale = false;
   rows.tops.resize(count + 1);
   const int margin = layout_->GetChildMargin();
@@ -217,7 +230,7 @@ UiSize ScrollableBox::ArrangeLazyRows(const UiRect& inner) {
     if (!unchanged) item->SetPos(rc);
     placed.push_back(item);
   }
-  rows.relayout.clear();
+  ClearRows(rows.relayout);
   rows.relayout_all = false;
   for (Control* gone : rows.placed) {
     if (std::find(placed.begin(), placed.end(), gone) == placed.end()) {
@@ -231,6 +244,7 @@ UiSize ScrollableBox::ArrangeLazyRows(const UiRect& inner) {
 }
 
 UiSize ScrollableBox::ArrangeItems(const UiRect& inner) {
+  rows_widget_->setGeometry(0, 0, GetPos().GetWidth(), GetPos().GetHeight());
   if (lazy_) return ArrangeLazyRows(inner);
   view_height_ = inner.GetHeight();
   UiRect view = inner;
@@ -250,8 +264,7 @@ UiSize ScrollableBox::ArrangeItems(const UiRect& inner) {
 }
 
 void ScrollableBox::UpdateScrollBar(const UiRect& inner) {
-  QScrollBar* bar = internal::DirectChild<QScrollBar>(host());
-  if (!bar) return;
+  QScrollBar* bar = bar_;
   if (!scroll_bar_enabled_ || scroll_range_.cy <= 0) {
     bar->hide();
     return;
@@ -266,7 +279,6 @@ void ScrollableBox::UpdateScrollBar(const UiRect& inner) {
   bar->setSingleStep(scroll_step_);
   bar->setValue(scroll_pos_.cy);
   bar->show();
-  bar->raise();
 }
 
 void ScrollableBox::SetScrollPos(UiSize pos) {

@@ -14,6 +14,8 @@
 
 #include "platform/ui/core/box.h"
 
+class QScrollBar;
+
 namespace ui {
 
 class ScrollableBox : public Box {
@@ -52,6 +54,7 @@ class ScrollableBox : public Box {
   bool AddAt(Control* control, size_t index) override;
   bool RemoveAt(size_t index) override;
   void OnChildChanged(Control* child) override;
+  QWidget* ChildWidgetParent() const override { return rows_widget_; }
 
  protected:
   UiSize ArrangeItems(const UiRect& inner) override;
@@ -67,6 +70,11 @@ class ScrollableBox : public Box {
   UiRect LazyRowRect(size_t index, const UiRect& view, int scroll_y) const;
 
   std::unique_ptr<LazyRows> lazy_;
+  // Both owned by the box's widget. The children's widgets live in `rows_widget_`, which covers
+  // the box, and the bar is stacked above it once: a pass never restacks the bar among the rows
+  // (Qt looks a widget up among all its siblings to restack it, ten thousand in a long list).
+  QWidget* rows_widget_ = nullptr;
+  QScrollBar* bar_ = nullptr;
 
   UiSize scroll_pos_;
   UiSize scroll_range_;

@@ -119,6 +119,8 @@ void Box::RemoveAll() {
   while (!items_.empty()) RemoveAt(items_.size() - 1);
 }
 
+QWidget* Box::ChildWidgetParent() const { return host(); }
+
 Control* Box::GetItemAt(size_t index) const { return index < items_.size() ? items_[index] : nullptr; }
 
 int Box::GetItemIndex(Control* control) const {

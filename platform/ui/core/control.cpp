@@ -57,7 +57,7 @@ void Control::SetWindow(Window* window, Box* parent, bool init) {
   NameWidget();  // the control's own type is known by now
   QWidget* parent_widget = nullptr;
   if (parent) {
-    parent_widget = parent->host();
+    parent_widget = parent->ChildWidgetParent();
   } else if (window) {
     parent_widget = internal::WindowClientWidget(window);
   }

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
+
 #include "platform/ui/internal/qt_bridge.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
 
@@ -100,5 +102,42 @@ TEST_P(ScrollBarTest, ThumbFollowsTheListToItsEndAndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ScrollBarTest, ::testing::Values(L"lazy", L"plain"));
+
+// Rows wider than the room beside the bar (a plain list places them at their own width) reach
+// under it; the bar stays above them, rows added after it showed included.
+class WideRowsTest : public ScrollBarTest {};
+
+TEST_P(WideRowsTest, TheBarStaysAboveRowsThatCameAfterIt) {
+  auto add_wide_rows = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      auto* row = new ui::Box;
+      row->SetFixedHeight(20, false, false);
+      row->SetFixedWidth(300, false, false);
+      list_->Add(row);
+    }
+  };
+  add_wide_rows(30);
+  list_->EndDown();
+  QScrollBar* bar = Bar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->isVisible());
+  const QPoint under_bar = bar->geometry().center();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    add_wide_rows(10);
+    list_->EndDown();
+    // A shown row reaches under the bar's middle...
+    const ui::UiPoint at{list_->GetPos().left + under_bar.x(), list_->GetPos().top + under_bar.y()};
+    const auto& rows = list_->GetItems();
+    auto under = std::find_if(rows.begin(), rows.end(), [&](ui::Control* row) {
+      return row->host()->isVisible() && row->GetPos().IsPointIn(at);
+    });
+    ASSERT_NE(under, rows.end());
+    // ...and the bar is what is there.
+    EXPECT_EQ(list_->host()->childAt(under_bar), bar);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainList, WideRowsTest, ::testing::Values(L"plain"));
 
 }  // namespace scroll_bar_test
