@@ -225,6 +225,10 @@ void LayoutPasses(RuzeRazoForm* form, PassTimes& times) {
   for (int i = 0; i < kPassesPerBlock; ++i) LayoutPass(form, i, times);
 }
 
+// Lets the loop deliver what Qt posted meanwhile, as the window's drain does between slices: a
+// widget deleted while tens of thousands of events wait looks through all of them.
+void TurnLoop() { RunUntil([] { return false; }, std::chrono::milliseconds(1)); }
+
 void FillChat(RuzeRazoForm* form, int rows) {
   std::mt19937 rng(7);
   nim_ruzerazo::RuzeRazoMessage msg;
@@ -234,9 +238,13 @@ void FillChat(RuzeRazoForm* form, int rows) {
   while (static_cast<int>(chat->GetCount()) < rows) {
     msg.msg_attach_ = Chinese(rng, 1 + static_cast<int>(rng() % 300));
     AddChatRow(form, msg);
-    if (chat->GetCount() % 500 == 0) form->ArrangeNow();
+    if (chat->GetCount() % 500 == 0) {
+      form->ArrangeNow();
+      TurnLoop();
+    }
   }
   form->ArrangeNow();
+  TurnLoop();
   chat->EndDown(false, false);
   form->ArrangeNow();
 }
@@ -400,17 +408,23 @@ int main(int argc, char** argv) {
       FillChat(form, 10000);
       LayoutPasses(form, large);
       ui::ListBox* chat = form->MessageList(MsgList::kChat);
-      while (chat->GetCount() > 100) chat->RemoveAt(0);
+      while (chat->GetCount() > 100) {
+        chat->RemoveAt(0);
+        if (chat->GetCount() % 500 == 0) TurnLoop();
+      }
       form->ArrangeNow();
       chat->EndDown(false, false);
       form->ArrangeNow();
+      const double before_large = Median(small.wall_ms);
       LayoutPasses(form, small);
+      const double after_large =
+          Median(std::vector<double>(small.wall_ms.begin() + kPassesPerBlock, small.wall_ms.end()));
       copies.push_back(DocumentCopyMeasure(1000));
       const double s = Median(small.wall_ms), l = Median(large.wall_ms);
       const double sc = Median(small.cpu_ms), lc = Median(large.cpu_ms);
       std::printf("layout pass of msg_list_chat, run %d: %.3f ms at ~100 rows, %.3f ms at ~10,000 rows, ratio %.2f "
-                  "(CPU time %.3f / %.3f ms, ratio %.2f)\n",
-                  r + 1, s, l, l / s, sc, lc, lc / sc);
+                  "(CPU time %.3f / %.3f ms, ratio %.2f; ~100 rows before the 10,000 %.3f ms, after %.3f ms)\n",
+                  r + 1, s, l, l / s, sc, lc, lc / sc, before_large, after_large);
       for (PassTimes* from : {&small, &large}) {
         PassTimes& into = from == &small ? all_small : all_large;
         into.wall_ms.insert(into.wall_ms.end(), from->wall_ms.begin(), from->wall_ms.end());
