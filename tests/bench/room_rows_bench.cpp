@@ -221,8 +221,20 @@ void LayoutPass(RuzeRazoForm* form, int n, PassTimes& times) {
 
 constexpr int kPassesPerBlock = 60;
 
-void LayoutPasses(RuzeRazoForm* form, PassTimes& times) {
+// Picks msg_list_chat's tab as a click picks it; false when the list still does not show.
+bool ShowChatList(RuzeRazoForm* form) {
+  ui::ListBox* chat = form->MessageList(MsgList::kChat);
+  if (!chat->IsVisible()) form->FindControl(L"chat_msg")->Activate();
+  form->ArrangeNow();
+  return chat->IsVisible() && chat->GetPos().GetHeight() > 0;
+}
+
+// False when msg_list_chat did not show for all the passes (the window, its loop turning, may
+// pick another tab: a template applied picks the first).
+bool LayoutPasses(RuzeRazoForm* form, PassTimes& times) {
+  if (!ShowChatList(form)) return false;
   for (int i = 0; i < kPassesPerBlock; ++i) LayoutPass(form, i, times);
+  return form->MessageList(MsgList::kChat)->IsVisible();
 }
 
 // Lets the loop deliver what Qt posted meanwhile, as the window's drain does between slices: a
@@ -390,11 +402,6 @@ int main(int argc, char** argv) {
 
     // msg_list_chat shows for the layout passes (its tab is picked as a click picks it).
     ClearLists(form);
-    form->FindControl(L"chat_msg")->Activate();
-    if (!form->MessageList(MsgList::kChat)->IsVisible()) {
-      std::fprintf(stderr, "msg_list_chat does not show\n");
-      return 1;
-    }
     // Each run: passes at ~100 rows, at ~10,000, and at ~100 again after trimming the list back
     // from its front (the small blocks on both sides of the large one, so a load that changes
     // during the run weighs on both sizes alike).
@@ -404,9 +411,9 @@ int main(int argc, char** argv) {
       PassTimes small, large;
       ClearLists(form);
       FillChat(form, 100);
-      LayoutPasses(form, small);
+      bool shown = LayoutPasses(form, small);
       FillChat(form, 10000);
-      LayoutPasses(form, large);
+      shown = LayoutPasses(form, large) && shown;
       ui::ListBox* chat = form->MessageList(MsgList::kChat);
       while (chat->GetCount() > 100) {
         chat->RemoveAt(0);
@@ -416,7 +423,11 @@ int main(int argc, char** argv) {
       chat->EndDown(false, false);
       form->ArrangeNow();
       const double before_large = Median(small.wall_ms);
-      LayoutPasses(form, small);
+      shown = LayoutPasses(form, small) && shown;
+      if (!shown) {
+        std::fprintf(stderr, "msg_list_chat did not show for the layout passes\n");
+        return 1;
+      }
       const double after_large =
           Median(std::vector<double>(small.wall_ms.begin() + kPassesPerBlock, small.wall_ms.end()));
       copies.push_back(DocumentCopyMeasure(1000));
