@@ -57,6 +57,10 @@ void CleanupSdk() {
   // The audio module a login started (nim_comp::AudioManager) stops with the SDK.
   nim_audio::Audio::Cleanup();
   nim::Client::Cleanup("");
+  // Requests still under way (the lobby's lists when the program quits at once) end here
+  // with a transport failure, so each completion runs once and frees what its request holds;
+  // the transport's own stop at process exit drops them without calling back.
+  nim_http::Uninit();
   AsyncModalRunnerManager::GetInstance()->CancelAll();
 }
 

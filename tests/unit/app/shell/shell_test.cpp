@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "api/transport_post.h"
 #include "app/run_time_args.h"
 #include "app/app_icon.h"
 #include "app/cef/cef_manager.h"
@@ -17,6 +23,7 @@
 #include "app/threads.h"
 #include "im/audio_manager.h"
 #include "json_test_util.h"
+#include "platform/nim/c_api/nim_http_def.h"
 #include "platform/nim/wrapper/nim_audio.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "platform/nim/wrapper/sdk_loader.h"
@@ -147,6 +154,49 @@ TEST(SdkStartUpTest, CleanupStopsTheAudioModuleThatALoginStarted) {
         CleanupSdk();
         if (nim_audio::Audio::StartCapture("c", "r")) std::exit(4);
         std::exit(fs::is_empty(data.path() + "account/audio") ? 0 : 5);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// A request still under way when the program stops (the lobby's lists, asked for just before a
+// quit) ends with the SDK's clean-up: its completion runs once, with a transport failure, before
+// the clean-up returns, and frees what the request holds. Left to the transport's stop at
+// process exit it would never run, and the request's reply context would leak.
+TEST(SdkStartUpTest, CleanupEndsTheRequestsStillUnderWayOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ScopedTempDir data;
+        ScopedEnv data_home("XDG_DATA_HOME", data.path().c_str());
+        // A listener that takes the connection and never answers.
+        const int listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(listener, 4) != 0 ||
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+          std::exit(1);
+        }
+        InitSdk();
+        std::atomic<int> calls{0};
+        std::atomic<bool> failed{false};
+        PostToTransport("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/",
+                        nullptr,
+                        [&](bool ok, int code, const std::string&) {
+                          failed = !ok && code == NIM_HTTP_RES_CONNECTION_ERROR;
+                          ++calls;
+                        },
+                        [](nim_http::HttpRequestHandle handle) { nim_http::SetTimeout(handle, 60000); });
+        const int connection = accept(listener, nullptr, nullptr);
+        if (connection < 0) std::exit(2);
+        if (calls != 0) std::exit(3);  // still under way
+        CleanupSdk();
+        if (calls != 1 || !failed) std::exit(4);
+        close(connection);
+        close(listener);
+        std::exit(0);
       },
       testing::ExitedWithCode(0), "");
 }
