@@ -235,8 +235,9 @@ TEST_F(ZegoSdkTest, MuteAuxKeepsTheAuxOutOfLocalPlayout) {
   ScopedEnv input("TALVO_VOICE_INPUT", "silence");
   Init();
   LoginOk();
-  std::atomic<long> phase{0};
-  sink_.aux_fill = [&phase](unsigned char* data, int* length, int* rate, int* channels) {
+  // The fill keeps its own phase: the engine's thread may still ask for the aux after this body
+  // returns, until the fixture's tear-down stops it, when a local of this frame is gone.
+  sink_.aux_fill = [phase = 0L](unsigned char* data, int* length, int* rate, int* channels) mutable {
     auto* samples = reinterpret_cast<std::int16_t*>(data);
     const int n = 480;  // 10 ms of 48 kHz mono
     for (int i = 0; i < n; ++i, ++phase) {
