@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -267,7 +268,9 @@ TEST_F(RoomLayoutTest, TheOwnMicrophoneLooksDriveTheButtons) {
       {&RuzeRazoForm::ShowSelfQueued, true, L"静音", L"取消排队", "linedown"},
   };
   for (const Step& step : steps) {
-    (form_->*step.look)();
+    // Through std::invoke: GCC 12's dynamic-type check of `(form_->*step.look)()` reads a wrong
+    // address for the fixture and stops the sanitizer build with a false report.
+    std::invoke(step.look, form_);
     EXPECT_EQ(mute->IsEnabled(), step.enabled);
     EXPECT_EQ(aux->IsEnabled(), step.enabled);
     EXPECT_EQ(mute->GetText(), step.mute_text);
