@@ -102,9 +102,12 @@ TEST(TalvoProgramTest, SecondCopyReturnsAtOnceAndLeavesTheFirstRunning) {
   const pid_t first = talvo.Start();
   ASSERT_TRUE(talvo.WaitShown("LoginForm")) << talvo.Output();
 
+  // "At once" is: while the first still runs, without waiting for it. The bound is the
+  // launcher's, not a few seconds: the instrumented build on a loaded machine took longer than 5 s
+  // only to start.
   const pid_t second = talvo.Start();
   // On failure: -1 when it still ran at the bound, otherwise its wait status, and its log.
-  const int second_status = talvo.WaitExit(second, std::chrono::seconds(5));
+  const int second_status = talvo.WaitExit(second);
   EXPECT_TRUE(ExitedCleanly(second_status)) << second_status << "\n" << talvo.Output();
   EXPECT_FALSE(talvo.ShowedAWindow(second)) << "the second copy showed a window";
   EXPECT_EQ(kill(first, 0), 0);
@@ -297,7 +300,7 @@ TEST(TalvoProgramTest, RestartRelaunchesWithTheAccountAndIsNotTurnedAwayByTheLoc
 
   // The new copy holds the lock now: a third one is turned away.
   const pid_t third = talvo.Start();
-  const int third_status = talvo.WaitExit(third, std::chrono::seconds(5));
+  const int third_status = talvo.WaitExit(third);
   EXPECT_TRUE(ExitedCleanly(third_status)) << third_status << "\n" << talvo.Output();
   EXPECT_FALSE(talvo.ShowedAWindow(third));
 
