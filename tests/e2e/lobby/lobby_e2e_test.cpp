@@ -133,12 +133,12 @@ TEST_F(LobbyE2eTest, EnteringRoomsAskTheServiceAndKeepThreeSecondsApart) {
   // never earlier than the one the program keeps.
   ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", 0}));
   auto first = Clock::now();
-  ASSERT_TRUE(RequestsReach(kEnterPath, enters + 1));
-  EXPECT_TRUE(driver().WaitForWindow("RuzeRazoForm"));
-
-  // Within 3 s any room is refused.
+  // Within 3 s any room is refused. The second click follows the first at once: waiting for
+  // the room window in between took more than 3 s on a loaded machine, and the click was let through.
   ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", 1}));
   EXPECT_TRUE(driver().WaitForToast("你操作太频繁啦"));
+  ASSERT_TRUE(RequestsReach(kEnterPath, enters + 1));
+  EXPECT_TRUE(driver().WaitForWindow("RuzeRazoForm"));
   EXPECT_EQ(Requests(kEnterPath), enters + 1);
 
   // A template the client does not open.

@@ -75,7 +75,9 @@ struct MsgBoxInfo {
 
 class TalvoDriver {
  public:
-  static constexpr std::chrono::milliseconds kDefaultWait = std::chrono::seconds(10);
+  // Every wait is for something to happen, so a long bound costs a passing test nothing: the
+  // sanitizer build on a loaded machine took more than 10 s to show its first window.
+  static constexpr std::chrono::milliseconds kDefaultWait = std::chrono::seconds(30);
   // The program's message box and the names of its parts.
   static constexpr char kMsgBoxClass[] = "MsgBox";
   static constexpr char kMsgBoxYes[] = "btn_yes";
