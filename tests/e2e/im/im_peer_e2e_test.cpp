@@ -258,6 +258,10 @@ TEST_F(ImPeerTest, ABlackListRefusesUntilAFollowLiftsItAndFollowsBothWaysMakeFri
 
 TEST_F(ImPeerTest, ALinkCutUnderFiveHundredSendsDeliversEachOnceInOrder) {
   ImPeer a, b;
+  // What is under test is each message once and in order, not the SDK's 10 s for an
+  // acknowledgement: a slow machine (the sanitizer build under load) took longer to get the
+  // last of 500 through the relogin, and they failed with 408.
+  a.SetEnv("TALVO_IM_DEBUG_SEND_TIMEOUT_MS", "60000");
   const std::string b_id = b.LogIn("13800000013");
   const std::string a_id = a.LogIn("13800000012");
   ASSERT_FALSE(a_id.empty() || b_id.empty());
@@ -272,7 +276,7 @@ TEST_F(ImPeerTest, ALinkCutUnderFiveHundredSendsDeliversEachOnceInOrder) {
   ASSERT_EQ(sent.size(), 500u) << a.Transcript().substr(0, 3000);
   std::set<std::string> acked;
   for (int i = 0; i < 500; ++i) {
-    const Json::Value ack = a.WaitFor("ack", seconds(20));
+    const Json::Value ack = a.WaitFor("ack", seconds(60));
     ASSERT_EQ(ack["code"].asInt(), 200) << i << a.Transcript().substr(0, 2000);
     acked.insert(ack["id"].asString());
   }

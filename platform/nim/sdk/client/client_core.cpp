@@ -79,7 +79,7 @@ std::shared_ptr<ClientCore::Running> ClientCore::EnsureRunningLocked() {
                          std::function<void(int, const Json::Value&)> answer) {
       raw->session->Request(type, data, std::move(answer));
     };
-    raw->talk = std::make_unique<TalkCore>(raw->thread, request);
+    raw->talk = std::make_unique<TalkCore>(raw->thread, request, LoadLinkConfig().send_timeout_ms);
     raw->users = std::make_unique<UserCore>(request, raw->talk.get());
     raw->talk->SetLoginSync([raw](std::function<bool()> current, std::function<void()> done) {
       raw->users->SyncAtLogin(std::move(current), std::move(done));

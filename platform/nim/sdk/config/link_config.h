@@ -17,6 +17,7 @@ struct LinkConfig {
   int heartbeat_timeout_ms = 15000;  // this long without any frame from the service: link lost
   int relogin_backoff_ms = 1000;     // before the first automatic relogin; doubles each time
   int client_type = 4;               // the client type this SDK logs in as (PC)
+  int send_timeout_ms = 10000;       // a message's acknowledgement (read when the SDK starts)
 
   bool operator==(const LinkConfig&) const = default;
 };
@@ -41,6 +42,7 @@ inline constexpr LinkSetting kLinkSettings[] = {
     {"TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "im_debug_relogin_backoff_ms",
      &LinkConfig::relogin_backoff_ms},
     {"TALVO_IM_DEBUG_CLIENT_TYPE", "im_debug_client_type", &LinkConfig::client_type},
+    {"TALVO_IM_DEBUG_SEND_TIMEOUT_MS", "im_debug_send_timeout_ms", &LinkConfig::send_timeout_ms},
 };
 
 // Read afresh on every call; a value that is not a positive whole number keeps the default.

@@ -102,7 +102,8 @@ Json::Value Notice(const Json::Value& msg, int feature) {
 
 }  // namespace
 
-TalkCore::TalkCore(LinkEnv& env, Requester request) : env_(env), request_(std::move(request)) {}
+TalkCore::TalkCore(LinkEnv& env, Requester request, int send_timeout_ms)
+    : env_(env), request_(std::move(request)), send_timeout_ms_(send_timeout_ms) {}
 
 TalkCore::~TalkCore() {
   if (commit_timer_) env_.CancelTimer(commit_timer_);
@@ -194,7 +195,7 @@ void TalkCore::Send(const Json::Value& given) {
   PendingSend& send = sends_[id];
   send.msg = kept;
   send_order_.push_back(id);
-  send.deadline = env_.StartTimer(talk::kSendTimeoutMs, [this, id] {
+  send.deadline = env_.StartTimer(send_timeout_ms_, [this, id] {
     auto found = sends_.find(id);
     if (found == sends_.end()) return;
     found->second.deadline = 0;

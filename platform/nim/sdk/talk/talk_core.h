@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/nim/protocol/im_link_frame.h"
+#include "platform/nim/protocol/im_talk_protocol.h"
 #include "platform/nim/sdk/link/link_env.h"
 #include "platform/nim/sdk/talk/msg_store.h"
 
@@ -29,7 +30,8 @@ class TalkCore {
   using Requester = std::function<void(const std::string& type, const Json::Value& data,
                                        std::function<void(int, const Json::Value&)> answer)>;
 
-  TalkCore(LinkEnv& env, Requester request);
+  // `send_timeout_ms`: how long a send waits for its acknowledgement before it fails with 408.
+  TalkCore(LinkEnv& env, Requester request, int send_timeout_ms = im_talk::kSendTimeoutMs);
   ~TalkCore();
   TalkCore(const TalkCore&) = delete;
   TalkCore& operator=(const TalkCore&) = delete;
@@ -96,6 +98,7 @@ class TalkCore {
 
   LinkEnv& env_;
   Requester request_;
+  const int send_timeout_ms_;
   MsgStore store_;
   std::string account_;
   bool logged_in_ = false;

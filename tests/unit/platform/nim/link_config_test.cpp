@@ -41,18 +41,21 @@ TEST_F(LinkConfigTest, DefaultsWithoutConfiguration) {
   EXPECT_EQ(config.logout_timeout_ms, 3000);
   EXPECT_EQ(config.relogin_backoff_ms, 1000);
   EXPECT_EQ(config.client_type, 4);
+  EXPECT_EQ(config.send_timeout_ms, 10000);
 }
 
 TEST_F(LinkConfigTest, EachSettingComesFromItsVariableElseFromServiceConf) {
   WriteConf(R"({"address": "127.0.0.1:1", "im_debug_connect_timeout_ms": 11,
                 "im_debug_answer_timeout_ms": 12, "im_debug_logout_timeout_ms": 13,
                 "im_debug_heartbeat_ms": 14, "im_debug_heartbeat_timeout_ms": 15,
-                "im_debug_relogin_backoff_ms": 16, "im_debug_client_type": 1})");
-  EXPECT_EQ(LoadLinkConfig(dir_.path()), (LinkConfig{11, 12, 13, 14, 15, 16, 1}));
+                "im_debug_relogin_backoff_ms": 16, "im_debug_client_type": 1,
+                "im_debug_send_timeout_ms": 17})");
+  EXPECT_EQ(LoadLinkConfig(dir_.path()), (LinkConfig{11, 12, 13, 14, 15, 16, 1, 17}));
 
   ScopedEnv backoff("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "77");
   ScopedEnv heartbeat("TALVO_IM_DEBUG_HEARTBEAT_MS", "5");
-  EXPECT_EQ(LoadLinkConfig(dir_.path()), (LinkConfig{11, 12, 13, 5, 15, 77, 1}));
+  ScopedEnv send("TALVO_IM_DEBUG_SEND_TIMEOUT_MS", "60000");
+  EXPECT_EQ(LoadLinkConfig(dir_.path()), (LinkConfig{11, 12, 13, 5, 15, 77, 1, 60000}));
 }
 
 TEST_F(LinkConfigTest, ValuesThatAreNoPositiveWholeNumberKeepTheDefault) {
