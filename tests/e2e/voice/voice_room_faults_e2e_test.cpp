@@ -48,7 +48,9 @@ TEST_F(VoiceRoomFaultTest, ARoomNotEnteredFailsTheVoiceLogin) {
   EXPECT_FALSE(zego->WaitFor(Named("error", kConnectFailed), 3s).isNull()) << zego->OutputText();
   const Json::Value timeout = agora->WaitFor(Named("error", kConnectTimeout), 12s);
   ASSERT_FALSE(timeout.isNull()) << agora->OutputText();
-  EXPECT_GE(timeout["ms"].asInt64() - agora_started, 9900);
+  // The road's "done" comes after the session's timer started, later by what is left of the
+  // command: past 100 ms in the sanitizer build on a loaded machine.
+  EXPECT_GE(timeout["ms"].asInt64() - agora_started, 9500);
   EXPECT_LE(timeout["ms"].asInt64() - agora_started, 11500);
   EXPECT_EQ(agora->Count([](const Json::Value& e) { return IsEvent(e, "error"); }), 1) << agora->OutputText();
   EXPECT_EQ(zego->Count(Entered()) + agora->Count(Entered()), 0) << "no chat room without the voice";
@@ -124,8 +126,9 @@ TEST_F(VoiceRoomFaultTest, ThePlayRefusedAtTheLimitMakesRoomByTheSeatsAndIsPlaye
   Do(*a, "seats " + accounts.front().token);
   Enter(*a, kZegoRoom);
   const std::string refused = accounts.back().token + "1";
-  ASSERT_TRUE(WaitUntil([&] { return a->ToneNow(600) > kHeard; }, 3s)) << a->OutputText();
-  EXPECT_TRUE(WaitUntil([&] { return a->ToneNow(1500) > kHeard; }, 5s)) << a->OutputText();
+  // Bounds for a slow machine (the sanitizer build under load took more than 3 s to the first tone).
+  ASSERT_TRUE(WaitUntil([&] { return a->ToneNow(600) > kHeard; }, 15s)) << a->OutputText();
+  EXPECT_TRUE(WaitUntil([&] { return a->ToneNow(1500) > kHeard; }, 15s)) << a->OutputText();
   const std::string out = a->OutputText();
   EXPECT_EQ(a->OutputCount("ZegoAudioSupport::OnStartPlayStreamFailed failedStreamId = " + refused), 1u) << out;
   EXPECT_EQ(a->OutputCount("ZegoAudioSupport::OnStartPlayStreamFailed invalidStreamId = "), 11u) << out;
