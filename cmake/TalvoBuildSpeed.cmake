@@ -19,7 +19,9 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 if(TALVO_UNITY_BUILD)
   # GCC spares a file's own classes this warning about members of anonymous-namespace types;
   # in a batch every file is an included one, so it would warn about each such class.
-  add_compile_options(-Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
   find_package(Python3 COMPONENTS Interpreter)
   if(Python3_Interpreter_FOUND)
     add_test(NAME unity_names

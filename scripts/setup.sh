@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache lld pkg-config git
+  clang libclang-rt-14-dev  # the sanitizer build's compiler and its sanitizers' run-time
   libjsoncpp-dev libtinyxml-dev libssl-dev libsqlite3-dev sqlite3
   libcurl4-openssl-dev libboost-dev
   libopus-dev libpulse-dev libspeexdsp-dev pulseaudio pulseaudio-utils

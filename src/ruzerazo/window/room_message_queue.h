@@ -60,6 +60,9 @@ template <class... F>
 struct QueueItemVisitor : F... {
   using F::operator()...;
 };
+// Deduces the lambdas' types; C++20 does it for aggregates by itself, clang 14 not yet.
+template <class... F>
+QueueItemVisitor(F...) -> QueueItemVisitor<F...>;
 
 class RoomMessageQueue {
  public:

@@ -122,7 +122,9 @@ TEST(MediaRelayTest, AToneSentByOneSessionIsHeardAtTheOtherAndStopsWhenMuted) {
   // A half-scale sine is -9 dBFS: 82 on the Zego scale, 209 on Agora's.
   EXPECT_TRUE(WaitUntil([&] { return a->CaptureLevel(media::LevelScale::kZego) >= 75; }, 1s))
       << a->CaptureLevel(media::LevelScale::kZego);
-  ASSERT_TRUE(WaitUntil([&] {
+  // The binding is captured by name: structured bindings cannot be captured implicitly
+  // before clang 16.
+  ASSERT_TRUE(WaitUntil([&, stream = stream] {
     const auto levels = b->PlayLevels(media::LevelScale::kAgora);
     return levels.size() == 1 && levels[0].stream == stream && levels[0].level > 150;
   }, 1s));
