@@ -46,14 +46,15 @@ if(TALVO_LLD)
 endif()
 
 # Test code: the test programs and their support (every target below tests/ but the
-# benchmarks) compile at -O1 in an optimised build, which halves their compile time; the
-# libraries they test keep the build's own optimisation. They share one precompiled header of
-# GoogleTest and the standard library, made by talvo_test_pch with the same flags.
+# benchmarks) compile at -O0 in an optimised build. -O1 halved their compile time against the
+# build's -O2; -O0 takes 30 % off again, and the libraries they test keep the build's own
+# optimisation. They share one precompiled header of GoogleTest and the standard library, made
+# by talvo_test_pch with the same flags.
 # -fPIC throughout, as Qt asks of the code that uses it: a header precompiled as position-
 # independent executable code is refused by a file compiled as -fPIC, and the other way round.
 set(TALVO_TEST_COMPILE_OPTIONS -fPIC)
 if(NOT TALVO_SANITIZE AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
-  list(APPEND TALVO_TEST_COMPILE_OPTIONS -O1)
+  list(APPEND TALVO_TEST_COMPILE_OPTIONS -O0)
 endif()
 add_executable(talvo_test_pch ${CMAKE_CURRENT_LIST_DIR}/pch/test_pch.cpp)
 set_target_properties(talvo_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
