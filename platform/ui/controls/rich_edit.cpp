@@ -54,7 +54,8 @@ void RichEdit::RebuildBackend() {
   backend_->setPlaceholder(internal::ToQString(prompt_));
   WatchInputWidgets();
   ApplyLook();
-  OnPosChanged();  // shows the widget once the edit has a place
+  OnPosChanged();
+  backend_->widget()->show();
 }
 
 void RichEdit::ApplyLook() {
@@ -88,12 +89,7 @@ void RichEdit::OnPosChanged() {
     rc.top += (rc.GetHeight() - line) / 2;
     rc.bottom = rc.top + line;
   }
-  QWidget* widget = backend_->widget();
-  widget->setGeometry(internal::ToQRect(rc));
-  // An edit without a place yet (a new row of a list, before the list lays it out) keeps its
-  // widget hidden: shown at no width, its text would be laid out a character a line, and again
-  // at its real width. Shown once placed, it lays the text out once, at that width.
-  widget->setVisible(rc.GetWidth() > 0 && rc.GetHeight() > 0);
+  backend_->widget()->setGeometry(internal::ToQRect(rc));
 }
 
 void RichEdit::OnVisibilityChanged() {

@@ -73,12 +73,7 @@ TextEditBackend::TextEditBackend(RichEdit* owner, QWidget* parent)
 
 QString TextEditBackend::text() const { return edit_->toPlainText(); }
 
-void TextEditBackend::setText(const QString& text) {
-  // A hidden edit (no place yet) lays its text out when shown, at the width it is shown at:
-  // a null page size holds the document's layout until then.
-  if (edit_->isHidden()) edit_->document()->setPageSize(QSizeF(0, 0));
-  edit_->setPlainText(text);
-}
+void TextEditBackend::setText(const QString& text) { edit_->setPlainText(text); }
 
 void TextEditBackend::setSel(long start, long end) {
   QTextCursor cursor = edit_->textCursor();

@@ -5,10 +5,6 @@
 // hide and what they hold is not laid out again at the empty size.
 #include <gtest/gtest.h>
 
-#include <QAbstractTextDocumentLayout>
-#include <QTextDocument>
-#include <QTextEdit>
-
 #include <vector>
 
 #include "platform/ui/internal/qt_bridge.h"
@@ -212,31 +208,4 @@ TEST_F(LazyRowsTest, ARichEditsMeasureFollowsItsTextAndWidth) {
   EXPECT_EQ(list_->GetScrollRange().cy, 0);
 }
 
-TEST_F(LazyRowsTest, ARichEditGivenTextBeforeItsPlaceLaysItOutOnceAtItsWidth) {
-  auto* edit = new ui::RichEdit();
-  edit->SetMultiLine(true);
-  edit->SetReadOnly(true);
-  list_->Add(edit);
-  auto* text_edit = edit->host()->findChild<QTextEdit*>();
-  ASSERT_NE(text_edit, nullptr);
-  // Every width the document is laid out at while it holds the text.
-  std::vector<int> widths;
-  QObject::connect(text_edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-                   text_edit, [&] {
-                     if (!text_edit->document()->isEmpty()) {
-                       widths.push_back(static_cast<int>(text_edit->document()->pageSize().width()));
-                     }
-                   });
-  edit->SetText(std::wstring(300, L'字'));
-  EXPECT_TRUE(text_edit->isHidden()) << "no place yet";
-  EXPECT_TRUE(widths.empty()) << "laid out before it had a width";
-  Pass();
-  ASSERT_FALSE(text_edit->isHidden());
-  ASSERT_GT(text_edit->viewport()->width(), 0);
-  EXPECT_EQ(static_cast<int>(text_edit->document()->pageSize().width()), text_edit->viewport()->width());
-  EXPECT_GT(text_edit->document()->size().height(), edit->GetNaturalHeight(200) / 2) << "the text is laid out";
-  EXPECT_EQ(widths, std::vector<int>{text_edit->viewport()->width()});
-}
-
 }  // namespace
-
