@@ -38,11 +38,14 @@ enum INTERFACE_ID_TYPE {
   AGORA_IID_RTC_ENGINE_PARAMETER = 3,
 };
 
-enum CLIENT_ROLE_TYPE { CLIENT_ROLE_BROADCASTER = 1, CLIENT_ROLE_AUDIENCE = 2 };
-enum CHANNEL_PROFILE_TYPE { CHANNEL_PROFILE_COMMUNICATION = 0, CHANNEL_PROFILE_LIVE_BROADCASTING = 1 };
+// The argument enums have int as their fixed type: callers pass values they read as numbers,
+// and the engine refuses the out-of-range ones, which only holds a defined value if every int
+// is one of the type's values.
+enum CLIENT_ROLE_TYPE : int { CLIENT_ROLE_BROADCASTER = 1, CLIENT_ROLE_AUDIENCE = 2 };
+enum CHANNEL_PROFILE_TYPE : int { CHANNEL_PROFILE_COMMUNICATION = 0, CHANNEL_PROFILE_LIVE_BROADCASTING = 1 };
 // Profiles 3 and 4 send stereo at a higher rate in the real service; here every profile sends
 // the core's Opus mono at 32 kb/s, and the values are checked and kept only.
-enum AUDIO_PROFILE_TYPE {
+enum AUDIO_PROFILE_TYPE : int {
   AUDIO_PROFILE_DEFAULT = 0,
   AUDIO_PROFILE_SPEECH_STANDARD = 1,
   AUDIO_PROFILE_MUSIC_STANDARD = 2,
@@ -50,7 +53,7 @@ enum AUDIO_PROFILE_TYPE {
   AUDIO_PROFILE_MUSIC_HIGH_QUALITY = 4,
   AUDIO_PROFILE_MUSIC_HIGH_QUALITY_STEREO = 5,
 };
-enum AUDIO_SCENARIO_TYPE {
+enum AUDIO_SCENARIO_TYPE : int {
   AUDIO_SCENARIO_DEFAULT = 0,
   AUDIO_SCENARIO_CHATROOM_ENTERTAINMENT = 1,
   AUDIO_SCENARIO_EDUCATION = 2,
