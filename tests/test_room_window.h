@@ -35,7 +35,7 @@ inline void RunOnUi(const std::function<void()>& task) {
 
 inline bool OnUiThread() { return nbase::ThreadManager::QueryThreadId() == kThreadUI; }
 
-class TestRoomWindow : public IRuzeRazoCallback, public IOpenRuzeRazoCallback, public RoomWindowPort {
+class TestRoomWindow final : public IRuzeRazoCallback, public IOpenRuzeRazoCallback, public RoomWindowPort {
  public:
   struct Event {
     std::string kind;  // "opened", "error", "enter", "exit", "in", "out", "command", "link", ...

@@ -54,7 +54,7 @@ class SessionSnapshot {
   std::uint32_t published_ = 0;
 };
 
-class SessionCore : private wslink::LinkEvents {
+class SessionCore final : private wslink::LinkEvents {
  public:
   using TargetSource = std::function<std::optional<wslink::LinkTarget>()>;
 

@@ -53,7 +53,7 @@ void MainForm::InitWindow() {
   root->AttachBubbledEvent(ui::kEventUnSelect,
                            ToWeakCallback([this](ui::EventArgs* e) { return OnUnselected(e); }));
   root->AttachBubbledEvent(ui::kEventMouseMove,
-                           ToWeakCallback([this](ui::EventArgs* e) { return OnMouseMove(e); }));
+                           ToWeakCallback([this](ui::EventArgs* e) { return OnRootMouseMove(e); }));
 
   unregister_.push_back(RegHttpDownloadCallback(ToWeakCallback(
       [this](HttpResourceType type, const std::string& id, const std::wstring& path) {

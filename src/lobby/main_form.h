@@ -83,7 +83,7 @@ class MainForm : public nim_comp::WindowEx, public TrayIconDelegate, public Curr
   bool OnClicked(ui::EventArgs* args);
   bool OnSelected(ui::EventArgs* args);
   bool OnUnselected(ui::EventArgs* args);
-  bool OnMouseMove(ui::EventArgs* args);
+  bool OnRootMouseMove(ui::EventArgs* args);
 
   // ---- Tabs, lists and search (main_form_rooms.cpp)
   void RequestRoomTabs();

@@ -192,7 +192,7 @@ void MainForm::OnExitRoomClicked() {
   if (exit_room_) exit_room_->SetVisible(false);
 }
 
-bool MainForm::OnMouseMove(ui::EventArgs* args) {
+bool MainForm::OnRootMouseMove(ui::EventArgs* args) {
   if (!in_room_) return true;
   const std::wstring name = args && args->pSender ? args->pSender->GetName() : L"";
   const bool over_box = name == names::kRoomIcon || name == names::kCurrentRoom ||

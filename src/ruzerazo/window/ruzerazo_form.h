@@ -174,7 +174,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void SendMuteSeat(int seat_index);
   void SendCancelMuteSeat(int seat_index);
   void SendSpeakByHost(int seat_index, const std::string& token);
-  void SendSpeakFinishedByHost(const std::string& seat_index_text, const std::string& token);
+  void SendSpeakFinishedByHost(const std::string& seat_index_text, const std::string& token) override;
   void SendSpeakFinished(int seat_index);
   void SendLockSeat(int seat_index);
   void SendUnlockSeat(int seat_index);
@@ -346,7 +346,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void OnMembersFetched(int64_t room_id, int code,
                         const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members, bool temporary);
   void QueryTempMembers(int64_t offset);
-  void AddOnlineMember(const RoomMember& member);
+  void AddOnlineMember(const RoomMember& member) override;
   void RemoveOnlineMember(const std::string& token);
   void UpdateOnlineCount();
   void OnKickOutResult(int64_t room_id, const std::string& token, bool server_kick);

@@ -53,7 +53,7 @@ struct SessionSettings {
   int max_relogin_attempts = 0;
 };
 
-class ClientSession : private LinkEvents {
+class ClientSession final : private LinkEvents {
  public:
   using LoginCallback = std::function<void(const LoginResult&)>;
   using LogoutCallback = std::function<void(int code)>;

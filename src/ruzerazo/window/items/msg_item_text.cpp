@@ -72,7 +72,7 @@ void MsgItemText::SetSenderLine(const std::string& vip_level, const std::string&
   SetAgeGender(IsMale(gender), nbase::UTF8ToWide(GetAgeFromBirthday(birthday)));
 }
 
-void MsgItemText::SetText(const std::wstring& text, const std::wstring& colour) {
+void MsgItemText::SetBodyText(const std::wstring& text, const std::wstring& colour) {
   if (!text_) return;
   if (!colour.empty()) text_->SetTextColor(colour);
   // Plain text: markup a member typed is shown as he typed it.
@@ -85,7 +85,7 @@ void MsgItemText::SetUserText(const nim_ruzerazo::RuzeRazoMessage& msg) {
   SetSenderLine(ext.vip_level, ext.gender, ext.birthday);
   SetRoleBadges(msg.from_id_);
   SetNameText(msg.from_nick_);
-  SetText(nbase::UTF8ToWide(msg.msg_attach_), L"");
+  SetBodyText(nbase::UTF8ToWide(msg.msg_attach_), L"");
 }
 
 void MsgItemText::SetEnterLeave(const nim_ruzerazo::RuzeRazoNotification& notification) {
@@ -95,7 +95,7 @@ void MsgItemText::SetEnterLeave(const nim_ruzerazo::RuzeRazoNotification& notifi
   const std::wstring text = msg_row::EnterLeaveText(notification.id_);
   if (!text.empty()) SetNameText(ext.nickname);
   SetSenderLine(ext.vip_level, ext.gender, ext.birthday);
-  SetText(text, item_names::kColorDaShang);
+  SetBodyText(text, item_names::kColorDaShang);
 }
 
 void MsgItemText::SetCommandNotice(const RoomCommandInfo& info) {
@@ -104,21 +104,21 @@ void MsgItemText::SetCommandNotice(const RoomCommandInfo& info) {
   SetNameText(info.nickname);
   SetRoleBadges(info.token);
   const msg_row::ColouredText notice = msg_row::CommandNoticeText(info.cmd, info.seatIndex);
-  SetText(notice.text, notice.colour);
+  SetBodyText(notice.text, notice.colour);
 }
 
 void MsgItemText::SetOrderMessage(const Json::Value& data) {
   SetSender(JsonString(data, "boss_token"));
   SetSenderLine(JsonString(data, "diamond_vip_level"), JsonString(data, "gender"), JsonString(data, "birthday"));
   SetNameText(JsonString(data, "boss_nickname"));
-  SetText(nbase::UTF8ToWide(JsonString(data, "msg")), item_names::kColorMute);
+  SetBodyText(nbase::UTF8ToWide(JsonString(data, "msg")), item_names::kColorMute);
 }
 
 void MsgItemText::ShowSystemLine(const std::wstring& text) {
   SetSender("");
   if (top_box_) top_box_->SetVisible(false);
   if (iv_avatar_) iv_avatar_->SetVisible(false);
-  SetText(text, item_names::kColorTip);
+  SetBodyText(text, item_names::kColorTip);
 }
 
 void MsgItemText::SetTip(const std::string& text) { ShowSystemLine(nbase::UTF8ToWide(text)); }

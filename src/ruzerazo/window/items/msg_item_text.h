@@ -47,7 +47,7 @@ class MsgItemText : public MsgItemBase {
 
  private:
   void SetSenderLine(const std::string& vip_level, const std::string& gender, const std::string& birthday);
-  void SetText(const std::wstring& text, const std::wstring& colour);
+  void SetBodyText(const std::wstring& text, const std::wstring& colour);
   void ShowSystemLine(const std::wstring& text);
   void ShowEmojiResults(const EmotionInfo& info);
   void ShowEmojiImage(const std::wstring& path);

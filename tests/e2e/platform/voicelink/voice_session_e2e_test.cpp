@@ -68,10 +68,10 @@ class Peer {
       Record("login " + std::to_string(code));
       for (const auto& id : streams) session_->Play(id);
     };
-    session.events.publish = [this](const std::string& id, int code) {
+    session.events.publish = [this](const std::string& /*stream_id*/, int code) {
       Record("publish " + std::to_string(code));
     };
-    session.events.play = [this](const std::string& id, int code) {
+    session.events.play = [this](const std::string& /*stream_id*/, int code) {
       Record("play " + std::to_string(code));
     };
     session.events.streams_added = [this](const std::vector<std::string>& ids) {
