@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/nim/protocol/im_talk_protocol.h"
+
 namespace nim_sdk {
 
 struct LinkConfig {
@@ -17,7 +19,7 @@ struct LinkConfig {
   int heartbeat_timeout_ms = 15000;  // this long without any frame from the service: link lost
   int relogin_backoff_ms = 1000;     // before the first automatic relogin; doubles each time
   int client_type = 4;               // the client type this SDK logs in as (PC)
-  int send_timeout_ms = 10000;       // a message's acknowledgement (read when the SDK starts)
+  int send_timeout_ms = im_talk::kSendTimeoutMs;  // a message's acknowledgement (read at start)
 
   bool operator==(const LinkConfig&) const = default;
 };
