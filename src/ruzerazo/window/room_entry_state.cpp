@@ -16,6 +16,10 @@ const wchar_t* RoomEntryStateText(RoomEntryState state) {
   return L"";
 }
 
+RoomEntryState ShownEntryState(RoomEntryState state, bool room_state_arrived) {
+  return state == RoomEntryState::kEntered && !room_state_arrived ? RoomEntryState::kOpened : state;
+}
+
 bool RoomEntryStateFinal(RoomEntryState state) {
   return state == RoomEntryState::kFailed || state == RoomEntryState::kLeaving;
 }

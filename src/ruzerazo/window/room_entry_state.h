@@ -13,5 +13,8 @@ enum class RoomEntryState {
 
 // The header's words for the state.
 const wchar_t* RoomEntryStateText(RoomEntryState state);
+// The state the header shows: a room entered whose room state has not arrived yet is still
+// being entered, as the loading cover over it says.
+RoomEntryState ShownEntryState(RoomEntryState state, bool room_state_arrived);
 // Whether a later report may move the state on: a failed or leaving room stays so.
 bool RoomEntryStateFinal(RoomEntryState state);

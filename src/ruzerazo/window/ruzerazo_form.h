@@ -341,6 +341,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
  private:
   // ---- ruzerazo_form_open.cpp
   void SetEntryState(RoomEntryState state);
+  void ShowEntryState();
   void OnOpenErrorBoxAnswered(const std::wstring& text);
   // ---- ruzerazo_form_members.cpp
   void OnMembersFetched(int64_t room_id, int code,
@@ -565,6 +566,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   RoomInfo room_info_;
   std::string my_token_;
   RoomEntryState entry_state_ = RoomEntryState::kOpening;
+  // The first room state was applied (the loading cover is gone).
+  bool room_state_arrived_ = false;
   OnlineMembers online_members_;
   // The last online-member query, on the window's monotonic clock.
   std::optional<int64_t> last_online_query_s_;

@@ -197,6 +197,8 @@ void RuzeRazoForm::RefreshRoomHeader() {
 
 void RuzeRazoForm::HideLoadingCover() {
   if (box_loading_) box_loading_->SetVisible(false);
+  room_state_arrived_ = true;
+  ShowEntryState();
 }
 
 void RuzeRazoForm::ShowRedPackets() {

@@ -34,5 +34,9 @@ void RuzeRazoForm::SetEntryState(RoomEntryState state) {
   // The entry itself may answer before the header's refresh.
   if (entry_state_ == RoomEntryState::kEntered && state == RoomEntryState::kOpened) return;
   entry_state_ = state;
-  if (enter_state_) enter_state_->SetText(RoomEntryStateText(state));
+  ShowEntryState();
+}
+
+void RuzeRazoForm::ShowEntryState() {
+  if (enter_state_) enter_state_->SetText(RoomEntryStateText(ShownEntryState(entry_state_, room_state_arrived_)));
 }

@@ -76,9 +76,10 @@ TEST_F(RoomE2eTest, AnEnteringMemberIsSeenByTheOthersAndLeavingTakesHimOutEveryw
   bool listed = false;
   for (const auto& m : b_state["members"]) listed |= m["nickname"] == a_login["nickname"];
   EXPECT_TRUE(listed) << b_state.toStyledString();
-  // A's box shows the room; A's window shows the room and its entry.
+  // A's box shows the room; A's window, once the room state came, shows the room and its entry.
   EXPECT_TRUE(Field(a.WaitFor("box_shown"), "title", kPlainRoomTitle)) << a.Transcript();
-  const Json::Value a_state = a.WaitForState([](const Json::Value& s) { return s["members"].size() == 2; });
+  const Json::Value a_state =
+      a.WaitForState([](const Json::Value& s) { return s["members"].size() == 2 && s["loaded"].asBool(); });
   EXPECT_EQ(a_state["title"].asString(), kPlainRoomTitle);
   EXPECT_EQ(a_state["room_id"].asString(), "ID：8007");
   EXPECT_EQ(a_state["enter_state"].asString(), "已进入房间");

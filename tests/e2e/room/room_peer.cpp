@@ -250,6 +250,9 @@ class Peer {
       fields["room_id"] = ControlText(form, L"room_id");
       fields["online_count"] = ControlText(form, L"online_count");
       fields["enter_state"] = ControlText(form, L"enter_state");
+      // The room state came: the loading cover is gone.
+      const ui::Control* cover = form->FindControl(L"box_loading");
+      fields["loaded"] = cover && !cover->IsVisible();
       fields["leaving"] = form->leaving();
       Json::Value members(Json::arrayValue);
       for (const auto& member : form->online_members().members()) {

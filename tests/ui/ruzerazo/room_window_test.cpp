@@ -260,6 +260,31 @@ TEST_F(RoomWindowTest, AnotherRoomsEnterResultChangesNothingAFailedOneClosesTheW
   EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
 }
 
+// The chat room's entry may answer before the room state: until that state lifts the loading
+// cover, the header says what the cover says, not that the room was entered.
+TEST_F(RoomWindowTest, TheHeaderClaimsTheEntryOnlyOnceTheRoomStateLiftedTheCover) {
+  auto* cover = dynamic_cast<ui::Box*>(form_->FindControl(L"box_loading"));
+  ASSERT_NE(cover, nullptr);
+  std::wstring cover_text;
+  for (size_t i = 0; i < cover->GetCount(); ++i) {
+    if (auto* label = dynamic_cast<ui::Label*>(cover->GetItemAt(i))) cover_text = label->GetText();
+  }
+  ASSERT_FALSE(cover_text.empty());
+  ASSERT_TRUE(RunUntil([&] { return form_->entry_state() == RoomEntryState::kOpened; }));
+  EXPECT_EQ(Text(form_, L"enter_state"), cover_text);
+
+  form_->OnEnter(RuzeRazoManager::GetInstance()->GetRoomId(), kNIMRuzeRazoEnterStepResult, 200, {}, {});
+  EXPECT_EQ(form_->entry_state(), RoomEntryState::kEntered);
+  EXPECT_TRUE(cover->IsVisible());
+  EXPECT_EQ(Text(form_, L"enter_state"), cover_text);
+
+  form_->HideLoadingCover();
+  EXPECT_EQ(Text(form_, L"enter_state"), L"已进入房间");
+  // Leaving says so, whatever came before.
+  form_->EnsureLeave();
+  EXPECT_EQ(Text(form_, L"enter_state"), L"正在离开房间…");
+}
+
 TEST_F(RoomWindowTest, ALinkErrorAndAMutedSendAreToldAndTheWindowStays) {
   form_->OnLinkError(L"本地网络差， 已掉线 . . .");
   form_->OnSendMsgResult(5000000007, 13004, {});

@@ -149,4 +149,27 @@ TEST(RoomEntryStateTest, AFailedOrLeavingRoomIsFinalAndEveryStateHasWords) {
   }
 }
 
+TEST(RoomEntryStateTest, TheHeaderShowsTheEntryOnlyAfterTheRoomStateArrived) {
+  const struct {
+    RoomEntryState state;
+    bool room_state_arrived;
+    RoomEntryState shown;
+  } cases[] = {
+      {RoomEntryState::kEntered, false, RoomEntryState::kOpened},
+      {RoomEntryState::kEntered, true, RoomEntryState::kEntered},
+      // Every other state is shown as it is, room state or not.
+      {RoomEntryState::kOpening, false, RoomEntryState::kOpening},
+      {RoomEntryState::kOpened, false, RoomEntryState::kOpened},
+      {RoomEntryState::kOpened, true, RoomEntryState::kOpened},
+      {RoomEntryState::kFailed, false, RoomEntryState::kFailed},
+      {RoomEntryState::kFailed, true, RoomEntryState::kFailed},
+      {RoomEntryState::kLeaving, false, RoomEntryState::kLeaving},
+      {RoomEntryState::kLeaving, true, RoomEntryState::kLeaving},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShownEntryState(c.state, c.room_state_arrived), c.shown)
+        << static_cast<int>(c.state) << " " << c.room_state_arrived;
+  }
+}
+
 }  // namespace
