@@ -1,14 +1,16 @@
 // The UI loop runs nbase tasks inside Qt's event loop.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -19,12 +21,33 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::chrono::microseconds ThreadCpuTime() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
+// Counts, while it lives, the wake-ups (timer and queued-call events) that each object of the
+// UI thread gets, an object's children counted with it: a pump that spins wakes its own object
+// over and over. Unlike the thread's processor time, which a loaded machine inflates (the time
+// a virtual CPU is taken away, interrupts) on a pump that does nothing wrong, a count of
+// wake-ups does not depend on the load.
+class PumpWakeCounter : public QObject {
+ public:
+  PumpWakeCounter() { QCoreApplication::instance()->installEventFilter(this); }
+  ~PumpWakeCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  int Busiest() const {
+    int most = 0;
+    for (const auto& [object, count] : counts_) most = std::max(most, count);
+    return most;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Timer || event->type() == QEvent::MetaCall) {
+      ++counts_[watched->parent() ? watched->parent() : watched];
+    }
+    return false;
+  }
+
+ private:
+  std::map<const QObject*, int> counts_;
+};
 
 TEST(QtMessagePumpTest, PostsFromAnotherThreadRunInOrderOnTheUiThreadAndDelayedOnesFire) {
   ui::GlobalManager::InstallMessagePump();
@@ -92,14 +115,14 @@ TEST(QtMessagePumpTest, TasksRunInsideANestedLoopOfATaskWithoutSpinning) {
   nbase::MessageLoop loop(nbase::MessageLoop::Type::kUI);
   bool delayed_ran = false;
   std::atomic<bool> cross_thread_ran{false};
-  std::chrono::microseconds cpu{};
+  int wakes = 0;
   std::chrono::steady_clock::duration wall{};
   std::thread poster;
   loop.PostTask([&] {
     // The task opens a modal loop, as a dialog's or a menu's exec does.
     QEventLoop nested;
     const auto wall_start = std::chrono::steady_clock::now();
-    const auto cpu_start = ThreadCpuTime();
+    PumpWakeCounter counter;
     loop.PostDelayedTask([&] {
       delayed_ran = true;
       if (cross_thread_ran) nested.quit();
@@ -113,7 +136,7 @@ TEST(QtMessagePumpTest, TasksRunInsideANestedLoopOfATaskWithoutSpinning) {
     QTimer::singleShot(10000, &nested, [&] { nested.quit(); });
     nested.exec();
     wall = std::chrono::steady_clock::now() - wall_start;
-    cpu = ThreadCpuTime() - cpu_start;
+    wakes = counter.Busiest();
     loop.Quit();
   });
   QObject guard;
@@ -123,8 +146,9 @@ TEST(QtMessagePumpTest, TasksRunInsideANestedLoopOfATaskWithoutSpinning) {
   EXPECT_TRUE(delayed_ran);
   EXPECT_TRUE(cross_thread_ran);
   EXPECT_GE(wall, 300ms);
-  // Waiting for the delayed task must leave the processor alone.
-  EXPECT_LT(cpu, wall / 4) << "the UI pump spins during a nested loop";
+  // Waiting for the delayed task must leave the processor alone: a post, a cross-thread post
+  // and the timer of the delayed task wake the pump a few times, a spinning pump hundreds.
+  EXPECT_LT(wakes, 20) << "the UI pump spins during a nested loop";
 }
 
 }  // namespace
