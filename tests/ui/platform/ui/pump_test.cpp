@@ -21,11 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Counts, while it lives, the wake-ups (timer and queued-call events) that each object of the
-// UI thread gets, an object's children counted with it: a pump that spins wakes its own object
-// over and over. Unlike the thread's processor time, which a loaded machine inflates (the time
-// a virtual CPU is taken away, interrupts) on a pump that does nothing wrong, a count of
-// wake-ups does not depend on the load.
+// Counts, while it lives, the wake-ups that each object of the UI thread gets: queued calls to
+// it and the timeouts of its QTimers. A pump that spins wakes its own object over and over.
+// Unlike the thread's processor time, which a loaded machine inflates (the time a virtual CPU
+// is taken away, interrupts) on a pump that does nothing wrong, a count of wake-ups does not
+// depend on the load.
 class PumpWakeCounter : public QObject {
  public:
   PumpWakeCounter() { QCoreApplication::instance()->installEventFilter(this); }
@@ -39,7 +39,11 @@ class PumpWakeCounter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Timer || event->type() == QEvent::MetaCall) {
+    if (event->type() == QEvent::MetaCall) {
+      ++counts_[watched];
+    } else if (event->type() == QEvent::Timer && qobject_cast<QTimer*>(watched)) {
+      // Not the single-shot timers that earlier tests left behind: each fires once, but the
+      // next one may be made where the last one was.
       ++counts_[watched->parent() ? watched->parent() : watched];
     }
     return false;
