@@ -26,10 +26,26 @@ pa_stream* NewStream(SoundServer& server, const char* name, std::uint8_t channel
   return stream;
 }
 
+// Once the server has answered a stream closed while it was being made: a ready one is
+// disconnected then, and the last reference goes either way.
+void DisconnectWhenMade(pa_stream* stream, void*) {
+  const pa_stream_state_t state = pa_stream_get_state(stream);
+  if (state == PA_STREAM_CREATING) return;
+  pa_stream_set_state_callback(stream, nullptr, nullptr);
+  if (state == PA_STREAM_READY) pa_stream_disconnect(stream);
+  pa_stream_unref(stream);
+}
+
 void Release(pa_stream* stream) {
   if (!stream) return;
   pa_stream_set_read_callback(stream, nullptr, nullptr);
   pa_stream_set_write_callback(stream, nullptr, nullptr);
+  // A stream the server has not confirmed yet cannot be disconnected; unreferenced now, it
+  // would stay open on the server (a microphone left on) for as long as the connection lasts.
+  if (pa_stream_get_state(stream) == PA_STREAM_CREATING) {
+    pa_stream_set_state_callback(stream, &DisconnectWhenMade, nullptr);
+    return;
+  }
   pa_stream_disconnect(stream);
   pa_stream_unref(stream);
 }

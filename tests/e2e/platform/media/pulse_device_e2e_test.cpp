@@ -22,6 +22,7 @@ namespace {
 
 using media::DeviceKind;
 using media::MediaEngine;
+using talvo_test::HeardTone;
 using talvo_test::PactlList;
 using talvo_test::PulseDaemon;
 using talvo_test::RawSamples;
@@ -44,11 +45,13 @@ std::unique_ptr<MediaEngine> NewEngine(media::InputEnd input, media::OutputEnd o
   return MediaEngine::Create(std::move(options));
 }
 
-double RecentWavTone(const std::string& path, double hz) {
+std::vector<std::int16_t> WavSamples(const std::string& path) {
   std::string error;
-  const auto wav = media::ReadWav(path, &error);
-  return wav ? RecentTone(wav->samples, hz) : 0;
+  auto wav = media::ReadWav(path, &error);
+  return wav ? std::move(wav->samples) : std::vector<std::int16_t>{};
 }
+double HeardWavTone(const std::string& path, double hz) { return HeardTone(WavSamples(path), hz); }
+double RecentWavTone(const std::string& path, double hz) { return RecentTone(WavSamples(path), hz); }
 
 class PulseDeviceTest : public ::testing::Test {
  protected:
@@ -129,10 +132,10 @@ TEST_F(PulseDeviceTest, MicrophoneAndSpeakerCarryTheVoiceThroughTheRelay) {
   tone_engine->StartPublishing(t_stream, false);
 
   // The microphone's 700 Hz reaches the other client; the other client's 1 kHz reaches the speaker.
-  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 700) > kHeard; }, 3s))
-      << "700 Hz at the far end: " << RecentWavTone(heard, 700);
-  EXPECT_TRUE(WaitUntil([&] { return RecentTone(RawSamples(monitor), 1000) > kHeard; }, 3s))
-      << "1 kHz at the speaker: " << RecentTone(RawSamples(monitor), 1000);
+  EXPECT_TRUE(WaitUntil([&] { return HeardWavTone(heard, 700) > kHeard; }, 3s))
+      << "700 Hz at the far end: " << HeardWavTone(heard, 700);
+  EXPECT_TRUE(WaitUntil([&] { return HeardTone(RawSamples(monitor), 1000) > kHeard; }, 3s))
+      << "1 kHz at the speaker: " << HeardTone(RawSamples(monitor), 1000);
   EXPECT_LT(RecentTone(RawSamples(monitor), 700), kAbsent);  // no echo of one's own voice
   EXPECT_GT(devices->CaptureLevel(media::LevelScale::kZego), 50);
   EXPECT_TRUE(Log().empty()) << Log().front();
@@ -144,7 +147,7 @@ TEST_F(PulseDeviceTest, MicrophoneAndSpeakerCarryTheVoiceThroughTheRelay) {
   // Loopback capture: the speaker's monitor goes out too, so the far end hears its own tone.
   EXPECT_LT(RecentWavTone(heard, 1000), kAbsent);
   devices->SetLoopbackCapture(true);
-  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 1000) > kHeard; }, 3s)) << RecentWavTone(heard, 1000);
+  EXPECT_TRUE(WaitUntil([&] { return HeardWavTone(heard, 1000) > kHeard; }, 3s)) << HeardWavTone(heard, 1000);
   devices->SetLoopbackCapture(false);
   EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 1000) < kAbsent; }, 3s));
 
@@ -153,15 +156,45 @@ TEST_F(PulseDeviceTest, MicrophoneAndSpeakerCarryTheVoiceThroughTheRelay) {
   EXPECT_TRUE(WaitUntil([&] { return PactlList("source-outputs", dir_.path()).find("Talvo capture") == std::string::npos; }, 3s));
   EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 700) < kAbsent; }, 2s));
   devices->SetMicMuted(false);
-  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 700) > kHeard; }, 3s));
+  EXPECT_TRUE(WaitUntil([&] { return HeardWavTone(heard, 700) > kHeard; }, 3s));
 
   // Leaving closes both devices.
   devices->CloseSession();
   EXPECT_TRUE(WaitUntil([&] {
     const std::string now = PactlList("source-outputs", dir_.path()) + PactlList("sink-inputs", dir_.path());
     return now.find("Talvo capture") == std::string::npos && now.find("Talvo playback") == std::string::npos;
-  }, 3s));
+  }, 3s)) << PactlList("source-outputs", dir_.path()) + PactlList("sink-inputs", dir_.path());
   EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 700) < kAbsent; }, 2s));
+}
+
+// The microphone closed at once after it was opened (a quick mute and unmute, a publication
+// stopped as it starts), before the server confirmed it, is closed on the server all the same.
+TEST_F(PulseDeviceTest, AMicrophoneClosedAsItOpensIsClosedOnTheServerToo) {
+  talvo_test::RelayHarness relay;
+  const auto session = relay.NewSession("zego:100001");
+  const std::uint32_t stream = relay.AddStream(session.session_id);
+  auto engine = NewEngine({}, {}, &log_, &mutex_);
+  ASSERT_TRUE(engine);
+  ASSERT_TRUE(engine->SelectDevice(DeviceKind::kInput, PulseDaemon::kSource));
+  ASSERT_TRUE(engine->OpenSession(session));
+  const auto captures = [&] {
+    const std::string list = PactlList("source-outputs", dir_.path());
+    const std::string name = "media.name = \"Talvo capture\"";
+    int count = 0;
+    for (auto at = list.find(name); at != std::string::npos; at = list.find(name, at + 1)) ++count;
+    return count;
+  };
+  engine->StartPublishing(stream, false);
+  for (int i = 0; i < 3; ++i) {
+    engine->SetMicMuted(true);
+    engine->SetMicMuted(false);
+  }
+  // The server takes one connection's requests in order: once the last microphone is open,
+  // every earlier one has been made, and closed.
+  EXPECT_TRUE(WaitUntil([&] { return captures() == 1; }, 5s)) << PactlList("source-outputs", dir_.path());
+  engine->StopPublishing();
+  EXPECT_TRUE(WaitUntil([&] { return captures() == 0; }, 5s)) << PactlList("source-outputs", dir_.path());
+  EXPECT_TRUE(Log().empty()) << Log().front();
 }
 
 TEST_F(PulseDeviceTest, LosingTheServerFallsBackToSilenceAndNull) {
