@@ -96,7 +96,10 @@ TEST_F(VoiceSdkTest, ZegoPeersHearEachOtherAndNeverThemselves) {
   a->Send("unpublish");
   EXPECT_FALSE(b->WaitForEvent("streams_removed").isNull()) << b->OutputText();
   EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(700) < kSilent; }, 1s)) << b->ToneNow(700);
-  EXPECT_GT(a->ToneNow(1100), kHeard) << "a still hears b";
+  // One look at the latest 100 ms can fall on a drop-out that a play-out behind a starved
+  // sender plays (concealment fading to silence until frames come again): wait for the tone,
+  // as everywhere else.
+  EXPECT_TRUE(WaitUntil([&] { return a->ToneNow(1100) > kHeard; }, 2s)) << "a still hears b: " << a->ToneNow(1100);
   // Leaving: UnInitSDK, after which no callback runs.
   LeaveAndQuit(*a);
 }
