@@ -197,49 +197,39 @@ inline std::vector<std::int16_t> RawSamples(const std::string& path) {
   return samples;
 }
 
-// Tones in the last 100 ms of what a player played. Under load a player falls behind: a device
-// stream underruns and the server plays digital silence in its place, a stream starts late or
-// stops for a while. A window across such a gap reads a tone that plays as weaker (the
-// silence, the phase jump behind it) and leaks it into other frequencies, so where the last
-// 100 ms hold a gap (two silent samples in a row, which a played tone never has), the tone is
-// read in its 20 ms pieces without one: 20 ms hold a whole number of periods of every test
-// tone, so a steady tone beside it reads as nothing there too.
+// Tones in the last 100 ms of what a player played (nothing while there are fewer samples).
 inline constexpr std::size_t kRecentSamples = 4800;  // 100 ms
-inline constexpr std::size_t kPieceSamples = 960;    // 20 ms
+inline constexpr std::size_t kPieceSamples = 960;    // 20 ms: whole periods of every test tone
 
 inline std::span<const std::int16_t> RecentSamples(std::span<const std::int16_t> samples) {
   return samples.size() < kRecentSamples ? std::span<const std::int16_t>() : samples.last(kRecentSamples);
 }
 
-inline bool HasGap(std::span<const std::int16_t> samples) {
-  for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
-    if (samples[i] == 0 && samples[i + 1] == 0) return true;
-  }
-  return false;
+// The amplitude of `hz` over all of the last 100 ms: fine enough that a tone 300 Hz away reads
+// as nothing, for a tone that must be absent.
+inline double RecentTone(const std::vector<std::int16_t>& samples, double hz) {
+  return ToneAmplitude(RecentSamples(samples), hz);
 }
 
-// The strongest amplitude of `hz` among the gap-free 20 ms pieces of `recent` (5 ms apart).
-inline double StrongestWholePiece(std::span<const std::int16_t> recent, double hz) {
+// Heard: the strongest amplitude of `hz` among the 20 ms pieces of the last 100 ms (5 ms apart)
+// that hold no gap. Under load a player falls behind: a device stream underruns and the server
+// plays digital silence in its place, a stream starts late or stops for a while. Read across
+// such a gap, a tone that plays reads as weaker (the silence, the phase jump behind it); a gap
+// is two silent samples in a row, which a played tone never has.
+inline double HeardTone(const std::vector<std::int16_t>& samples, double hz) {
+  const auto recent = RecentSamples(samples);
+  const auto whole = [](std::span<const std::int16_t> piece) {
+    for (std::size_t i = 0; i + 1 < piece.size(); ++i) {
+      if (piece[i] == 0 && piece[i + 1] == 0) return false;
+    }
+    return true;
+  };
   double strongest = 0;
   for (std::size_t at = 0; at + kPieceSamples <= recent.size(); at += kPieceSamples / 4) {
     const auto piece = recent.subspan(at, kPieceSamples);
-    if (!HasGap(piece)) strongest = std::max(strongest, ToneAmplitude(piece, hz));
+    if (whole(piece)) strongest = std::max(strongest, ToneAmplitude(piece, hz));
   }
   return strongest;
-}
-
-// Heard: `hz` fills some whole 20 ms of the last 100 ms (0 while there are fewer samples).
-inline double HeardTone(const std::vector<std::int16_t>& samples, double hz) {
-  return StrongestWholePiece(RecentSamples(samples), hz);
-}
-
-// The amplitude of `hz` in the last 100 ms, for a tone that must be absent: over all of them
-// when they hold no gap (fine enough that a tone 300 Hz away reads as nothing), else the
-// strongest of their whole pieces (0 while there are fewer samples).
-inline double RecentTone(const std::vector<std::int16_t>& samples, double hz) {
-  const auto recent = RecentSamples(samples);
-  if (recent.empty()) return 0;
-  return HasGap(recent) ? StrongestWholePiece(recent, hz) : ToneAmplitude(recent, hz);
 }
 
 // What `pactl list WHAT` says about the server's streams (the server of PULSE_SERVER), to see a
