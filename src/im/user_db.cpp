@@ -19,12 +19,12 @@ constexpr char kUserDbFile[] = "msg_extend.db";
 // takes it as a type name, and changing it would give existing files another schema text.
 constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS msg_local_file(msg_id TEXT PRIMARY KEY, path TEXT, extend TEXT)",
-    "CREATE TABLE IF NOT EXISTS custom_msglog(serial INTEGER PRIMARY KEY, to_account TEXT, "
-    "from_account TEXT, msg_type INTEGER, msg_time INTEGER, msg_id INTEGER, save_flag INTEGER, "
-    "msg_body TEXT, msg_attach TEXT, apns_text TEXT, msg_status INTEGER, msg_param TEXT)",
+    ("CREATE TABLE IF NOT EXISTS custom_msglog(serial INTEGER PRIMARY KEY, to_account TEXT, "
+     "from_account TEXT, msg_type INTEGER, msg_time INTEGER, msg_id INTEGER, save_flag INTEGER, "
+     "msg_body TEXT, msg_attach TEXT, apns_text TEXT, msg_status INTEGER, msg_param TEXT)"),
     "CREATE TABLE IF NOT EXISTS force_push_data(session_id TEXT PRIMARY KEY, data TEXT)",
-    "CREATE TABLE IF NOT EXISTS user_timetag(type TEXT PRIMARY KEY, timetag INTEGER, "
-    "longex INTERGER, textex TEXT)",
+    ("CREATE TABLE IF NOT EXISTS user_timetag(type TEXT PRIMARY KEY, timetag INTEGER, "
+     "longex INTERGER, textex TEXT)"),
 };
 
 constexpr char kInsertForcePush[] =

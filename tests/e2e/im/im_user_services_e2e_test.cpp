@@ -234,7 +234,9 @@ TEST_F(ImUserServicesTest, ASharedAvatarIsFetchedOnceAndEveryAccountIsToldOnlyOf
     if (id == x) path = p;
   }
   for (const auto& [type, id, p] : ready) {
-    if (id == y) EXPECT_EQ(p, path) << "one file for one URL";
+    if (id == y) {
+      EXPECT_EQ(p, path) << "one file for one URL";
+    }
   }
   EXPECT_TRUE(fs::file_size(path) > 0);
   // The 404 avatar: its download ends without a notice and without a file.

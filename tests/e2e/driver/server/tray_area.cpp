@@ -50,7 +50,7 @@ QString ClickTrayIcon(int index, const QString& click) {
   else if (click == QLatin1String(tray::kContext)) reason = QSystemTrayIcon::Context;
   else if (click == QLatin1String(tray::kMiddle)) reason = QSystemTrayIcon::MiddleClick;
   else return QStringLiteral("no click \"%1\"").arg(click);
-  emit icons[index]->activated(reason);
+  icons[index]->activated(reason);  // emits the icon's signal
   return QString();
 }
 
