@@ -1,6 +1,10 @@
 # What keeps the build from a cold cache short (CI builds it twice on 2 cores, plain and with
 # sanitizers, in a fixed time). Every folder gets it without asking for it.
 
+# The compiler: scripts/build.sh configures both builds with clang. Test code at -O0 (most of
+# the build) compiles 1.6 to 2.2 times faster with clang 14 than with GCC 12, and the -O2
+# libraries about 10 % faster (CPU time per file, the heaviest of each kind).
+
 # Unity build: each target's files are compiled in batches, so the headers they share (Qt,
 # GoogleTest, Boost, the standard library) are read and their inline code compiled once per
 # batch instead of once per file. Within a target, names at file scope (anonymous namespaces,
@@ -48,23 +52,62 @@ endif()
 # Test code: the test programs and their support (every target below tests/ but the
 # benchmarks) compile at -O0 in an optimised build. -O1 halved their compile time against the
 # build's -O2; -O0 takes 30 % off again, and the libraries they test keep the build's own
-# optimisation. They share one precompiled header of GoogleTest and the standard library, made
-# by talvo_test_pch with the same flags.
+# optimisation. Those that use GoogleTest share a precompiled header of it and the standard
+# library, made by talvo_test_pch with the same flags; those that also see QtWidgets share
+# talvo_test_qt_pch, the same with the Qt headers they use most (a sixth off their compile time
+# with clang). Both carry pch/standard_instances.h, standard templates that clang instantiates
+# once in the header instead of in every file.
 # -fPIC throughout, as Qt asks of the code that uses it: a header precompiled as position-
 # independent executable code is refused by a file compiled as -fPIC, and the other way round.
+# In the sanitizer build the test code goes without the line tables (-g1) the rest keeps: they
+# took 15 to 25 % of its compile time; a report's frames in test code still name the function.
 set(TALVO_TEST_COMPILE_OPTIONS -fPIC)
 if(NOT TALVO_SANITIZE AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   list(APPEND TALVO_TEST_COMPILE_OPTIONS -O0)
 endif()
-add_executable(talvo_test_pch ${CMAKE_CURRENT_LIST_DIR}/pch/test_pch.cpp)
-set_target_properties(talvo_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
-target_link_libraries(talvo_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
-target_compile_options(talvo_test_pch PRIVATE ${TALVO_TEST_COMPILE_OPTIONS})
-target_precompile_headers(talvo_test_pch PRIVATE
+if(TALVO_SANITIZE)
+  list(APPEND TALVO_TEST_COMPILE_OPTIONS -g0)
+endif()
+set(talvo_test_pch_headers
   <gtest/gtest.h>
   <algorithm> <atomic> <chrono> <condition_variable> <cstdint> <cstdio> <cstdlib> <filesystem>
   <fstream> <functional> <map> <memory> <mutex> <optional> <regex> <set> <sstream> <string>
-  <thread> <vector>)
+  <thread> <vector> ${CMAKE_CURRENT_LIST_DIR}/pch/standard_instances.h)
+function(talvo_add_test_pch name)
+  add_executable(${name} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch/test_pch.cpp)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock Threads::Threads ${ARGN})
+  target_compile_options(${name} PRIVATE ${TALVO_TEST_COMPILE_OPTIONS})
+endfunction()
+talvo_add_test_pch(talvo_test_pch)
+target_precompile_headers(talvo_test_pch PRIVATE ${talvo_test_pch_headers})
+talvo_add_test_pch(talvo_test_qt_pch Qt6::Widgets)
+target_precompile_headers(talvo_test_qt_pch PRIVATE ${talvo_test_pch_headers}
+  <QApplication> <QColor> <QCoreApplication> <QEvent> <QFont> <QFontMetrics> <QImage>
+  <QJsonArray> <QJsonDocument> <QJsonObject> <QKeyEvent> <QMouseEvent> <QPainter> <QPixmap>
+  <QPointer> <QScreen> <QString> <QTimer> <QWidget> <QWindow>)
+
+# Whether `target` compiles against QtWidgets: the libraries it links, and those they pass on.
+function(talvo_sees_qt_widgets target out)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(lib STREQUAL "Qt6::Widgets")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET "${lib}" OR lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_target_property(passed ${lib} INTERFACE_LINK_LIBRARIES)
+    if(passed)
+      list(APPEND pending ${passed})
+    endif()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
 
 function(talvo_tune_test_targets dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -74,13 +117,17 @@ function(talvo_tune_test_targets dir)
       continue()
     endif()
     target_compile_options(${target} PRIVATE ${TALVO_TEST_COMPILE_OPTIONS})
-    # A test program that brings a precompiled header of its own keeps it.
+    # A target that brings a precompiled header of its own keeps it.
     get_target_property(libs ${target} LINK_LIBRARIES)
     get_target_property(own_pch ${target} PRECOMPILE_HEADERS)
     get_target_property(reused_pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
-    if(type STREQUAL "EXECUTABLE" AND "${libs}" MATCHES "GTest::gtest" AND NOT own_pch
-       AND NOT reused_pch)
-      target_precompile_headers(${target} REUSE_FROM talvo_test_pch)
+    if("${libs}" MATCHES "GTest::gtest" AND NOT own_pch AND NOT reused_pch)
+      talvo_sees_qt_widgets(${target} qt)
+      if(qt)
+        target_precompile_headers(${target} REUSE_FROM talvo_test_qt_pch)
+      else()
+        target_precompile_headers(${target} REUSE_FROM talvo_test_pch)
+      endif()
     endif()
   endforeach()
   get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)

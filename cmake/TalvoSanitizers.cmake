@@ -5,10 +5,10 @@
 # files 2.5 to 3.5 times faster than GCC 12 (CI builds the two folders on 2 cores in a fixed
 # time), and its sanitizers are the reference ones.
 # -O0 keeps the build cheaper than at -O1 (6 minutes against 10 from a cold cache on 2 cores,
-# measured before the unity build); -g1 gives the reports' frames file and line. What else
-# keeps it short is in cmake/TalvoBuildSpeed.cmake. Every program gets the run-time settings of
-# tests/sanitizer/sanitizer_defaults.cpp, and every report lands in the folder
-# TALVO_SANITIZER_REPORT_DIR, which scripts/test.sh requires to be empty after the suite.
+# measured before the unity build); -g1 gives the reports' frames file and line, outside the
+# test code. What else keeps it short is in cmake/TalvoBuildSpeed.cmake. Every program gets the
+# run-time settings of tests/sanitizer/sanitizer_defaults.cpp, and every report lands in the
+# folder TALVO_SANITIZER_REPORT_DIR, which scripts/test.sh requires to be empty after the suite.
 option(TALVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 # The link option of our shared libraries that requires every symbol resolved. Clang links the
 # sanitizers' run-time into the program alone, where a library's calls into it resolve when the

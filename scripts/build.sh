@@ -4,12 +4,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${TALVO_BUILD_DIR:-build}
-# The sanitizer build compiles with clang (cmake/TalvoSanitizers.cmake says why);
-# TALVO_SANITIZE_CXX=g++ TALVO_SANITIZE_CC=gcc picks GCC's sanitizers instead.
-compilers=()
+# Both builds compile with clang: at -O0, where the test code (most of the build) compiles,
+# clang takes about half GCC 12's time (cmake/TalvoBuildSpeed.cmake). TALVO_CXX=g++ TALVO_CC=gcc
+# picks GCC for the plain build, TALVO_SANITIZE_CXX=g++ TALVO_SANITIZE_CC=gcc for the sanitizer
+# build (GCC's sanitizers).
 if [ "${TALVO_SANITIZE:-OFF}" = ON ]; then
   compilers=(-DCMAKE_C_COMPILER="${TALVO_SANITIZE_CC:-clang}"
              -DCMAKE_CXX_COMPILER="${TALVO_SANITIZE_CXX:-clang++}")
+else
+  compilers=(-DCMAKE_C_COMPILER="${TALVO_CC:-clang}" -DCMAKE_CXX_COMPILER="${TALVO_CXX:-clang++}")
 fi
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${TALVO_BUILD_TYPE:-Release} \
