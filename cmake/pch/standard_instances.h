@@ -1,7 +1,7 @@
 // Part of the test programs' precompiled headers (cmake/TalvoBuildSpeed.cmake). Clang builds a
 // precompiled header with -fpch-instantiate-templates, so templates used here are instantiated
 // once, in the header, instead of in every file that uses them: std::regex's compiler and
-// matchers were a fifth of the compile time of each end-to-end test program. Never called.
+// matchers took up to a fifth of the compile time of an end-to-end test program. Never called.
 #pragma once
 
 #include <regex>

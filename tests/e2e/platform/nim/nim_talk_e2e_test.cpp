@@ -313,7 +313,9 @@ TEST_F(NimTalkTest, SentMessagesAreAcknowledgedDeliveredLoggedAndReadReceipted) 
     EXPECT_EQ(acks[i].rescode_, 200);
     EXPECT_EQ(acks[i].msg_id_, ids[i]) << "in order";
     EXPECT_EQ(acks[i].talk_id_, b);
-    if (i > 0) EXPECT_GT(acks[i].msg_timetag_, acks[i - 1].msg_timetag_) << "rising server time";
+    if (i > 0) {
+      EXPECT_GT(acks[i].msg_timetag_, acks[i - 1].msg_timetag_) << "rising server time";
+    }
   }
 
   // The receiver gets them in order, as the service stamped them, with the sender's extension.
