@@ -35,6 +35,11 @@ class OptionTemplate : public ButtonTemplate<InheritType> {
     }
   }
 
+  void ForgetWindow() override {
+    if (!group_.empty() && this->GetWindow()) this->GetWindow()->RemoveOptionGroup(group_, this);
+    ButtonTemplate<InheritType>::ForgetWindow();
+  }
+
   const std::wstring& GetGroup() const { return group_; }
   void SetGroup(const std::wstring& group) {
     if (group_ == group) return;

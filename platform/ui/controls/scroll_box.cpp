@@ -210,7 +210,7 @@ UiSize ScrollableBox::ArrangeLazyRows(const UiRect& inner) {
   }
   const int content = content_height();
   scroll_range_ = UiSize{0, std::max(0, content - view.GetHeight())};
-  scroll_pos_.cy = std::clamp(scroll_pos_.cy, 0, scroll_range_.cy);
+  TakeScrollPosAfterRange();
 
   // The rows in view: from the first whose bottom is below the view's top to the last whose
   // top is above its bottom.
@@ -255,12 +255,18 @@ UiSize ScrollableBox::ArrangeItems(const UiRect& inner) {
     content = layout_->AjustSizeByChild(items_, UiSize{view.GetWidth(), view.GetHeight()});
   }
   scroll_range_ = UiSize{0, std::max(0, content.cy - view.GetHeight())};
-  scroll_pos_.cy = std::clamp(scroll_pos_.cy, 0, scroll_range_.cy);
+  TakeScrollPosAfterRange();
   UiRect area{view.left, view.top - scroll_pos_.cy, view.right,
               view.top - scroll_pos_.cy + std::max(content.cy, view.GetHeight())};
   UiSize used = layout_->ArrangeChild(items_, area);
   UpdateScrollBar(inner);
   return used;
+}
+
+void ScrollableBox::TakeScrollPosAfterRange() {
+  if (end_at_next_arrange_) scroll_pos_.cy = scroll_range_.cy;
+  end_at_next_arrange_ = false;
+  scroll_pos_.cy = std::clamp(scroll_pos_.cy, 0, scroll_range_.cy);
 }
 
 void ScrollableBox::UpdateScrollBar(const UiRect& inner) {
@@ -282,6 +288,7 @@ void ScrollableBox::UpdateScrollBar(const UiRect& inner) {
 }
 
 void ScrollableBox::SetScrollPos(UiSize pos) {
+  end_at_next_arrange_ = false;
   int y = std::clamp(pos.cy, 0, scroll_range_.cy);
   if (y == scroll_pos_.cy) return;
   scroll_pos_.cy = y;

@@ -41,6 +41,10 @@ class ScrollableBox : public Box {
   // Scrolls to the end; `arrange` runs the layout first so new children count.
   void EndDown(bool arrange = true, bool with_animation = true);
   void ScrollToEnd() { EndDown(true, false); }
+  // The next layout pass of the box ends scrolled to its end, the rows it places laid out there
+  // once (rather than placed where the view was, then again at the end by EndDown). A position
+  // set meanwhile cancels it; a hidden box keeps it until it is laid out.
+  void EndDownAtNextArrange() { end_at_next_arrange_ = true; }
   bool IsAtEnd() const { return scroll_pos_.cy >= scroll_range_.cy; }
   void EnableScrollBar(bool enable);
   bool IsVScrollBarValid() const { return scroll_range_.cy > 0; }
@@ -63,6 +67,8 @@ class ScrollableBox : public Box {
  private:
   struct LazyRows;
   void UpdateScrollBar(const UiRect& inner);
+  // The position once a pass knows the new range: the end when asked for, else kept in range.
+  void TakeScrollPosAfterRange();
   UiSize ArrangeLazyRows(const UiRect& inner);
   // Measures the stale rows at `width` and brings the row offsets up to date.
   void MeasureLazyRows(int width, int view_height);
@@ -81,6 +87,7 @@ class ScrollableBox : public Box {
   int scroll_step_ = 30;
   bool scroll_bar_enabled_ = true;
   int view_height_ = 0;
+  bool end_at_next_arrange_ = false;
 };
 
 }  // namespace ui

@@ -30,6 +30,11 @@ void Box::SetWindow(Window* window, Box* parent, bool init) {
   if (init && window && !IsInited()) Init();
 }
 
+void Box::ForgetWindow() {
+  Control::ForgetWindow();
+  for (Control* item : items_) item->ForgetWindow();
+}
+
 void Box::SetAttribute(const std::wstring& name, const std::wstring& value) {
   if (layout_->SetAttribute(name, value)) return;
   if (name == L"mousechild") {
@@ -40,10 +45,22 @@ void Box::SetAttribute(const std::wstring& name, const std::wstring& value) {
 }
 
 void Box::SetPos(UiRect rc) {
+  placed_before_show_ = false;
   Control::SetPos(rc);
+  if (placed_before_show_) {
+    placed_before_show_ = false;
+    return;
+  }
   UiRect inner = GetPos();
   inner.Deflate(layout_->GetPadding());
   ArrangeItems(inner);
+}
+
+void Box::OnLeavingPark() {
+  UiRect inner = GetPos();
+  inner.Deflate(layout_->GetPadding());
+  ArrangeItems(inner);
+  placed_before_show_ = true;
 }
 
 UiSize Box::ArrangeItems(const UiRect& inner) { return layout_->ArrangeChild(items_, inner); }
@@ -107,12 +124,24 @@ bool Box::Remove(Control* control) {
 bool Box::RemoveAt(size_t index) {
   Control* control = DetachAt(index);
   if (!control) return false;
-  if (auto_destroy_) {
+  if (taking_) {
+    control->LeaveTree();
+  } else if (auto_destroy_) {
     delete control;
   } else {
     control->SetWindow(nullptr, nullptr, false);
   }
   return true;
+}
+
+std::unique_ptr<Control> Box::TakeAt(size_t index) {
+  Control* control = GetItemAt(index);
+  if (!control) return nullptr;
+  // RemoveAt keeps what the kinds of box know of their children (rows, selection) up to date.
+  taking_ = true;
+  const bool removed = RemoveAt(index);
+  taking_ = false;
+  return removed ? std::unique_ptr<Control>(control) : nullptr;
 }
 
 void Box::RemoveAll() {

@@ -20,6 +20,7 @@ class Box : public Control {
 
   std::wstring GetType() const override;
   void SetWindow(Window* window, Box* parent, bool init = true) override;
+  void ForgetWindow() override;
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void SetPos(UiRect rc) override;
   UiSize EstimateContentSize(UiSize available) override;
@@ -37,6 +38,11 @@ class Box : public Control {
   virtual bool Remove(Control* control);
   virtual bool RemoveAt(size_t index);
   virtual void RemoveAll();
+  // Takes the child out as RemoveAt does, but hands it to the caller instead of destroying it:
+  // out of the tree, its widget hidden. Its widgets stay among this box's until it is
+  // destroyed, which the caller does before the box goes. Lets a caller destroy many removed
+  // children later, a few at a time.
+  std::unique_ptr<Control> TakeAt(size_t index);
   size_t GetCount() const { return items_.size(); }
   Control* GetItemAt(size_t index) const;
   int GetItemIndex(Control* control) const;
@@ -70,6 +76,9 @@ class Box : public Control {
   void StackChildWidgets();
   // The children changed their order (SetItemIndex).
   virtual void OnItemsReordered() {}
+  // The children are placed while this box's widget still hides: each child's widget then
+  // shows once, at its place (a text shown at a stale size was laid out again at each one).
+  void OnLeavingPark() override;
   // Takes a child out of the tree without destroying it.
   Control* DetachAt(size_t index);
 
@@ -78,6 +87,10 @@ class Box : public Control {
 
  private:
   bool auto_destroy_ = true;
+  // Set while TakeAt removes a child: RemoveAt leaves it alive and out of the tree.
+  bool taking_ = false;
+  // Set when OnLeavingPark placed the children during this SetPos.
+  bool placed_before_show_ = false;
   bool mouse_child_enabled_ = true;
 };
 

@@ -66,6 +66,12 @@ void Control::SetWindow(Window* window, Box* parent, bool init) {
   if (init && window_ && !inited_) Init();
 }
 
+void Control::LeaveTree() {
+  ForgetWindow();
+  parent_ = nullptr;
+  if (d_->host) d_->host->hide();
+}
+
 void Control::Init() {
   if (inited_) return;
   inited_ = true;
@@ -163,7 +169,13 @@ void Control::SetPos(UiRect rc) {
   if (rc.bottom < rc.top) rc.bottom = rc.top;
   const bool resized = rc.GetWidth() != pos_.GetWidth() || rc.GetHeight() != pos_.GetHeight();
   pos_ = rc;
-  parked_ = false;
+  if (parked_) {
+    parked_ = false;
+    if (d_->host && d_->host->isHidden()) {
+      // The widget shows below, with what the hook placed meanwhile.
+      OnLeavingPark();
+    }
+  }
   SyncWidget();
   OnPosChanged();
   if (resized) SendEvent(kEventResize);

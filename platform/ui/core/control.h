@@ -54,6 +54,12 @@ class Control : public virtual nbase::SupportWeakCallback {
   // Called by boxes when the control joins or leaves a tree; `Init` runs once, the first
   // time the control has a window.
   virtual void SetWindow(Window* window, Box* parent, bool init = true);
+  // Out of the tree before being destroyed later (Box::TakeAt): no parent, no window for it and
+  // its children, its widget hidden where it is (moving a row's widgets out costs about what
+  // destroying them does).
+  void LeaveTree();
+  // Drops the window of this control and of its children (no widget changes).
+  virtual void ForgetWindow() { window_ = nullptr; }
   void Init();
   // Hook for subclasses: runs once when the control first belongs to a window.
   virtual void DoInit() {}
@@ -245,6 +251,9 @@ class Control : public virtual nbase::SupportWeakCallback {
  protected:
   // Called when the control's rectangle changed (after the widget moved).
   virtual void OnPosChanged() {}
+  // Called by SetPos when a parked control comes back, its new rectangle set but its widget
+  // still hidden (a box places its children there, so they show at their places).
+  virtual void OnLeavingPark() {}
   // Called when the control (with its parents) was shown or hidden.
   virtual void OnVisibilityChanged() {}
   // Syncs the widget with the control's visibility, enabled state and position.

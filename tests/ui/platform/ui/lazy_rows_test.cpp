@@ -5,7 +5,12 @@
 // hide and what they hold is not laid out again at the empty size.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QWidget>
 
 #include "platform/ui/internal/qt_bridge.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
@@ -183,6 +188,110 @@ TEST_F(LazyRowsTest, OnlyChangedRowsInViewAreLaidOutParkedOnesHideAndKeepTheirLa
   Row(60)->SetVisible(false);
   Row(60)->SetVisible(true);
   EXPECT_FALSE(Row(60)->host()->isVisible());
+}
+
+TEST_F(LazyRowsTest, ARowTakenOutLeavesTheListAtOnceAndLivesUntilItsTakerDestroysIt) {
+  AddRows(100);
+  Pass();
+  const UiRect inner = list_->GetPos();
+  list_->SelectItem(5, false, false);
+  ui::Control* first = Row(0);
+  ui::Control* second = Row(1);
+  ASSERT_TRUE(first->host()->isVisible());
+  std::unique_ptr<ui::Control> taken = list_->TakeAt(0);
+  ASSERT_EQ(taken.get(), first);
+  EXPECT_EQ(list_->GetCount(), 99u);
+  EXPECT_EQ(list_->GetCurSel(), 4) << "the selection follows its row";
+  EXPECT_EQ(taken->GetParent(), nullptr);
+  EXPECT_EQ(taken->GetWindow(), nullptr);
+  EXPECT_FALSE(taken->host()->isVisible()) << "a row in view hides as it leaves";
+  Pass();
+  EXPECT_EQ(Row(0), second);
+  EXPECT_EQ(Row(0)->GetPos().top, inner.top) << "the rows close the gap";
+  EXPECT_EQ(list_->GetScrollRange().cy, 99 * 22 - 2 - 200);
+  // Changes to the row it took out no longer reach the list or the window.
+  taken->SetFixedHeight(40, true, false);
+  taken->SetVisible(false);
+  auto [measured, placed] = Pass();
+  EXPECT_EQ(measured, 0);
+  EXPECT_EQ(placed, 0);
+  taken.reset();
+  EXPECT_EQ(list_->TakeAt(99), nullptr) << "no such row";
+  EXPECT_EQ(list_->GetCount(), 99u);
+}
+
+TEST_F(LazyRowsTest, AListAskedForItsEndIsLaidOutThereByItsNextPassOnce) {
+  AddRows(100);
+  Pass();
+  ASSERT_EQ(list_->GetScrollPos().cy, 0);
+  const UiRect inner = list_->GetPos();
+
+  AddRows(5);
+  list_->EndDownAtNextArrange();
+  auto [measured, placed] = Pass();
+  EXPECT_TRUE(list_->IsAtEnd());
+  EXPECT_EQ(list_->GetScrollRange().cy, 105 * 22 - 2 - 200);
+  EXPECT_EQ(Row(104)->GetPos().bottom, inner.bottom);
+  EXPECT_TRUE(Row(0)->IsParked());
+  EXPECT_EQ(measured, 5) << "only the new rows";
+  EXPECT_LE(placed, 11) << "the rows at the end, each once: none where the view was";
+
+  // A position set meanwhile wins over the request.
+  list_->EndDownAtNextArrange();
+  list_->SetScrollPosY(22 * 10);
+  AddRows(1);
+  Pass();
+  EXPECT_EQ(list_->GetScrollPos().cy, 22 * 10);
+
+  // A hidden list keeps the request until it is laid out again.
+  list_->SetVisible(false);
+  list_->EndDownAtNextArrange();
+  AddRows(3);
+  Pass();
+  EXPECT_EQ(list_->GetScrollPos().cy, 22 * 10);
+  list_->SetVisible(true);
+  Pass();
+  EXPECT_TRUE(list_->IsAtEnd());
+  EXPECT_EQ(Row(108)->GetPos().bottom, inner.bottom);
+}
+
+TEST_F(LazyRowsTest, ARowComingIntoViewShowsWhatItHoldsAtItsPlaceAtOnce) {
+  // Each row holds a control whose widget records the sizes Qt resizes it to.
+  struct ResizeLog : QObject {
+    std::vector<QSize> sizes;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Resize) sizes.push_back(static_cast<QResizeEvent*>(event)->size());
+      return false;
+    }
+  };
+  std::vector<std::unique_ptr<ResizeLog>> logs;
+  for (int i = 0; i < 100; ++i) {
+    auto* row = new ui::VBox();
+    row->SetFixedHeight(20, false, false);
+    auto* inside = new ui::Control();
+    inside->SetFixedHeight(16, false, false);
+    row->Add(inside);
+    list_->Add(row);
+    logs.push_back(std::make_unique<ResizeLog>());
+    inside->host()->installEventFilter(logs.back().get());
+  }
+  Pass();
+  // Never shown yet, placed and shown when scrolled into view, or scrolled away and back.
+  for (int scroll : {22 * 50, 0}) {
+    SCOPED_TRACE(scroll);
+    const size_t shown = static_cast<size_t>(scroll / 22);
+    for (auto& log : logs) log->sizes.clear();
+    list_->SetScrollPosY(scroll);
+    ui::Control* inside = dynamic_cast<ui::Box*>(Row(shown))->GetItemAt(0);
+    ASSERT_TRUE(inside->host()->isVisible());
+    const QSize placed(inside->GetPos().GetWidth(), inside->GetPos().GetHeight());
+    EXPECT_EQ(placed.height(), 16);
+    // One resize, to its place: shown first and placed after, a text inside was laid out at a
+    // stale size before its own.
+    EXPECT_LE(logs[shown]->sizes.size(), 1u);
+    for (const QSize& size : logs[shown]->sizes) EXPECT_EQ(size, placed);
+    EXPECT_EQ(inside->host()->size(), placed);
+  }
 }
 
 TEST_F(LazyRowsTest, ARichEditsMeasureFollowsItsTextAndWidth) {
