@@ -108,6 +108,11 @@ void RuzeRazoForm::OnQuitBoxResult(QuitBoxRet ret, QuitType type) {
   }
 }
 
+ui::LRESULT RuzeRazoForm::OnDestroy(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) {
+  retired_rows_.clear();
+  return nim_comp::WindowEx::OnDestroy(uMsg, wParam, lParam, bHandled);
+}
+
 void RuzeRazoForm::OnFinalMessage(ui::WindowHandle hWnd) {
   message_queue_.DiscardAll();
   RuzeRazoManager::GetInstance()->LeaveRuzeRazo();

@@ -40,6 +40,7 @@
 #include "ruzerazo/session/ruzerazo_callback.h"
 #include "ruzerazo/session/seat_index_manager.h"
 #include "ruzerazo/window/custom_message_dispatcher.h"
+#include "ruzerazo/window/drain_budget.h"
 #include "ruzerazo/window/drain_item_costs.h"
 #include "ruzerazo/window/link_error_series.h"
 #include "ruzerazo/window/message_lists_state.h"
@@ -82,6 +83,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void InitWindow() override;
   ui::Control* CreateControl(const std::wstring& tag) override;
   void OnFinalMessage(ui::WindowHandle hWnd) override;
+  // Destroys the rows trims took out before the lists go: their widgets are still the lists'.
+  ui::LRESULT OnDestroy(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) override;
   ui::LRESULT HandleMessage(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam) override;
   ui::LRESULT OnClose(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) override;
   // Escape never closes the room.
@@ -451,6 +454,13 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // How long the last drain slice's arrange and scroll took, and what its items take.
   std::chrono::steady_clock::duration last_slice_arrange_{};
   DrainItemCosts item_costs_;
+  // Rows a trim took out of their list while the drain ran: out of the window already, destroyed
+  // by the next slices within their time (25 at once took longer than a slice).
+  std::vector<std::unique_ptr<ui::Control>> retired_rows_;
+  // Destroys retired rows while the slice's budget allows; false when some are left.
+  bool DestroyRetiredRows(DrainBudget& budget);
+  // After a slice's items: one arrange, each list at its end or its tip showing its count.
+  void ArrangeAfterSlice(const bool (&at_end)[kMsgListCount], bool force_to_end);
 
   // ---- Layout and templates: the skin's controls, each set by InitWindow from the control of
   // the same name without the trailing underscore (ruzerazo_form_layout.cpp)

@@ -47,7 +47,7 @@ void RuzeRazoForm::StartTimers() {
 }
 
 void RuzeRazoForm::DrainMessageQueue() {
-  if (drain_running_ || leaving_ || message_queue_.empty()) return;
+  if (drain_running_ || leaving_ || (message_queue_.empty() && retired_rows_.empty())) return;
   drain_running_ = true;
   RunDrainSlice();
 }
@@ -64,9 +64,12 @@ void RuzeRazoForm::RunDrainSlice() {
     at_end[static_cast<size_t>(list)] = !box || box->IsAtEnd();
   }
   bool force_to_end = false;
-  // The arrange and scroll after the items count against the slice: as long as the last ones.
+  // The arrange after the items counts against the slice: as long as the last one.
   DrainBudget budget(&std::chrono::steady_clock::now, last_slice_arrange_);
-  while (!leaving_) {
+  // The rows earlier trims took out go first, so they never pile up; a slice they fill has no
+  // items and nothing to arrange.
+  int handled = 0;
+  while (!leaving_ && DestroyRetiredRows(budget)) {
     const std::optional<size_t> type = message_queue_.FrontType();
     if (!type) break;
     // Every kind of item puts a row into msg_list_all: above 50 rows it drops its oldest first.
@@ -77,28 +80,51 @@ void RuzeRazoForm::RunDrainSlice() {
     if (!item) break;
     const auto item_start = std::chrono::steady_clock::now();
     HandleQueuedMessage(*item, force_to_end);
+    ++handled;
     item_costs_.Record(*type, trims, std::chrono::steady_clock::now() - item_start);
   }
-  // One arrange and one scroll for the whole slice.
-  const auto arrange_start = std::chrono::steady_clock::now();
-  ArrangeNow();
-  for (MsgList list : kLists) {
-    const UnreadCounters::FollowUp follow = unread_.After(list, at_end[static_cast<size_t>(list)], force_to_end);
-    if (follow.scroll_to_end) {
-      ScrollMsgListToEnd(list);
-      ShowNewMsgTip(list, false);
-    } else if (follow.tip_count > 0) {
-      ShowNewMsgTip(list, true);
-    }
-  }
-  last_slice_arrange_ = std::chrono::steady_clock::now() - arrange_start;
-  if (leaving_ || message_queue_.empty()) {
+  if (handled > 0) ArrangeAfterSlice(at_end, force_to_end);
+  if (leaving_ || (message_queue_.empty() && retired_rows_.empty())) {
     drain_running_ = false;
     return;
   }
   // The rest after the input and painting that waited meanwhile (the UI loop handles window
   // events between turns of posted tasks).
   PostTask(kThreadUI, timer_flag_.ToWeakCallback([this] { RunDrainSlice(); }));
+}
+
+void RuzeRazoForm::ArrangeAfterSlice(const bool (&at_end)[kMsgListCount], bool force_to_end) {
+  const auto arrange_start = std::chrono::steady_clock::now();
+  // One arrange for the whole slice. The lists that follow their end are laid out there by it:
+  // scrolled after it, the rows coming into view were laid out a second time.
+  UnreadCounters::FollowUp follow[kMsgListCount];
+  for (MsgList list : kLists) {
+    const size_t i = static_cast<size_t>(list);
+    follow[i] = unread_.After(list, at_end[i], force_to_end);
+    ui::ListBox* box = MessageList(list);
+    if (follow[i].scroll_to_end && box) box->EndDownAtNextArrange();
+  }
+  ArrangeNow();
+  for (MsgList list : kLists) {
+    const UnreadCounters::FollowUp& after = follow[static_cast<size_t>(list)];
+    if (after.scroll_to_end) {
+      ScrollMsgListToEnd(list);  // a hidden list, not laid out by the arrange
+      ShowNewMsgTip(list, false);
+    } else if (after.tip_count > 0) {
+      ShowNewMsgTip(list, true);
+    }
+  }
+  last_slice_arrange_ = std::chrono::steady_clock::now() - arrange_start;
+}
+
+bool RuzeRazoForm::DestroyRetiredRows(DrainBudget& budget) {
+  while (!retired_rows_.empty()) {
+    if (!budget.TakeAnother(item_costs_.ExpectedRowDestroyed())) return false;
+    const auto start = std::chrono::steady_clock::now();
+    retired_rows_.pop_back();
+    item_costs_.RecordRowDestroyed(std::chrono::steady_clock::now() - start);
+  }
+  return true;
 }
 
 void RuzeRazoForm::HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) {

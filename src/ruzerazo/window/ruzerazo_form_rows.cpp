@@ -38,7 +38,12 @@ ui::Button* RuzeRazoForm::NewMsgTip(MsgList list) const {
 void RuzeRazoForm::TrimMsgList(MsgList list) {
   ui::ListBox* box = MessageList(list);
   if (!box) return;
-  for (size_t n = message_lists::RowsToTrim(box->GetCount()); n > 0; --n) box->RemoveAt(0);
+  for (size_t n = message_lists::RowsToTrim(box->GetCount()); n > 0; --n) {
+    // Within a drain slice the rows leave the list now and the next slices destroy them: 25 at
+    // once took longer than a slice.
+    if (drain_running_) retired_rows_.push_back(box->TakeAt(0));
+    else box->RemoveAt(0);
+  }
 }
 
 void RuzeRazoForm::TrimAllMsgList() { TrimMsgList(MsgList::kAll); }

@@ -6,6 +6,10 @@
 // label; the avatars the rows show.
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +24,7 @@
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/controls/tab_box.h"
+#include "platform/ui/internal/qt_bridge.h"
 #include "ruzerazo/session/records/emotion_info.h"
 #include "ruzerazo/session/records/room_command_info.h"
 #include "ruzerazo/session/room_window_link.h"
@@ -368,6 +373,38 @@ TEST_F(RoomRowsTest, EveryListKeepsAtMostFiftyOneRowsLosingItsTwentyFiveOldest) 
     Drain({c.item("u76")});
     EXPECT_EQ(List(c.list)->GetCount(), 27u) << "51 rows, then one more: 25 gone";
     EXPECT_EQ(RowAt<MsgItemBase>(c.list, 0)->sender_token(), "u50");
+  }
+}
+
+TEST_F(RoomRowsTest, TrimmedRowsLeaveTheirListAtOnceAndAreDestroyedBeforeTheDrainEnds) {
+  // Through the drain the trimmed rows are destroyed by its later slices; a builder called
+  // outside a drain destroys them at once.
+  const struct {
+    const char* how;
+    std::function<void(RuzeRazoForm*, const RoomCommandInfo&)> add;
+  } cases[] = {
+      {"drained", [this](RuzeRazoForm*, const RoomCommandInfo& info) { Drain({room_queue::CommandNotice{info}}); }},
+      {"built directly", [](RuzeRazoForm* form, const RoomCommandInfo& info) { form->AddCommandNoticeMsgRow(info); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    ui::ListBox* all = List(MsgList::kAll);
+    all->RemoveAll();
+    std::vector<RoomQueueItem> items;
+    for (int i = 0; i < 51; ++i) items.push_back(room_queue::CommandNotice{Command("16", "0", "u" + std::to_string(i))});
+    Drain(std::move(items));
+    ASSERT_EQ(all->GetCount(), 51u);
+    std::vector<QPointer<QWidget>> trimmed, kept;
+    for (size_t i = 0; i < all->GetCount(); ++i) (i < 25 ? trimmed : kept).emplace_back(all->GetItemAt(i)->host());
+
+    c.add(form_, Command("16", "0", "u51"));
+    ASSERT_EQ(all->GetCount(), 27u);
+    EXPECT_EQ(RowAt<MsgItemBase>(MsgList::kAll, 0)->sender_token(), "u25");
+    // Nothing of them is left for later: the drain ended once they were destroyed.
+    EXPECT_FALSE(form_->draining());
+    EXPECT_TRUE(std::all_of(trimmed.begin(), trimmed.end(), [](const QPointer<QWidget>& w) { return w.isNull(); }))
+        << "the trimmed rows' widgets went with them";
+    for (const QPointer<QWidget>& widget : kept) EXPECT_FALSE(widget.isNull());
   }
 }
 

@@ -139,6 +139,23 @@ TEST(DrainItemCostsTest, LearntPerTypeAndTrimFollowingTheRecentItems) {
   EXPECT_EQ(costs.Expected(DrainItemCosts::kTypes, false), DrainItemCosts::Duration{});
 }
 
+TEST(DrainItemCostsTest, ADestroyedRowIsLearntApartFromEveryItem) {
+  using std::chrono::milliseconds;
+  DrainItemCosts costs;
+  EXPECT_EQ(costs.ExpectedRowDestroyed(), DrainItemCosts::Duration{});
+  costs.RecordRowDestroyed(milliseconds(2));
+  costs.RecordRowDestroyed(milliseconds(6));
+  EXPECT_EQ(costs.ExpectedRowDestroyed(), milliseconds(3));
+  for (size_t type = 0; type < DrainItemCosts::kTypes; ++type) {
+    EXPECT_EQ(costs.Expected(type, false), DrainItemCosts::Duration{}) << type;
+    EXPECT_EQ(costs.Expected(type, true), DrainItemCosts::Duration{}) << type;
+  }
+  // Nor does an item, of the last type or beyond the table, change it.
+  costs.Record(DrainItemCosts::kTypes - 1, true, milliseconds(40));
+  costs.Record(DrainItemCosts::kTypes, false, milliseconds(40));
+  EXPECT_EQ(costs.ExpectedRowDestroyed(), milliseconds(3));
+}
+
 TEST(MessageRowTextsTest, CommandNotices) {
   const struct {
     const char* cmd;
