@@ -49,6 +49,14 @@ class TalvoLauncher {
         {"QT_QPA_PLATFORM", "offscreen"},
         {"TALVO_PROBE_SHOWN_FILE", ShownPath()},
         {"PATH", "/usr/bin:/bin"},
+        // In the sanitizer build a report's frames are named by llvm-symbolizer, a child that
+        // the sanitizer's run-time starts with the program's environment. The libraries
+        // preloaded here are instrumented and cannot load into it, so it dies at once; the
+        // program then takes SIGPIPE on its pipe and leaves the dead tries behind as orphans
+        // for this test to reap. The program's reports name module and offset instead
+        // (llvm-symbolizer --obj=<module> <offset> names them afterwards). The plain build
+        // ignores the setting.
+        {"ASAN_OPTIONS", "symbolize=0"},
     };
     Preload("libtalvo_window_probe.so");
   }
