@@ -100,13 +100,23 @@ TEST_F(RoomWindowSeatE2eTest, TheUserQueuesIsSeatedMutedSpeaksToTheOthersAndMayN
   ASSERT_TRUE(driver().Click({kRoom, "btn_mute_local"}));
   EXPECT_TRUE(driver().WaitForText({kRoom, "btn_mute_local"}, kUnmute));
   EXPECT_TRUE(SeatPartShown("mask", true, 2s));
-  const Json::Value silent = a_.peer.WaitForState([](const Json::Value& s) { return !Guest(s, kSeat)["speaking"].asBool(); });
+  // The mark went between the last state that showed it and the first that did not; each
+  // bound is checked against the end of that span that proves it, so the time a state takes
+  // to be asked for and answered does not count as the mark's.
+  Json::Value still_marked;
+  const Json::Value silent = a_.peer.WaitForState([&](const Json::Value& s) {
+    if (!Guest(s, kSeat)["speaking"].asBool()) return true;
+    still_marked = s;
+    return false;
+  });
   ASSERT_FALSE(Guest(silent, kSeat)["speaking"].asBool()) << "the mark stays\n" << silent;
   Json::Value last = first;
   for (Json::Value next; !(next = a_.peer.WaitFor("speaker", 0ms)).isNull();) last = next;
-  const std::int64_t gone_after = silent["t_us"].asInt64() - last["t_us"].asInt64();
-  EXPECT_GE(gone_after, kMarkUs - 50'000) << "the mark went before its 2 s";
-  EXPECT_LE(gone_after, kMarkUs + 700'000) << "the mark stayed past its 2 s";
+  EXPECT_GE(silent["t_us"].asInt64() - last["t_us"].asInt64(), kMarkUs - 50'000) << "the mark went before its 2 s";
+  if (!still_marked.isNull()) {
+    EXPECT_LE(still_marked["t_us"].asInt64() - last["t_us"].asInt64(), kMarkUs + 700'000)
+        << "the mark stayed past its 2 s";
+  }
 
   // The host mutes his seat ("05"): unmuting himself there is refused with the box, and the
   // seat stays muted.
