@@ -1,9 +1,9 @@
 #include "platform/media/wav_file.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <span>
 
+#include "platform/base/path_util.h"
 #include "platform/media/media_constants.h"
 
 namespace media {
@@ -33,10 +33,10 @@ std::optional<WavData> Fail(std::string* error, const std::string& path, const c
 }  // namespace
 
 std::optional<WavData> ReadWav(const std::string& path, std::string* error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return Fail(error, path, "cannot be opened");
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                         std::istreambuf_iterator<char>());
+  // In blocks, not a byte at a time through a stream iterator, which is many times slower.
+  const std::optional<std::string> data = nbase::ReadFileToString(path);
+  if (!data) return Fail(error, path, "cannot be opened");
+  const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(data->data()), data->size());
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
       std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
     return Fail(error, path, "not a RIFF/WAVE file");

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "goertzel.h"
+#include "platform/base/path_util.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
 #include "wait_until.h"
@@ -190,8 +191,8 @@ class PulseDaemon {
 
 // Raw 48 kHz mono samples from a file that another program is still writing (parec's).
 inline std::vector<std::int16_t> RawSamples(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // In blocks: the tests read the growing file again and again while they wait.
+  const std::string bytes = nbase::ReadFileToString(path).value_or(std::string());
   std::vector<std::int16_t> samples(bytes.size() / 2);
   std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
   return samples;
