@@ -111,13 +111,17 @@ struct FailureCase {
 
 class RoomFailureTest : public RoomE2eTest, public ::testing::WithParamInterface<FailureCase> {};
 
+// The road to its failure: the silent voice login waits out its 10 s time-out after the window
+// opened, and the window took 12 s to open in the sanitizer build on a loaded machine.
+constexpr auto kRoadFailsWithin = 45s;
+
 TEST_P(RoomFailureTest, ShowsItsTextAndTheAnsweredBoxClosesTheWindow) {
   const FailureCase& c = GetParam();
   RoomPeer peer;
   StartPeer(peer, c.mobile);
   peer.Send(std::string("voice ") + c.voice);
   peer.Send(std::string("join ") + c.join);
-  const Json::Value error = peer.WaitFor("open_error", 20s);
+  const Json::Value error = peer.WaitFor("open_error", kRoadFailsWithin);
   ASSERT_FALSE(error.isNull()) << peer.Transcript();
   EXPECT_EQ(error["text"].asString(), c.text);
   const Json::Value box = peer.WaitFor("msgbox");
