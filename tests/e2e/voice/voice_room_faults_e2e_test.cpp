@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <thread>
 #include <memory>
 #include <set>
@@ -221,7 +222,20 @@ TEST_F(VoiceRoomFaultTest, ForgedPacketsAndAnotherTokensStreamIdReachNobody) {
     udp.Send(pc.relay_port, genuine.back());
   });
   EXPECT_GT(heard, kHeard) << "c's own packets are heard";
-  ASSERT_TRUE(WaitUntil([&] { return b->ToneNow(1000, 40) < kSilent; }, 2s));
+  // The genuine tone is over at B before the replay: B's play-out stays silent through more than
+  // its jitter buffer holds. One silent 40 ms is no proof: on a loaded machine late frames leave
+  // a gap in the tone, and the rest of it then played during the replay.
+  constexpr std::size_t kQuietFrames = (media::kJitterMaxMs + 300) * 48;
+  std::optional<std::size_t> quiet_from;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (b->ToneNow(1000, 40) >= kSilent) {
+      quiet_from.reset();
+      return false;
+    }
+    const std::size_t played = b->Played();
+    if (!quiet_from) quiet_from = played;
+    return played - *quiet_from >= kQuietFrames;
+  }, 15s));
   double replayed = 0;
   auto next = std::chrono::steady_clock::now();
   for (const auto& packet : genuine) {
