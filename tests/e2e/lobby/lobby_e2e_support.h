@@ -44,10 +44,12 @@ class LobbyE2eTest : public login_e2e::LoginE2eTest {
     for (const auto& c : Controls(name)) texts.push_back(c.text);
     return texts;
   }
-  // Until the lobby holds `count` room rows (all lists, the search's too).
+  // Until the lobby holds `count` room rows (all lists, the search's too), within the driver's
+  // bound: the lists come after the login's requests, which a loaded machine makes slow.
   ::testing::AssertionResult Rows(size_t count) {
     size_t last = 0;
-    const bool held = talvo_test::WaitUntil([&] { return (last = Controls("room_title").size()) == count; });
+    const bool held = talvo_test::WaitUntil([&] { return (last = Controls("room_title").size()) == count; },
+                                            talvo_test::TalvoDriver::kDefaultWait);
     if (held) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the lobby holds " << last << " room rows, not " << count;
   }

@@ -37,7 +37,8 @@ class LobbySocialE2eTest : public LobbyE2eTest {
   }
   ::testing::AssertionResult ShownRows(size_t count) {
     size_t last = 0;
-    if (talvo_test::WaitUntil([&] { return (last = Shown("nickName").size()) == count; })) {
+    if (talvo_test::WaitUntil([&] { return (last = Shown("nickName").size()) == count; },
+                              talvo_test::TalvoDriver::kDefaultWait)) {
       return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << last << " rows shown, not " << count << " ("
