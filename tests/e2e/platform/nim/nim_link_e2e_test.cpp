@@ -398,7 +398,9 @@ TEST_F(NimLinkTest, TheHeartbeatNoticesASilentService) {
   const auto silenced = Clock::now();
   ASSERT_EQ(service_->Ctl({"silence", "13800000007"}), 0);
   ASSERT_TRUE(WaitUntil([&] { return events_.Count(events_.disconnect_times) == 1; }));
-  EXPECT_GE(events_.Copy(events_.disconnect_times)[0] - silenced, milliseconds(900));
+  // The 1000 ms count from the last frame the SDK took, which comes before `silenced` by up to
+  // a heartbeat and by however late the last answers were: 114 ms on a loaded machine.
+  EXPECT_GE(events_.Copy(events_.disconnect_times)[0] - silenced, milliseconds(700));
   EXPECT_EQ(WaitForReloginEnd().res_code_, 200) << "a new link is answered again";
 }
 
