@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <QJsonObject>
@@ -121,10 +126,26 @@ class DriverUiTest : public ::testing::Test {
   // Runs `f` with the client on a thread of its own while this thread runs the UI loop.
   template <typename F>
   auto Drive(F f) {
-    auto future = std::async(std::launch::async, [this, &f] { return f(client_); });
-    EXPECT_TRUE(RunUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                         std::chrono::seconds(60)));
-    return future.get();
+    std::optional<std::invoke_result_t<F&, TalvoDriver&>> result;
+    OnClientThread([&] { result.emplace(f(client_)); });
+    return std::move(*result);
+  }
+  // Not a template: std::async instantiated for each of the many calls above doubled this
+  // file's compile time. An exception `work` throws comes out here, as from a future.
+  void OnClientThread(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::exception_ptr thrown;
+    std::thread client_thread([&] {
+      try {
+        work();
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      done = true;
+    });
+    EXPECT_TRUE(RunUntil([&] { return done.load(); }, std::chrono::seconds(60)));
+    client_thread.join();
+    if (thrown) std::rethrow_exception(thrown);
   }
   std::optional<ControlInfo> Control(const std::string& name) {
     return Drive([&](TalvoDriver& d) { return d.Control({DrivenWindow::kClass, name}); });
