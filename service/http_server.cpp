@@ -15,9 +15,9 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include "platform/wslink/tls_byte_stream.h"
 #include "service/websocket_session.h"
 
 namespace talvo::service {
@@ -178,7 +178,7 @@ class Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  beast::ssl_stream<beast::tcp_stream> stream_;
+  wslink::TlsByteStream stream_;
   asio::steady_timer delay_timer_;
   beast::flat_buffer buffer_;
   const HttpsServer::RequestHandler& handler_;

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 namespace talvo::service {
 
@@ -41,7 +41,7 @@ class Handle : public WebSocketConnection {
 
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
  public:
-  WebSocketSession(beast::ssl_stream<beast::tcp_stream> stream, const WebSocketRoute& route,
+  WebSocketSession(wslink::TlsByteStream stream, const WebSocketRoute& route,
                    WebSocketRegistry& registry)
       : ws_(std::move(stream)), route_(route), registry_(registry), id_(next_link_id++) {}
 
@@ -146,7 +146,7 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
     registry_.Remove(id_);
   }
 
-  websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws_;
+  websocket::stream<wslink::TlsByteStream> ws_;
   const WebSocketRoute& route_;
   WebSocketRegistry& registry_;
   const std::uint64_t id_;
@@ -202,7 +202,7 @@ void WebSocketRegistry::CloseAll(std::function<void()> drained) {
   }
 }
 
-void StartWebSocketSession(beast::ssl_stream<beast::tcp_stream> stream,
+void StartWebSocketSession(wslink::TlsByteStream stream,
                            http::request<http::string_body> request, const WebSocketRoute& route,
                            WebSocketRegistry& registry) {
   std::make_shared<WebSocketSession>(std::move(stream), route, registry)

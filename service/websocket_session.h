@@ -7,10 +7,10 @@
 #include <map>
 #include <memory>
 
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
 
+#include "platform/wslink/tls_byte_stream.h"
 #include "service/websocket.h"
 
 namespace talvo::service {
@@ -33,7 +33,7 @@ class WebSocketRegistry {
 
 // Takes the TLS stream over and answers the upgrade request; the route's handler hears of the
 // link from then on.
-void StartWebSocketSession(boost::beast::ssl_stream<boost::beast::tcp_stream> stream,
+void StartWebSocketSession(wslink::TlsByteStream stream,
                            boost::beast::http::request<boost::beast::http::string_body> request,
                            const WebSocketRoute& route, WebSocketRegistry& registry);
 

@@ -13,11 +13,10 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include "platform/nim/protocol/im_link_protocol.h"
+#include "platform/wslink/tls_byte_stream.h"
 
 namespace talvo_test {
 
@@ -31,7 +30,7 @@ using error_code = boost::system::error_code;
 struct ImLinkTestClient::Impl {
   asio::io_context io;
   ssl::context tls{ssl::context::tls_client};
-  std::optional<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> ws;
+  std::optional<websocket::stream<wslink::TlsByteStream>> ws;
   std::thread thread;
   beast::flat_buffer inbox;
   // Touched on the io thread only.
@@ -106,8 +105,8 @@ bool ImLinkTestClient::Connect(const Options& options, std::string* error) {
   beast::get_lowest_layer(ws).socket().connect(*endpoints.begin(), ec);
   if (ec) return *error = "connect: " + ec.message(), false;
   SSL_set_tlsext_host_name(ws.next_layer().native_handle(), options.host.c_str());
-  ws.next_layer().set_verify_callback(ssl::host_name_verification(options.host));
-  ws.next_layer().handshake(ssl::stream_base::client, ec);
+  ws.next_layer().next_layer().set_verify_callback(ssl::host_name_verification(options.host));
+  ws.next_layer().next_layer().handshake(ssl::stream_base::client, ec);
   if (ec) return *error = "TLS: " + ec.message(), false;
   ws.read_message_max(16 * 1024 * 1024);
   ws.handshake(options.host, options.path, ec);

@@ -11,9 +11,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
+
+#include "platform/wslink/tls_byte_stream.h"
 
 namespace wslink {
 
@@ -101,7 +101,8 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
     if (!SSL_set_tlsext_host_name(tls_stream.native_handle(), target_.server_name.c_str())) {
       return Fail(kFailLinkFailed);
     }
-    tls_stream.set_verify_callback(ssl::host_name_verification(target_.server_name));
+    tls_stream.next_layer().set_verify_callback(
+        ssl::host_name_verification(target_.server_name));
     tls_stream.async_handshake(
         ssl::stream_base::client,
         [self = shared_from_this()](error_code ec) { self->OnTlsHandshake(ec); });
@@ -189,7 +190,7 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
   const LinkTarget target_;
   ssl::context tls_;
   tcp::resolver resolver_;
-  std::optional<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> ws_;
+  std::optional<websocket::stream<TlsByteStream>> ws_;
   beast::flat_buffer inbox_;
   std::deque<std::string> outbox_;
   LinkEvents* events_;

@@ -1,5 +1,5 @@
-// A client's WebSocket over TLS (Boost.Beast), driven by its link thread's io_context. The only
-// file of the clients that includes Beast.
+// A client's WebSocket over TLS (Boost.Beast), driven by its link thread's io_context. With
+// tls_byte_stream.cpp beneath it, the only file of the clients that includes Beast.
 #pragma once
 
 #include <memory>
