@@ -3,6 +3,9 @@
 # which made those files the slowest of the build. Every target that links Boost::headers gets
 # the two definitions and the library, so a new user of Asio or Beast needs nothing more; all
 # files of one program must agree on the definitions, so nothing compiles Asio without them.
+# Their templates are another matter: every WebSocket or HTTPS stream over TLS is a
+# wslink::TlsByteStream (platform/wslink/tls_byte_stream.h), whose TLS and socket layers are
+# compiled once instead of once for each operation and call site above them.
 add_library(talvo_boost_net STATIC ${CMAKE_CURRENT_LIST_DIR}/boost/boost_net.cpp)
 target_include_directories(talvo_boost_net SYSTEM PUBLIC ${Boost_INCLUDE_DIRS})
 target_compile_definitions(talvo_boost_net PUBLIC
