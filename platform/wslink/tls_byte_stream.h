@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@ template <typename... Args>
 class ErasedHandler {
  public:
   template <typename Handler>
+    requires(!std::is_same_v<std::decay_t<Handler>, ErasedHandler>)
   explicit ErasedHandler(Handler&& handler)
       : impl_(std::make_unique<Impl<std::decay_t<Handler>>>(std::forward<Handler>(handler))) {}
 
