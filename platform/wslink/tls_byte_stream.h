@@ -4,6 +4,9 @@
 // every operation compiled its own copy of the TLS and socket layers beneath, which made the
 // files that use Beast the slowest of the build. Through this stream those layers are compiled
 // once, in tls_byte_stream.cpp; the bytes on the wire are the same.
+// What a handler carries besides its call (an executor, allocator or cancellation slot bound to
+// it) does not pass through: completions run on the stream's executor. Every user runs its
+// io_context on one thread and binds nothing, so that is where they ran before too.
 #pragma once
 
 #include <cstddef>
