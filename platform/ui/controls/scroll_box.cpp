@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/core/dpi.h"
+#include "platform/ui/internal/banded_scroll_bar.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/skin/attributes.h"
 #include "platform/ui/window/window.h"
@@ -55,7 +56,7 @@ ScrollableBox::ScrollableBox(Layout* layout) : Box(layout ? layout : new VLayout
   rows_widget_ = new internal::ControlHost(nullptr);
   rows_widget_->setParent(host());
   rows_widget_->show();  // with the box's widget
-  bar_ = new QScrollBar(Qt::Vertical, host());
+  bar_ = new internal::BandedScrollBar(host());
   bar_->hide();
   QObject::connect(bar_, &QScrollBar::valueChanged, bar_, [this](int value) {
     if (value != scroll_pos_.cy) SetScrollPosY(value);

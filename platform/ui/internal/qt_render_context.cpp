@@ -6,6 +6,8 @@
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/core/global_manager.h"
 #include "platform/ui/internal/image_cache.h"
+#include "platform/ui/internal/paint_bands.h"
+#include "platform/ui/internal/painted_shapes.h"
 #include "platform/ui/internal/qt_bridge.h"
 
 namespace ui::internal {
@@ -14,7 +16,42 @@ namespace {
 QRectF ToQRectF(const UiRect& rc) {
   return QRectF(rc.left, rc.top, rc.GetWidth(), rc.GetHeight());
 }
+
+enum ShapeKind { kRoundRectFill = 1, kEllipseFill, kRoundRectLine, kEllipseImage };
 }  // namespace
+
+template <class Draw>
+void QtRenderContext::InBands(const UiRect& area, Draw&& draw) {
+  PaintInBands(*painter_, QRect(area.left, area.top, area.GetWidth(), area.GetHeight()), draw);
+}
+
+void QtRenderContext::PaintShape(const UiRect& rc, PaintedShapes::Key key,
+                                 const std::function<void(QPainter&)>& paint) {
+  if (DrawPaintedShape(rc, key, paint)) return;
+  // Too large to keep: painted where it goes, in bands.
+  InBands(rc, [&] {
+    painter_->save();
+    painter_->translate(rc.left, rc.top);
+    paint(*painter_);
+    painter_->restore();
+  });
+}
+
+bool QtRenderContext::DrawPaintedShape(const UiRect& rc, PaintedShapes::Key key,
+                                       const std::function<void(QPainter&)>& paint) {
+  // Copied at whole device pixels only: under a rotation or an uneven scale the shape is
+  // painted where it goes.
+  const QTransform device = painter_->deviceTransform();
+  if (device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0) return false;
+  const double ratio = device.m11();
+  key.width = rc.GetWidth();
+  key.height = rc.GetHeight();
+  key.ratio_percent = static_cast<int>(std::lround(ratio * 100));
+  const QImage& image = PaintedShapes::Instance().Get(key, ratio, paint);
+  if (image.isNull()) return false;
+  InBands(rc, [&] { painter_->drawImage(QPointF(rc.left, rc.top), image); });
+  return true;
+}
 
 QFont MakeFont(const std::wstring& id_or_index) {
   const FontInfo& info = GlobalManager::GetFont(id_or_index);
@@ -41,52 +78,61 @@ int ToQtTextFlags(UINT style) {
 }
 
 void QtRenderContext::FillRect(const UiRect& rc, DWORD argb) {
-  painter_->fillRect(ToQRectF(rc), ToQColor(argb));
+  InBands(rc, [&] { painter_->fillRect(ToQRectF(rc), ToQColor(argb)); });
 }
 
 void QtRenderContext::FillRoundRect(const UiRect& rc, const UiSize& round, DWORD argb) {
-  painter_->save();
-  painter_->setRenderHint(QPainter::Antialiasing);
-  painter_->setPen(Qt::NoPen);
-  painter_->setBrush(ToQColor(argb));
-  painter_->drawRoundedRect(ToQRectF(rc), round.cx / 2.0, round.cy / 2.0);
-  painter_->restore();
+  const QRectF local(0, 0, rc.GetWidth(), rc.GetHeight());
+  auto paint = [&](QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ToQColor(argb));
+    painter.drawRoundedRect(local, round.cx / 2.0, round.cy / 2.0);
+  };
+  PaintShape(rc, {.kind = kRoundRectFill, .round_x = round.cx, .round_y = round.cy, .argb = argb}, paint);
 }
 
 void QtRenderContext::FillEllipse(const UiRect& rc, DWORD argb) {
-  painter_->save();
-  painter_->setRenderHint(QPainter::Antialiasing);
-  painter_->setPen(Qt::NoPen);
-  painter_->setBrush(ToQColor(argb));
-  painter_->drawEllipse(ToQRectF(rc));
-  painter_->restore();
+  const QRectF local(0, 0, rc.GetWidth(), rc.GetHeight());
+  auto paint = [&](QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ToQColor(argb));
+    painter.drawEllipse(local);
+  };
+  PaintShape(rc, {.kind = kEllipseFill, .argb = argb}, paint);
 }
 
 void QtRenderContext::DrawRect(const UiRect& rc, int width, DWORD argb) {
   if (width <= 0) return;
-  painter_->save();
-  QPen pen(ToQColor(argb));
-  pen.setWidth(width);
-  pen.setJoinStyle(Qt::MiterJoin);
-  painter_->setPen(pen);
-  painter_->setBrush(Qt::NoBrush);
-  const double half = width / 2.0;
-  painter_->drawRect(QRectF(rc.left + half, rc.top + half, rc.GetWidth() - width, rc.GetHeight() - width));
-  painter_->restore();
+  InBands(rc, [&] {
+    painter_->save();
+    QPen pen(ToQColor(argb));
+    pen.setWidth(width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter_->setPen(pen);
+    painter_->setBrush(Qt::NoBrush);
+    const double half = width / 2.0;
+    painter_->drawRect(QRectF(rc.left + half, rc.top + half, rc.GetWidth() - width, rc.GetHeight() - width));
+    painter_->restore();
+  });
 }
 
 void QtRenderContext::DrawRoundRect(const UiRect& rc, const UiSize& round, int width, DWORD argb) {
   if (width <= 0) return;
-  painter_->save();
-  painter_->setRenderHint(QPainter::Antialiasing);
-  QPen pen(ToQColor(argb));
-  pen.setWidth(width);
-  painter_->setPen(pen);
-  painter_->setBrush(Qt::NoBrush);
   const double half = width / 2.0;
-  painter_->drawRoundedRect(QRectF(rc.left + half, rc.top + half, rc.GetWidth() - width, rc.GetHeight() - width),
-                            round.cx / 2.0, round.cy / 2.0);
-  painter_->restore();
+  const QRectF local(half, half, rc.GetWidth() - width, rc.GetHeight() - width);
+  auto paint = [&](QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(ToQColor(argb));
+    pen.setWidth(width);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(local, round.cx / 2.0, round.cy / 2.0);
+  };
+  const PaintedShapes::Key key{.kind = kRoundRectLine, .round_x = round.cx, .round_y = round.cy, .pen = width,
+                               .argb = argb};
+  PaintShape(rc, key, paint);
 }
 
 void QtRenderContext::DrawLine(const UiPoint& from, const UiPoint& to, int width, DWORD argb) {
@@ -104,7 +150,7 @@ void QtRenderContext::DrawQImage(const QImage& image, const UiRect& dest, const 
   painter_->setRenderHint(QPainter::SmoothPixmapTransform);
   painter_->setOpacity(painter_->opacity() * alpha / 255.0);
   QRectF src = source ? ToQRectF(*source) : QRectF(image.rect());
-  painter_->drawImage(ToQRectF(dest), image, src);
+  InBands(dest, [&] { painter_->drawImage(ToQRectF(dest), image, src); });
   painter_->restore();
 }
 
@@ -115,15 +161,16 @@ void QtRenderContext::DrawImage(const Image& image, const UiRect& dest, const Ui
 
 void QtRenderContext::FillEllipseWithImage(const Image& image, const UiRect& bounds) {
   if (!image.data() || bounds.IsEmpty()) return;
-  painter_->save();
-  painter_->setRenderHint(QPainter::Antialiasing);
-  painter_->setRenderHint(QPainter::SmoothPixmapTransform);
-  QBrush brush(image.data()->image);
-  brush.setTransform(QTransform::fromTranslate(bounds.left, bounds.top));
-  painter_->setPen(Qt::NoPen);
-  painter_->setBrush(brush);
-  painter_->drawEllipse(ToQRectF(bounds));
-  painter_->restore();
+  const QImage& picture = image.data()->image;
+  const QRectF local(0, 0, bounds.GetWidth(), bounds.GetHeight());
+  auto paint = [&](QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(picture));
+    painter.drawEllipse(local);
+  };
+  PaintShape(bounds, {.kind = kEllipseImage, .image = picture.cacheKey()}, paint);
 }
 
 void QtRenderContext::DrawText(const UiRect& rc, const std::wstring& text, DWORD argb,

@@ -3,9 +3,11 @@
 
 #include <QPainter>
 
+#include <functional>
 #include <vector>
 
 #include "platform/ui/core/render_context.h"
+#include "platform/ui/internal/painted_shapes.h"
 
 namespace ui::internal {
 
@@ -33,6 +35,16 @@ class QtRenderContext : public IRenderContext {
   void DrawQImage(const QImage& image, const UiRect& dest, const UiRect* source, int alpha);
 
  private:
+  // Paints `draw` in bands of rows when `area` is tall (paint_bands.h).
+  template <class Draw>
+  void InBands(const UiRect& area, Draw&& draw);
+  // The antialiased shape `paint` paints at (0, 0), at `rc`: copied from its kept picture
+  // (PaintedShapes), or painted there in bands when it cannot be kept.
+  void PaintShape(const UiRect& rc, PaintedShapes::Key key, const std::function<void(QPainter&)>& paint);
+  // Copies the shape `paint` paints at (0, 0), painted once and kept, to `rc`; false when it
+  // cannot be kept (too large, a painter turned or unevenly scaled).
+  bool DrawPaintedShape(const UiRect& rc, PaintedShapes::Key key, const std::function<void(QPainter&)>& paint);
+
   QPainter* painter_;
   std::vector<double> opacity_stack_;
 };

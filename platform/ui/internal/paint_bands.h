@@ -1,0 +1,35 @@
+// Private: how tall a piece of a fill the toolkit hands Qt's raster engine at most.
+//
+// The raster engine splits a fill of more than about 96 spans (a span: a run of pixels on one
+// row) into pieces for Qt's global thread pool and waits for them. On a busy machine each such
+// handover kept the UI thread waiting longer than the fill itself, tens of times in one paint
+// of the room's message list. A taller fill is painted in bands of at most this many rows,
+// each clipped to its band, so none reaches the pool; the pixels are the same.
+#pragma once
+
+#include <QPainter>
+#include <QRect>
+
+#include <algorithm>
+
+namespace ui::internal {
+
+inline constexpr int kPaintBandRows = 32;
+
+// Calls `paint` once per band of `area` (in the painter's logical coordinates), clipped to it.
+template <class Paint>
+void PaintInBands(QPainter& painter, const QRect& area, Paint&& paint) {
+  if (area.height() <= kPaintBandRows) {
+    paint();
+    return;
+  }
+  for (int top = area.top(); top <= area.bottom(); top += kPaintBandRows) {
+    painter.save();
+    painter.setClipRect(QRect(area.left(), top, area.width(), std::min(kPaintBandRows, area.bottom() + 1 - top)),
+                        Qt::IntersectClip);
+    paint();
+    painter.restore();
+  }
+}
+
+}  // namespace ui::internal
