@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -118,7 +119,26 @@ struct DrainRun {
   // The same gap counted in the UI thread's own CPU time: the work between two probes without
   // the time other processes held the CPU (on a loaded machine the wall-clock gap is mostly that).
   double max_busy_ms = 0;
+  // What the longest wall-clock gap was made of, from the UI thread's own counters: the time it
+  // ran, how often it gave up the CPU waiting (a lock, a read, a sleep) and how often it was
+  // preempted, and the page faults it took.
+  double gap_cpu_ms = 0;
+  long gap_waits = 0;
+  long gap_preempted = 0;
+  long gap_faults = 0;
 };
+
+struct ThreadCounters {
+  long waits = 0;
+  long preempted = 0;
+  long faults = 0;
+};
+
+ThreadCounters ThreadUsage() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return {usage.ru_nvcsw, usage.ru_nivcsw, usage.ru_minflt + usage.ru_majflt};
+}
 
 double ThreadCpuMs() {
   timespec ts{};
@@ -147,23 +167,32 @@ DrainRun SlicedDrain(RuzeRazoForm* form, std::vector<RoomQueueItem> items) {
   struct Probe {
     Clock::time_point wall;
     double cpu_ms;
+    ThreadCounters counters;
   };
   std::vector<Probe> probes;
   probes.reserve(20000);
-  PostRepeatedTask(kThreadUI, probe_flag.ToWeakCallback([&] { probes.push_back({Clock::now(), ThreadCpuMs()}); }),
+  PostRepeatedTask(kThreadUI, probe_flag.ToWeakCallback([&] { probes.push_back({Clock::now(), ThreadCpuMs(), ThreadUsage()}); }),
                    1000, -1);
   const auto start = Clock::now();
-  probes.push_back({start, ThreadCpuMs()});
+  probes.push_back({start, ThreadCpuMs(), ThreadUsage()});
   // Started from a task, as the window's own timer starts it: called from here, its first slice
   // ran before the loop, whose first turn then ran the second slice before any probe.
   PostTask(kThreadUI, probe_flag.ToWeakCallback([form] { form->DrainMessageQueue(); }));
   RunUntil([&] { return form->message_queue().empty() && !form->draining(); }, std::chrono::minutes(5));
   const auto end = Clock::now();
   probe_flag.Cancel();
-  probes.push_back({end, ThreadCpuMs()});
-  DrainRun run{Ms(end - start), 0, 0};
+  probes.push_back({end, ThreadCpuMs(), ThreadUsage()});
+  DrainRun run{Ms(end - start)};
   for (size_t i = 1; i < probes.size(); ++i) {
-    run.max_gap_ms = std::max(run.max_gap_ms, Ms(probes[i].wall - probes[i - 1].wall));
+    const Probe& a = probes[i - 1];
+    const Probe& b = probes[i];
+    if (Ms(b.wall - a.wall) > run.max_gap_ms) {
+      run.max_gap_ms = Ms(b.wall - a.wall);
+      run.gap_cpu_ms = b.cpu_ms - a.cpu_ms;
+      run.gap_waits = b.counters.waits - a.counters.waits;
+      run.gap_preempted = b.counters.preempted - a.counters.preempted;
+      run.gap_faults = b.counters.faults - a.counters.faults;
+    }
     run.max_busy_ms = std::max(run.max_busy_ms, probes[i].cpu_ms - probes[i - 1].cpu_ms);
   }
   return run;
@@ -383,21 +412,22 @@ int main(int argc, char** argv) {
       sliced.push_back(run.total_ms);
       gaps.push_back(run.max_gap_ms);
       busy.push_back(run.max_busy_ms);
+      std::printf("drain run %d: longest gap %.1f ms, of it %.1f ms running; %ld waits, %ld preemptions, "
+                  "%ld page faults\n",
+                  r + 1, run.max_gap_ms, run.gap_cpu_ms, run.gap_waits, run.gap_preempted, run.gap_faults);
       ClearLists(form);
       unbroken.push_back(UnbrokenDrain(form, MixedItems(100 + r)));
     }
     if (!layout_only) {
-    if (!layout_only) {
-    const double sliced_ms = Median(sliced), unbroken_ms = Median(unbroken);
-    std::printf("drain of %d items: sliced %.1f ms (%.0f items/s), unbroken %.1f ms (%.0f items/s), "
-                "throughput ratio %.2f\n",
-                kItems, sliced_ms, kItems / sliced_ms * 1000, unbroken_ms, kItems / unbroken_ms * 1000,
-                unbroken_ms / sliced_ms);
-    std::printf("longest UI-thread gap of the 1 ms probe: median %.1f ms, worst %.1f ms\n", Median(gaps),
-                *std::max_element(gaps.begin(), gaps.end()));
-    std::printf("the same in the UI thread's CPU time: median %.1f ms, worst %.1f ms\n", Median(busy),
-                *std::max_element(busy.begin(), busy.end()));
-    }
+      const double sliced_ms = Median(sliced), unbroken_ms = Median(unbroken);
+      std::printf("drain of %d items: sliced %.1f ms (%.0f items/s), unbroken %.1f ms (%.0f items/s), "
+                  "throughput ratio %.2f\n",
+                  kItems, sliced_ms, kItems / sliced_ms * 1000, unbroken_ms, kItems / unbroken_ms * 1000,
+                  unbroken_ms / sliced_ms);
+      std::printf("longest UI-thread gap of the 1 ms probe: median %.1f ms, worst %.1f ms\n", Median(gaps),
+                  *std::max_element(gaps.begin(), gaps.end()));
+      std::printf("the same in the UI thread's CPU time: median %.1f ms, worst %.1f ms\n", Median(busy),
+                  *std::max_element(busy.begin(), busy.end()));
     }
 
     // msg_list_chat shows for the layout passes (its tab is picked as a click picks it).
