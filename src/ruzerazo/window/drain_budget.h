@@ -2,25 +2,38 @@
 // back to input and painting (and continues right after them).
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
 class DrainBudget {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  using Duration = std::chrono::steady_clock::duration;
   static constexpr std::chrono::milliseconds kSlice{8};
+  // What the events handled between two slices (a repaint of the lists, input) and the next
+  // slice may take together: after a long repaint the next slice is shorter, so the UI thread
+  // still comes back to its loop within this.
+  static constexpr std::chrono::milliseconds kStretch{14};
 
   // `reserved`: what the work after the items (the slice's arrange and scroll) is expected to
-  // take, counted against the 8 ms so the whole slice stays within them.
-  explicit DrainBudget(Clock clock = &std::chrono::steady_clock::now,
-                       std::chrono::steady_clock::duration reserved = {})
-      : clock_(std::move(clock)), start_(clock_()), reserved_(reserved) {}
+  // take, counted against the 8 ms so the whole slice stays within them. `busy_before`: how long
+  // the UI thread was busy since the last slice ended (nothing for a drain's first slice).
+  explicit DrainBudget(Clock clock = &std::chrono::steady_clock::now, Duration reserved = {},
+                       Duration busy_before = {})
+      : clock_(std::move(clock)),
+        start_(clock_()),
+        reserved_(reserved),
+        limit_(std::min<Duration>(kSlice, kStretch - busy_before)),
+        first_always_(busy_before <= kStretch - kSlice) {}
 
-  // True while the slice may take one more item: the first item always, then while the time
-  // passed, the reserved time and what the item is expected to take (`expected`) stay within
-  // 8 ms. An item expected to overrun the slice waits for the next one, where it comes first.
-  bool TakeAnother(std::chrono::steady_clock::duration expected = {}) {
-    if (taken_ > 0 && clock_() - start_ + reserved_ + expected >= kSlice) return false;
+  // True while the slice may take one more item: while the time passed, the reserved time and
+  // what the item is expected to take (`expected`) stay within the slice's limit. The first
+  // item always, unless the events before the slice used up the stretch: then the slice gives
+  // its turn up at once (and the caller lets the next one take its first item whatever).
+  // An item expected to overrun the slice waits for the next one, where it comes first.
+  bool TakeAnother(Duration expected = {}) {
+    if ((taken_ > 0 || !first_always_) && clock_() - start_ + reserved_ + expected >= limit_) return false;
     ++taken_;
     return true;
   }
@@ -29,6 +42,8 @@ class DrainBudget {
  private:
   Clock clock_;
   std::chrono::steady_clock::time_point start_;
-  std::chrono::steady_clock::duration reserved_;
+  Duration reserved_;
+  Duration limit_;
+  bool first_always_;
   int taken_ = 0;
 };

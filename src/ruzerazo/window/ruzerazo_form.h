@@ -453,6 +453,10 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   bool drain_running_ = false;
   // How long the last drain slice's arrange and scroll took, and what its items take.
   std::chrono::steady_clock::duration last_slice_arrange_{};
+  // When the last slice that left items for the next one ended (none before a drain's first
+  // slice), and whether it gave its turn up without taking anything.
+  std::optional<std::chrono::steady_clock::time_point> last_slice_end_;
+  bool last_slice_gave_up_ = false;
   DrainItemCosts item_costs_;
   // Rows a trim took out of their list while the drain ran: out of the window already, destroyed
   // by the next slices within their time (25 at once took longer than a slice).

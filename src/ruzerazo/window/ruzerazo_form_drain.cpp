@@ -49,6 +49,8 @@ void RuzeRazoForm::StartTimers() {
 void RuzeRazoForm::DrainMessageQueue() {
   if (drain_running_ || leaving_ || (message_queue_.empty() && retired_rows_.empty())) return;
   drain_running_ = true;
+  last_slice_end_.reset();
+  last_slice_gave_up_ = false;
   RunDrainSlice();
 }
 
@@ -64,8 +66,13 @@ void RuzeRazoForm::RunDrainSlice() {
     at_end[static_cast<size_t>(list)] = !box || box->IsAtEnd();
   }
   bool force_to_end = false;
-  // The arrange after the items counts against the slice: as long as the last one.
-  DrainBudget budget(&std::chrono::steady_clock::now, last_slice_arrange_);
+  // The arrange after the items counts against the slice: as long as the last one. So do the
+  // events handled since the last slice (a repaint of the lists), unless that slice gave its
+  // turn up for them already.
+  const auto slice_start = std::chrono::steady_clock::now();
+  const std::chrono::steady_clock::duration busy_before =
+      last_slice_end_ && !last_slice_gave_up_ ? slice_start - *last_slice_end_ : std::chrono::steady_clock::duration{};
+  DrainBudget budget(&std::chrono::steady_clock::now, last_slice_arrange_, busy_before);
   // The rows earlier trims took out go first, so they never pile up; a slice they fill has no
   // items and nothing to arrange.
   int handled = 0;
@@ -88,6 +95,8 @@ void RuzeRazoForm::RunDrainSlice() {
     drain_running_ = false;
     return;
   }
+  last_slice_gave_up_ = budget.taken() == 0;
+  last_slice_end_ = std::chrono::steady_clock::now();
   // The rest after the input and painting that waited meanwhile (the UI loop handles window
   // events between turns of posted tasks).
   PostTask(kThreadUI, timer_flag_.ToWeakCallback([this] { RunDrainSlice(); }));

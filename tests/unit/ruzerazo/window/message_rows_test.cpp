@@ -121,6 +121,42 @@ TEST(DrainBudgetTest, AnItemExpectedToOverrunTheSliceWaitsForTheNext) {
   EXPECT_EQ(budget.taken(), 2);
 }
 
+// After a long repaint between two slices, the next slice is shorter: the repaint and the
+// slice together stay within 14 ms; a slice with nothing left of them gives its turn up.
+TEST(DrainBudgetTest, TheEventsBeforeTheSliceShortenIt) {
+  using std::chrono::microseconds;
+  using std::chrono::milliseconds;
+  struct Case {
+    int busy_before_ms;
+    int reserved_ms;
+    int expected_ms;  // what every item is expected to take
+    bool first_taken;
+    int last_fit_us;  // the time into the slice up to which one more item is taken (-1: none)
+  };
+  const Case cases[] = {
+      {0, 0, 0, true, 7999},   // as before: 8 ms
+      {6, 0, 0, true, 7999},   // 6 + 8 = 14: still the whole slice
+      {9, 0, 0, true, 4999},   // 14 - 9 = 5 ms left
+      {9, 2, 1, true, 1999},   // of the 5: 2 reserved for the arrange, 1 expected per item
+      {11, 0, 2, true, 999},   // 3 ms left: an item expected to take 2 fits in the first one
+      {13, 0, 2, false, -1},   // 1 ms left: an item of 2 is not started
+      {40, 0, 0, false, -1},   // the stretch used up already
+  };
+  for (const Case& c : cases) {
+    auto now = std::chrono::steady_clock::time_point{};
+    DrainBudget budget([&] { return now; }, milliseconds(c.reserved_ms), milliseconds(c.busy_before_ms));
+    EXPECT_EQ(budget.TakeAnother(milliseconds(c.expected_ms)), c.first_taken) << "busy before " << c.busy_before_ms;
+    if (c.last_fit_us < 0) {
+      EXPECT_FALSE(budget.TakeAnother(milliseconds(c.expected_ms))) << "busy before " << c.busy_before_ms;
+      continue;
+    }
+    now += microseconds(c.last_fit_us);
+    EXPECT_TRUE(budget.TakeAnother(milliseconds(c.expected_ms))) << "busy before " << c.busy_before_ms;
+    now += microseconds(1);
+    EXPECT_FALSE(budget.TakeAnother(milliseconds(c.expected_ms))) << "busy before " << c.busy_before_ms;
+  }
+}
+
 TEST(DrainItemCostsTest, LearntPerTypeAndTrimFollowingTheRecentItems) {
   using std::chrono::milliseconds;
   DrainItemCosts costs;
