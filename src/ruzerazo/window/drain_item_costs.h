@@ -1,4 +1,5 @@
-// What the drain expects an item to take, learnt from the items it handled: per payload type,
+// What the drain expects an item to take, learnt from the items it handled: per kind of item
+// (room_queue::CostKind: its payload type, and for a text how long it is),
 // and apart for items that make msg_list_all drop its 25 oldest rows; also what destroying one
 // of the rows a trim took out takes. A text of 300 characters takes several times what a
 // member's entry takes; one expected to overrun the slice waits for the next.

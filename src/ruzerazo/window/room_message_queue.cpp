@@ -40,6 +40,12 @@ std::optional<size_t> RoomMessageQueue::FrontType() const {
   return items_.front().index();
 }
 
+std::optional<size_t> RoomMessageQueue::FrontCostKind() const {
+  std::lock_guard lock(mutex_);
+  if (items_.empty()) return std::nullopt;
+  return room_queue::CostKind(items_.front());
+}
+
 size_t RoomMessageQueue::DiscardAll() {
   std::deque<RoomQueueItem> dropped;
   {
@@ -53,4 +59,13 @@ size_t RoomMessageQueue::DiscardAll() {
 size_t RoomMessageQueue::size() const {
   std::lock_guard lock(mutex_);
   return items_.size();
+}
+
+size_t room_queue::CostKind(const RoomQueueItem& item) {
+  const auto* text = std::get_if<TextMessage>(&item);
+  if (!text) return item.index();
+  const size_t bytes = text->message.msg_attach_.size();
+  if (bytes >= kVeryLongTextBytes) return std::variant_size_v<RoomQueueItem> + 1;
+  if (bytes >= kLongTextBytes) return std::variant_size_v<RoomQueueItem>;
+  return item.index();
 }

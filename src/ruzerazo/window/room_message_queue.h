@@ -55,6 +55,16 @@ using RoomQueueItem =
 
 RuzeRazoMsgKind KindOf(const RoomQueueItem& item);
 
+namespace room_queue {
+// What the drain learns an item's cost by: its payload type (its index in RoomQueueItem), and
+// for a text also how long it is, in three classes (a text of 300 characters takes several
+// times what one of ten takes: its row and the chat list's row lay it out twice each).
+inline constexpr size_t kLongTextBytes = 150;
+inline constexpr size_t kVeryLongTextBytes = 450;
+inline constexpr size_t kCostKinds = std::variant_size_v<RoomQueueItem> + 2;
+size_t CostKind(const RoomQueueItem& item);
+}  // namespace room_queue
+
 // std::visit over a queue item with one lambda per payload type.
 template <class... F>
 struct QueueItemVisitor : F... {
@@ -73,6 +83,8 @@ class RoomMessageQueue {
   // The payload type of the front item (its index in RoomQueueItem), or nothing when empty:
   // what the drain expects the next item to cost before it takes it.
   std::optional<size_t> FrontType() const;
+  // room_queue::CostKind of the front item, or nothing when empty.
+  std::optional<size_t> FrontCostKind() const;
   // Drops every item (the window's end); the number dropped.
   size_t DiscardAll();
   size_t size() const;

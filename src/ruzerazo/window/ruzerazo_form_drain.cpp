@@ -32,7 +32,7 @@ constexpr wchar_t kLogImageDropped[] = L"room queue: image message from {0} has 
 constexpr wchar_t kLogGiftBanner[] = L"ShowDaShang: {0} x{1} to {2}";
 constexpr wchar_t kLogSeatSpeaking[] = L"speaking: seat {0} ({1})";
 
-static_assert(std::variant_size_v<RoomQueueItem> <= DrainItemCosts::kTypes, "a cost slot per payload type");
+static_assert(room_queue::kCostKinds <= DrainItemCosts::kTypes, "a cost slot per kind of item");
 
 constexpr MsgList kLists[] = {MsgList::kAll, MsgList::kReward, MsgList::kJinchu, MsgList::kChat};
 
@@ -77,7 +77,7 @@ void RuzeRazoForm::RunDrainSlice() {
   // items and nothing to arrange.
   int handled = 0;
   while (!leaving_ && DestroyRetiredRows(budget)) {
-    const std::optional<size_t> type = message_queue_.FrontType();
+    const std::optional<size_t> type = message_queue_.FrontCostKind();
     if (!type) break;
     // Every kind of item puts a row into msg_list_all: above 50 rows it drops its oldest first.
     ui::ListBox* all = MessageList(MsgList::kAll);

@@ -119,4 +119,43 @@ TEST(RoomMessageQueueTest, FrontTypeNamesTheNextItemsPayloadWithoutTakingIt) {
   EXPECT_FALSE(queue.FrontType().has_value());
 }
 
+// Texts are learnt apart by length, so a long one is not expected to cost what a short one
+// costs; every other payload by its type alone.
+TEST(RoomMessageQueueTest, ATextsCostKindFollowsItsLength) {
+  auto text = [](size_t bytes) {
+    nim_ruzerazo::RuzeRazoMessage message;
+    message.msg_attach_ = std::string(bytes, 'a');
+    return RoomQueueItem(room_queue::TextMessage{message});
+  };
+  const size_t short_text = room_queue::CostKind(text(0));
+  EXPECT_EQ(short_text, text(0).index());
+  struct Case {
+    size_t bytes;
+    size_t kind;
+  };
+  const Case cases[] = {
+      {1, short_text},
+      {room_queue::kLongTextBytes - 1, short_text},
+      {room_queue::kLongTextBytes, std::variant_size_v<RoomQueueItem>},
+      {room_queue::kVeryLongTextBytes - 1, std::variant_size_v<RoomQueueItem>},
+      {room_queue::kVeryLongTextBytes, std::variant_size_v<RoomQueueItem> + 1},
+      {3000, std::variant_size_v<RoomQueueItem> + 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(room_queue::CostKind(text(c.bytes)), c.kind) << c.bytes;
+    EXPECT_LT(room_queue::CostKind(text(c.bytes)), room_queue::kCostKinds) << c.bytes;
+  }
+  // A long tip or an image message with a long text stays with its type.
+  EXPECT_EQ(room_queue::CostKind(room_queue::Tip{std::string(3000, 'a')}), RoomQueueItem(room_queue::Tip{}).index());
+  nim_ruzerazo::RuzeRazoMessage image;
+  image.msg_attach_ = std::string(3000, 'a');
+  EXPECT_EQ(room_queue::CostKind(room_queue::ImImage{image}), RoomQueueItem(room_queue::ImImage{}).index());
+
+  RoomMessageQueue queue;
+  EXPECT_FALSE(queue.FrontCostKind().has_value());
+  queue.Push(text(room_queue::kVeryLongTextBytes));
+  EXPECT_EQ(queue.FrontCostKind(), std::variant_size_v<RoomQueueItem> + 1);
+  EXPECT_EQ(queue.FrontType(), text(0).index());
+}
+
 }  // namespace
