@@ -162,9 +162,12 @@ struct MediaEngine::Impl {
       DownmixStereo(frame, mono);
       payload = encoder->Encode(mono);
     }
-    if (payload.empty() || !link->SendFrame(publish_stream, sequence++, timestamp, payload)) return;
-    ++stats.frames_sent;
+    if (payload.empty()) return;
+    // The capture line goes out before the frame: whoever reads this trace after another
+    // client's finds every frame that client has played already written here.
     if (trace) trace->Write(TraceWriter::Event::kCapture, captured_at, publish_stream, timestamp);
+    if (!link->SendFrame(publish_stream, sequence++, timestamp, payload)) return;
+    ++stats.frames_sent;
   }
 
   // --- receiving and play-out ---

@@ -133,6 +133,9 @@ TEST(MediaRelayTest, AToneSentByOneSessionIsHeardAtTheOtherAndStopsWhenMuted) {
   // Every frame B played was captured by A before it. One way, the median stays within the
   // jitter buffer's 200 ms bound and 100 ms besides, even on a loaded machine, where late
   // frames make the buffer grow (on a quiet one it is under 100 ms).
+  // Both engines go on while the traces are read: B's first, so that every frame it names was
+  // sent (and written to A's trace) before A's is read.
+  const std::vector<Json::Value> b_trace = TraceLines(dir.path() + "b.trace");
   std::map<std::int64_t, std::int64_t> captured;
   for (const auto& line : TraceLines(dir.path() + "a.trace")) {
     EXPECT_EQ(line["event"].asString(), "capture");
@@ -141,7 +144,7 @@ TEST(MediaRelayTest, AToneSentByOneSessionIsHeardAtTheOtherAndStopsWhenMuted) {
   }
   std::vector<std::int64_t> latencies_us;
   std::map<std::int64_t, std::int64_t> arrived;
-  for (const auto& line : TraceLines(dir.path() + "b.trace")) {
+  for (const auto& line : b_trace) {
     EXPECT_EQ(line["stream"].asUInt(), stream);
     if (line["event"].asString() == "arrive") {
       arrived[line["ts"].asInt64()] = line["t_us"].asInt64();
