@@ -75,14 +75,23 @@ TEST_P(VoiceRoomRoadTest, ASeatedSpeakerIsHeardMarkedAndSilencedByMuteSeatAndLea
   const std::int64_t muted = Times(*a, [](const Json::Value& e) {
                                return IsEvent(e, "done") && e["command"].asString() == "mute";
                              }).back();
+  // What A said before the mute may still reach B for a while: B's report of the level it
+  // played over its last 200 ms, A's sound-level message on its way through the service. After
+  // that, B hears nothing of A speaking for longer than the reports' second. Event times are
+  // compared, not counts: B's reports of A speaking again after the unmute come at any moment.
   ASSERT_TRUE(PlayedFor(*b, 1500ms));
-  const int heard_before = b->Count(HeardSpeaking(me_a));
-  const std::int64_t unmuted = DoneAt(*a, "unmute");
+  const std::int64_t quiet_from = NowMs();
+  ASSERT_TRUE(PlayedFor(*b, 1200ms));
+  const std::int64_t unmute_asked = NowMs();
+  Do(*a, "unmute");
   for (std::int64_t at : Times(*a, Marks(me_a))) {
-    EXPECT_FALSE(at > muted + 300 && at < unmuted) << "a mark while muted at " << at - muted << " ms";
+    EXPECT_FALSE(at > muted + 300 && at < unmute_asked) << "a mark while muted at " << at - muted << " ms";
   }
-  EXPECT_LE(b->Count(HeardSpeaking(me_a)), heard_before);
   EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(1000) > kHeard; }, 2s)) << b->ToneNow(1000);
+  // Once the tone is back at B, B's events from before the unmute are all in its output.
+  for (std::int64_t at : Times(*b, HeardSpeaking(me_a))) {
+    EXPECT_FALSE(at >= quiet_from && at < unmute_asked) << "B heard A speak while muted at " << at - muted << " ms";
+  }
 
   // Off the seat: silent at once; back on it, heard again.
   FallsSilent(*a, *b, "unseat", 1000);
