@@ -46,9 +46,12 @@ TEST_F(VoiceRoomDeviceTest, TheMicrophoneIsHeardTheSpeakerPlaysTheRoomAndLeaving
   daemon_.StartMicrophone(700);
   Do(*a, "seat");
   Do(*b, "seat");
-  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(700) > kHeard; }, 3s)) << b->ToneNow(700) << a->OutputText();
-  EXPECT_TRUE(WaitUntil([&] { return RecentTone(RawSamples(monitor), 1100) > kHeard; }, 3s))
-      << RecentTone(RawSamples(monitor), 1100);
+  EXPECT_TRUE(WaitUntil([&] { return b->ToneNow(700) > kHeard; }, kDeviceSoundChange))
+      << b->ToneNow(700) << a->OutputText();
+  // A's speaker stream underruns on a loaded machine and the server plays silence in the gaps:
+  // the tone is read in the gap-free stretches of what was played.
+  EXPECT_TRUE(WaitUntil([&] { return HeardTone(RawSamples(monitor), 1100) > kHeard; }, kDeviceSoundChange))
+      << HeardTone(RawSamples(monitor), 1100);
   const std::string streams = DeviceStreams();
   EXPECT_NE(streams.find("Talvo capture"), std::string::npos) << streams;
   EXPECT_NE(streams.find("Talvo playback"), std::string::npos) << streams;
@@ -57,7 +60,7 @@ TEST_F(VoiceRoomDeviceTest, TheMicrophoneIsHeardTheSpeakerPlaysTheRoomAndLeaving
   EXPECT_TRUE(WaitUntil([&] {
     const std::string now = DeviceStreams();
     return now.find("Talvo capture") == std::string::npos && now.find("Talvo playback") == std::string::npos;
-  }, 3s)) << DeviceStreams();
+  }, kDeviceSoundChange)) << DeviceStreams();
   ASSERT_TRUE(PlayedFor(*b, 1s));
   EXPECT_EQ(Late(*a), 0) << a->OutputText();
 }

@@ -37,6 +37,12 @@ extern char** environ;
 
 namespace talvo_test {
 
+// How long a sound may take to come or go, or a device stream to open or close: through the
+// relay, the jitter buffers and the sound server. On a loaded machine (the sanitizer build beside
+// other tests) a tone through the sound server took more than 3 s; a wait ends as soon as its
+// condition holds.
+inline constexpr auto kDeviceSoundChange = std::chrono::seconds(15);
+
 // The full path of a program on PATH, or "".
 inline std::string FindProgram(const std::string& name) {
   const char* path = std::getenv("PATH");

@@ -23,6 +23,7 @@ namespace {
 using media::DeviceKind;
 using media::MediaEngine;
 using talvo_test::HeardTone;
+using talvo_test::kDeviceSoundChange;
 using talvo_test::PactlList;
 using talvo_test::PulseDaemon;
 using talvo_test::RawSamples;
@@ -32,10 +33,6 @@ using namespace std::chrono_literals;
 
 constexpr double kHeard = 2000;
 constexpr double kAbsent = 300;
-// How long a sound may take to come or go, or a device stream to open or close: through the
-// relay, the jitter buffers and the sound server. On a loaded machine (the sanitizer build beside
-// other tests) the loopback's tone took more than 3 s; a wait ends as soon as its condition holds.
-constexpr auto kSoundChange = 15s;
 
 std::unique_ptr<MediaEngine> NewEngine(media::InputEnd input, media::OutputEnd output,
                                        std::vector<std::string>* log, std::mutex* mutex) {
@@ -136,9 +133,9 @@ TEST_F(PulseDeviceTest, MicrophoneAndSpeakerCarryTheVoiceThroughTheRelay) {
   tone_engine->StartPublishing(t_stream, false);
 
   // The microphone's 700 Hz reaches the other client; the other client's 1 kHz reaches the speaker.
-  EXPECT_TRUE(WaitUntil([&] { return HeardWavTone(heard, 700) > kHeard; }, kSoundChange))
+  EXPECT_TRUE(WaitUntil([&] { return HeardWavTone(heard, 700) > kHeard; }, kDeviceSoundChange))
       << "700 Hz at the far end: " << HeardWavTone(heard, 700);
-  EXPECT_TRUE(WaitUntil([&] { return HeardTone(RawSamples(monitor), 1000) > kHeard; }, kSoundChange))
+  EXPECT_TRUE(WaitUntil([&] { return HeardTone(RawSamples(monitor), 1000) > kHeard; }, kDeviceSoundChange))
       << "1 kHz at the speaker: " << HeardTone(RawSamples(monitor), 1000);
   EXPECT_LT(RecentTone(RawSamples(monitor), 700), kAbsent);  // no echo of one's own voice
   EXPECT_GT(devices->CaptureLevel(media::LevelScale::kZego), 50);
@@ -151,24 +148,24 @@ TEST_F(PulseDeviceTest, MicrophoneAndSpeakerCarryTheVoiceThroughTheRelay) {
   // Loopback capture: the speaker's monitor goes out too, so the far end hears its own tone.
   EXPECT_LT(RecentWavTone(heard, 1000), kAbsent);
   devices->SetLoopbackCapture(true);
-  EXPECT_TRUE(WaitUntil([&] { return HeardWavTone(heard, 1000) > kHeard; }, kSoundChange)) << HeardWavTone(heard, 1000);
+  EXPECT_TRUE(WaitUntil([&] { return HeardWavTone(heard, 1000) > kHeard; }, kDeviceSoundChange)) << HeardWavTone(heard, 1000);
   devices->SetLoopbackCapture(false);
-  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 1000) < kAbsent; }, kSoundChange));
+  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 1000) < kAbsent; }, kDeviceSoundChange));
 
   // Muting the microphone closes it; unmuting opens it again.
   devices->SetMicMuted(true);
-  EXPECT_TRUE(WaitUntil([&] { return PactlList("source-outputs", dir_.path()).find("Talvo capture") == std::string::npos; }, kSoundChange));
-  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 700) < kAbsent; }, kSoundChange));
+  EXPECT_TRUE(WaitUntil([&] { return PactlList("source-outputs", dir_.path()).find("Talvo capture") == std::string::npos; }, kDeviceSoundChange));
+  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 700) < kAbsent; }, kDeviceSoundChange));
   devices->SetMicMuted(false);
-  EXPECT_TRUE(WaitUntil([&] { return HeardWavTone(heard, 700) > kHeard; }, kSoundChange));
+  EXPECT_TRUE(WaitUntil([&] { return HeardWavTone(heard, 700) > kHeard; }, kDeviceSoundChange));
 
   // Leaving closes both devices.
   devices->CloseSession();
   EXPECT_TRUE(WaitUntil([&] {
     const std::string now = PactlList("source-outputs", dir_.path()) + PactlList("sink-inputs", dir_.path());
     return now.find("Talvo capture") == std::string::npos && now.find("Talvo playback") == std::string::npos;
-  }, kSoundChange)) << PactlList("source-outputs", dir_.path()) + PactlList("sink-inputs", dir_.path());
-  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 700) < kAbsent; }, kSoundChange));
+  }, kDeviceSoundChange)) << PactlList("source-outputs", dir_.path()) + PactlList("sink-inputs", dir_.path());
+  EXPECT_TRUE(WaitUntil([&] { return RecentWavTone(heard, 700) < kAbsent; }, kDeviceSoundChange));
 }
 
 // The microphone closed at once after it was opened (a quick mute and unmute, a publication
@@ -195,9 +192,9 @@ TEST_F(PulseDeviceTest, AMicrophoneClosedAsItOpensIsClosedOnTheServerToo) {
   }
   // The server takes one connection's requests in order: once the last microphone is open,
   // every earlier one has been made, and closed.
-  EXPECT_TRUE(WaitUntil([&] { return captures() == 1; }, kSoundChange)) << PactlList("source-outputs", dir_.path());
+  EXPECT_TRUE(WaitUntil([&] { return captures() == 1; }, kDeviceSoundChange)) << PactlList("source-outputs", dir_.path());
   engine->StopPublishing();
-  EXPECT_TRUE(WaitUntil([&] { return captures() == 0; }, kSoundChange)) << PactlList("source-outputs", dir_.path());
+  EXPECT_TRUE(WaitUntil([&] { return captures() == 0; }, kDeviceSoundChange)) << PactlList("source-outputs", dir_.path());
   EXPECT_TRUE(Log().empty()) << Log().front();
 }
 
@@ -211,16 +208,16 @@ TEST_F(PulseDeviceTest, LosingTheServerFallsBackToSilenceAndNull) {
   ASSERT_TRUE(engine->OpenSession(session));
   engine->StartPublishing(stream, false);
   // The speaker asks for frames.
-  ASSERT_TRUE(WaitUntil([&] { return engine->Stats().frames_played > 10; }, kSoundChange));
+  ASSERT_TRUE(WaitUntil([&] { return engine->Stats().frames_played > 10; }, kDeviceSoundChange));
   daemon_.Stop();
-  ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }, kSoundChange));
+  ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }, kDeviceSoundChange));
   EXPECT_NE(Log().front().find("sound server lost"), std::string::npos) << Log().front();
   // The paced ends take over: play-out goes on without a speaker, and frames still go out.
   const auto after = engine->Stats();
   EXPECT_TRUE(WaitUntil([&] {
     const auto now = engine->Stats();
     return now.frames_played > after.frames_played + 10 && now.frames_sent > after.frames_sent + 10;
-  }, kSoundChange));
+  }, kDeviceSoundChange));
   EXPECT_FALSE(engine->HasSoundServer());
   EXPECT_TRUE(engine->Devices(DeviceKind::kInput).empty());
   EXPECT_EQ(Log().size(), 1u);
