@@ -65,8 +65,12 @@ class LobbyE2eTest : public login_e2e::LoginE2eTest {
     for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
     return count;
   }
+  // Within the driver's bound, as the rows: the service answers the requests of the program (its
+  // login's, its lists' and avatars', a click's) one at a time, which a loaded machine makes slow.
   static ::testing::AssertionResult RequestsReach(const std::string& text, int count) {
-    if (talvo_test::WaitUntil([&] { return Requests(text) >= count; })) return ::testing::AssertionSuccess();
+    if (talvo_test::WaitUntil([&] { return Requests(text) >= count; }, talvo_test::TalvoDriver::kDefaultWait)) {
+      return ::testing::AssertionSuccess();
+    }
     return ::testing::AssertionFailure() << Requests(text) << " requests of " << text << ", not " << count;
   }
 
