@@ -14,9 +14,14 @@ option(TALVO_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitize
 # sanitizers' run-time into the program alone, where a library's calls into it resolve when the
 # program loads the library, so there the option is left out.
 set(TALVO_SHARED_NO_UNDEFINED -Wl,--no-undefined)
+# What CTest's time limits (talvo_add_test) are multiplied by: the instrumented programs compute
+# two to three times as much: at two tests a core on a loaded machine the lobby's end-to-end
+# binary took 557 s of its 600.
+set(TALVO_TEST_TIMEOUT_FACTOR 1)
 if(NOT TALVO_SANITIZE)
   return()
 endif()
+set(TALVO_TEST_TIMEOUT_FACTOR 3)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(TALVO_SHARED_NO_UNDEFINED "")
 endif()
