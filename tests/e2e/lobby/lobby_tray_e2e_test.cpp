@@ -73,6 +73,8 @@ TEST(LobbyServiceGoneE2eTest, TheLobbyWithoutTabsStaysUsableAndQuittable) {
   ASSERT_TRUE(service.Start()) << service.error();
   ASSERT_EQ(service.Ctl({"delay-path", "/v1/ruzerazo/tab/list", "3000"}), 0);
   talvo_test::DrivenTalvo talvo(&service);
+  // The IM SDK's relinks come quickly, as in the link test.
+  talvo.launcher().SetEnv("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "100");
   const pid_t pid = talvo.Start();
   auto& driver = talvo.driver();
   ASSERT_TRUE(driver.WaitForWindow(login_e2e::kLogin));
@@ -86,6 +88,10 @@ TEST(LobbyServiceGoneE2eTest, TheLobbyWithoutTabsStaysUsableAndQuittable) {
   EXPECT_FALSE(driver.Control({kLobby, "热门"})) << "no tabs";
   ASSERT_TRUE(driver.Click({kLobby, "im_option"}));
   EXPECT_TRUE(driver.WaitForVisible({kLobby, "msg_switch"}, true)) << "the lobby is usable";
+  // The lost link's window comes forward at each failed relink, which closes an open menu (as
+  // it would a user's): the menu is used once the SDK has given up and the window shows its tip.
+  ASSERT_TRUE(driver.WaitForControl(
+      {login_e2e::kLinkForm, "link_tip_page"}, [](const auto& c) { return c.visible; }, "the link's tip page"));
   ASSERT_TRUE(driver.Click({kLobby, "btn_menu"}));
   ASSERT_TRUE(driver.PickMenuItem("quit"));
   EXPECT_TRUE(talvo.WaitForExitCode(pid, 0));
