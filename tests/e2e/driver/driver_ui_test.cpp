@@ -387,6 +387,30 @@ TEST_F(DriverUiTest, ControlsOfOneNameAreListedInOrderAndTheNthIsDriven) {
   EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "row", 3}); }));
 }
 
+TEST_F(DriverUiTest, ABatchActsOnEachControlInTurnAndStopsAtItsFirstError) {
+  auto double_clicks = [](const std::vector<Event>& events) {
+    std::vector<std::string> on;
+    for (const Event& e : events) {
+      if (e.type == ui::kEventMouseDoubleClick) on.push_back(e.sender);
+    }
+    return on;
+  };
+  TakeEvents();
+  ASSERT_TRUE(Drive([](TalvoDriver& d) {
+    return d.DoubleClickEach({{DrivenWindow::kClass, "btn"}, {DrivenWindow::kClass, "check"}});
+  }));
+  EXPECT_EQ(double_clicks(TakeEvents()), (std::vector<std::string>{"btn", "check"}));
+
+  // A request that fails ends the batch: nothing after it runs.
+  const auto failed = Drive([](TalvoDriver& d) {
+    return d.DoubleClickEach({{DrivenWindow::kClass, "btn"}, {DrivenWindow::kClass, "nothing"},
+                              {DrivenWindow::kClass, "check"}});
+  });
+  EXPECT_FALSE(failed);
+  EXPECT_THAT(failed.message(), ::testing::HasSubstr("nothing"));
+  EXPECT_EQ(double_clicks(TakeEvents()), (std::vector<std::string>{"btn"}));
+}
+
 TEST_F(DriverUiTest, WithinNamesTheBoxWhoseControlsCount) {
   // Two lists with rows alike: "within" tells one list's rows from the other's.
   auto* root = dynamic_cast<ui::Box*>(window_->FindControl(L"root"));

@@ -24,6 +24,7 @@ inline constexpr char kShown[] = "shown";
 inline constexpr char kTrayArea[] = "tray_area";    // {"present": true | false | null (the desktop's)}
 inline constexpr char kTrayIcons[] = "tray_icons";  // -> {"icons": [{"tooltip", "visible"}...]}
 inline constexpr char kTrayClick[] = "tray_click";  // {"index", "click": "left" | "double" | "context" | "middle"}
+inline constexpr char kBatch[] = "batch";  // {"requests": [...]}: each in turn, in one task on the UI thread
 }  // namespace cmd
 
 namespace tray {
@@ -49,6 +50,7 @@ inline constexpr char kWithin[] = "within";  // only controls below a control of
 inline constexpr char kIndex[] = "index";
 inline constexpr char kClick[] = "click";
 inline constexpr char kNotches[] = "notches";
+inline constexpr char kRequests[] = "requests";
 // Answers.
 inline constexpr char kOk[] = "ok";
 inline constexpr char kError[] = "error";

@@ -128,14 +128,14 @@ TEST_F(LobbyE2eTest, EnteringRoomsAskTheServiceAndKeepThreeSecondsApart) {
   };
   const int enters = Requests(kEnterPath);
 
-  // An open room reaches the enter endpoint and opens the room window. The program accepts
-  // a click while the driver's call is under way, so the time taken after the call returns is
+  // An open room reaches the enter endpoint and opens the room window; within 3 s any room
+  // is refused. The two clicks come back to back in one task on the program's UI thread: as
+  // two calls, the reply to the first and the room window it opens came in between on a loaded
+  // machine and took more than 3 s, and the second click was let through. The program takes
+  // the clicks while the driver's call is under way, so the time taken after it returns is
   // never earlier than the one the program keeps.
-  ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", 0}));
+  ASSERT_TRUE(driver().DoubleClickEach({{kLobby, "room_title", 0}, {kLobby, "room_title", 1}}));
   auto first = Clock::now();
-  // Within 3 s any room is refused. The second click follows the first at once: waiting for
-  // the room window in between took more than 3 s on a loaded machine, and the click was let through.
-  ASSERT_TRUE(driver().DoubleClick({kLobby, "room_title", 1}));
   EXPECT_TRUE(driver().WaitForToast("你操作太频繁啦"));
   ASSERT_TRUE(RequestsReach(kEnterPath, enters + 1));
   EXPECT_TRUE(driver().WaitForWindow("RuzeRazoForm"));

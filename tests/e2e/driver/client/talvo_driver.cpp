@@ -279,6 +279,14 @@ std::optional<MsgBoxInfo> TalvoDriver::MsgBox() {
   return Act(cmd::kDoubleClick, ref, Json::objectValue);
 }
 
+::testing::AssertionResult TalvoDriver::DoubleClickEach(const std::vector<ControlRef>& refs) {
+  Json::Value batch = Request(cmd::kBatch);
+  batch[key::kRequests] = Json::arrayValue;
+  for (const ControlRef& ref : refs) batch[key::kRequests].append(Request(cmd::kDoubleClick, ref));
+  if (Call(batch)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << cmd::kBatch << " of " << refs.size() << " double clicks: " << last_error_;
+}
+
 ::testing::AssertionResult TalvoDriver::Wheel(const ControlRef& ref, int notches) {
   Json::Value request(Json::objectValue);
   request[key::kNotches] = notches;

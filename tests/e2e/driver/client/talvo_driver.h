@@ -115,6 +115,11 @@ class TalvoDriver {
 
   ::testing::AssertionResult Click(const ControlRef& ref);
   ::testing::AssertionResult DoubleClick(const ControlRef& ref);
+  // Double-clicks each control in turn, back to back in one task on the program's UI thread
+  // (the `batch` command): clicks as quick as a user's, on a loaded machine too, where separate
+  // calls leave the program a turn of its loop, or several, between them. Stops at the first
+  // that fails.
+  ::testing::AssertionResult DoubleClickEach(const std::vector<ControlRef>& refs);
   // Turns the wheel over the control: `notches` > 0 down.
   ::testing::AssertionResult Wheel(const ControlRef& ref, int notches);
   ::testing::AssertionResult Type(const ControlRef& ref, const std::string& text);

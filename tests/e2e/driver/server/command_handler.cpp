@@ -178,6 +178,20 @@ QJsonObject CommandHandler::Execute(const QJsonObject& request) const {
                                         request.value(key::kClick).toString());
     return error.isEmpty() ? QJsonObject{} : Error(error);
   }
+  if (command == cmd::kBatch) {
+    // Back to back within one task on the UI thread: the program does between two requests
+    // only what the input itself lets it (Qt's synthetic input delivers what is pending after
+    // each event), not a turn of its loop for each request's round trip to the test.
+    const QJsonArray requests = request.value(key::kRequests).toArray();
+    if (requests.isEmpty()) return Error(QStringLiteral("a batch needs requests"));
+    QJsonObject last;
+    for (const QJsonValue& each : requests) {
+      if (each.toObject().value(key::kCmd).toString() == cmd::kBatch) return Error(QStringLiteral("a batch in a batch"));
+      last = Execute(each.toObject());
+      if (last.contains(key::kError)) return last;
+    }
+    return last;
+  }
   return Error(QStringLiteral("unknown command \"%1\"").arg(command));
 }
 
