@@ -2,8 +2,7 @@
 # Installs what is missing, builds, and runs every test (unit, ui and e2e). With
 # TALVO_TEST_SANITIZE=ON it then builds the same suite with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan and runs it again there
-# (cmake/TalvoSanitizers.cmake); the two builds run one after the other. Off until the
-# sanitizer build is green on today's tree.
+# (cmake/TalvoSanitizers.cmake); the two builds run one after the other. CI (.ci/run) sets it.
 # Extra arguments go to ctest, for example: scripts/test.sh -L unit
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +23,9 @@ rm -rf "$reports"
 mkdir -p "$reports"
 chmod 1777 "$reports"
 status=0
-ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" "$@" || status=$?
+# Two tests a core: the instrumented programs compute two to three times as much as the plain
+# ones, so this suite waits less and computes more than the plain one.
+ctest --test-dir build-asan --output-on-failure --parallel "$((2 * $(nproc)))" "$@" || status=$?
 if compgen -G "$reports/*" >/dev/null; then
   for report in "$reports"/*; do
     echo "==== $report"
