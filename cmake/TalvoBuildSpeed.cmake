@@ -27,7 +27,7 @@ if(TALVO_UNITY_BUILD)
     add_compile_options(-Wno-subobject-linkage)
   endif()
   find_package(Python3 COMPONENTS Interpreter)
-  if(Python3_Interpreter_FOUND)
+  if(Python3_Interpreter_FOUND AND TALVO_SOURCE_CHECKS)
     add_test(NAME unity_names
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check_unity_names.py
               ${CMAKE_BINARY_DIR})

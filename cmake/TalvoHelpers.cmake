@@ -23,6 +23,7 @@ endfunction()
 # A GoogleTest binary registered with CTest under one label: unit, ui or e2e.
 #   talvo_add_test(base_unittests LABEL unit SOURCES x_test.cpp LIBS nbase)
 # ui tests run Qt offscreen; every test runs from the program folder so resources resolve.
+# Binaries that run long are listed in tests/long_tests.cmake (talvo_long_test).
 function(talvo_add_test name)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
@@ -41,12 +42,59 @@ function(talvo_add_test name)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE TALVO_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${TALVO_BIN_DIR})
   set(env "TALVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "TALVO_VECTORS_DIR=${CMAKE_SOURCE_DIR}/tests/data/vectors")
   if(ARG_LABEL STREQUAL "ui")
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
+  set_property(GLOBAL APPEND PROPERTY TALVO_ADDED_TESTS ${name})
+  get_property(cost GLOBAL PROPERTY TALVO_TEST_COST_${name})
+  get_property(shards GLOBAL PROPERTY TALVO_TEST_SHARDS_${name})
+  if(NOT cost)
+    set(cost 0)
+  endif()
+  if(NOT shards OR shards LESS 2)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${TALVO_BIN_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+      COST ${cost} ENVIRONMENT "${env}")
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  math(EXPR shard_cost "${cost} / ${shards}")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(test ${name}_${number}of${shards})
+    add_test(NAME ${test} COMMAND ${name} WORKING_DIRECTORY ${TALVO_BIN_DIR})
+    set_tests_properties(${test} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
+      COST ${shard_cost}
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+  endforeach()
+endfunction()
+
+# A test binary that runs long (tests/long_tests.cmake), so the suite does not end waiting on it
+# (on 2 cores, the last 40 s of each suite were one such binary alone):
+#   COST <seconds>  about what it takes in the sanitizer build on 2 cores. CTest starts the
+#                   costliest tests first, but on a machine with no timings of its own yet (CI's
+#                   fresh clone) it knows only this.
+#   SHARDS <n>      for binaries that mostly wait (on real-time timers, peers, play-out): CTest
+#                   runs them as n tests "<name>_<i>of<n>", each a share of their test cases
+#                   (GoogleTest's sharding), side by side.
+# Listed before the tests are added; talvo_add_test reads it.
+function(talvo_long_test name)
+  cmake_parse_arguments(ARG "" "COST;SHARDS" "" ${ARGN})
+  set_property(GLOBAL PROPERTY TALVO_TEST_COST_${name} ${ARG_COST})
+  set_property(GLOBAL PROPERTY TALVO_TEST_SHARDS_${name} ${ARG_SHARDS})
+  set_property(GLOBAL APPEND PROPERTY TALVO_LONG_TESTS ${name})
+endfunction()
+
+# Once every test is added: a listed name that no test has is a typo or a renamed test.
+function(talvo_check_long_tests)
+  get_property(listed GLOBAL PROPERTY TALVO_LONG_TESTS)
+  get_property(added GLOBAL PROPERTY TALVO_ADDED_TESTS)
+  foreach(name ${listed})
+    if(NOT name IN_LIST added)
+      message(FATAL_ERROR "tests/long_tests.cmake lists ${name}, which no talvo_add_test adds")
+    endif()
+  endforeach()
 endfunction()
 
 # Code that several test binaries share (a test server or client, a window fixture with its

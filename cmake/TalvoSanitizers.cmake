@@ -18,10 +18,14 @@ set(TALVO_SHARED_NO_UNDEFINED -Wl,--no-undefined)
 # two to three times as much: at two tests a core on a loaded machine the lobby's end-to-end
 # binary took 557 s of its 600.
 set(TALVO_TEST_TIMEOUT_FACTOR 1)
+# The checks of the sources themselves (unity names, layers, generated pictures and tables) run
+# no code of the build: the plain build runs them, the sanitizer build leaves them out.
+set(TALVO_SOURCE_CHECKS ON)
 if(NOT TALVO_SANITIZE)
   return()
 endif()
 set(TALVO_TEST_TIMEOUT_FACTOR 3)
+set(TALVO_SOURCE_CHECKS OFF)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(TALVO_SHARED_NO_UNDEFINED "")
 endif()

@@ -1,0 +1,26 @@
+# The test binaries that run longest, with what each took in the sanitizer build on 2 cores
+# (seconds, at two tests a core), so CTest starts them first on a fresh machine. Those that
+# mostly wait (a minute of lost links, retry timers of 2 s, real-time play-out, peers) also run
+# in shards side by side. Any test not listed costs nothing and runs whole.
+talvo_long_test(room_e2e_tests COST 140 SHARDS 2)
+talvo_long_test(lobby_e2e_tests COST 105 SHARDS 2)
+talvo_long_test(room_three_peer_e2e_tests COST 95 SHARDS 2)
+talvo_long_test(login_e2e_tests COST 80 SHARDS 2)
+talvo_long_test(room_window_e2e_tests COST 80)
+talvo_long_test(room_window_leave_e2e_tests COST 70)
+talvo_long_test(app_e2e_tests COST 60 SHARDS 2)
+talvo_long_test(voice_zego_unittests COST 45 SHARDS 3)
+talvo_long_test(room_window_state_e2e_tests COST 45)
+talvo_long_test(voice_room_faults_e2e_tests COST 45 SHARDS 2)
+talvo_long_test(room_session_e2e_tests COST 40)
+talvo_long_test(room_window_seat_e2e_tests COST 35)
+talvo_long_test(nim_talk_e2e_tests COST 35)
+talvo_long_test(ui_room_rows_tests COST 33)
+talvo_long_test(im_peer_e2e_tests COST 31)
+talvo_long_test(voice_room_e2e_tests COST 29)
+talvo_long_test(voicelink_unittests COST 27)
+talvo_long_test(ui_room_window_tests COST 26)
+talvo_long_test(nim_link_e2e_tests COST 24)
+talvo_long_test(voice_sdk_e2e_tests COST 24)
+talvo_long_test(room_session_unittests COST 23 SHARDS 2)
+talvo_long_test(voice_engines_on_sdk_unittests COST 18)
