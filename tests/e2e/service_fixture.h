@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "platform/nim/sdk/config/service_config.h"
+#include "service/ctl/ctl_request.h"
 #include "scoped_temp_dir.h"
 
 namespace talvo_test {
@@ -168,9 +169,27 @@ class ServiceFixture {
     return CountLocked(text) >= times;
   }
 
-  // Runs `talvo-service ctl --data-dir <this service's folder> <args...>`; returns its exit code
-  // and puts what it printed (stdout, then stderr) in *output.
+  // The operator's command, as `talvo-service ctl --data-dir <this service's folder> <args...>`
+  // sends it, answered as that command line answers: its exit code (0 done, 1 refused by the
+  // service, 2 not reached) and in *output what it would print. Sent from this process, so a
+  // test that polls the service starts no program per poll (under the sanitizers each took
+  // 65 ms of CPU, a sixth of the suite's).
   int Ctl(const std::vector<std::string>& args, std::string* output = nullptr) const {
+    const talvo::service::ctl::Answer answer = talvo::service::ctl::Ask(data_dir_, args);
+    int code = 2;
+    std::string text = answer.text + "\n";
+    switch (answer.status) {
+      case talvo::service::ctl::Answer::Status::kDone: code = 0; break;
+      case talvo::service::ctl::Answer::Status::kRefused: code = 1; break;
+      case talvo::service::ctl::Answer::Status::kUnreached: text = "talvo-service ctl: " + text; break;
+    }
+    if (output) *output = std::move(text);
+    return code;
+  }
+
+  // The same through the real command line (`talvo-service ctl`): its exit code, and what it
+  // printed (stdout, then stderr) in *output.
+  int CtlProgram(const std::vector<std::string>& args, std::string* output = nullptr) const {
     std::vector<std::string> words = {ServiceBinary().string(), "ctl", "--data-dir",
                                       data_dir_.string()};
     words.insert(words.end(), args.begin(), args.end());

@@ -291,11 +291,13 @@ TEST_F(RoomE2eTest, ThreeLostLinksWithinAMinuteCloseTheWindowAndItsBox) {
   RoomPeer peer;
   StartPeer(peer, kMember9);
   Enter(peer, kPlainRoom);
+  // The chat room tells the member of his own entry, and again after each link back.
+  ASSERT_FALSE(peer.WaitFor("member_in").isNull()) << peer.Transcript();
   for (int cut = 0; cut < 3; ++cut) {
     ASSERT_EQ(service_->Ctl({"cut", kMember9}), 0);
     ASSERT_FALSE(peer.WaitFor("link_error", 20s).isNull()) << peer.Transcript();
-    // The next cut finds the link back.
-    ASSERT_TRUE(talvo_test::WaitUntil([&] { return service_->OnlineImClients(kMember9) > 0; }, 20s));
+    // The next cut comes once the link is back and the member in the room again.
+    if (cut < 2) ASSERT_FALSE(peer.WaitFor("member_in", 20s).isNull()) << peer.Transcript();
   }
   const Json::Value box = peer.WaitFor("msgbox", 75s);
   EXPECT_EQ(box["text"].asString(), "本地网络差， 已掉线 . . .") << peer.Transcript();

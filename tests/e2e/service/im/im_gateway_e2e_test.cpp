@@ -286,6 +286,27 @@ TEST_F(ImGatewayTest, TheOperatorsMistakesAreRefused) {
   EXPECT_NE(output.find("silence ACCOUNT"), std::string::npos) << output;
 }
 
+// Tests send the operator's commands from their own process; `talvo-service ctl` must answer
+// exactly as that does, down to its exit code and text, also once the service is gone.
+TEST(ImGatewayLifeTest, TheCommandLineAnswersAsTheCommandsSentFromTheTestDo) {
+  ServiceFixture service;
+  ASSERT_TRUE(service.Start()) << service.error();
+  const std::vector<std::vector<std::string>> commands = {
+      {"clients", "13800000001"}, {"help"}, {"cut", "13899999999"}, {"launch"}};
+  for (const auto& command : commands) {
+    std::string sent, printed;
+    const int sent_code = service.Ctl(command, &sent);
+    EXPECT_EQ(service.CtlProgram(command, &printed), sent_code) << command[0];
+    EXPECT_EQ(printed, sent) << command[0];
+  }
+  ASSERT_EQ(service.Stop(), 0);
+  std::string sent, printed;
+  EXPECT_EQ(service.Ctl({"help"}, &sent), 2);
+  EXPECT_EQ(service.CtlProgram({"help"}, &printed), 2);
+  EXPECT_EQ(printed, sent);
+  EXPECT_NE(printed.find("talvo-service ctl: no service at "), std::string::npos) << printed;
+}
+
 TEST(ImGatewayLifeTest, SigtermClosesEveryLinkBeforeTheExitAndARestartTakesTheSameTokens) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   ScopedTempDir data;
