@@ -35,9 +35,13 @@ if(TALVO_UNITY_BUILD)
   endif()
 endif()
 
-# ccache, with the settings under which it caches files that use a precompiled header.
+# ccache, with the settings under which it caches files that use a precompiled header. On a
+# machine whose cache is empty (CI's fresh one) it only costs: hashing each file's headers, the
+# precompiled ones included, running the preprocessor once more and storing the result took
+# about a sixth of the sanitizer build's CPU time on 2 cores; -DTALVO_CCACHE=OFF builds without.
+option(TALVO_CCACHE "Compile through ccache where installed" ON)
 find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM)
+if(CCACHE_PROGRAM AND TALVO_CCACHE)
   set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
