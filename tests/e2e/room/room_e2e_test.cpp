@@ -282,7 +282,9 @@ TEST_F(RoomE2eTest, ALostLinkIsToldAndTheRoomEnteredAgain) {
   EXPECT_TRUE(
       talvo_test::WaitUntil([&] { return RoomMembers(kPlainRoom).find(token) != std::string::npos; }, 20s))
       << RoomMembers(kPlainRoom);
-  const Json::Value state = peer.State();
+  // The service lists him before his window has the answer.
+  const Json::Value state =
+      peer.WaitForState([](const Json::Value& s) { return s["enter_state"].asString() == "已进入房间"; });
   EXPECT_TRUE(state["window"].asBool());
   EXPECT_EQ(state["enter_state"].asString(), "已进入房间");
 }

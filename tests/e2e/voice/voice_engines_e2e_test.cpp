@@ -110,7 +110,7 @@ TEST_F(VoiceEnginesTest, ZegoEngineIsHeardFromItsSeatHearsTheRoomAndStopsBeingHe
   EXPECT_FALSE(a->WaitForEvent("speak_token", 1s).isNull());
 
   MuteUnmuteAndLeaveTheSeat(*a, *b, 700);
-  EXPECT_GT(a->ToneNow(1100), kHeard) << "a still hears b";
+  EXPECT_TRUE(WaitUntil([&] { return a->ToneNow(1100) > kHeard; }, 2s)) << "a still hears b: " << a->ToneNow(1100);
   LeaveAndQuit(*a);
 }
 
