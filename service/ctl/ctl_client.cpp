@@ -7,23 +7,12 @@
 namespace talvo::service {
 
 int RunCtl(const std::vector<std::string>& args) {
-  if (args.size() < 3 || args[0] != "--data-dir" || args[1].empty()) {
-    std::cerr << "talvo-service ctl: " << kCtlUsage << std::endl;
-    return 2;
-  }
-  const ctl::Answer answer = ctl::Ask(args[1], {args.begin() + 2, args.end()});
-  switch (answer.status) {
-    case ctl::Answer::Status::kDone:
-      std::cout << answer.text << std::endl;
-      return 0;
-    case ctl::Answer::Status::kRefused:
-      std::cerr << answer.text << std::endl;
-      return 1;
-    case ctl::Answer::Status::kUnreached:
-      break;
-  }
-  std::cerr << "talvo-service ctl: " << answer.text << std::endl;
-  return 2;
+  const ctl::Answer answer = args.size() < 3 || args[0] != "--data-dir" || args[1].empty()
+                                 ? ctl::Answer{ctl::Answer::Status::kUnreached, kCtlUsage}
+                                 : ctl::Ask(args[1], {args.begin() + 2, args.end()});
+  (answer.status == ctl::Answer::Status::kDone ? std::cout : std::cerr)
+      << ctl::PrintedLine(answer) << std::endl;
+  return ctl::ExitCode(answer);
 }
 
 }  // namespace talvo::service

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "service/ctl/ctl_protocol.h"
@@ -98,6 +99,22 @@ inline Answer Ask(const std::filesystem::path& data_dir, const std::vector<std::
   }
   return {answer[kKeyOk].asBool() ? Answer::Status::kDone : Answer::Status::kRefused,
           answer[kKeyOutput].asString()};
+}
+
+// How `talvo-service ctl` ends on the answer: 0 done, 1 refused by the service, 2 not reached.
+inline int ExitCode(const Answer& answer) {
+  switch (answer.status) {
+    case Answer::Status::kDone: return 0;
+    case Answer::Status::kRefused: return 1;
+    case Answer::Status::kUnreached: break;
+  }
+  return 2;
+}
+
+// The line it prints for the answer (on stdout when done, else on stderr).
+inline std::string PrintedLine(const Answer& answer) {
+  if (answer.status == Answer::Status::kUnreached) return "talvo-service ctl: " + answer.text;
+  return answer.text;
 }
 
 }  // namespace talvo::service::ctl

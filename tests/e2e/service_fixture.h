@@ -175,16 +175,10 @@ class ServiceFixture {
   // test that polls the service starts no program per poll (under the sanitizers each took
   // 65 ms of CPU, a sixth of the suite's).
   int Ctl(const std::vector<std::string>& args, std::string* output = nullptr) const {
-    const talvo::service::ctl::Answer answer = talvo::service::ctl::Ask(data_dir_, args);
-    int code = 2;
-    std::string text = answer.text + "\n";
-    switch (answer.status) {
-      case talvo::service::ctl::Answer::Status::kDone: code = 0; break;
-      case talvo::service::ctl::Answer::Status::kRefused: code = 1; break;
-      case talvo::service::ctl::Answer::Status::kUnreached: text = "talvo-service ctl: " + text; break;
-    }
-    if (output) *output = std::move(text);
-    return code;
+    namespace ctl = talvo::service::ctl;
+    const ctl::Answer answer = ctl::Ask(data_dir_, args);
+    if (output) *output = ctl::PrintedLine(answer) + "\n";
+    return ctl::ExitCode(answer);
   }
 
   // The same through the real command line (`talvo-service ctl`): its exit code, and what it
