@@ -363,8 +363,12 @@ void RuzeRazoManager::SetFreeGiftListener(FreeGiftListener listener) {
 
 // ---- Speaking: to the UI thread first, then to the window if there is one.
 
+// A report still queued when the room is left (or another is entered) is dropped: the engine's
+// last marks must not show after the leave.
 void RuzeRazoManager::OnUserSpeakByUid(unsigned uid) {
-  PostTask(kThreadUI, ToWeakCallback([uid] {
+  const uint64_t road = impl_->road.load();
+  PostTask(kThreadUI, ToWeakCallback([this, uid, road] {
+             if (impl_->road.load() != road) return;
              unsigned shown = uid;
              if (shown == 0) {
                shown = static_cast<unsigned>(
@@ -375,7 +379,9 @@ void RuzeRazoManager::OnUserSpeakByUid(unsigned uid) {
 }
 
 void RuzeRazoManager::OnUserSpeakByToken(std::string token) {
-  PostTask(kThreadUI, ToWeakCallback([token = std::move(token)] {
+  const uint64_t road = impl_->road.load();
+  PostTask(kThreadUI, ToWeakCallback([this, road, token = std::move(token)] {
+             if (impl_->road.load() != road) return;
              WithRoomWindowPort([&token](RoomWindowPort& port) { port.ShowSpeakingByToken(token); });
            }));
 }

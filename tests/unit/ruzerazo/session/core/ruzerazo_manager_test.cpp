@@ -115,6 +115,19 @@ TEST_F(RuzeRazoManagerTest, SpeakingReportsReachTheWindowOnTheUiThread) {
   EXPECT_EQ(window.Events("speak_token").size(), 1u);
 }
 
+TEST_F(RuzeRazoManagerTest, SpeakingReportsStillQueuedAtTheLeaveAreDropped) {
+  TestRoomWindow window;
+  // The engine's sound timer runs on the UI thread: its last report is queued behind the leave.
+  RunOnUi([] {
+    Manager()->OnUserSpeakByToken("tok-2");
+    Manager()->OnUserSpeakByUid(42);
+    Manager()->LeaveRuzeRazo();
+  });
+  Flush();
+  EXPECT_TRUE(window.Events("speak_token").empty());
+  EXPECT_TRUE(window.Events("speak_uid").empty());
+}
+
 TEST_F(RuzeRazoManagerTest, SeatsAndHostAreTheWindowsAndEmptyWithoutOne) {
   EXPECT_EQ(Manager()->GetHostToken(), "");
   EXPECT_FALSE(Manager()->IsSpeaker("tok-2"));
