@@ -110,6 +110,7 @@ void RuzeRazoForm::OnQuitBoxResult(QuitBoxRet ret, QuitType type) {
 
 ui::LRESULT RuzeRazoForm::OnDestroy(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) {
   retired_rows_.clear();
+  retired_before_slice_ = 0;
   return nim_comp::WindowEx::OnDestroy(uMsg, wParam, lParam, bHandled);
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -458,10 +459,14 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   std::optional<std::chrono::steady_clock::time_point> last_slice_end_;
   bool last_slice_gave_up_ = false;
   DrainItemCosts item_costs_;
-  // Rows a trim took out of their list while the drain ran: out of the window already, destroyed
-  // by the next slices within their time (25 at once took longer than a slice).
-  std::vector<std::unique_ptr<ui::Control>> retired_rows_;
-  // Destroys retired rows while the slice's budget allows; false when some are left.
+  // Rows a trim took out of their list while the drain ran, oldest first: out of the window
+  // already, destroyed by the next slices within their time (25 at once took longer than a
+  // slice). Only those retired before the running slice are destroyed in it: a row the slice
+  // made still has events queued, and deleting it makes the toolkit search the whole queue.
+  std::deque<std::unique_ptr<ui::Control>> retired_rows_;
+  size_t retired_before_slice_ = 0;
+  // Destroys the rows retired before this slice while its budget allows; false when some are
+  // left.
   bool DestroyRetiredRows(DrainBudget& budget);
   // After a slice's items: one arrange, each list at its end or its tip showing its count.
   void ArrangeAfterSlice(const bool (&at_end)[kMsgListCount], bool force_to_end);

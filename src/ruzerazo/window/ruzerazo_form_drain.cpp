@@ -73,6 +73,7 @@ void RuzeRazoForm::RunDrainSlice() {
   const std::chrono::steady_clock::duration busy_before =
       last_slice_end_ && !last_slice_gave_up_ ? slice_start - *last_slice_end_ : std::chrono::steady_clock::duration{};
   DrainBudget budget(&std::chrono::steady_clock::now, last_slice_arrange_, busy_before);
+  retired_before_slice_ = retired_rows_.size();
   // The rows earlier trims took out go first, so they never pile up; a slice they fill has no
   // items and nothing to arrange.
   int handled = 0;
@@ -127,10 +128,11 @@ void RuzeRazoForm::ArrangeAfterSlice(const bool (&at_end)[kMsgListCount], bool f
 }
 
 bool RuzeRazoForm::DestroyRetiredRows(DrainBudget& budget) {
-  while (!retired_rows_.empty()) {
+  while (retired_before_slice_ > 0) {
     if (!budget.TakeAnother(item_costs_.ExpectedRowDestroyed())) return false;
     const auto start = std::chrono::steady_clock::now();
-    retired_rows_.pop_back();
+    retired_rows_.pop_front();
+    --retired_before_slice_;
     item_costs_.RecordRowDestroyed(std::chrono::steady_clock::now() - start);
   }
   return true;
