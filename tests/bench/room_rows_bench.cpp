@@ -232,6 +232,8 @@ struct PassTimes {
   // The same passes in the UI thread's CPU time: on a loaded machine the wall clock also counts
   // other processes' turns, which land on a pass by chance.
   std::vector<double> cpu_ms;
+  // Page faults taken in the passes: first touches of heap memory the growing list asked for.
+  long faults = 0;
 };
 
 // One layout pass of the window after one more chat row, with msg_list_chat showing.
@@ -241,11 +243,13 @@ void LayoutPass(RuzeRazoForm* form, int n, PassTimes& times) {
   msg.from_nick_ = "成员";
   msg.msg_attach_ = "又一行 " + std::to_string(n);
   AddChatRow(form, msg);
+  const long faults_before = ThreadUsage().faults;
   const double cpu_start = ThreadCpuMs();
   const auto start = Clock::now();
   form->ArrangeNow();
   times.wall_ms.push_back(Ms(Clock::now() - start));
   times.cpu_ms.push_back(ThreadCpuMs() - cpu_start);
+  times.faults += ThreadUsage().faults - faults_before;
 }
 
 constexpr int kPassesPerBlock = 60;
@@ -470,6 +474,7 @@ int main(int argc, char** argv) {
         PassTimes& into = from == &small ? all_small : all_large;
         into.wall_ms.insert(into.wall_ms.end(), from->wall_ms.begin(), from->wall_ms.end());
         into.cpu_ms.insert(into.cpu_ms.end(), from->cpu_ms.begin(), from->cpu_ms.end());
+        into.faults += from->faults;
       }
     }
     const double small = Median(all_small.wall_ms), large = Median(all_large.wall_ms);
@@ -478,6 +483,9 @@ int main(int argc, char** argv) {
                 "(median of %zu and %zu passes; CPU time %.3f / %.3f ms, ratio %.2f)\n",
                 small, large, large / small, all_small.wall_ms.size(), all_large.wall_ms.size(), small_cpu,
                 large_cpu, large_cpu / small_cpu);
+    std::printf("page faults a pass: %.2f at ~100 rows, %.2f at ~10,000 rows\n",
+                static_cast<double>(all_small.faults) / all_small.wall_ms.size(),
+                static_cast<double>(all_large.faults) / all_large.wall_ms.size());
     std::printf("baseline, the document-copy measure of 1,000 rows: %.1f ms\n", Median(copies));
     form->Close(10);
     RunUntil([] { return false; }, std::chrono::milliseconds(200));
