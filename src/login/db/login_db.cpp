@@ -4,6 +4,7 @@
 
 #include "app/app_dirs.h"
 #include "app/log/log.h"
+#include "db/sqlite_auto_transaction.h"
 #include "login/db/login_db_statements.h"
 #include "login/db/password_cipher.h"
 #include "platform/base/path_util.h"
@@ -55,19 +56,28 @@ bool LoginDB::LoadFromFolder(const std::string& folder) {
     return false;
   }
   bool all_ok = true;
-  int first_error = SQLITE_OK;
-  for (const char* statement : login_db::kSchema) {
-    const int rc = sqlite3_exec(db_, statement, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && all_ok) first_error = rc;
-    all_ok = all_ok && rc == SQLITE_OK;
+  {
+    // One transaction for the whole schema: a new file is written and synced to the disk
+    // once, not once per table and index, while the login window waits for it.
+    ndb::SQLiteAutoTransaction transaction(&db_);
+    int first_error = SQLITE_OK;
+    for (const char* statement : login_db::kSchema) {
+      const int rc = sqlite3_exec(db_, statement, nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK && all_ok) first_error = rc;
+      all_ok = all_ok && rc == SQLITE_OK;
+    }
+    if (all_ok && transaction.IsOpen() && !transaction.Commit()) {
+      first_error = sqlite3_errcode(db_);
+      all_ok = false;
+    }
+    if (!all_ok) {
+      // Not this database (damaged, another key, another kind of file) or not writable: it
+      // is left as it is and the program carries on without remembered logins.
+      QLOG_ERR(L"login records: {0} is unusable ({1}): {2}")
+          << path_ << first_error << sqlite3_errmsg(db_);
+    }
   }
-  if (!all_ok) {
-    // Not this database (damaged, another key, another kind of file) or not writable: it is
-    // left as it is and the program carries on without remembered logins.
-    QLOG_ERR(L"login records: {0} is unusable ({1}): {2}")
-        << path_ << first_error << sqlite3_errmsg(db_);
-    db_.Close();
-  }
+  if (!all_ok) db_.Close();
   return all_ok;
 }
 
