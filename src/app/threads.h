@@ -7,7 +7,7 @@
 
 enum ThreadId {
   kThreadUI = 0,          // MainThread: every window lives here
-  kThreadDatabase = 1,    // "Database Thread": started and stopped, never given work
+  kThreadDatabase = 1,    // "Database Thread": reads the remembered logins at start
   kThreadGlobalMisc = 2,  // "Global Misc Thread": time-outs, log trimming, the gift-player pump
 };
 

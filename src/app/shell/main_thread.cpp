@@ -25,6 +25,7 @@
 #include "ruzerazo/window/widgets/ui_seat_view.h"
 #include "ui/custom_control_factory.h"
 #include "login/login_form.h"
+#include "login/login_manager.h"
 #include "login/main_form.h"
 #include "ui/toast/toast.h"
 #include "ui/window/quit_app.h"
@@ -59,6 +60,10 @@ void MainThread::StartWorkerThreads() {
 void MainThread::Init() {
   nbase::ThreadManager::RegisterThread(kThreadUI);
   StartWorkerThreads();
+  // The login window shows the remembered login. Its records are read on the database thread
+  // (the database's codec, SQLite, a new file's sync) while this thread loads the skins and
+  // fonts; the window's first use of the login manager waits for them if they are not ready.
+  PostTask(kThreadDatabase, [] { LoginManager::GetInstance(); });
   // The room window's seats are made by the program's control factory for every skin.
   RegisterSeatViewControl();
   if (!ui::GlobalManager::Startup(GetModuleDir() + app_names::kThemeFolder, CreateCustomControl, true,

@@ -1,5 +1,5 @@
 // The two worker threads MainThread owns: "Global Misc Thread" (time-outs, log trimming, the
-// gift-player pump) and "Database Thread" (started and stopped, never given work). Each
+// gift-player pump) and "Database Thread" (reads the remembered logins at start). Each
 // registers under its ThreadId when its loop starts and leaves when it ends.
 #pragma once
 
