@@ -28,12 +28,20 @@ constexpr char kConnectTimeout[] = "语音服务器连接超时！";
 
 class VoiceRoomFaultTest : public VoiceRoomTest {
  protected:
+  // When (ms) the road was asked for and when its command was done: the session's timers start
+  // in between.
+  struct Road {
+    std::int64_t asked = 0;
+    std::int64_t done = 0;
+  };
   // The peer has the room's record from the lobby, then leaves it there: the service no longer
   // counts it as entered when the road starts.
-  static std::int64_t RoadIntoARoomNotEntered(PeerProcess& peer, const std::string& room) {
+  static Road RoadIntoARoomNotEntered(PeerProcess& peer, const std::string& room) {
     Do(peer, "room " + room);
-    Do(peer, "unenter " + room);
-    return DoneAt(peer, "road");
+    Road road;
+    road.asked = DoneAt(peer, "unenter " + room);
+    road.done = DoneAt(peer, "road");
+    return road;
   }
 };
 
@@ -43,16 +51,16 @@ TEST_F(VoiceRoomFaultTest, ARoomNotEnteredFailsTheVoiceLogin) {
   auto agora = StartPeer({.name = "agora"});
   LogIn(*zego, "13800000007");
   LogIn(*agora, "13800000011");
-  const std::int64_t agora_started = RoadIntoARoomNotEntered(*agora, kAgoraRoom);
+  const Road agora_road = RoadIntoARoomNotEntered(*agora, kAgoraRoom);
   RoadIntoARoomNotEntered(*zego, kZegoRoom);
 
   EXPECT_FALSE(zego->WaitFor(Named("error", kConnectFailed), 3s).isNull()) << zego->OutputText();
   const Json::Value timeout = agora->WaitFor(Named("error", kConnectTimeout), 12s);
   ASSERT_FALSE(timeout.isNull()) << agora->OutputText();
-  // The road's "done" comes after the session's timer started, later by what is left of the
-  // command: past 100 ms in the sanitizer build on a loaded machine.
-  EXPECT_GE(timeout["ms"].asInt64() - agora_started, 9500);
-  EXPECT_LE(timeout["ms"].asInt64() - agora_started, 11500);
+  // The timer started after the road was asked for and before its command was done (which, in
+  // the sanitizer build on a loaded machine, has taken over half a second more).
+  EXPECT_GE(timeout["ms"].asInt64() - agora_road.asked, 10000);
+  EXPECT_LE(timeout["ms"].asInt64() - agora_road.done, 11500);
   EXPECT_EQ(agora->Count([](const Json::Value& e) { return IsEvent(e, "error"); }), 1) << agora->OutputText();
   EXPECT_EQ(zego->Count(Entered()) + agora->Count(Entered()), 0) << "no chat room without the voice";
 }
