@@ -1,6 +1,7 @@
 // libzegoliveroom.so as the program links it: the front carries none of the engine's media
 // stack until the first SDK call, then loads the engine and hands every call to it.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <link.h>
 
 #include <filesystem>
@@ -92,6 +93,38 @@ TEST(ZegoFrontTest, CallsReachTheEngine) {
   std::ifstream log(dir.path() + "zegoliveroom.log");
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("InitSDK refused"), std::string::npos) << text;
+}
+
+// A front whose folder holds no engine (a damaged install): every call answers as before
+// InitSDK, and nothing crashes. A copy of the front is loaded anew from a folder of its own.
+TEST(ZegoFrontTest, WithoutItsEngineTheFrontAnswersAsBeforeInitSdk) {
+  Dl_info linked{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&LIVEROOM::SetLogDir), &linked), 0);
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "libzegoliveroom.so";
+  ASSERT_TRUE(std::filesystem::copy_file(linked.dli_fname, copy));
+  void* front = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(front, nullptr) << dlerror();
+
+  // The copy's own functions, by their linked names.
+  Dl_info name{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&LIVEROOM::SetLogDir), &name), 0);
+  auto set_log_dir = reinterpret_cast<decltype(&LIVEROOM::SetLogDir)>(dlsym(front, name.dli_sname));
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&LIVEROOM::GetAudioDeviceList), &name), 0);
+  auto device_list = reinterpret_cast<decltype(&LIVEROOM::GetAudioDeviceList)>(dlsym(front, name.dli_sname));
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&LIVEROOM::GetCaptureSoundLevel), &name), 0);
+  auto sound_level = reinterpret_cast<decltype(&LIVEROOM::GetCaptureSoundLevel)>(dlsym(front, name.dli_sname));
+  ASSERT_TRUE(set_log_dir && device_list && sound_level);
+  ASSERT_NE(reinterpret_cast<void*>(set_log_dir), reinterpret_cast<void*>(&LIVEROOM::SetLogDir));
+
+  EXPECT_FALSE(set_log_dir(dir.path().c_str()));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "zegoliveroom.log"));
+  int count = 5;
+  EXPECT_EQ(device_list(AV::AudioDevice_Input, count), nullptr);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(sound_level(), 0.0f);
+  dlclose(front);
 }
 
 }  // namespace
