@@ -122,12 +122,14 @@ TEST_F(ImRoomsTest, EntryTokensAreBoundToOneAccountAndRoomUsedOnceAndExpire) {
   EXPECT_EQ(Code(a.EnterWith(kRadioRoom, "", "a")), 404);
 
   ASSERT_EQ(service_->Ctl({"room-token-ttl", "50"}), 0);
-  const auto issued = std::chrono::steady_clock::now();
   const std::string short_lived =
       b.RequestToken(kRadioRoom)[im::kKeyData][room::kKeyToken].asString();
+  // The service issued the token before its answer arrived here: its life is over 50 ms after
+  // this at the latest, however long the service took to answer.
+  const auto answered = std::chrono::steady_clock::now();
   ASSERT_EQ(service_->Ctl({"room-token-ttl", "60000"}), 0);
   // Wait out the token's life (the clock, not a guess at the service's pace).
-  std::this_thread::sleep_until(issued + std::chrono::milliseconds(60));
+  std::this_thread::sleep_until(answered + std::chrono::milliseconds(60));
   const Json::Value expired = b.EnterWith(kRadioRoom, short_lived, "b");
   EXPECT_EQ(Code(expired), 404);
   EXPECT_EQ(expired[im::kKeyData][room::kKeyReason].asInt(), room::kExitIllegalState);
