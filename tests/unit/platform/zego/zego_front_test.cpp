@@ -107,14 +107,15 @@ TEST(ZegoFrontTest, WithoutItsEngineTheFrontAnswersAsBeforeInitSdk) {
   void* front = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(front, nullptr) << dlerror();
 
-  // The copy's own functions, by their linked names.
-  Dl_info name{};
-  ASSERT_NE(dladdr(reinterpret_cast<void*>(&LIVEROOM::SetLogDir), &name), 0);
-  auto set_log_dir = reinterpret_cast<decltype(&LIVEROOM::SetLogDir)>(dlsym(front, name.dli_sname));
-  ASSERT_NE(dladdr(reinterpret_cast<void*>(&LIVEROOM::GetAudioDeviceList), &name), 0);
-  auto device_list = reinterpret_cast<decltype(&LIVEROOM::GetAudioDeviceList)>(dlsym(front, name.dli_sname));
-  ASSERT_NE(dladdr(reinterpret_cast<void*>(&LIVEROOM::GetCaptureSoundLevel), &name), 0);
-  auto sound_level = reinterpret_cast<decltype(&LIVEROOM::GetCaptureSoundLevel)>(dlsym(front, name.dli_sname));
+  // The copy's own functions, by the names of the linked ones.
+  const auto in_copy = [front]<typename F>(F* linked) -> F* {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(linked), &info) == 0 || !info.dli_sname) return nullptr;
+    return reinterpret_cast<F*>(dlsym(front, info.dli_sname));
+  };
+  const auto set_log_dir = in_copy(&LIVEROOM::SetLogDir);
+  const auto device_list = in_copy(&LIVEROOM::GetAudioDeviceList);
+  const auto sound_level = in_copy(&LIVEROOM::GetCaptureSoundLevel);
   ASSERT_TRUE(set_log_dir && device_list && sound_level);
   ASSERT_NE(reinterpret_cast<void*>(set_log_dir), reinterpret_cast<void*>(&LIVEROOM::SetLogDir));
 
