@@ -34,8 +34,8 @@ char g_executable[kMaxPath];
 char g_prefix[kMaxPath];
 char g_suffix[64];
 long g_utc_offset_seconds = 0;
-long g_start_monotonic = 0;
-long g_startup_window_seconds = 0;
+long long g_start_monotonic_ms = 0;
+long long g_startup_window_ms = 0;
 bool g_is_crash_relaunch = false;
 char g_relaunch_mark_item[64];
 char g_crash_relaunch_item[64];
@@ -72,10 +72,12 @@ bool NameIs(const char* entry, const char* name) {
   return StartsWith(entry, name) && entry[std::strlen(name)] == '=';
 }
 
-long MonotonicSeconds() {
+// Milliseconds, not whole seconds: truncated seconds would make the start-up window anything
+// from one second shorter to one second longer than asked.
+long long MonotonicMilliseconds() {
   struct timespec ts {};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec;
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 void BuildDumpPath(long long unix_seconds, char* out) {
@@ -88,7 +90,7 @@ void BuildDumpPath(long long unix_seconds, char* out) {
 bool ShouldRelaunch() {
   if (g_executable[0] == '\0') return false;
   if (!g_is_crash_relaunch) return true;
-  const bool early = MonotonicSeconds() - g_start_monotonic < g_startup_window_seconds;
+  const bool early = MonotonicMilliseconds() - g_start_monotonic_ms < g_startup_window_ms;
   return g_ui_loop_ran.load() && !early;
 }
 
@@ -210,8 +212,8 @@ bool InstallCrashFilter(const CrashFilterSettings& settings) {
   struct tm local {};
   localtime_r(&now, &local);
   g_utc_offset_seconds = local.tm_gmtoff;
-  g_start_monotonic = MonotonicSeconds();
-  g_startup_window_seconds = settings.startup_window_seconds;
+  g_start_monotonic_ms = MonotonicMilliseconds();
+  g_startup_window_ms = static_cast<long long>(settings.startup_window_seconds) * 1000;
 
   // The crash marker is ours to read once; no later child inherits it by accident.
   g_is_crash_relaunch = std::getenv(app_names::kCrashRelaunchEnvVar) != nullptr;

@@ -202,33 +202,20 @@ TEST(TalvoProgramTest, CrashInTheLoopWritesADumpAndTheRelaunchShowsTheCrashBox) 
   EXPECT_EQ(talvo.ReapAll(), 0);
 }
 
-// How long the process has run, from its start time in /proc.
-double ProcessAgeSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(line.substr(close + 2));
-  std::string field;
-  for (int i = 3; i < 22 && fields >> field; ++i) {}  // up to field 22, the start time
-  unsigned long long start_ticks = 0;
-  if (!(fields >> start_ticks)) return -1;
-  double uptime = 0;
-  std::ifstream("/proc/uptime") >> uptime;
-  return uptime - static_cast<double>(start_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // A relaunched copy that crashes once it has run past its start-up seconds is dumped and
 // relaunched like the first: the handler's blocked signals do not reach the new copy.
 TEST(TalvoProgramTest, ACrashOfTheRelaunchedCopyIsDumpedAndRelaunchedToo) {
-  constexpr double kStartUpWindowSeconds = 10;  // the crash filter's default
+  constexpr auto kStartUpWindow = std::chrono::seconds(10);  // the crash filter's default
   TalvoLauncher talvo;
   const pid_t first = talvo.Start();
   ASSERT_TRUE(talvo.WaitShown("LoginForm")) << talvo.Output();
   ASSERT_EQ(kill(first, SIGSEGV), 0);
   EXPECT_TRUE(KilledBy(talvo.WaitExit(first), SIGSEGV));
   const auto second = talvo.WaitShown("MsgBox", first);
+  // The copy installed its crash filter, and started its start-up seconds, before its box
+  // showed; counting from here, not from its exec, leaves out however long a loaded machine
+  // took to get it that far.
+  const auto second_seen = std::chrono::steady_clock::now();
   ASSERT_TRUE(second) << talvo.Output();
   ASSERT_EQ(talvo.Dumps().size(), 1u);
   const std::string first_dump = talvo.Dumps()[0];
@@ -236,7 +223,7 @@ TEST(TalvoProgramTest, ACrashOfTheRelaunchedCopyIsDumpedAndRelaunchedToo) {
   // Crashed from outside once its window shows and its start-up seconds have passed (so its
   // dump also gets a name of its own).
   ASSERT_TRUE(talvo_test::WaitUntil(
-      [&] { return ProcessAgeSeconds(second->pid) > kStartUpWindowSeconds + 1.5; },
+      [&] { return std::chrono::steady_clock::now() - second_seen > kStartUpWindow + std::chrono::milliseconds(500); },
       std::chrono::seconds(30)));
   ASSERT_EQ(kill(second->pid, SIGSEGV), 0);
   EXPECT_TRUE(KilledBy(talvo.WaitExit(second->pid), SIGSEGV)) << "the crash was not handled";
