@@ -63,7 +63,7 @@ class RoomLobbyE2eTest : public lobby_e2e::LobbyE2eTest {
     const ControlRef room{lobby_e2e::kLobby, "room_title", row};
     ASSERT_TRUE(driver().WaitForText(room, title));
     ASSERT_TRUE(driver().DoubleClick(room));
-    ASSERT_TRUE(driver().WaitForText({kRoom, "enter_state"}, kEntered, 20s));
+    ASSERT_TRUE(driver().WaitForText({kRoom, "enter_state"}, kEntered, 20s)) << talvo_.launcher().Output();
   }
 };
 
