@@ -10,6 +10,9 @@ if(NOT TARGET JsonCpp::JsonCpp)
 endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+# MD5 and AES for the local databases' page codec, which runs at every start: Nettle needs no
+# set-up, where OpenSSL's first use loads its configuration and default provider.
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 # The media core: Opus, speexdsp's jitter buffer and resampler, PulseAudio's client library.
 pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
 pkg_check_modules(SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)

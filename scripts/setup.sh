@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache lld pkg-config git
   clang libclang-rt-14-dev  # the sanitizer build's compiler and its sanitizers' run-time
-  libjsoncpp-dev libtinyxml-dev libssl-dev libsqlite3-dev sqlite3
+  libjsoncpp-dev libtinyxml-dev libssl-dev nettle-dev libsqlite3-dev sqlite3
   libcurl4-openssl-dev libboost-dev
   libopus-dev libpulse-dev libspeexdsp-dev pulseaudio pulseaudio-utils
   libsndfile1-dev  # the IM SDK's audio clips: Ogg Opus files

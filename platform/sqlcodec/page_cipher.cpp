@@ -1,9 +1,9 @@
 #include "platform/sqlcodec/page_cipher.h"
 
-#include <openssl/evp.h>
+#include <nettle/aes.h>
+#include <nettle/cbc.h>
 
 #include <cstring>
-#include <new>
 
 namespace sqlcodec {
 namespace {
@@ -17,9 +17,13 @@ constexpr size_t kClearEnd = 24;
 constexpr size_t kClearCipherStart = 8;
 constexpr size_t kClearLength = kClearEnd - kClearStart;
 
-const EVP_CIPHER* Aes128Cbc() {
-  static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
-  return cipher;
+// Nettle's CBC takes the block function in its generic form.
+void AesEncryptBlocks(const void* aes, size_t length, uint8_t* out, const uint8_t* in) {
+  aes128_encrypt(static_cast<const aes128_ctx*>(aes), length, out, in);
+}
+
+void AesDecryptBlocks(const void* aes, size_t length, uint8_t* out, const uint8_t* in) {
+  aes128_decrypt(static_cast<const aes128_ctx*>(aes), length, out, in);
 }
 
 // Bytes 21..23 of every SQLite header: maximum, minimum and leaf payload fractions.
@@ -40,26 +44,21 @@ uint32_t PageSizeFromHeader(const uint8_t* header) {
   return IsValidPageSize(size) ? size : 0;
 }
 
-PageCipher::PageCipher() : ctx_(EVP_CIPHER_CTX_new()) {
-  if (!ctx_ || !Aes128Cbc()) {
-    EVP_CIPHER_CTX_free(ctx_);
-    throw std::bad_alloc();
-  }
-}
-
-PageCipher::~PageCipher() { EVP_CIPHER_CTX_free(ctx_); }
-
+// AES on Nettle: no library state to set up, unlike OpenSSL, whose first cipher fetch loads
+// and initialises its default provider while the program starts (about 2 MiB resident).
 bool PageCipher::Run(bool encrypt, const Block& key, const Block& iv, const uint8_t* in,
                      uint8_t* out, size_t size) {
   if (size % 16 != 0) return false;
-  if (EVP_CipherInit_ex2(ctx_, Aes128Cbc(), key.data(), iv.data(), encrypt ? 1 : 0, nullptr) !=
-      1) {
-    return false;
+  aes128_ctx aes;
+  Block chain = iv;  // CBC advances it
+  if (encrypt) {
+    aes128_set_encrypt_key(&aes, key.data());
+    cbc_encrypt(&aes, AesEncryptBlocks, AES_BLOCK_SIZE, chain.data(), size, out, in);
+  } else {
+    aes128_set_decrypt_key(&aes, key.data());
+    cbc_decrypt(&aes, AesDecryptBlocks, AES_BLOCK_SIZE, chain.data(), size, out, in);
   }
-  EVP_CIPHER_CTX_set_padding(ctx_, 0);
-  int produced = 0;
-  return EVP_CipherUpdate(ctx_, out, &produced, in, static_cast<int>(size)) == 1 &&
-         static_cast<size_t>(produced) == size;
+  return true;
 }
 
 bool PageCipher::EncryptPage(const DatabaseKey& key, uint32_t page, const uint8_t* in,

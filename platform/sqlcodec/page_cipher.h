@@ -9,8 +9,6 @@
 
 #include "platform/sqlcodec/key_derivation.h"
 
-typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
-
 namespace sqlcodec {
 
 // The smallest read that DetectPageSize needs from the start of the file.
@@ -26,8 +24,7 @@ uint32_t PageSizeFromHeader(const uint8_t* header);
 // Not shared between threads: one per open file.
 class PageCipher {
  public:
-  PageCipher();
-  ~PageCipher();
+  PageCipher() = default;
   PageCipher(const PageCipher&) = delete;
   PageCipher& operator=(const PageCipher&) = delete;
 
@@ -48,7 +45,6 @@ class PageCipher {
   bool Run(bool encrypt, const Block& key, const Block& iv, const uint8_t* in, uint8_t* out,
            size_t size);
 
-  EVP_CIPHER_CTX* ctx_;
   std::vector<uint8_t> scratch_;
 };
 

@@ -2,11 +2,11 @@
 // (Hexadecimal digests of text are in platform/base/digest.h.)
 #pragma once
 
+#include <nettle/md5.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-typedef struct evp_md_ctx_st EVP_MD_CTX;
 
 namespace nbase {
 
@@ -17,7 +17,6 @@ using Md5Digest = std::array<uint8_t, 16>;
 class Md5 {
  public:
   Md5();
-  ~Md5();
   Md5(const Md5&) = delete;
   Md5& operator=(const Md5&) = delete;
 
@@ -32,9 +31,9 @@ class Md5 {
   static Md5Digest Of(const void* data, size_t size);
 
  private:
-  void Restart();
-
-  EVP_MD_CTX* ctx_;
+  // Nettle's: a plain state that needs no provider set up first (OpenSSL's first digest loads
+  // and initialises its whole default provider, about 2 MiB of the program's start).
+  md5_ctx ctx_;
 };
 
 }  // namespace nbase
