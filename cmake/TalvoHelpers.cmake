@@ -10,6 +10,16 @@ function(talvo_add_child_dirs)
   endforeach()
 endfunction()
 
+# The program and the libraries it ships: linked by GNU ld with their relative relocations
+# packed (DT_RELR, with the glibc version dependency it needs; LLD 14 cannot make that), so a
+# start applies a few hundred words instead of thousands of 24-byte entries: about 250 KiB
+# less resident for libnim.so and 300 KiB for the program. The test programs keep LLD's
+# faster link.
+#   talvo_shipped_link(talvo)
+function(talvo_shipped_link target)
+  target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+endfunction()
+
 # A library of the program's own code, with the libraries it uses. Its headers are included
 # by their path below src/.
 #   talvo_program_library(talvo_app SOURCES a.cpp b.cpp LIBS nbase ...)
