@@ -79,6 +79,41 @@ TEST(PageCipherTest, AWrongKeyFindsNoHeaderInEitherForm) {
   EXPECT_FALSE(sqlite_test::StartsWithSQLiteMagic(plain));
 }
 
+// The header promises that `in` and `out` may be one buffer: at the smallest, the vectors' and
+// the largest page size, each way, a page gives the same bytes in place as into a buffer of
+// its own, and the other way round gives back what went in.
+TEST(PageCipherTest, InPlaceAndSeparateBuffersGiveTheSameBytes) {
+  const std::string original =
+      sqlite_test::ReadFile(sqlite_test::VectorsDir() + sqlite_test::kOriginalFormDb);
+  ASSERT_GE(original.size(), 2 * kPageSize);
+  for (const size_t size : {size_t{512}, size_t{4096}, size_t{65536}}) {
+    for (const bool encrypt : {false, true}) {
+      SCOPED_TRACE(testing::Message() << size << (encrypt ? " encrypt" : " decrypt"));
+      std::string in(size, '\0');
+      for (size_t i = 0; i < size; ++i) in[i] = original[(kPageSize + i) % original.size()];
+      PageCipher cipher;
+      const auto run = [&](const uint8_t* from, uint8_t* to, uint32_t page) {
+        return encrypt ? cipher.EncryptPage(VectorKey(), page, from, to, size)
+                       : cipher.DecryptPage(VectorKey(), page, from, to, size);
+      };
+      std::string separate(size, '\0');
+      ASSERT_TRUE(run(Bytes(in), Bytes(separate), 2));
+      std::string in_place = in;
+      ASSERT_TRUE(run(Bytes(in_place), Bytes(in_place), 2));
+      EXPECT_TRUE(in_place == separate);
+      EXPECT_FALSE(separate == in);
+      // The other way round restores the input.
+      std::string back(size, '\0');
+      ASSERT_TRUE(encrypt ? cipher.DecryptPage(VectorKey(), 2, Bytes(separate), Bytes(back), size)
+                          : cipher.EncryptPage(VectorKey(), 2, Bytes(separate), Bytes(back), size));
+      EXPECT_TRUE(back == in);
+    }
+  }
+  std::string odd(100, 'x');
+  PageCipher cipher;
+  EXPECT_FALSE(cipher.EncryptPage(VectorKey(), 2, Bytes(odd), Bytes(odd), odd.size()));
+}
+
 TEST(PageCipherTest, PageSizeFromHeader) {
   struct Case {
     uint8_t high, low;
