@@ -10,10 +10,13 @@
 //     passes per size and run, in wall-clock and in the UI thread's CPU time; baseline in the
 //     same run: measuring 1,000 rows' texts the old way (each document copied and laid out
 //     twice).
-// Prints medians:  QT_QPA_PLATFORM=offscreen build/bin/room_rows_bench [--runs 5] [--layout-only]
+// Prints medians:  QT_QPA_PLATFORM=offscreen build/bin/room_rows_bench [--runs 5] [--layout-only | --drain-only]
+// With --gaps N it also prints each drain's N longest gaps: what the UI thread did in them (the
+// events Qt delivered, the items taken, running time, waits, page faults).
 // With --shot FILE it only fills the lists with a row of every kind and saves a picture of the
 // window (to look at the rows).
 #include <QApplication>
+#include <QEvent>
 #include <QPixmap>
 #include <QTextDocument>
 #include <QWidget>
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <sys/resource.h>
 #include <memory>
 #include <random>
@@ -128,6 +132,56 @@ struct DrainRun {
   long gap_faults = 0;
 };
 
+// Every event Qt delivers on the UI thread during a drain (nested ones too: a paint inside an
+// update request), to tell what the UI thread did between two probes: the drain's turns come
+// as the message pump's wake-ups (a timer or a queued call to a plain QObject).
+class EventTrace : public QObject {
+ public:
+  struct Entry {
+    Clock::time_point at;
+    int type;
+    const char* receiver;
+  };
+  EventTrace() {
+    entries_.reserve(1 << 21);
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~EventTrace() override { QCoreApplication::instance()->removeEventFilter(this); }
+  const std::vector<Entry>& entries() const { return entries_; }
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (entries_.size() < entries_.capacity()) {
+      entries_.push_back({Clock::now(), static_cast<int>(event->type()), receiver->metaObject()->className()});
+    }
+    return false;
+  }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+const char* EventName(int type) {
+  switch (type) {
+    case QEvent::Timer: return "Timer";
+    case QEvent::MetaCall: return "MetaCall";
+    case QEvent::UpdateRequest: return "UpdateRequest";
+    case QEvent::Paint: return "Paint";
+    case QEvent::DeferredDelete: return "DeferredDelete";
+    case QEvent::LayoutRequest: return "LayoutRequest";
+    case QEvent::Show: return "Show";
+    case QEvent::Hide: return "Hide";
+    case QEvent::Move: return "Move";
+    case QEvent::Resize: return "Resize";
+    case QEvent::ChildAdded: return "ChildAdded";
+    case QEvent::ChildRemoved: return "ChildRemoved";
+    case QEvent::ChildPolished: return "ChildPolished";
+    case QEvent::Polish: return "Polish";
+    case QEvent::PolishRequest: return "PolishRequest";
+    default: return nullptr;
+  }
+}
+
 struct ThreadCounters {
   long waits = 0;
   long preempted = 0;
@@ -161,7 +215,7 @@ void QuietRoom() {
 }
 
 // The window's own drain, with a 1 ms probe on the UI thread.
-DrainRun SlicedDrain(RuzeRazoForm* form, std::vector<RoomQueueItem> items) {
+DrainRun SlicedDrain(RuzeRazoForm* form, std::vector<RoomQueueItem> items, int gap_detail) {
   for (auto& item : items) form->message_queue().Push(std::move(item));
   nbase::WeakCallbackFlag probe_flag;
   struct Probe {
@@ -171,10 +225,17 @@ DrainRun SlicedDrain(RuzeRazoForm* form, std::vector<RoomQueueItem> items) {
   };
   std::vector<Probe> probes;
   probes.reserve(20000);
-  PostRepeatedTask(kThreadUI, probe_flag.ToWeakCallback([&] { probes.push_back({Clock::now(), ThreadCpuMs(), ThreadUsage()}); }),
+  std::vector<size_t> queued;  // items still queued at each probe
+  queued.reserve(20000);
+  EventTrace trace;
+  PostRepeatedTask(kThreadUI, probe_flag.ToWeakCallback([&] {
+                     probes.push_back({Clock::now(), ThreadCpuMs(), ThreadUsage()});
+                     queued.push_back(form->queued_messages());
+                   }),
                    1000, -1);
   const auto start = Clock::now();
   probes.push_back({start, ThreadCpuMs(), ThreadUsage()});
+  queued.push_back(form->queued_messages());
   // Started from a task, as the window's own timer starts it: called from here, its first slice
   // ran before the loop, whose first turn then ran the second slice before any probe.
   PostTask(kThreadUI, probe_flag.ToWeakCallback([form] { form->DrainMessageQueue(); }));
@@ -182,7 +243,49 @@ DrainRun SlicedDrain(RuzeRazoForm* form, std::vector<RoomQueueItem> items) {
   const auto end = Clock::now();
   probe_flag.Cancel();
   probes.push_back({end, ThreadCpuMs(), ThreadUsage()});
+  queued.push_back(form->queued_messages());
   DrainRun run{Ms(end - start)};
+  if (gap_detail > 0) {
+    std::vector<size_t> order(probes.size() - 1);
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i + 1;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return probes[a].wall - probes[a - 1].wall > probes[b].wall - probes[b - 1].wall;
+    });
+    const auto& events = trace.entries();
+    for (size_t k = 0; k < order.size() && k < static_cast<size_t>(gap_detail); ++k) {
+      const size_t i = order[k];
+      const Probe& a = probes[i - 1];
+      const Probe& b = probes[i];
+      // Also when it began on the monotonic clock (as `perf record -k CLOCK_MONOTONIC` stamps).
+      std::printf("  gap %.1f ms (%.1f running, %ld waits, %ld faults), %zu items taken, at %.3f s (%.6f):",
+                  Ms(b.wall - a.wall), b.cpu_ms - a.cpu_ms, b.counters.waits - a.counters.waits,
+                  b.counters.faults - a.counters.faults, queued[i - 1] - queued[i], Ms(a.wall - start) / 1000,
+                  std::chrono::duration<double>(a.wall.time_since_epoch()).count());
+      // The events in the gap, runs of one kind folded: "+offset name xcount".
+      auto it = std::lower_bound(events.begin(), events.end(), a.wall,
+                                 [](const EventTrace::Entry& e, Clock::time_point t) { return e.at < t; });
+      std::string last;
+      int count = 0;
+      double first_at = 0;
+      auto flush = [&] {
+        if (count > 0) std::printf(" +%.1f %s%s", first_at, last.c_str(), count > 1 ? ("x" + std::to_string(count)).c_str() : "");
+      };
+      for (; it != events.end() && it->at < b.wall; ++it) {
+        const char* name = EventName(it->type);
+        std::string label = name ? name : "ev" + std::to_string(it->type);
+        if (it->type == QEvent::Timer || it->type == QEvent::MetaCall) label += std::string("(") + it->receiver + ")";
+        if (label != last) {
+          flush();
+          last = label;
+          count = 0;
+          first_at = Ms(it->at - a.wall);
+        }
+        ++count;
+      }
+      flush();
+      std::printf("\n");
+    }
+  }
   for (size_t i = 1; i < probes.size(); ++i) {
     const Probe& a = probes[i - 1];
     const Probe& b = probes[i];
@@ -377,12 +480,16 @@ int main(int argc, char** argv) {
   int runs = 5;
   std::string shot;
   bool layout_only = false;
+  bool drain_only = false;
+  int gap_detail = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--layout-only") layout_only = true;
+    if (std::string(argv[i]) == "--drain-only") drain_only = true;
   }
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::string(argv[i]) == "--shot") shot = argv[i + 1];
+    if (std::string(argv[i]) == "--gaps") gap_detail = std::max(0, std::atoi(argv[i + 1]));
   }
   shell_ui_test::StartUiEnvironment();
   {
@@ -412,7 +519,7 @@ int main(int argc, char** argv) {
     std::vector<double> sliced, unbroken, gaps, busy;
     for (int r = 0; r < (layout_only ? 0 : runs); ++r) {
       ClearLists(form);
-      const DrainRun run = SlicedDrain(form, MixedItems(100 + r));
+      const DrainRun run = SlicedDrain(form, MixedItems(100 + r), gap_detail);
       sliced.push_back(run.total_ms);
       gaps.push_back(run.max_gap_ms);
       busy.push_back(run.max_busy_ms);
@@ -436,6 +543,7 @@ int main(int argc, char** argv) {
 
     // msg_list_chat shows for the layout passes (its tab is picked as a click picks it).
     ClearLists(form);
+    if (drain_only) runs = 0;
     // Each run: passes at ~100 rows, at ~10,000, and at ~100 again after trimming the list back
     // from its front (the small blocks on both sides of the large one, so a load that changes
     // during the run weighs on both sizes alike).
@@ -477,16 +585,18 @@ int main(int argc, char** argv) {
         into.faults += from->faults;
       }
     }
-    const double small = Median(all_small.wall_ms), large = Median(all_large.wall_ms);
-    const double small_cpu = Median(all_small.cpu_ms), large_cpu = Median(all_large.cpu_ms);
-    std::printf("layout pass of msg_list_chat: %.3f ms at ~100 rows, %.3f ms at ~10,000 rows, ratio %.2f "
-                "(median of %zu and %zu passes; CPU time %.3f / %.3f ms, ratio %.2f)\n",
-                small, large, large / small, all_small.wall_ms.size(), all_large.wall_ms.size(), small_cpu,
-                large_cpu, large_cpu / small_cpu);
-    std::printf("page faults a pass: %.2f at ~100 rows, %.2f at ~10,000 rows\n",
-                static_cast<double>(all_small.faults) / all_small.wall_ms.size(),
-                static_cast<double>(all_large.faults) / all_large.wall_ms.size());
-    std::printf("baseline, the document-copy measure of 1,000 rows: %.1f ms\n", Median(copies));
+    if (runs > 0) {
+      const double small = Median(all_small.wall_ms), large = Median(all_large.wall_ms);
+      const double small_cpu = Median(all_small.cpu_ms), large_cpu = Median(all_large.cpu_ms);
+      std::printf("layout pass of msg_list_chat: %.3f ms at ~100 rows, %.3f ms at ~10,000 rows, ratio %.2f "
+                  "(median of %zu and %zu passes; CPU time %.3f / %.3f ms, ratio %.2f)\n",
+                  small, large, large / small, all_small.wall_ms.size(), all_large.wall_ms.size(), small_cpu,
+                  large_cpu, large_cpu / small_cpu);
+      std::printf("page faults a pass: %.2f at ~100 rows, %.2f at ~10,000 rows\n",
+                  static_cast<double>(all_small.faults) / all_small.wall_ms.size(),
+                  static_cast<double>(all_large.faults) / all_large.wall_ms.size());
+      std::printf("baseline, the document-copy measure of 1,000 rows: %.1f ms\n", Median(copies));
+    }
     form->Close(10);
     RunUntil([] { return false; }, std::chrono::milliseconds(200));
   }
