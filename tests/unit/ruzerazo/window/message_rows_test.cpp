@@ -122,7 +122,9 @@ TEST(DrainBudgetTest, AnItemExpectedToOverrunTheSliceWaitsForTheNext) {
 }
 
 // After a long repaint between two slices, the next slice is shorter: the repaint and the
-// slice together stay within 14 ms; a slice with nothing left of them gives its turn up.
+// slice together stay within 14 ms; a slice with nothing left of them gives its turn up, and so
+// does one whose first item is expected to overrun what is left (the next slice, with nothing
+// before it, takes that item whatever).
 TEST(DrainBudgetTest, TheEventsBeforeTheSliceShortenIt) {
   using std::chrono::microseconds;
   using std::chrono::milliseconds;
@@ -141,6 +143,11 @@ TEST(DrainBudgetTest, TheEventsBeforeTheSliceShortenIt) {
       {11, 0, 2, true, 999},   // 3 ms left: an item expected to take 2 fits in the first one
       {13, 0, 2, false, -1},   // 1 ms left: an item of 2 is not started
       {40, 0, 0, false, -1},   // the stretch used up already
+      {5, 0, 8, true, -1},     // 5 + 8 fits in 14: the first item may go past the 8 ms
+      {3, 2, 8, true, -1},     // 3 + 2 + 8 too, but no second item after it
+      {3, 2, 10, false, -1},   // 3 + 2 + 10 would not: the turn is given up
+      {6, 3, 4, true, 999},    // 6 + 3 + 4 fits; then 8 ms less the arrange and the item
+      {0, 2, 30, true, -1},    // nothing before the slice: the first item whatever
   };
   for (const Case& c : cases) {
     auto now = std::chrono::steady_clock::time_point{};
