@@ -27,9 +27,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <map>
 #include <sys/resource.h>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -227,7 +227,9 @@ DrainRun SlicedDrain(RuzeRazoForm* form, std::vector<RoomQueueItem> items, int g
   probes.reserve(20000);
   std::vector<size_t> queued;  // items still queued at each probe
   queued.reserve(20000);
-  EventTrace trace;
+  // Only when asked for: the filter sees every event, which costs the drain a little.
+  std::optional<EventTrace> trace;
+  if (gap_detail > 0) trace.emplace();
   PostRepeatedTask(kThreadUI, probe_flag.ToWeakCallback([&] {
                      probes.push_back({Clock::now(), ThreadCpuMs(), ThreadUsage()});
                      queued.push_back(form->queued_messages());
@@ -251,7 +253,7 @@ DrainRun SlicedDrain(RuzeRazoForm* form, std::vector<RoomQueueItem> items, int g
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
       return probes[a].wall - probes[a - 1].wall > probes[b].wall - probes[b - 1].wall;
     });
-    const auto& events = trace.entries();
+    const auto& events = trace->entries();
     for (size_t k = 0; k < order.size() && k < static_cast<size_t>(gap_detail); ++k) {
       const size_t i = order[k];
       const Probe& a = probes[i - 1];
@@ -523,11 +525,12 @@ int main(int argc, char** argv) {
       sliced.push_back(run.total_ms);
       gaps.push_back(run.max_gap_ms);
       busy.push_back(run.max_busy_ms);
-      std::printf("drain run %d: longest gap %.1f ms, of it %.1f ms running; %ld waits, %ld preemptions, "
-                  "%ld page faults\n",
-                  r + 1, run.max_gap_ms, run.gap_cpu_ms, run.gap_waits, run.gap_preempted, run.gap_faults);
       ClearLists(form);
       unbroken.push_back(UnbrokenDrain(form, MixedItems(100 + r)));
+      std::printf("drain run %d: longest gap %.1f ms, of it %.1f ms running; %ld waits, %ld preemptions, "
+                  "%ld page faults; longest in CPU time %.1f ms; throughput ratio %.2f\n",
+                  r + 1, run.max_gap_ms, run.gap_cpu_ms, run.gap_waits, run.gap_preempted, run.gap_faults,
+                  run.max_busy_ms, unbroken.back() / run.total_ms);
     }
     if (!layout_only) {
       const double sliced_ms = Median(sliced), unbroken_ms = Median(unbroken);
@@ -535,6 +538,9 @@ int main(int argc, char** argv) {
                   "throughput ratio %.2f\n",
                   kItems, sliced_ms, kItems / sliced_ms * 1000, unbroken_ms, kItems / unbroken_ms * 1000,
                   unbroken_ms / sliced_ms);
+      double worst_ratio = unbroken[0] / sliced[0];
+      for (size_t i = 1; i < sliced.size(); ++i) worst_ratio = std::min(worst_ratio, unbroken[i] / sliced[i]);
+      std::printf("throughput ratio of the worst run: %.2f\n", worst_ratio);
       std::printf("longest UI-thread gap of the 1 ms probe: median %.1f ms, worst %.1f ms\n", Median(gaps),
                   *std::max_element(gaps.begin(), gaps.end()));
       std::printf("the same in the UI thread's CPU time: median %.1f ms, worst %.1f ms\n", Median(busy),
