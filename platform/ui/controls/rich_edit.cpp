@@ -50,7 +50,7 @@ void RichEdit::RebuildBackend() {
   backend_->setReadOnly(read_only_);
   backend_->enforceLimit(limit_);
   backend_->setWordWrap(word_wrap_ && multi_line_);
-  backend_->setSingleLine(!multi_line_);
+  ApplyScrollBars();
   backend_->setPlaceholder(internal::ToQString(prompt_));
   WatchInputWidgets();
   ApplyLook();
@@ -109,6 +109,7 @@ void RichEdit::SetAttribute(const std::wstring& name, const std::wstring& value)
   else if (name == L"readonly") SetReadOnly(ParseBool(value));
   else if (name == L"password") SetPassword(ParseBool(value));
   else if (name == L"multiline") SetMultiLine(ParseBool(value));
+  else if (name == L"vscrollbar") EnableVScrollBar(ParseBool(value));
   else if (name == L"wantreturn" || name == L"wantreturnmsg") SetWantReturn(ParseBool(value));
   else if (name == L"wanttab") SetWantTab(ParseBool(value));
   else if (name == L"wordwrap") SetWordWrap(ParseBool(value));
@@ -190,10 +191,17 @@ void RichEdit::SetPassword(bool password) {
   RebuildBackend();
 }
 
+void RichEdit::EnableVScrollBar(bool enable) {
+  vscroll_bar_ = enable;
+  ApplyScrollBars();
+}
+
+void RichEdit::ApplyScrollBars() { backend_->setScrollBars(multi_line_, multi_line_ && vscroll_bar_); }
+
 void RichEdit::SetMultiLine(bool multi_line) {
   multi_line_ = multi_line;
   backend_->setWordWrap(word_wrap_ && multi_line_);
-  backend_->setSingleLine(!multi_line_);
+  ApplyScrollBars();
   OnPosChanged();
 }
 

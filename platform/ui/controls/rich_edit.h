@@ -51,6 +51,11 @@ class RichEdit : public Control {
   void SetPassword(bool password);
   bool IsMultiLine() const { return multi_line_; }
   void SetMultiLine(bool multi_line);
+  // Skin "vscrollbar" ("true" default): whether a multi-line edit shows a vertical scroll bar
+  // when its text is taller than it. An edit sized to its text (a message row's) has no use
+  // for one, and one shown there narrows the text, which then wraps into more lines.
+  bool HasVScrollBar() const { return vscroll_bar_; }
+  void EnableVScrollBar(bool enable);
   bool IsWantReturn() const { return want_return_; }
   void SetWantReturn(bool want) { want_return_ = want; }
   bool IsWantTab() const { return want_tab_; }
@@ -114,6 +119,7 @@ class RichEdit : public Control {
  private:
   void RebuildBackend();
   void ReleaseBackend();
+  void ApplyScrollBars();
   // Routes the native edit's keys and mouse through the window's messages.
   void WatchInputWidgets();
   void ApplyLook();
@@ -129,6 +135,7 @@ class RichEdit : public Control {
   bool read_only_ = false;
   bool password_ = false;
   bool multi_line_ = false;
+  bool vscroll_bar_ = true;
   bool want_return_ = false;
   bool want_tab_ = false;
   bool word_wrap_ = true;

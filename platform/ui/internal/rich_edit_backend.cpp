@@ -168,10 +168,9 @@ int TextEditBackend::MeasureCopy(int width, bool ideal_width) {
 
 int TextEditBackend::naturalHeight(int width) { return MeasureCopy(width, false); }
 
-void TextEditBackend::setSingleLine(bool single) {
-  const Qt::ScrollBarPolicy policy = single ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
-  edit_->setHorizontalScrollBarPolicy(policy);
-  edit_->setVerticalScrollBarPolicy(policy);
+void TextEditBackend::setScrollBars(bool horizontal, bool vertical) {
+  edit_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  edit_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 int TextEditBackend::singleLineHeight() {

@@ -38,8 +38,9 @@ class RichEditBackend {
   virtual int singleLineHeight() = 0;
   virtual void setPlaceholder(const QString& text) = 0;
   virtual void setWordWrap(bool wrap) = 0;
-  // A single line shows no scroll bars: they would cover it (it still scrolls to the cursor).
-  virtual void setSingleLine(bool single) = 0;
+  // Which scroll bars the edit shows when its text overflows it; none on a single line, where
+  // they would cover it (it still scrolls to the cursor).
+  virtual void setScrollBars(bool horizontal, bool vertical) = 0;
   virtual void copy() = 0;
   virtual void cut() = 0;
   virtual void paste() = 0;
@@ -65,7 +66,7 @@ class TextEditBackend : public RichEditBackend {
   int singleLineHeight() override;
   void setPlaceholder(const QString& text) override { edit_->setPlaceholderText(text); }
   void setWordWrap(bool wrap) override;
-  void setSingleLine(bool single) override;
+  void setScrollBars(bool horizontal, bool vertical) override;
   void copy() override { edit_->copy(); }
   void cut() override { edit_->cut(); }
   void paste() override { edit_->paste(); }
@@ -113,7 +114,7 @@ class LineEditBackend : public RichEditBackend {
   int singleLineHeight() override { return 0; }  // QLineEdit centres its text
   void setPlaceholder(const QString& text) override { edit_->setPlaceholderText(text); }
   void setWordWrap(bool) override {}
-  void setSingleLine(bool) override {}
+  void setScrollBars(bool, bool) override {}
   void copy() override { edit_->copy(); }
   void cut() override { edit_->cut(); }
   void paste() override { edit_->paste(); }

@@ -332,6 +332,29 @@ TEST_F(TestSkinWindow, ASingleLineSitsInTheMiddleOfItsEditLikeAPasswordsLine) {
   EXPECT_LE(InkRows(shot, notes->GetPos()).first - notes_top, 12);
 }
 
+// Text taller than a multi-line edit: a vertical scroll bar shows unless the skin turned it off.
+TEST_F(TestSkinWindow, AMultiLineEditShowsAVerticalScrollBarUnlessTurnedOff) {
+  ASSERT_NO_FATAL_FAILURE(Open(L"edits.xml"));
+  struct Case {
+    const wchar_t* name;
+    bool bar;
+  };
+  for (const Case& c : {Case{L"notes", true}, Case{L"memo", false}}) {
+    auto* edit = Find<ui::RichEdit>(c.name);
+    ASSERT_NE(edit, nullptr) << nbase::WideToUTF8(c.name);
+    EXPECT_EQ(edit->HasVScrollBar(), c.bar) << nbase::WideToUTF8(c.name);
+    edit->SetText(L"一\n二\n三\n四\n五\n六\n七\n八\n九\n十");
+    ui::testing::ProcessEvents();
+    auto* native = edit->host()->findChild<QTextEdit*>();
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->verticalScrollBar()->isVisible(), c.bar) << nbase::WideToUTF8(c.name);
+    // Turned the other way at run time, the bar follows.
+    edit->EnableVScrollBar(!c.bar);
+    ui::testing::ProcessEvents();
+    EXPECT_EQ(native->verticalScrollBar()->isVisible(), !c.bar) << nbase::WideToUTF8(c.name);
+  }
+}
+
 TEST(ComboSliderTest, ComboAndSliderValues) {
   ui::Combo combo;
   combo.AddTextItem(L"一", L"1");
