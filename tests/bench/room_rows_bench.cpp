@@ -215,7 +215,21 @@ void QuietRoom() {
 }
 
 // The window's own drain, with a 1 ms probe on the UI thread.
+// What an item is, for the gap details: "text(N chars)", "member", "gift", "tip", "notice".
+std::string ItemLabel(const RoomQueueItem& item) {
+  using namespace room_queue;
+  if (auto* text = std::get_if<TextMessage>(&item)) {
+    return "text(" + std::to_string(QString::fromStdString(text->message.msg_attach_).size()) + ")";
+  }
+  if (std::holds_alternative<MemberInOut>(item)) return "member";
+  if (std::holds_alternative<Gift>(item)) return "gift";
+  if (std::holds_alternative<Tip>(item)) return "tip";
+  return "notice";
+}
+
 DrainRun SlicedDrain(RuzeRazoForm* form, std::vector<RoomQueueItem> items, int gap_detail) {
+  std::vector<std::string> labels;
+  for (const auto& item : items) labels.push_back(ItemLabel(item));
   for (auto& item : items) form->message_queue().Push(std::move(item));
   nbase::WeakCallbackFlag probe_flag;
   struct Probe {
@@ -263,6 +277,12 @@ DrainRun SlicedDrain(RuzeRazoForm* form, std::vector<RoomQueueItem> items, int g
                   Ms(b.wall - a.wall), b.cpu_ms - a.cpu_ms, b.counters.waits - a.counters.waits,
                   b.counters.faults - a.counters.faults, queued[i - 1] - queued[i], Ms(a.wall - start) / 1000,
                   std::chrono::duration<double>(a.wall.time_since_epoch()).count());
+      // The items taken in the gap: the queue drains in order.
+      std::printf(" items [");
+      for (size_t at = labels.size() - queued[i - 1]; at < labels.size() - queued[i]; ++at) {
+        std::printf(" %s", labels[at].c_str());
+      }
+      std::printf(" ]");
       // The events in the gap, runs of one kind folded: "+offset name xcount".
       auto it = std::lower_bound(events.begin(), events.end(), a.wall,
                                  [](const EventTrace::Entry& e, Clock::time_point t) { return e.at < t; });

@@ -201,11 +201,17 @@ void Control::SyncWidget() {
   }
   UiRect local = pos_;
   if (parent_) local.Offset(-parent_->GetPos().left, -parent_->GetPos().top);
-  widget->setGeometry(internal::ToQRect(local));
+  const QRect geometry = internal::ToQRect(local);
+  const bool placed_as_before = widget->geometry() == geometry;
+  const bool was_hidden = widget->isHidden();
+  widget->setGeometry(geometry);
   // A widget without a parent would become a window of its own: only shown inside a tree.
   if (widget->parentWidget()) widget->setVisible(visible_);
   widget->UpdateMask();
-  widget->update();
+  // A layout pass places every control of the window again: one left where it was, shown as it
+  // was, has nothing new to paint (repainting them all repainted the whole window after every
+  // pass). What changes a control's look repaints it itself.
+  if (!placed_as_before || was_hidden != widget->isHidden()) widget->update();
   if (d_->movie) {
     if (IsVisible() && !d_->gif_stopped) d_->movie->start();
     else d_->movie->setPaused(true);

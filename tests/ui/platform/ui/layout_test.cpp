@@ -2,6 +2,14 @@
 // min/max, alignment, floating children and grids.
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+#include <map>
+
+#include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/testing/ui_test_input.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
 
 namespace {
@@ -82,6 +90,68 @@ TEST(LayoutTest, AutoSizedLabelFollowsItsText) {
   EXPECT_EQ(long_size.cy, short_size.cy);
   label.SetTextPadding(ui::UiRect{3, 2, 3, 2}, false);
   EXPECT_EQ(label.EstimateSize(ui::UiSize{500, 500}).cx, long_size.cx + 6);
+}
+
+// Counts the paint events each watched widget gets.
+class PaintCounter : public QObject {
+ public:
+  void Watch(QWidget* widget) {
+    widget->installEventFilter(this);
+    paints_[widget] = 0;
+  }
+  int Of(QWidget* widget) const { return paints_.at(widget); }
+  void Reset() {
+    for (auto& [widget, count] : paints_) count = 0;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints_[static_cast<QWidget*>(watched)];
+    return false;
+  }
+
+ private:
+  std::map<QWidget*, int> paints_;
+};
+
+// A layout pass places every control again; only those it moved, resized, showed or that
+// changed their look are painted again after it.
+TEST(LayoutTest, ALayoutPassRepaintsOnlyWhatItChanged) {
+  ui_test::TestWindow::Record record;
+  ui_test::TestWindow* window = ui_test::OpenBasicWindow(L"basic_window.xml", &record);
+  ASSERT_NE(window, nullptr);
+  window->ArrangeNow();
+  ui::testing::ProcessEvents();
+  ui::Control* ok = window->FindControl(L"btn_ok");
+  ui::Control* filler = window->FindControl(L"filler");
+  ui::Control* title = window->FindControl(L"title");
+  ui::Control* check = window->FindControl(L"remember");
+  ASSERT_TRUE(ok && filler && title && check);
+  PaintCounter counter;
+  for (ui::Control* control : {ok, filler, title, check}) counter.Watch(control->host());
+
+  window->ArrangeNow();
+  ui::testing::ProcessEvents();
+  for (ui::Control* control : {ok, filler, title, check}) {
+    EXPECT_EQ(counter.Of(control->host()), 0) << nbase::WideToUTF8(control->GetName());
+  }
+
+  // The first button grows: it and the filler it pushes over are painted, the rest not.
+  counter.Reset();
+  ok->SetFixedWidth(100);
+  window->ArrangeNow();
+  ui::testing::ProcessEvents();
+  EXPECT_GT(counter.Of(ok->host()), 0);
+  EXPECT_GT(counter.Of(filler->host()), 0);
+  EXPECT_EQ(counter.Of(title->host()), 0);
+
+  // A control whose look changes in place is painted without any layout pass.
+  counter.Reset();
+  check->SetEnabled(false);
+  ui::testing::ProcessEvents();
+  EXPECT_GT(counter.Of(check->host()), 0);
+  EXPECT_EQ(counter.Of(ok->host()), 0);
+  window->DestroyWindow();
 }
 
 }  // namespace
