@@ -27,6 +27,15 @@ void ClearRows(std::unordered_set<Control*>& rows) {
   else rows.clear();
 }
 
+// A row's size for a list `width` wide (its margins included; cy kNoRow when hidden).
+UiSize MeasureRow(Control* item, int width, int view_height) {
+  if (!item->IsOwnVisible()) return UiSize{0, kNoRow};
+  const UiRect& m = item->GetMargin();
+  UiSize size = item->EstimateSize(UiSize{std::max(0, width - m.left - m.right), view_height});
+  size.cy += m.top + m.bottom;
+  return size;
+}
+
 }  // namespace
 
 struct ScrollableBox::LazyRows {
@@ -124,6 +133,11 @@ void ScrollableBox::OnChildChanged(Control* child) {
   lazy_->stale.insert(child);
 }
 
+void ScrollableBox::MeasureAhead(Control* row) {
+  if (!lazy_ || lazy_->width < 0 || !row || row->GetParent() != this || !IsVisible()) return;
+  MeasureRow(row, lazy_->width, view_height_);
+}
+
 void ScrollableBox::OnItemsReordered() {
   if (!lazy_) return;
   lazy_->all_stale = true;
@@ -140,13 +154,7 @@ void ScrollableBox::MeasureLazyRows(int width, int view_height) {
   if (width != rows.width) rows.all_stale = true;
   rows.width = width;
   auto measure = [&](size_t i) {
-    Control* item = items_[i];
-    UiSize size{0, kNoRow};
-    if (item->IsOwnVisible()) {
-      const UiRect& m = item->GetMargin();
-      size = item->EstimateSize(UiSize{std::max(0, width - m.left - m.right), view_height});
-      size.cy += m.top + m.bottom;
-    }
+    const UiSize size = MeasureRow(items_[i], width, view_height);
     if (size.cx != rows.sizes[i].cx || size.cy != rows.sizes[i].cy) {
       rows.sizes[i] = size;
       rows.MarkFrom(i);

@@ -55,6 +55,10 @@ class ScrollableBox : public Box {
 
   void SetLazyRows(bool lazy);
   bool IsLazyRows() const { return lazy_ != nullptr; }
+  // Lazy rows: measures a row just added now, at the width the next pass measures it at, so the
+  // work of its first measure is done where the row was made rather than in that pass (a rich
+  // edit keeps its measure for the width). Nothing for a hidden box or one never laid out.
+  void MeasureAhead(Control* row);
   bool AddAt(Control* control, size_t index) override;
   bool RemoveAt(size_t index) override;
   void OnChildChanged(Control* child) override;

@@ -84,6 +84,9 @@ Row* RuzeRazoForm::AddMsgRow(MsgList list, Fill&& fill) {
   row->set_click_callback(ToWeakCallback([this](ui::EventArgs* args) { return OnMsgRowClick(args); }));
   // A right click on any part of the row (its name, its text) is the row's.
   row->AttachBubbledEvent(ui::kEventMouseMenu, ToWeakCallback([this](ui::EventArgs* args) { return OnMsgRowMenu(args); }));
+  // Its text measured now: a drain counts that against the item, whose length it depends on,
+  // not against the slice's arrange, which is reserved at what the last one took.
+  box->MeasureAhead(row);
   return row;
 }
 

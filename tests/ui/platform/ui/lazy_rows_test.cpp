@@ -99,6 +99,49 @@ TEST_F(LazyRowsTest, APassMeasuresOnlyChangedRowsAndPlacesOnlyRowsInView) {
   }
 }
 
+// A row that notes the widths it is measured at.
+class WidthsRow : public ui::Box {
+ public:
+  explicit WidthsRow(std::vector<int>* widths) : widths_(widths) { SetFixedHeight(20, false, false); }
+  ui::UiSize EstimateSize(ui::UiSize available) override {
+    widths_->push_back(available.cx);
+    return ui::Box::EstimateSize(available);
+  }
+
+ private:
+  std::vector<int>* widths_;
+};
+
+TEST_F(LazyRowsTest, ARowMeasuredAheadIsMeasuredAtTheWidthOfTheNextPass) {
+  std::vector<int> widths;
+  ui::ListBox loose;
+  loose.SetLazyRows(true);
+  auto* fresh = new WidthsRow(&widths);
+  loose.Add(fresh);
+  loose.MeasureAhead(fresh);
+  EXPECT_TRUE(widths.empty()) << "a list never laid out has no width to measure at";
+
+  AddRows(100);  // with its scroll bar, the list is narrower than the box
+  Pass();
+  for (bool visible : {true, false}) {
+    SCOPED_TRACE(visible);
+    list_->SetVisible(visible);
+    widths.clear();
+    auto* row = new WidthsRow(&widths);
+    list_->Add(row);
+    list_->MeasureAhead(row);
+    if (!visible) {
+      EXPECT_TRUE(widths.empty()) << "a hidden list measures when it shows";
+      continue;
+    }
+    ASSERT_EQ(widths.size(), 1u);
+    Pass();
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_EQ(widths[0], widths[1]);
+    EXPECT_EQ(widths[0], 300 - 8);
+  }
+}
+
 TEST_F(LazyRowsTest, RowsInViewAreWhereAFullLayoutPutsThemOthersAreParked) {
   AddRows(1000);
   Pass();
