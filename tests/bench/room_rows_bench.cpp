@@ -10,7 +10,8 @@
 //     passes per size and run, in wall-clock and in the UI thread's CPU time; baseline in the
 //     same run: measuring 1,000 rows' texts the old way (each document copied and laid out
 //     twice).
-// Prints medians:  QT_QPA_PLATFORM=offscreen build/bin/room_rows_bench [--runs 5] [--layout-only | --drain-only]
+// Prints each run's figures, then the medians and the worst run's:
+//   QT_QPA_PLATFORM=offscreen build/bin/room_rows_bench [--runs 5] [--layout-only | --drain-only]
 // With --gaps N it also prints each drain's N longest gaps: what the UI thread did in them (the
 // events Qt delivered, the items taken, running time, waits, page faults).
 // With --shot FILE it only fills the lists with a row of every kind and saves a picture of the
