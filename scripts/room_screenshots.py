@@ -201,6 +201,7 @@ class Shots:
         self.driver = None
         self.peers = []
         self.taken = []
+        self.last_picture = None
         os.makedirs(self.out, exist_ok=True)
 
     # ---- the service ----------------------------------------------------------------------
@@ -318,8 +319,11 @@ class Shots:
     # ---- pictures -------------------------------------------------------------------------
 
     def shot(self, name, what, cls=ROOM, grabs=40):
-        """The window cut out of the screen, once two grabs in a row are the same picture (at
-        most `grabs` grabs: what moves, as the loading cover's spinner, is taken as it is)."""
+        """The window cut out of the screen, once two grabs in a row are the same picture that
+        differs from the last one taken (at most `grabs` grabs: what moves, as the loading
+        cover's spinner, is taken as it is). The driver tells a control's state as soon as it
+        changes; its pixels reach the X server with the next paint, and a picture still the
+        same as the last one has not been painted yet."""
         w = wait_until(lambda: self.driver.window(cls), "the window " + cls)
         crop = "%dx%d+%d+%d" % (w["width"], w["height"], w["x"], w["y"])
         path = os.path.join(self.out, name + ".png")
@@ -327,10 +331,11 @@ class Shots:
         for _ in range(grabs):
             grab = subprocess.run(["import", "-display", self.display, "-window", "root", "-crop", crop,
                                    "+repage", "png:-"], capture_output=True, check=True).stdout
-            if grab == previous:
+            if grab == previous and grab != self.last_picture:
                 break
             previous = grab
             time.sleep(0.15)
+        self.last_picture = previous
         with open(path, "wb") as f:
             f.write(previous)
         self.taken.append((name, what))
