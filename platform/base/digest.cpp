@@ -1,32 +1,38 @@
 #include "platform/base/digest.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
-#include <memory>
+#include <cerrno>
 #include <random>
 
 #include "platform/base/encoding_util.h"
+#include "platform/base/encrypt/md5.h"
 
 namespace nbase {
 
-namespace {
-
-std::string Digest(const EVP_MD* md, std::string_view data) {
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(data.data(), data.size(), out, &length, md, nullptr) != 1) return {};
-  return std::string(reinterpret_cast<const char*>(out), length);
+std::string MD5Hex(std::string_view data) {
+  const Md5Digest digest = Md5::Of(data.data(), data.size());
+  return BinaryToHexString(
+      std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 
-}  // namespace
-
-std::string MD5Hex(std::string_view data) { return BinaryToHexString(Digest(EVP_md5(), data)); }
+bool RandomBytes(void* out, size_t size) {
+  auto* at = static_cast<unsigned char*>(out);
+  while (size > 0) {
+    const ssize_t got = getrandom(at, size, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    at += got;
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
 
 std::string GenerateUUID() {
   unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof(bytes)) != 1) {
-    // The system's generator is the fallback when OpenSSL's cannot be seeded.
+  if (!RandomBytes(bytes, sizeof(bytes))) {
     std::random_device device;
     for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(device());
   }

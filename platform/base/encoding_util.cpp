@@ -1,31 +1,57 @@
 #include "platform/base/encoding_util.h"
 
-#include <openssl/evp.h>
+#include <nettle/base64.h>
+
+#include <array>
+#include <cstdint>
 
 namespace nbase {
 
+namespace {
+
+constexpr char kBase64Digits[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Each character's six bits; -1 for a character outside the alphabet ('=' included).
+constexpr std::array<int8_t, 256> Base64Values() {
+  std::array<int8_t, 256> values{};
+  values.fill(-1);
+  for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kBase64Digits[i])] = int8_t(i);
+  return values;
+}
+
+}  // namespace
+
 std::string Base64Encode(std::string_view data) {
-  std::string out(4 * ((data.size() + 2) / 3), '\0');
-  int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(data.data()),
-                                static_cast<int>(data.size()));
-  out.resize(written > 0 ? static_cast<size_t>(written) : 0);
+  std::string out(BASE64_ENCODE_RAW_LENGTH(data.size()), '\0');
+  base64_encode_raw(out.data(), data.size(),
+                    reinterpret_cast<const uint8_t*>(data.data()));
   return out;
 }
 
 std::optional<std::string> Base64Decode(std::string_view text) {
+  static constexpr std::array<int8_t, 256> kValues = Base64Values();
   if (text.size() % 4 != 0) return std::nullopt;
-  if (text.empty()) return std::string();
-  std::string out(text.size() / 4 * 3, '\0');
-  int written = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(text.data()),
-                                static_cast<int>(text.size()));
-  if (written < 0) return std::nullopt;
-  // EVP_DecodeBlock counts the padding as zero bytes; drop them.
+  // Up to two '=' close the last group, and nothing else may be one.
   size_t padding = 0;
-  if (text.back() == '=') ++padding;
-  if (text.size() >= 2 && text[text.size() - 2] == '=') ++padding;
-  out.resize(static_cast<size_t>(written) - padding);
+  while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') {
+    ++padding;
+  }
+  const std::string_view digits = text.substr(0, text.size() - padding);
+  std::string out;
+  out.reserve(digits.size() * 3 / 4);
+  uint32_t bits = 0;
+  int held = 0;
+  for (char c : digits) {
+    const int value = kValues[static_cast<unsigned char>(c)];
+    if (value < 0) return std::nullopt;
+    bits = (bits << 6) | static_cast<uint32_t>(value);
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      out.push_back(static_cast<char>((bits >> held) & 0xFF));
+    }
+  }
   return out;
 }
 

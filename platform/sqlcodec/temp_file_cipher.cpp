@@ -1,17 +1,14 @@
 #include "platform/sqlcodec/temp_file_cipher.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <nettle/ctr.h>
 
+#include <algorithm>
 #include <new>
+
+#include "platform/base/digest.h"
 
 namespace sqlcodec {
 namespace {
-
-const EVP_CIPHER* Aes128Ctr() {
-  static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-128-CTR", nullptr);
-  return cipher;
-}
 
 // nonce + block as 128-bit big-endian numbers: the counter of that block.
 Block CounterAt(const Block& nonce, uint64_t block) {
@@ -25,32 +22,41 @@ Block CounterAt(const Block& nonce, uint64_t block) {
   return counter;
 }
 
-}  // namespace
-
-TempFileCipher::TempFileCipher() : ctx_(EVP_CIPHER_CTX_new()) {
-  if (!ctx_ || !Aes128Ctr() || RAND_bytes(key_.data(), key_.size()) != 1 ||
-      RAND_bytes(nonce_.data(), nonce_.size()) != 1) {
-    EVP_CIPHER_CTX_free(ctx_);
-    throw std::bad_alloc();
-  }
+// Nettle's block function type over the AES key.
+void AesBlocks(const void* aes, size_t length, uint8_t* dst, const uint8_t* src) {
+  aes128_encrypt(static_cast<const aes128_ctx*>(aes), length, dst, src);
 }
 
-TempFileCipher::~TempFileCipher() { EVP_CIPHER_CTX_free(ctx_); }
+}  // namespace
+
+TempFileCipher::TempFileCipher() {
+  Block key;
+  if (!nbase::RandomBytes(key.data(), key.size()) ||
+      !nbase::RandomBytes(nonce_.data(), nonce_.size())) {
+    throw std::bad_alloc();
+  }
+  aes128_set_encrypt_key(&aes_, key.data());
+}
 
 bool TempFileCipher::Apply(const uint8_t* in, uint8_t* out, size_t size, uint64_t offset) {
-  const Block counter = CounterAt(nonce_, offset / 16);
-  if (EVP_EncryptInit_ex2(ctx_, Aes128Ctr(), key_.data(), counter.data(), nullptr) != 1) {
-    return false;
+  Block counter = CounterAt(nonce_, offset / 16);
+  // The first block's keystream bytes before `offset` are skipped.
+  if (const size_t skip = offset % 16; skip != 0 && size != 0) {
+    Block stream;
+    aes128_encrypt(&aes_, stream.size(), stream.data(), counter.data());
+    const size_t take = std::min(size, 16 - skip);
+    for (size_t i = 0; i < take; ++i) out[i] = in[i] ^ stream[skip + i];
+    in += take;
+    out += take;
+    size -= take;
+    counter = CounterAt(counter, 1);
   }
-  int produced = 0;
-  // Skip the keystream bytes of the first block that lie before `offset`.
-  if (const int skip = static_cast<int>(offset % 16); skip != 0) {
-    uint8_t discard[16] = {};
-    if (EVP_EncryptUpdate(ctx_, discard, &produced, discard, skip) != 1) return false;
+  // ctr_crypt counts the whole 16 bytes up as one big-endian number, as CounterAt does.
+  if (size != 0) {
+    ctr_crypt(&aes_, &AesBlocks, counter.size(),
+              counter.data(), size, out, in);
   }
-  return size == 0 ||
-         (EVP_EncryptUpdate(ctx_, out, &produced, in, static_cast<int>(size)) == 1 &&
-          static_cast<size_t>(produced) == size);
+  return true;
 }
 
 }  // namespace sqlcodec

@@ -6,16 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/sqlcodec/key_derivation.h"
+#include <nettle/aes.h>
 
-typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
+#include "platform/sqlcodec/key_derivation.h"
 
 namespace sqlcodec {
 
 class TempFileCipher {
  public:
   TempFileCipher();
-  ~TempFileCipher();
   TempFileCipher(const TempFileCipher&) = delete;
   TempFileCipher& operator=(const TempFileCipher&) = delete;
 
@@ -23,8 +22,7 @@ class TempFileCipher {
   bool Apply(const uint8_t* in, uint8_t* out, size_t size, uint64_t offset);
 
  private:
-  EVP_CIPHER_CTX* ctx_;
-  Block key_;
+  aes128_ctx aes_;
   Block nonce_;
 };
 

@@ -2,11 +2,10 @@
 // digits out.
 #pragma once
 
-#include <memory>
+#include <nettle/sha1.h>
+
 #include <string>
 #include <string_view>
-
-struct evp_md_ctx_st;
 
 class Sha1 {
  public:
@@ -22,12 +21,7 @@ class Sha1 {
   std::string Final();
 
  private:
-  void Reset();
-
-  struct ContextDeleter {
-    void operator()(evp_md_ctx_st* context) const;
-  };
-  std::unique_ptr<evp_md_ctx_st, ContextDeleter> context_;
+  sha1_ctx context_;
 };
 
 // The SHA-1 of one text, as Sha1::Final gives it.

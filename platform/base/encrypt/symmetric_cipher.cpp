@@ -1,22 +1,15 @@
 #include "platform/base/encrypt/symmetric_cipher.h"
 
-#include <openssl/evp.h>
-
-#include <memory>
+#include <nettle/aes.h>
 
 namespace nbase {
 namespace {
 
 constexpr size_t kAes128KeyLength = 16;
+constexpr size_t kAesBlock = AES_BLOCK_SIZE;
 
-struct CipherCtxDeleter {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-
-// Fetched once: an implicit fetch on every call costs a provider lookup.
-const EVP_CIPHER* Aes128Ecb() {
-  static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
-  return cipher;
+const uint8_t* CipherBytes(std::string_view text) {
+  return reinterpret_cast<const uint8_t*>(text.data());
 }
 
 }  // namespace
@@ -46,27 +39,35 @@ bool SymmetricCipher::Decrypt(std::string_view in, std::string& out) const {
 
 bool SymmetricCipher::Run(bool encrypt, std::string_view in, std::string& out) const {
   out.clear();
-  if (method_ != ENC_AES128_ECB || key_.size() != kAes128KeyLength || !Aes128Ecb()) return false;
-  std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter> ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) return false;
-  const auto* key = reinterpret_cast<const unsigned char*>(key_.data());
-  if (EVP_CipherInit_ex2(ctx.get(), Aes128Ecb(), key, nullptr, encrypt ? 1 : 0, nullptr) != 1) {
-    return false;
+  if (method_ != ENC_AES128_ECB || key_.size() != kAes128KeyLength) return false;
+  aes128_ctx aes;
+  if (encrypt) {
+    aes128_set_encrypt_key(&aes, CipherBytes(key_));
+    // PKCS#7: 1 to 16 bytes, each holding their count, fill the last block.
+    const size_t whole = in.size() - in.size() % kAesBlock;
+    std::string last(in.substr(whole));
+    last.append(kAesBlock - last.size(), static_cast<char>(kAesBlock - last.size()));
+    out.resize(whole + kAesBlock);
+    auto* dst = reinterpret_cast<uint8_t*>(out.data());
+    aes128_encrypt(&aes, whole, dst, CipherBytes(in));
+    aes128_encrypt(&aes, kAesBlock, dst + whole, CipherBytes(last));
+    return true;
   }
-  // One block of room for the padding (encryption) or the held-back block (decryption).
-  out.resize(in.size() + EVP_MAX_BLOCK_LENGTH);
-  auto* dst = reinterpret_cast<unsigned char*>(out.data());
-  int produced = 0;
-  if (EVP_CipherUpdate(ctx.get(), dst, &produced,
-                       reinterpret_cast<const unsigned char*>(in.data()),
-                       static_cast<int>(in.size())) != 1) {
-    out.clear();
-    return false;
-  }
-  int tail = 0;
-  const bool finished = EVP_CipherFinal_ex(ctx.get(), dst + produced, &tail) == 1;
-  out.resize(static_cast<size_t>(produced) + (finished ? tail : 0));
-  return finished;
+  aes128_set_decrypt_key(&aes, CipherBytes(key_));
+  // Every whole block but a last one that ends the text comes out before the padding is
+  // checked, and stays out when that check (or a broken last block) fails the call.
+  const size_t whole = in.size() - in.size() % kAesBlock;
+  if (whole == 0) return false;
+  const bool closed = whole == in.size();
+  out.resize(whole);
+  auto* dst = reinterpret_cast<uint8_t*>(out.data());
+  aes128_decrypt(&aes, whole, dst, CipherBytes(in));
+  if (!closed) return false;
+  const size_t pad = dst[whole - 1];
+  bool padded = pad >= 1 && pad <= kAesBlock;
+  for (size_t i = 1; padded && i <= pad; ++i) padded = dst[whole - i] == pad;
+  out.resize(whole - (padded ? pad : kAesBlock));
+  return padded;
 }
 
 }  // namespace nbase

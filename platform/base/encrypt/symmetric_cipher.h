@@ -1,4 +1,4 @@
-// The symmetric-cipher interface over OpenSSL's EVP layer.
+// The symmetric-cipher interface (AES from Nettle).
 //
 //   nbase::SymmetricCipher cipher(nbase::ENC_AES128_ECB);
 //   cipher.SetKey(key_text.substr(0, 16));

@@ -1,13 +1,11 @@
 // The C entry points of libnim's tool calls.
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <type_traits>
 
+#include "platform/base/digest.h"
 #include "platform/nim/c_api/nim_export.h"
 #include "platform/nim/c_api/nim_tools_def.h"
 #include "platform/nim/sdk/tools/app_data_dirs.h"
@@ -28,16 +26,9 @@ std::string Hex(const unsigned char* bytes, size_t size) {
   return text;
 }
 
-std::string Md5Hex(const std::string& input) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(input.data(), input.size(), digest, &size, EVP_md5(), nullptr) != 1) return "";
-  return Hex(digest, size);
-}
-
 std::string NewUuid() {
   std::array<unsigned char, 16> bytes{};
-  if (RAND_bytes(bytes.data(), bytes.size()) != 1) return "";
+  if (!nbase::RandomBytes(bytes.data(), bytes.size())) return "";
   bytes[6] = (bytes[6] & 0x0f) | 0x40;  // version 4: random
   bytes[8] = (bytes[8] & 0x3f) | 0x80;  // RFC 4122 variant
   const std::string hex = Hex(bytes.data(), bytes.size());
@@ -48,7 +39,7 @@ std::string NewUuid() {
 }  // namespace
 
 NIM_SDK_EXPORT char* nim_tool_get_md5(const char* input) {
-  return Handout(Md5Hex(input ? input : ""));
+  return Handout(nbase::MD5Hex(input ? input : ""));
 }
 
 NIM_SDK_EXPORT char* nim_tool_get_uuid() { return Handout(NewUuid()); }

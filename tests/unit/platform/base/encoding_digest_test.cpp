@@ -17,8 +17,12 @@ TEST(EncodingTest, Base64KnownValues) {
     EXPECT_EQ(nbase::Base64Encode(c.plain), c.encoded);
     EXPECT_EQ(nbase::Base64Decode(c.encoded).value_or("<bad>"), c.plain);
   }
-  EXPECT_FALSE(nbase::Base64Decode("Zm9").has_value());
-  EXPECT_FALSE(nbase::Base64Decode("Zm*v").has_value());
+  // Not whole groups, a character outside the alphabet, padding anywhere but at the end or
+  // more than two of it.
+  for (const char* bad : {"Zm9", "Zm*v", "Zm9v\n", " Zm8", "Zg=v", "=Zm8", "Z===", "Zm8=Zm8=",
+                          "Zm9v===="}) {
+    EXPECT_FALSE(nbase::Base64Decode(bad).has_value()) << bad;
+  }
 }
 
 TEST(EncodingTest, Hex) {
