@@ -10,15 +10,21 @@ add_library(talvo_boost_net STATIC ${CMAKE_CURRENT_LIST_DIR}/boost/boost_net.cpp
 target_include_directories(talvo_boost_net SYSTEM PUBLIC ${Boost_INCLUDE_DIRS})
 target_compile_definitions(talvo_boost_net PUBLIC
   BOOST_ASIO_SEPARATE_COMPILATION BOOST_BEAST_SEPARATE_COMPILATION)
-target_link_libraries(talvo_boost_net PUBLIC OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+target_link_libraries(talvo_boost_net PUBLIC Threads::Threads)
+# Asio's TLS streams, with OpenSSL: linked by what uses them (talvo_tls_stream), so that a loop
+# without TLS (the IM SDK's link thread) does not load OpenSSL with its library.
+add_library(talvo_boost_tls STATIC ${CMAKE_CURRENT_LIST_DIR}/boost/boost_tls.cpp)
+target_link_libraries(talvo_boost_tls PUBLIC talvo_boost_net OpenSSL::SSL OpenSSL::Crypto)
 # Linked into the IM SDK's shared libraries too, which export only their C entry points.
-set_target_properties(talvo_boost_net PROPERTIES
-  CXX_VISIBILITY_PRESET hidden
-  VISIBILITY_INLINES_HIDDEN ON
-  UNITY_BUILD OFF)
+foreach(boost_library talvo_boost_net talvo_boost_tls)
+  set_target_properties(${boost_library} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    UNITY_BUILD OFF)
+  # Third-party code like the system's own libraries: the sanitizer build does not instrument
+  # it (it was a tenth of that build), and still checks every use our code makes of it.
+  if(TALVO_SANITIZE)
+    target_compile_options(${boost_library} PRIVATE -fno-sanitize=all)
+  endif()
+endforeach()
 set_property(TARGET Boost::headers APPEND PROPERTY INTERFACE_LINK_LIBRARIES talvo_boost_net)
-# Third-party code like the system's own libraries: the sanitizer build does not instrument it
-# (it was a tenth of that build), and still checks every use our code makes of it.
-if(TALVO_SANITIZE)
-  target_compile_options(talvo_boost_net PRIVATE -fno-sanitize=all)
-endif()

@@ -8,6 +8,7 @@
 #include "platform/voicelink/session_core.h"
 #include "platform/wslink/link_target.h"
 #include "platform/wslink/link_thread.h"
+#include "platform/wslink/websocket_link.h"
 
 namespace voicelink {
 
@@ -64,7 +65,7 @@ std::optional<wslink::LinkTarget> ConfiguredTarget() {
 struct VoiceSession::Impl {
   std::unique_ptr<EngineSink> sink;
   SessionSnapshot snapshot;
-  wslink::LinkThread thread;
+  wslink::LinkThread thread{&wslink::InLoopLinks};
   std::unique_ptr<SessionCore> core;  // touched on the thread only
 
   template <typename F>

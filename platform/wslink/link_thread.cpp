@@ -10,22 +10,26 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "platform/wslink/websocket_link.h"
-
 namespace wslink {
 
 namespace asio = boost::asio;
 
 struct LinkThread::Impl {
+  explicit Impl(LinkMakerFactory factory) : make_links(factory) {}
+
+  const LinkMakerFactory make_links;
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
   std::thread thread;
   // Touched on the thread only.
   std::map<TimerId, std::unique_ptr<asio::steady_timer>> timers;
   TimerId next_timer = 1;
+  // Made on the thread at its first link; destroyed first, after the thread has ended.
+  std::unique_ptr<LinkMaker> links;
 };
 
-LinkThread::LinkThread() : impl_(std::make_unique<Impl>()) {
+LinkThread::LinkThread(LinkMakerFactory make_links)
+    : impl_(std::make_unique<Impl>(make_links)) {
   impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }
 
@@ -69,7 +73,12 @@ void LinkThread::CancelTimer(TimerId timer) {
 }
 
 std::unique_ptr<LinkTransport> LinkThread::Connect(const LinkTarget& target, LinkEvents& events) {
-  return ConnectWebSocket(impl_->io, target, events);
+  if (!impl_->links) {
+    impl_->links = impl_->make_links(impl_->io, [impl = impl_.get()](std::function<void()> task) {
+      asio::post(impl->io, std::move(task));
+    });
+  }
+  return impl_->links->Connect(target, events);
 }
 
 }  // namespace wslink

@@ -7,11 +7,30 @@
 
 #include "platform/wslink/link_env.h"
 
+namespace boost::asio {
+class io_context;
+}  // namespace boost::asio
+
 namespace wslink {
+
+// Makes the links of one LinkThread; called on that thread only.
+class LinkMaker {
+ public:
+  virtual ~LinkMaker() = default;
+  virtual std::unique_ptr<LinkTransport> Connect(const LinkTarget& target, LinkEvents& events) = 0;
+};
+
+// Runs a task on a LinkThread after those posted before it; callable from any thread.
+using LinkPoster = std::function<void(std::function<void()>)>;
+
+// Makes a thread's LinkMaker at its first link, on the thread: `io` is the thread's loop. The
+// maker is destroyed once the thread has ended, before the loop is.
+using LinkMakerFactory = std::unique_ptr<LinkMaker> (*)(boost::asio::io_context& io,
+                                                        LinkPoster post);
 
 class LinkThread : public LinkEnv {
  public:
-  LinkThread();
+  explicit LinkThread(LinkMakerFactory make_links);
   // Stops the thread when it still runs.
   ~LinkThread() override;
   LinkThread(const LinkThread&) = delete;

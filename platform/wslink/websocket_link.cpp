@@ -210,6 +210,17 @@ class WebSocketTransport : public LinkTransport {
   std::shared_ptr<WebSocketLink> link_;
 };
 
+class InLoopMaker final : public LinkMaker {
+ public:
+  explicit InLoopMaker(asio::io_context& io) : io_(io) {}
+  std::unique_ptr<LinkTransport> Connect(const LinkTarget& target, LinkEvents& events) override {
+    return ConnectWebSocket(io_, target, events);
+  }
+
+ private:
+  asio::io_context& io_;
+};
+
 }  // namespace
 
 int ConnectFailureCode(const error_code& error) {
@@ -228,6 +239,10 @@ std::unique_ptr<LinkTransport> ConnectWebSocket(asio::io_context& io, const Link
   auto link = std::make_shared<WebSocketLink>(io, target, events);
   link->Start();
   return std::make_unique<WebSocketTransport>(std::move(link));
+}
+
+std::unique_ptr<LinkMaker> InLoopLinks(asio::io_context& io, LinkPoster) {
+  return std::make_unique<InLoopMaker>(io);
 }
 
 }  // namespace wslink

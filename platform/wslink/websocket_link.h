@@ -7,6 +7,7 @@
 #include <boost/system/error_code.hpp>
 
 #include "platform/wslink/link_env.h"
+#include "platform/wslink/link_thread.h"
 
 namespace boost::asio {
 class io_context;
@@ -24,5 +25,9 @@ int ConnectFailureCode(const boost::system::error_code& error);
 // system's store) as the trust anchor.
 std::unique_ptr<LinkTransport> ConnectWebSocket(boost::asio::io_context& io,
                                                 const LinkTarget& target, LinkEvents& events);
+
+// A LinkThread's links made on its own loop, events and all: its program carries the TLS
+// stack (OpenSSL) from its start.
+std::unique_ptr<LinkMaker> InLoopLinks(boost::asio::io_context& io, LinkPoster post);
 
 }  // namespace wslink

@@ -12,6 +12,7 @@
 #include "platform/nim/protocol/im_link_protocol.h"
 #include "platform/nim/sdk/link/link_target.h"
 #include "platform/nim/sdk/talk/talk_notices.h"
+#include "platform/wslink/tls_link_engine.h"
 
 namespace nim_sdk {
 
@@ -39,7 +40,8 @@ SessionSettings CurrentSettings() {
 
 // The thread and the session on it; the session is made and destroyed on the thread.
 struct ClientCore::Running {
-  wslink::LinkThread thread;
+  // Its links' TLS engine loads with the first login, not with the SDK.
+  wslink::LinkThread thread{&wslink::EngineLinks};
   std::unique_ptr<ClientSession> session;
   std::unique_ptr<TalkCore> talk;
   std::unique_ptr<UserCore> users;
