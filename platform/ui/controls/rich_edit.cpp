@@ -16,10 +16,9 @@
 
 namespace ui {
 
-RichEdit::RichEdit() {
-  SetCursorType(CursorType::kIBeam);
-  RebuildBackend();
-}
+// The native edit is made when the edit joins a window or its text is first set, so a skin's
+// attributes (password, multiline) pick the kind before any is made.
+RichEdit::RichEdit() { SetCursorType(CursorType::kIBeam); }
 
 RichEdit::~RichEdit() { ReleaseBackend(); }
 
@@ -33,7 +32,21 @@ void RichEdit::ReleaseBackend() {
   internal::DisposeWidget(widget);
 }
 
+internal::RichEditBackend& RichEdit::Backend() {
+  if (!backend_) RebuildBackend();
+  return *backend_;
+}
+
+bool RichEdit::WantsLineEdit() const { return password_ || (!multi_line_ && !has_images_); }
+
+void RichEdit::MatchBackend() {
+  if (backend_ && (line_backend_ != WantsLineEdit() || line_password_ != password_)) {
+    RebuildBackend();
+  }
+}
+
 void RichEdit::WatchInputWidgets() {
+  if (!backend_) return;
   if (auto* top = dynamic_cast<internal::WindowWidget*>(internal::WindowClientWidget(GetWindow()))) {
     for (QWidget* input : backend_->inputWidgets()) top->WatchNativeWidget(input);
   }
@@ -41,12 +54,20 @@ void RichEdit::WatchInputWidgets() {
 
 void RichEdit::RebuildBackend() {
   const QString text = backend_ ? backend_->text() : QString();
+  long sel_start = -1, sel_end = 0;
+  if (backend_) backend_->getSel(sel_start, sel_end);
   ReleaseBackend();
-  if (password_) backend_ = std::make_unique<internal::LineEditBackend>(this, host());
-  else backend_ = std::make_unique<internal::TextEditBackend>(this, host());
+  line_backend_ = WantsLineEdit();
+  line_password_ = password_;
+  if (line_backend_) {
+    backend_ = std::make_unique<internal::LineEditBackend>(this, host(), password_);
+  } else {
+    backend_ = std::make_unique<internal::TextEditBackend>(this, host());
+  }
   setting_text_ = true;
   backend_->setText(text);
   setting_text_ = false;
+  if (!text.isEmpty()) backend_->setSel(sel_start, sel_end);
   backend_->setReadOnly(read_only_);
   backend_->enforceLimit(limit_);
   backend_->setWordWrap(word_wrap_ && multi_line_);
@@ -56,9 +77,11 @@ void RichEdit::RebuildBackend() {
   ApplyLook();
   OnPosChanged();
   backend_->widget()->show();
+  if (IsFocused()) backend_->widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void RichEdit::ApplyLook() {
+  if (!backend_) return;
   QWidget* widget = backend_->widget();
   widget->setFont(internal::MakeFont(font_));
   QPalette palette = widget->palette();
@@ -75,7 +98,8 @@ void RichEdit::ApplyLook() {
 
 void RichEdit::SetWindow(Window* window, Box* parent, bool init) {
   Control::SetWindow(window, parent, init);
-  WatchInputWidgets();
+  if (!backend_) RebuildBackend();  // watches the input widgets itself
+  else WatchInputWidgets();
 }
 
 void RichEdit::OnPosChanged() {
@@ -155,12 +179,14 @@ UiSize RichEdit::EstimateContentSize(UiSize available) {
   return GetNaturalSize(width, -1);
 }
 
-std::wstring RichEdit::GetText() const { return internal::FromQString(backend_->text()); }
+std::wstring RichEdit::GetText() const {
+  return backend_ ? internal::FromQString(backend_->text()) : std::wstring();
+}
 std::string RichEdit::GetUTF8Text() const { return nbase::WideToUTF8(GetText()); }
 
 void RichEdit::SetText(const std::wstring& text) {
   setting_text_ = true;
-  backend_->setText(internal::ToQString(text));
+  Backend().setText(internal::ToQString(text));
   backend_->enforceLimit(limit_);
   setting_text_ = false;
   last_text_ = GetText();
@@ -170,10 +196,13 @@ void RichEdit::SetText(const std::wstring& text) {
 
 void RichEdit::SetUTF8Text(const std::string& text) { SetText(nbase::UTF8ToWide(text)); }
 void RichEdit::SetTextId(const std::wstring& id) { SetText(MutiLanSupport::GetInstance()->GetStringViaID(id)); }
-int RichEdit::GetTextLength() const { return static_cast<int>(backend_->text().size()); }
+int RichEdit::GetTextLength() const {
+  return backend_ ? static_cast<int>(backend_->text().size()) : 0;
+}
 
 void RichEdit::SetLimitText(int max_chars) {
   limit_ = max_chars > 0 ? max_chars : 0;
+  if (!backend_) return;
   setting_text_ = true;
   backend_->enforceLimit(limit_);
   setting_text_ = false;
@@ -182,13 +211,13 @@ void RichEdit::SetLimitText(int max_chars) {
 
 void RichEdit::SetReadOnly(bool read_only) {
   read_only_ = read_only;
-  backend_->setReadOnly(read_only);
+  if (backend_) backend_->setReadOnly(read_only);
 }
 
 void RichEdit::SetPassword(bool password) {
   if (password_ == password) return;
   password_ = password;
-  RebuildBackend();
+  MatchBackend();
 }
 
 void RichEdit::EnableVScrollBar(bool enable) {
@@ -196,10 +225,14 @@ void RichEdit::EnableVScrollBar(bool enable) {
   ApplyScrollBars();
 }
 
-void RichEdit::ApplyScrollBars() { backend_->setScrollBars(multi_line_, multi_line_ && vscroll_bar_); }
+void RichEdit::ApplyScrollBars() {
+  if (backend_) backend_->setScrollBars(multi_line_, multi_line_ && vscroll_bar_);
+}
 
 void RichEdit::SetMultiLine(bool multi_line) {
   multi_line_ = multi_line;
+  MatchBackend();
+  if (!backend_) return;
   backend_->setWordWrap(word_wrap_ && multi_line_);
   ApplyScrollBars();
   OnPosChanged();
@@ -207,12 +240,12 @@ void RichEdit::SetMultiLine(bool multi_line) {
 
 void RichEdit::SetWordWrap(bool wrap) {
   word_wrap_ = wrap;
-  backend_->setWordWrap(word_wrap_ && multi_line_);
+  if (backend_) backend_->setWordWrap(word_wrap_ && multi_line_);
 }
 
 void RichEdit::SetPromptText(const std::wstring& text) {
   prompt_ = text;
-  backend_->setPlaceholder(internal::ToQString(text));
+  if (backend_) backend_->setPlaceholder(internal::ToQString(text));
 }
 
 void RichEdit::SetPromptTextId(const std::wstring& id) {
@@ -236,23 +269,37 @@ void RichEdit::SetTextPadding(const UiRect& padding, bool need_dpi_scale) {
   OnPosChanged();
 }
 
-void RichEdit::SetSel(long start, long end) { backend_->setSel(start, end); }
-void RichEdit::GetSel(long& start, long& end) const { backend_->getSel(start, end); }
-std::wstring RichEdit::GetSelText() const { return internal::FromQString(backend_->selectedText()); }
+void RichEdit::SetSel(long start, long end) { Backend().setSel(start, end); }
+void RichEdit::GetSel(long& start, long& end) const {
+  if (backend_) {
+    backend_->getSel(start, end);
+  } else {
+    start = end = 0;
+  }
+}
+std::wstring RichEdit::GetSelText() const {
+  return backend_ ? internal::FromQString(backend_->selectedText()) : std::wstring();
+}
 void RichEdit::ReplaceSel(const std::wstring& text, bool can_undo) {
   (void)can_undo;
-  backend_->replaceSel(internal::ToQString(text));
+  Backend().replaceSel(internal::ToQString(text));
 }
-void RichEdit::Copy() { backend_->copy(); }
-void RichEdit::Cut() { backend_->cut(); }
-void RichEdit::Paste() { backend_->paste(); }
+void RichEdit::Copy() { Backend().copy(); }
+void RichEdit::Cut() { Backend().cut(); }
+void RichEdit::Paste() { Backend().paste(); }
 
 bool RichEdit::InsertImage(const std::wstring& path, int width, int height) {
   if (limit_ > 0 && GetTextLength() >= limit_) return false;
-  return backend_->insertImage(internal::ToQString(path), width, height);
+  if (password_) return false;
+  // Images need the rich text widget: a single line moves to one with its text and caret.
+  has_images_ = true;
+  MatchBackend();
+  return Backend().insertImage(internal::ToQString(path), width, height);
 }
 
-std::vector<std::wstring> RichEdit::GetImagePaths() const { return backend_->imagePaths(); }
+std::vector<std::wstring> RichEdit::GetImagePaths() const {
+  return backend_ ? backend_->imagePaths() : std::vector<std::wstring>();
+}
 
 UiSize RichEdit::GetNaturalSize(int width, int height) {
   (void)height;
@@ -262,7 +309,7 @@ UiSize RichEdit::GetNaturalSize(int width, int height) {
   }
   UiSize size;
   size.cy = BackendHeight(width);
-  size.cx = std::min(width, backend_->naturalWidth() + text_padding_.left + text_padding_.right);
+  size.cx = std::min(width, Backend().naturalWidth() + text_padding_.left + text_padding_.right);
   return size;
 }
 
@@ -276,7 +323,7 @@ int RichEdit::GetNaturalHeight(int width) {
 
 int RichEdit::BackendHeight(int width) {
   const int inner = width - text_padding_.left - text_padding_.right;
-  return backend_->naturalHeight(inner) + text_padding_.top + text_padding_.bottom;
+  return Backend().naturalHeight(inner) + text_padding_.top + text_padding_.bottom;
 }
 
 bool RichEdit::OnNativeKey(UINT vk, bool shift, bool control) {
@@ -298,7 +345,7 @@ void RichEdit::OnNativeFocusIn() {
 }
 
 void RichEdit::OnNativeTextChanged() {
-  if (setting_text_) return;
+  if (setting_text_ || !backend_) return;
   setting_text_ = true;
   backend_->enforceLimit(limit_);
   setting_text_ = false;

@@ -117,6 +117,12 @@ class RichEdit : public Control {
   void OnVisibilityChanged() override;
 
  private:
+  // The native edit, made on first use.
+  internal::RichEditBackend& Backend();
+  // A single line of plain text (or a password) is a QLineEdit; anything else a QTextEdit.
+  bool WantsLineEdit() const;
+  // Makes the native edit again when it is of another kind than the edit now needs.
+  void MatchBackend();
   void RebuildBackend();
   void ReleaseBackend();
   void ApplyScrollBars();
@@ -135,6 +141,9 @@ class RichEdit : public Control {
   bool read_only_ = false;
   bool password_ = false;
   bool multi_line_ = false;
+  bool has_images_ = false;  // an image was inserted: the edit stays rich text
+  bool line_backend_ = false;  // the native edit's kind, as made
+  bool line_password_ = false;
   bool vscroll_bar_ = true;
   bool want_return_ = false;
   bool want_tab_ = false;

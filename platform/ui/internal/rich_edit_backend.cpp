@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <algorithm>
@@ -198,10 +199,12 @@ void TextEditBackend::setWordWrap(bool wrap) {
   edit_->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
 }
 
-LineEditBackend::LineEditBackend(RichEdit* owner, QWidget* parent)
-    : edit_(new OwnedEdit<QLineEdit>(owner, parent)) {
+LineEditBackend::LineEditBackend(RichEdit* owner, QWidget* parent, bool password)
+    : edit_(new OwnedEdit<QLineEdit>(owner, parent)), password_(password) {
   edit_->setFrame(false);
-  edit_->setEchoMode(QLineEdit::Password);
+  edit_->setEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+  // A plain line is placed as a rich edit's would be (singleLineHeight).
+  if (!password) edit_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   edit_->setContextMenuPolicy(Qt::NoContextMenu);
   edit_->setStyleSheet("QLineEdit { background: transparent; }");
   QObject::connect(edit_, &QLineEdit::textChanged, edit_, [owner] { owner->OnNativeTextChanged(); });
@@ -226,6 +229,38 @@ void LineEditBackend::getSel(long& start, long& end) const {
   } else {
     start = end = edit_->cursorPosition();
   }
+}
+
+void LineEditBackend::enforceLimit(int limit) {
+  // Setting the same limit again would move the caret to the end.
+  const int max_length = limit > 0 ? limit : 32767;
+  if (edit_->maxLength() != max_length) edit_->setMaxLength(max_length);
+}
+
+void LineEditBackend::setText(const QString& text) {
+  edit_->setText(text);
+  // As in a rich edit, the caret of a plain line set by the program is at its start.
+  if (!password_) edit_->setCursorPosition(0);
+}
+
+int LineEditBackend::singleLineHeight() {
+  if (password_) return 0;  // QLineEdit centres its text
+  if (line_height_ >= 0 && edit_->font() == line_font_) return line_height_;
+  line_font_ = edit_->font();
+  // The line of TextEditBackend::MeasureLine, laid out without a document: its height with
+  // the document's margin of 1 above and below, and its text where the document has it.
+  QTextLayout probe(QStringLiteral("Xg\u624B"), line_font_);
+  probe.beginLayout();
+  const QTextLine line = probe.createLine();
+  probe.endLayout();
+  constexpr qreal kDocumentMargin = 1;
+  line_height_ = static_cast<int>(std::ceil(line.height() + 2 * kDocumentMargin));
+  // QLineEdit's own margins: 2 left of the text, 1 above a line aligned to the top.
+  constexpr int kLineEditLeft = 2, kLineEditTop = 1;
+  const int baseline = qRound(kDocumentMargin + line.ascent());
+  edit_->setTextMargins(qRound(kDocumentMargin) - kLineEditLeft,
+                        baseline - edit_->fontMetrics().ascent() - kLineEditTop, 0, 0);
+  return line_height_;
 }
 
 int LineEditBackend::naturalHeight(int) { return edit_->fontMetrics().height() + 2; }

@@ -94,24 +94,26 @@ class TextEditBackend : public RichEditBackend {
   qreal line_margin_ = 0;
 };
 
+// A single line of plain text, a password's or another's: a QLineEdit spares the text
+// document machinery a QTextEdit brings.
 class LineEditBackend : public RichEditBackend {
  public:
-  explicit LineEditBackend(RichEdit* owner, QWidget* parent);
+  LineEditBackend(RichEdit* owner, QWidget* parent, bool password);
   QWidget* widget() override { return edit_; }
   std::vector<QWidget*> inputWidgets() override { return {edit_}; }
   QString text() const override { return edit_->text(); }
-  void setText(const QString& text) override { edit_->setText(text); }
+  void setText(const QString& text) override;
   void setReadOnly(bool read_only) override { edit_->setReadOnly(read_only); }
   void setSel(long start, long end) override;
   void getSel(long& start, long& end) const override;
   QString selectedText() const override { return edit_->selectedText(); }
   void replaceSel(const QString& text) override { edit_->insert(text); }
-  void enforceLimit(int limit) override { edit_->setMaxLength(limit > 0 ? limit : 32767); }
+  void enforceLimit(int limit) override;
   bool insertImage(const QString&, int, int) override { return false; }
   std::vector<std::wstring> imagePaths() const override { return {}; }
   int naturalHeight(int width) override;
   int naturalWidth() override;
-  int singleLineHeight() override { return 0; }  // QLineEdit centres its text
+  int singleLineHeight() override;
   void setPlaceholder(const QString& text) override { edit_->setPlaceholderText(text); }
   void setWordWrap(bool) override {}
   void setScrollBars(bool, bool) override {}
@@ -121,6 +123,10 @@ class LineEditBackend : public RichEditBackend {
 
  private:
   QLineEdit* edit_;
+  const bool password_;
+  // A plain line's height, as a QTextEdit's document lays it out, for its font.
+  int line_height_ = -1;
+  QFont line_font_;
 };
 
 }  // namespace ui::internal

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QSlider>
@@ -321,15 +322,63 @@ TEST_F(TestSkinWindow, ASingleLineSitsInTheMiddleOfItsEditLikeAPasswordsLine) {
   // A line longer than the edit scrolls without a scroll bar that would cover it.
   phone->SetText(std::wstring(120, L'8'));
   ui::testing::ProcessEvents();
-  auto* native = phone->host()->findChild<QTextEdit*>();
-  ASSERT_NE(native, nullptr);
-  EXPECT_FALSE(native->horizontalScrollBar()->isVisible());
+  for (const QScrollBar* bar : phone->host()->findChildren<QScrollBar*>()) {
+    const QRect bar_rect(bar->mapTo(phone->host(), QPoint(0, 0)), bar->size());
+    EXPECT_FALSE(bar->isVisible() && bar_rect.intersects(ui::internal::ToQRect(phone->GetPos())));
+  }
   EXPECT_NEAR(middle_of_ink(phone), middle_of(phone), 2.0);
 
   // Several lines start at the top.
   const double notes_top = notes->GetPos().top;
   const QImage shot = ui::internal::WindowClientWidget(window_)->grab().toImage();
   EXPECT_LE(InkRows(shot, notes->GetPos()).first - notes_top, 12);
+}
+
+// A single line of plain text is a line edit, which spares the text document machinery; it
+// draws its prompt, text and selection on the very pixels a rich edit's line has them.
+TEST_F(TestSkinWindow, APlainSingleLineIsALineEditDrawnAsARichEditsLine) {
+  ASSERT_NO_FATAL_FAILURE(Open(L"edits.xml"));
+  auto* phone = Find<ui::RichEdit>(L"phone");
+  ASSERT_NE(phone, nullptr);
+  ui::testing::ProcessEvents();
+  QWidget* client = ui::internal::WindowClientWidget(window_);
+  // Only the two multi-line edits made a rich text widget, none was made and dropped.
+  EXPECT_EQ(client->findChildren<QTextEdit*>().size(), 2);
+  EXPECT_EQ(client->findChildren<QLineEdit*>().size(), 2);
+
+  // Text and caret; with the focus gone, as the program shows its fields (the selection goes
+  // with the focus).
+  struct Look {
+    const wchar_t* text;
+    long sel_start, sel_end;
+  };
+  const Look looks[] = {{L"", -1, 0}, {L"13800000000 abc 中文", -1, 0}, {L"13800000000", 3, 3},
+                        {L"0123456789012345678901234567890123456789012345678901234567", 0, 0}};
+  auto shots = [&] {
+    std::vector<QImage> images;
+    window_->KillFocus();
+    for (const Look& look : looks) {
+      phone->SetText(look.text);
+      phone->SetSel(look.sel_start, look.sel_end);
+      ui::testing::ProcessEvents();
+      images.push_back(client->grab().toImage().copy(
+          ui::internal::ToQRect(phone->GetPos())));
+    }
+    return images;
+  };
+  const std::vector<QImage> line = shots();
+  // An image makes the edit a rich one for good, text and caret kept; its text set again
+  // drops the image.
+  phone->SetText(L"ab");
+  phone->SetSel(1, 1);
+  ASSERT_TRUE(phone->InsertImage(ui_test::SkinsDir() + L"/basic/dot.png"));
+  EXPECT_EQ(phone->GetTextLength(), 3);
+  EXPECT_EQ(phone->GetText().substr(0, 1) + phone->GetText().substr(2), L"ab");
+  EXPECT_EQ(client->findChildren<QTextEdit*>().size(), 3);
+  const std::vector<QImage> rich = shots();
+  for (size_t i = 0; i < std::size(looks); ++i) {
+    EXPECT_TRUE(line[i] == rich[i]) << nbase::WideToUTF8(looks[i].text);
+  }
 }
 
 // Text taller than a multi-line edit: a vertical scroll bar shows unless the skin turned it off.
