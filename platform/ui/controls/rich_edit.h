@@ -1,4 +1,6 @@
-// ui::RichEdit: an editable (or read-only) text with embedded images.
+// ui::RichEdit: an editable (or read-only) text with embedded images. A single line of plain
+// text or a password is shown by a QLineEdit, anything else (several lines, an image inserted)
+// by a QTextEdit; the native edit is made when the edit joins its window or its text is set.
 // Events: kEventTextChange (39) when the user changes the text (SetText does not raise it),
 // kEventReturn (40) for Return unless the edit wants returns, kEventTab (41) for Tab unless it
 // wants tabs, kEventSetFocus/kEventKillFocus, kEventMouseMenu on a right click.
