@@ -9,12 +9,9 @@
 #include <mutex>
 #include <vector>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "platform/media/protocol/voice_control.h"
 #include "platform/voicelink/voice_session.h"
+#include "refusing_port.h"
 #include "scoped_env.h"
 
 namespace {
@@ -22,25 +19,7 @@ namespace {
 namespace vc = voice_control;
 using namespace std::chrono_literals;
 
-// A loopback port that refuses connections: bound, never listened on.
-class RefusingPort {
- public:
-  RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
-  ~RefusingPort() { close(fd_); }
-  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_;
-  int port_ = 0;
-};
+using talvo_test::RefusingPort;
 
 struct Codes {
   std::mutex mutex;

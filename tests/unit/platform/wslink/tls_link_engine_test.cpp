@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <boost/asio/io_context.hpp>
 
 #include <chrono>
@@ -19,29 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "refusing_port.h"
+
 namespace {
 
 using namespace std::chrono_literals;
-
-// A loopback port that refuses connections: bound, never listened on.
-class RefusedPort {
- public:
-  RefusedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
-  ~RefusedPort() { close(fd_); }
-  int port() const { return port_; }
-
- private:
-  int fd_;
-  int port_ = 0;
-};
 
 // What one link reported, and on which thread.
 class Recorder final : public wslink::LinkEvents {
@@ -90,7 +68,7 @@ void RunOn(wslink::LinkThread& thread, std::function<void()> task) {
 }
 
 TEST(TlsLinkEngineTest, FailuresReachTheLinkThreadAndADestroyedLinkReportsNothing) {
-  RefusedPort refused;
+  talvo_test::RefusingPort refused;
   const wslink::LinkTarget target{"127.0.0.1", std::to_string(refused.port()), "localhost", "/"};
   wslink::LinkThread thread(&wslink::EngineLinks);
   Recorder dropped(thread), kept(thread);
@@ -155,7 +133,7 @@ TEST(TlsLinkEngineTest, AnEventPassedOnRunsOnlyWhileItsLinkLives) {
       {false, {"closed " + std::to_string(wslink::kFailLinkFailed)}},
       {true, {}},
   };
-  RefusedPort refused;
+  talvo_test::RefusingPort refused;
   const wslink::LinkTarget target{"127.0.0.1", std::to_string(refused.port()), "localhost", "/"};
   for (const Case& c : cases) {
     boost::asio::io_context unused;
