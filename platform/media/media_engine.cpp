@@ -26,7 +26,6 @@ namespace media {
 namespace {
 
 constexpr int kMaxVolumePercent = 400;
-constexpr std::uint64_t kTicksPerKeepAlive = kKeepAliveInterval / kFrameDuration;
 // Loopback frames wait at most this many for the capture that takes them; older ones go.
 constexpr std::size_t kMaxLoopbackFrames = 5;
 
@@ -108,7 +107,14 @@ struct MediaEngine::Impl {
       PlayFrame frame;
       FillPlayFrame(frame, MonotonicMicros());
     }
-    if (link && ++ticks % kTicksPerKeepAlive == 0) SendKeepAlive();
+    // By the clock, not by ticks: a loop that fell behind skips the ticks it cannot catch up
+    // (FrameTimer::kMaxCatchUpTicks), and a count of them would space keep-alives out.
+    const auto now = std::chrono::steady_clock::now();
+    if (link && now >= keep_alive_due) {
+      SendKeepAlive();
+      keep_alive_due += kKeepAliveInterval;
+      if (keep_alive_due <= now) keep_alive_due = now + kKeepAliveInterval;
+    }
   }
 
   void SendKeepAlive() {
@@ -275,7 +281,7 @@ struct MediaEngine::Impl {
         },
         this);
     SendKeepAlive();
-    ticks = 0;
+    keep_alive_due = std::chrono::steady_clock::now() + kKeepAliveInterval;
     UpdatePlaybackStream();
     return true;
   }
@@ -323,7 +329,7 @@ struct MediaEngine::Impl {
   std::unique_ptr<WavWriter> output_file;
   std::unique_ptr<TraceWriter> trace;
   std::unique_ptr<FrameTimer> timer;
-  std::uint64_t ticks = 0;
+  std::chrono::steady_clock::time_point keep_alive_due;
 
   std::string selected_input;
   std::string selected_output;

@@ -10,14 +10,17 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <cmath>
+#include <condition_variable>
 #include <map>
 #include <numbers>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "goertzel.h"
@@ -376,6 +379,73 @@ TEST(MediaEngineTest, PacedEndsKeepRealTime) {
   const auto wav = media::ReadWav(dir.path() + "out.wav", &error);
   ASSERT_TRUE(wav) << error;
   EXPECT_NEAR(static_cast<double>(wav->samples.size()), stats.frames_played * 960.0, 2 * 960.0);
+}
+
+// Keep-alives go by the clock: a loop that stalled past the interval (on a loaded machine) and
+// skips the ticks it cannot catch up sends one in the tick that ends the stall, not a
+// second's worth of ticks later. The aux source runs on the engine's loop at each tick: it
+// stalls one tick and holds the next until the test has counted what reached the relay's
+// port, a socket of the test's own.
+TEST(MediaEngineTest, AKeepAliveIsDueByTheClockAfterTheLoopStalled) {
+  const int relay = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(relay, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(relay, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(getsockname(relay, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  auto keep_alives = [relay] {
+    int count = 0;
+    std::array<std::uint8_t, mp::kMaxPacketSize> packet;
+    for (ssize_t n; (n = recv(relay, packet.data(), packet.size(), 0)) >= 0;) {
+      mp::PacketHeader header;
+      if (mp::ReadHeader({packet.data(), static_cast<std::size_t>(n)}, &header) == mp::HeaderCheck::kOk &&
+          header.stream == mp::kKeepAliveStream) {
+        ++count;
+      }
+    }
+    return count;
+  };
+
+  enum class Stage { kOpen, kStall, kStalled, kHeld, kReleased };
+  std::mutex mutex;
+  std::condition_variable changed;
+  Stage stage = Stage::kOpen;
+  TestEngine engine({media::InputEnd::Kind::kSilence}, {media::OutputEnd::Kind::kNull});
+  ASSERT_TRUE(engine.engine);
+  engine->SetAuxSource([&](media::AuxRequest& request) {
+    request.length = 0;
+    std::unique_lock lock(mutex);
+    if (stage == Stage::kStall) {
+      stage = Stage::kStalled;
+      lock.unlock();
+      std::this_thread::sleep_for(media::kKeepAliveInterval + 300ms);  // the stall itself
+      return;
+    }
+    if (stage != Stage::kStalled) return;
+    stage = Stage::kHeld;
+    changed.notify_all();
+    changed.wait_for(lock, 10s, [&] { return stage == Stage::kReleased; });
+  });
+  media::SessionParams params;
+  params.session_id = 7;
+  params.relay_port = ntohs(address.sin_port);
+  ASSERT_TRUE(engine->OpenSession(params));
+  {
+    std::unique_lock lock(mutex);
+    stage = Stage::kStall;
+    EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return stage == Stage::kHeld; }));
+  }
+  // The one of the opening, and the one the stalled tick owed.
+  EXPECT_EQ(keep_alives(), 2);
+  {
+    std::lock_guard lock(mutex);
+    stage = Stage::kReleased;
+  }
+  changed.notify_all();
+  engine.engine.reset();
+  close(relay);
 }
 
 TEST(MediaEngineTest, WithoutASoundServerDeviceEndsFallBackWithOneLogLine) {
