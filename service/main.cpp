@@ -128,7 +128,7 @@ int Run(const ts::ServiceOptions& options) {
   gateway.SetSessionEndListener([&voice_gateway](std::int64_t uid) { voice_gateway.EndAccount(uid); });
   gateway.rooms().AddCloseListener(
       [&voice_gateway](const std::string& room_id) { voice_gateway.EndRoom(room_id); });
-  ts::RegisterVoiceCommands(commands, voice_gateway, gateway);
+  ts::RegisterVoiceCommands(commands, voice_gateway, relay, gateway);
   {
     std::ofstream port_file(options.data_dir / "port", std::ios::trunc);
     port_file << server.port() << '\n';

@@ -39,6 +39,10 @@ enum class DropReason {
   kReplayed,
   kForeignStream,  // a stream the sender does not publish
 };
+inline constexpr DropReason kDropReasons[] = {DropReason::kShort,          DropReason::kLong,
+                                              DropReason::kUnknownVersion, DropReason::kUnknownSession,
+                                              DropReason::kBadTag,         DropReason::kReplayed,
+                                              DropReason::kForeignStream};
 const char* DropReasonText(DropReason reason);
 
 struct Outgoing {

@@ -194,14 +194,35 @@ TEST_F(VoiceRoomFaultTest, ForgedPacketsAndAnotherTokensStreamIdReachNobody) {
   auto encoder = media::OpusFrameEncoder::Create(1);
   ASSERT_TRUE(encoder);
   RawUdp udp;
+  // The relay's counts once it has read every packet sent before: a packet too short to be one,
+  // sent after them to the same port, is counted last.
+  struct RelayCounts {
+    std::uint64_t forwarded = 0;
+    std::uint64_t replayed = 0;
+  };
+  auto relay_counts = [&] {
+    Json::Value counts;
+    auto read = [&] {
+      std::string out;
+      service_->Ctl({"voice-relay"}, &out);
+      counts = Json::Value();
+      std::istringstream(out) >> counts;
+      return counts["dropped"]["too short"].asUInt64();
+    };
+    const std::uint64_t marker = read() + 1;
+    udp.Send(pc.relay_port, {0});
+    EXPECT_TRUE(WaitUntil([&] { return read() >= marker; }, 10s)) << counts;
+    return RelayCounts{counts["forwarded"].asUInt64(), counts["dropped"]["replayed counter"].asUInt64()};
+  };
   std::uint64_t counter = 1000;
   std::uint32_t sequence = 0;
   // 1.2 s of the tone in real time, each 20 ms frame as `send` seals it; the loudest B heard.
+  constexpr int kFrames = 60;
   auto send_tone = [&](const std::function<void(const mp::PacketHeader&, const std::vector<std::uint8_t>&)>& send) {
     std::vector<std::int16_t> frame(960);
     double loudest = 0;
     auto next = std::chrono::steady_clock::now();
-    for (int i = 0; i < 60; ++i, ++sequence, ++counter) {
+    for (int i = 0; i < kFrames; ++i, ++sequence, ++counter) {
       for (std::size_t n = 0; n < frame.size(); ++n) {
         frame[n] = static_cast<std::int16_t>(16384 * std::sin(2 * std::numbers::pi * 1000 * (sequence * 960.0 + n) / 48000));
       }
@@ -212,6 +233,16 @@ TEST_F(VoiceRoomFaultTest, ForgedPacketsAndAnotherTokensStreamIdReachNobody) {
     }
     return std::max(loudest, b->ToneNow(1000, 40));
   };
+  // C's session lives on keep-alives (counters after the last sent, well within the replay
+  // window) while nothing genuine comes from it.
+  auto last_keep_alive = std::chrono::steady_clock::now();
+  auto keep_c_alive = [&] {
+    udp.Send(pc.relay_port, mp::SealPacket({pc.session_id, counter++, mp::kKeepAliveStream, 0, 0}, {}, pc.key,
+                                           mp::Direction::kToRelay));
+    last_keep_alive = std::chrono::steady_clock::now();
+  };
+  keep_c_alive();
+  const RelayCounts before = relay_counts();
   const double forged = send_tone([&](mp::PacketHeader header, const std::vector<std::uint8_t>& payload) {
     udp.Send(pc.relay_port, mp::SealPacket(header, payload, pd.key, mp::Direction::kToRelay));  // c's id, d's key
     auto broken = mp::SealPacket(header, payload, pc.key, mp::Direction::kToRelay);
@@ -223,6 +254,8 @@ TEST_F(VoiceRoomFaultTest, ForgedPacketsAndAnotherTokensStreamIdReachNobody) {
     udp.Send(pc.relay_port, mp::SealPacket(header, payload, pe.key, mp::Direction::kToRelay));
   });
   EXPECT_LT(forged, kSilent);
+  const RelayCounts after_forged = relay_counts();
+  EXPECT_EQ(after_forged.forwarded, before.forwarded) << "a forged packet was forwarded";
 
   std::vector<std::vector<std::uint8_t>> genuine;
   const double heard = send_tone([&](const mp::PacketHeader& header, const std::vector<std::uint8_t>& payload) {
@@ -230,12 +263,19 @@ TEST_F(VoiceRoomFaultTest, ForgedPacketsAndAnotherTokensStreamIdReachNobody) {
     udp.Send(pc.relay_port, genuine.back());
   });
   EXPECT_GT(heard, kHeard) << "c's own packets are heard";
+  // Every genuine packet the relay read is forwarded before the replay starts, to B alone. One
+  // it never read (its socket's buffer full while a loaded machine starved it) is fresh at the
+  // replay and rightly goes through then.
+  const RelayCounts after_genuine = relay_counts();
+  const std::uint64_t accepted = after_genuine.forwarded - after_forged.forwarded;
+  EXPECT_LE(accepted, static_cast<std::uint64_t>(kFrames));
   // The genuine tone is over at B before the replay: B's play-out stays silent through more than
   // its jitter buffer holds. One silent 40 ms is no proof: on a loaded machine late frames leave
   // a gap in the tone, and the rest of it then played during the replay.
   constexpr std::size_t kQuietFrames = (media::kJitterMaxMs + 300) * 48;
   std::optional<std::size_t> quiet_from;
   ASSERT_TRUE(WaitUntil([&] {
+    if (std::chrono::steady_clock::now() - last_keep_alive >= media::kKeepAliveInterval) keep_c_alive();
     if (b->ToneNow(1000, 40) >= kSilent) {
       quiet_from.reset();
       return false;
@@ -252,7 +292,17 @@ TEST_F(VoiceRoomFaultTest, ForgedPacketsAndAnotherTokensStreamIdReachNobody) {
     next += 20ms;
     std::this_thread::sleep_until(next);
   }
-  EXPECT_LT(std::max(replayed, b->ToneNow(1000, 40)), kSilent) << "replayed counters";
+  replayed = std::max(replayed, b->ToneNow(1000, 40));
+  const RelayCounts after_replay = relay_counts();
+  const std::uint64_t refused = after_replay.replayed - after_genuine.replayed;
+  const std::uint64_t passed = after_replay.forwarded - after_genuine.forwarded;
+  const std::string counts = "the relay forwarded " + std::to_string(accepted) + " of " + std::to_string(kFrames) +
+                             " genuine packets; of their replays it refused " + std::to_string(refused) +
+                             " and forwarded " + std::to_string(passed);
+  EXPECT_EQ(refused, accepted) << "every counter the relay had accepted is refused again: " << counts;
+  EXPECT_EQ(passed, kFrames - accepted) << "only counters the relay never read pass: " << counts;
+  // Nothing forwarded, nothing heard.
+  if (passed == 0) EXPECT_LT(replayed, kSilent) << "B heard the replay: " << counts << "\n" << b->OutputText();
 }
 
 }  // namespace
