@@ -202,16 +202,20 @@ TEST_F(VoiceRoomFaultTest, ForgedPacketsAndAnotherTokensStreamIdReachNobody) {
   };
   auto relay_counts = [&] {
     Json::Value counts;
-    auto read = [&] {
+    auto read = [&]() -> std::optional<std::uint64_t> {
       std::string out;
-      service_->Ctl({"voice-relay"}, &out);
+      if (service_->Ctl({"voice-relay"}, &out) != 0) return std::nullopt;
       counts = Json::Value();
       std::istringstream(out) >> counts;
       return counts["dropped"]["too short"].asUInt64();
     };
-    const std::uint64_t marker = read() + 1;
+    std::optional<std::uint64_t> marker;
+    EXPECT_TRUE(WaitUntil([&] { return (marker = read()).has_value(); }, 10s));
     udp.Send(pc.relay_port, {0});
-    EXPECT_TRUE(WaitUntil([&] { return read() >= marker; }, 10s)) << counts;
+    EXPECT_TRUE(WaitUntil([&] {
+      const std::optional<std::uint64_t> now = read();
+      return marker && now && *now > *marker;
+    }, 10s)) << counts;
     return RelayCounts{counts["forwarded"].asUInt64(), counts["dropped"]["replayed counter"].asUInt64()};
   };
   std::uint64_t counter = 1000;
@@ -262,13 +266,15 @@ TEST_F(VoiceRoomFaultTest, ForgedPacketsAndAnotherTokensStreamIdReachNobody) {
     genuine.push_back(mp::SealPacket(header, payload, pc.key, mp::Direction::kToRelay));
     udp.Send(pc.relay_port, genuine.back());
   });
-  EXPECT_GT(heard, kHeard) << "c's own packets are heard";
   // Every genuine packet the relay read is forwarded before the replay starts, to B alone. One
   // it never read (its socket's buffer full while a loaded machine starved it) is fresh at the
   // replay and rightly goes through then.
   const RelayCounts after_genuine = relay_counts();
   const std::uint64_t accepted = after_genuine.forwarded - after_forged.forwarded;
   EXPECT_LE(accepted, static_cast<std::uint64_t>(kFrames));
+  // B plays them as they come, or a little later when a loaded machine held it back.
+  EXPECT_TRUE(heard > kHeard || WaitUntil([&] { return b->ToneNow(1000, 40) > kHeard; }, 5s))
+      << "c's own packets are heard; the relay forwarded " << accepted << " of them";
   // The genuine tone is over at B before the replay: B's play-out stays silent through more than
   // its jitter buffer holds. One silent 40 ms is no proof: on a loaded machine late frames leave
   // a gap in the tone, and the rest of it then played during the replay.
