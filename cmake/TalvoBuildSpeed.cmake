@@ -65,12 +65,16 @@ endif()
 # independent executable code is refused by a file compiled as -fPIC, and the other way round.
 # In the sanitizer build the test code goes without the line tables (-g1) the rest keeps: they
 # took 15 to 25 % of its compile time; a report's frames in test code still name the function.
+# It also goes without UndefinedBehaviorSanitizer's checks, which took a quarter of its compile
+# time (about a minute of CI's 2 cores). AddressSanitizer still watches it, and the files of the
+# program, the service and the libraries keep every check (an inline function that a test file
+# compiles too may be linked from the test's unchecked copy).
 set(TALVO_TEST_COMPILE_OPTIONS -fPIC)
 if(NOT TALVO_SANITIZE AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   list(APPEND TALVO_TEST_COMPILE_OPTIONS -O0)
 endif()
 if(TALVO_SANITIZE)
-  list(APPEND TALVO_TEST_COMPILE_OPTIONS -g0)
+  list(APPEND TALVO_TEST_COMPILE_OPTIONS -g0 -fno-sanitize=undefined)
 endif()
 set(talvo_test_pch_headers
   <gtest/gtest.h>

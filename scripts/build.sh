@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures (once) and builds everything into build/. Usage: scripts/build.sh [extra cmake --build args]
 # TALVO_BUILD_DIR picks another folder; TALVO_SANITIZE=ON configures it as the sanitizer build;
-# TALVO_CCACHE=OFF configures it to compile without ccache.
+# TALVO_CCACHE=OFF configures it to compile without ccache; TALVO_BENCHMARKS=OFF without the
+# benchmarks of tests/bench.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${TALVO_BUILD_DIR:-build}
@@ -17,6 +18,7 @@ else
 fi
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${TALVO_BUILD_TYPE:-Release} \
-    -DTALVO_SANITIZE=${TALVO_SANITIZE:-OFF} -DTALVO_CCACHE=${TALVO_CCACHE:-ON} "${compilers[@]}"
+    -DTALVO_SANITIZE=${TALVO_SANITIZE:-OFF} -DTALVO_CCACHE=${TALVO_CCACHE:-ON} \
+    -DTALVO_BENCHMARKS=${TALVO_BENCHMARKS:-ON} "${compilers[@]}"
 fi
 cmake --build "$build_dir" --parallel "$(nproc)" "$@"
