@@ -91,6 +91,9 @@ inline constexpr std::size_t kMobileNumberDigits = 11;
 // ---- Request headers of the main and room-command APIs, in digest order ----------------------
 inline constexpr std::string_view kHeaderAppKey = "X-AppKey";
 inline constexpr std::string_view kHeaderAuthorization = "X-Authorization";
+// The access token issued at login (the login reply's "accessToken"; "null" before login): it
+// names the account a request acts for.
+inline constexpr std::string_view kHeaderAccessToken = "X-AccessToken";
 inline constexpr std::string_view kSignedHeaders[] = {
     "Content-Type", "X-Requested-With", "X-Vnum",       "X-Channel",
     "X-Device",     "X-Udid",           "X-Client-Time", "X-Pub-Key",
@@ -102,6 +105,8 @@ inline constexpr std::string_view kLegacyPath = "/api/index";
 inline constexpr std::string_view kFormMethod = "method";
 inline constexpr std::string_view kFormRequest = "request";
 inline constexpr std::string_view kFormSignature = "signature";
+// The legacy API's parameter (inside "request") that carries the access token.
+inline constexpr std::string_view kFormAccessToken = "access_token";
 inline constexpr std::string_view kMethodSearchRoom = "SearchRuzerazo";
 
 // ---- Paths -------------------------------------------------------------------------------------

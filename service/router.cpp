@@ -130,7 +130,8 @@ HttpResponse Router::HandleJson(const HttpRequest& request, const std::string& p
   }
   auto params = BodyParams(request.body);
   if (!params) return EnvelopeResponse(kind, Reply::Fail(p::kCodeBadRequest, p::kMsgBadRequest));
-  return EnvelopeResponse(kind, handler(ApiCall{request, *params, PercentDecode(tail)}));
+  return EnvelopeResponse(kind, handler(ApiCall{request, *params, PercentDecode(tail),
+                                                request.Header(std::string(p::kHeaderAccessToken))}));
 }
 
 HttpResponse Router::HandleLegacy(const HttpRequest& request, const std::string& host) const {
@@ -153,7 +154,9 @@ HttpResponse Router::HandleLegacy(const HttpRequest& request, const std::string&
     return EnvelopeResponse(EnvelopeKind::kMain,
                             Reply::Fail(p::kCodeNotAvailable, p::kMsgNotAvailable));
   }
-  return EnvelopeResponse(EnvelopeKind::kMain, handler->second(ApiCall{request, *params, {}}));
+  const std::string access_token = TextParam(*params, p::kFormAccessToken);
+  return EnvelopeResponse(EnvelopeKind::kMain,
+                          handler->second(ApiCall{request, *params, {}, access_token}));
 }
 
 }  // namespace talvo::service

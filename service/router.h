@@ -22,6 +22,10 @@ struct ApiCall {
   const HttpRequest& http;
   const Json::Value& params;  // the JSON body (an object; empty for "null")
   std::string path_tail;      // for a prefix route: the rest of the path, percent-decoded
+  // The access token the request carries: "X-AccessToken" of the JSON APIs, the parameter
+  // "access_token" of the legacy form API. Endpoints that act for a user find him by it
+  // (SessionUser in endpoints/endpoints.h), never by a token parameter alone.
+  std::string access_token;
 };
 
 class Router {

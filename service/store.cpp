@@ -404,6 +404,10 @@ std::optional<UserRecord> Store::FindUserByToken(std::string_view token) {
   return token.empty() ? std::nullopt : FindUser("token", token);
 }
 
+std::optional<UserRecord> Store::FindUserByAccessToken(std::string_view access_token) {
+  return access_token.empty() ? std::nullopt : FindUser("access_token", access_token);
+}
+
 std::optional<UserRecord> Store::FindUserByWekNo(std::string_view wek_no) {
   return wek_no.empty() ? std::nullopt : FindUser("wek_no", wek_no);
 }
@@ -451,6 +455,11 @@ std::string Store::RenewAccessToken(std::int64_t uid) {
   std::lock_guard lock(mutex_);
   db_.Prepare("UPDATE users SET access_token = ?1 WHERE uid = ?2").BindAll(token, uid).Run();
   return token;
+}
+
+void Store::EndAccessToken(std::int64_t uid) {
+  std::lock_guard lock(mutex_);
+  db_.Prepare("UPDATE users SET access_token = '' WHERE uid = ?1").BindAll(uid).Run();
 }
 
 void Store::SaveSmsCode(std::string_view mobile, std::string_view purpose, std::string_view code,

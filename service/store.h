@@ -34,6 +34,8 @@ class Store {
 
   std::optional<UserRecord> FindUserByMobile(std::string_view mobile);
   std::optional<UserRecord> FindUserByToken(std::string_view token);
+  // The account whose current access token this is (nobody for an empty text).
+  std::optional<UserRecord> FindUserByAccessToken(std::string_view access_token);
   // The account of a public number (the Agora voice engine's uid).
   std::optional<UserRecord> FindUserByWekNo(std::string_view wek_no);
   // The rooms an account has entered and not left (what a voice login into a room needs
@@ -51,6 +53,8 @@ class Store {
                                           const std::optional<std::string>& avatar);
   // Gives the account a new access token and returns it.
   std::string RenewAccessToken(std::int64_t uid);
+  // The account's access token ends (its logout): requests carrying it act for nobody.
+  void EndAccessToken(std::int64_t uid);
 
   // SMS codes per mobile number and purpose; a new code replaces the previous one.
   void SaveSmsCode(std::string_view mobile, std::string_view purpose, std::string_view code,

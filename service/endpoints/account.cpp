@@ -13,7 +13,7 @@ void RegisterAccountEndpoints(Router& router, ServiceContext& context) {
 
   router.AddJson(p::kContentHost, p::kPathUserProfile, [&context](const ApiCall& call) {
     Reply refusal;
-    auto asker = SessionUser(context, call.params, "fromToken", &refusal);
+    auto asker = SessionUser(context, call, "fromToken", &refusal);
     if (!asker) return refusal;
     auto user = context.store.FindUserByToken(TextParam(call.params, "toToken"));
     if (!user) return Reply::Error(p::kErrNoSuchUser);
@@ -22,7 +22,7 @@ void RegisterAccountEndpoints(Router& router, ServiceContext& context) {
 
   router.AddJson(p::kTradeHost, p::kPathAccount, [&context](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     Json::Value result(Json::objectValue);
     result["token"] = user->token;

@@ -12,7 +12,7 @@ void RegisterCatalogueEndpoints(Router& router, ServiceContext& context) {
   auto gifts = [&context](bool free) {
     return [&context, free](const ApiCall& call) {
       Reply refusal;
-      if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
+      if (!SessionUser(context, call, "token", &refusal)) return refusal;
       Json::Value list(Json::arrayValue);
       for (const auto& gift : context.store.Gifts(free)) list.append(GiftJson(gift));
       return Reply::Ok(list);
@@ -31,7 +31,7 @@ void RegisterCatalogueEndpoints(Router& router, ServiceContext& context) {
   // The allowance: how many of the emojis to unlock are unlocked today and which were bought.
   router.AddJson(p::kContentHost, p::kPathEmojiAllowance, [&context](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     const EmojiAllowanceRecord allowance = context.store.TakeEmojiAllowance(user->uid);
     Json::Value result(Json::objectValue);

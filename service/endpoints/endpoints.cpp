@@ -1,18 +1,23 @@
 #include "service/endpoints/endpoints.h"
 
+#include "service/auth.h"
 #include "service/json_params.h"
 #include "service/protocol.h"
 
 namespace talvo::service {
 
-std::optional<UserRecord> SessionUser(ServiceContext& context, const Json::Value& params,
-                                      std::string_view key, Reply* refusal) {
-  auto user = context.store.FindUserByToken(TextParam(params, key));
-  if (!user) {
+std::optional<UserRecord> SessionUser(ServiceContext& context, const ApiCall& call,
+                                      std::string_view own_token_key, Reply* refusal) {
+  auto user = context.store.FindUserByAccessToken(call.access_token);
+  // Session tokens are public (room lists, fan lists, room commands): one names the account
+  // acted for only beside that account's own access token.
+  if (!user || !EqualsIgnoreCase(TextParam(call.params, own_token_key), user->token)) {
     *refusal = Reply::Fail(protocol::kCodeTokenInvalid, protocol::kMsgTokenInvalid);
-  } else if (user->frozen) {
+    return std::nullopt;
+  }
+  if (user->frozen) {
     *refusal = Reply::Error(protocol::kErrUserFrozen);
-    user.reset();
+    return std::nullopt;
   }
   return user;
 }

@@ -59,8 +59,13 @@ void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& u
 void RegisterAllEndpoints(Router& router, ServiceContext& context,
                           const std::filesystem::path& static_dir);
 
-// The account of the session token sent under key; nullopt with *refusal filled otherwise.
-std::optional<UserRecord> SessionUser(ServiceContext& context, const Json::Value& params,
-                                      std::string_view key, Reply* refusal);
+// The account a request acts for: the one whose access token it carries (ApiCall::access_token,
+// issued at login and ended at logout or by the next login), provided the session token sent
+// under `own_token_key` ("token", "fromToken", ...) is that account's own. Every endpoint that
+// acts for a user asks this first; otherwise nullopt with *refusal filled: 4002 for no, an
+// ended or an unknown access token and for a token parameter naming someone else, US0010 for
+// a frozen account.
+std::optional<UserRecord> SessionUser(ServiceContext& context, const ApiCall& call,
+                                      std::string_view own_token_key, Reply* refusal);
 
 }  // namespace talvo::service

@@ -128,10 +128,10 @@ struct FollowPair {
   std::int64_t from = 0;
   std::int64_t to = 0;
 };
-std::optional<FollowPair> ReadPair(ServiceContext& context, const Json::Value& params, Reply* refusal) {
-  auto from = SessionUser(context, params, "fromUser", refusal);
+std::optional<FollowPair> ReadPair(ServiceContext& context, const ApiCall& call, Reply* refusal) {
+  auto from = SessionUser(context, call, "fromUser", refusal);
   if (!from) return std::nullopt;
-  auto to = context.store.FindUserByToken(TextParam(params, "toUser"));
+  auto to = context.store.FindUserByToken(TextParam(call.params, "toUser"));
   if (!to) {
     *refusal = Reply::Fail(p::kCodeFailed, p::kMsgUserNotFound);
     return std::nullopt;
@@ -150,7 +150,7 @@ void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& u
   // "isCancelBlack" 1 also lifts the follower's black flag on the one he follows.
   router.AddJson(p::kContentHost, p::kPathFollow, [&context, &users, &talk_store](const ApiCall& call) {
     Reply refusal;
-    const auto pair = ReadPair(context, call.params, &refusal);
+    const auto pair = ReadPair(context, call, &refusal);
     if (!pair) return refusal;
     users.SetFollow(pair->from, pair->to, true);
     if (IntParam(call.params, "isCancelBlack", 0) == 1 &&
@@ -162,7 +162,7 @@ void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& u
 
   router.AddJson(p::kContentHost, p::kPathUnFollow, [&context, &users](const ApiCall& call) {
     Reply refusal;
-    const auto pair = ReadPair(context, call.params, &refusal);
+    const auto pair = ReadPair(context, call, &refusal);
     if (!pair) return refusal;
     users.SetFollow(pair->from, pair->to, false);
     return Reply::Ok(Json::Value(Json::objectValue));
@@ -170,7 +170,7 @@ void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& u
 
   router.AddJson(p::kContentHost, p::kPathFollowList, [&context](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     return Reply::Ok(ListJson(context, context.store.Followees(user->uid), ListKind::kFollows));
   });
@@ -178,7 +178,7 @@ void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& u
   // Pages count from 0.
   router.AddJson(p::kContentHost, p::kPathFansList, [&context](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     int size = IntParam(call.params, "pageSize", p::kDefaultFansPageSize);
     if (size <= 0) size = p::kDefaultFansPageSize;
@@ -192,7 +192,7 @@ void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& u
   // finds nobody rather than listing every account. Pages count from 0.
   router.AddJson(p::kContentHost, p::kPathSearchUsers, [&context](const ApiCall& call) {
     Reply refusal;
-    if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
+    if (!SessionUser(context, call, "token", &refusal)) return refusal;
     int size = IntParam(call.params, "pagesize", p::kMaxSearchPageSize);
     if (size <= 0) size = p::kMaxSearchPageSize;
     size = std::min(size, p::kMaxSearchPageSize);

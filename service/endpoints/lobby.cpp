@@ -50,7 +50,7 @@ int OwnRoomStatusCode(std::optional<int> room_status) {
 void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
   router.AddJson(p::kContentHost, p::kPathRoomTabs, [&context](const ApiCall& call) {
     Reply refusal;
-    if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
+    if (!SessionUser(context, call, "token", &refusal)) return refusal;
     Json::Value tabs(Json::arrayValue);
     for (const auto& tab : context.store.RoomTabs()) tabs.append(RoomTabJson(tab));
     return Reply::Ok(tabs);
@@ -58,7 +58,7 @@ void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
 
   router.AddJson(p::kContentHost, p::kPathRoomList, [&context](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     Json::Value list(Json::arrayValue);
     for (const auto& room : context.store.ListRooms(ListQuery(call.params, *user))) {
@@ -72,7 +72,7 @@ void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
 
   router.AddLegacyMethod(p::kLegacyHost, p::kMethodSearchRoom, [&context](const ApiCall& call) {
     Reply refusal;
-    if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
+    if (!SessionUser(context, call, "token", &refusal)) return refusal;
     Json::Value result(Json::arrayValue);
     for (const auto& room : context.store.SearchRooms(TextParam(call.params, "room_no"))) {
       result.append(RoomSummaryJson(room));
@@ -82,7 +82,7 @@ void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
 
   router.AddJson(p::kContentHost, p::kPathEnterRoom, [&context](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     auto room = context.store.FindRoom(TextParam(call.params, "room_id"));
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
@@ -93,7 +93,7 @@ void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
 
   router.AddJson(p::kContentHost, p::kPathOwnRoomStatus, [&context](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     return Reply::Ok(OwnRoomStatusCode(context.store.OwnRoomStatus(user->uid)));
   });

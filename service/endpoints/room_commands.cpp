@@ -47,7 +47,7 @@ void RegisterRoomCommandEndpoints(Router& router, ServiceContext& context, ImRoo
                                   RoomCommandEngine& engine) {
   router.AddJson(p::kRoomHost, p::kPathSpeakCommand, [&context, &rooms, &engine](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, rc::kParamToken, &refusal);
+    auto user = SessionUser(context, call, rc::kParamToken, &refusal);
     if (!user) return refusal;
     auto room = context.store.FindRoom(TextParam(call.params, rc::kParamRoomId));
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);

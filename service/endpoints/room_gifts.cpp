@@ -103,11 +103,11 @@ struct GiftAsk {
 };
 
 Reply Give(ServiceContext& context, ImRooms& rooms, RoomCommandEngine& engine,
-           const Json::Value& params, const GiftAsk& ask) {
+           const ApiCall& call, const GiftAsk& ask) {
   Reply refusal;
-  auto giver = SessionUser(context, params, "token", &refusal);
+  auto giver = SessionUser(context, call, "token", &refusal);
   if (!giver) return refusal;
-  auto room = context.store.FindRoom(TextParam(params, "room_id"));
+  auto room = context.store.FindRoom(TextParam(call.params, "room_id"));
   if (!room || room->status != 1) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
   if (!rooms.IsMember(room->chat_room_id, giver->token)) {
     return Reply::Fail(p::kCodeFailed, rc::kMsgNotMember);
@@ -157,7 +157,7 @@ void RegisterRoomGiftEndpoints(Router& router, ServiceContext& context, ImRooms&
     GiftAsk ask{false, TextParam(call.params, "gift_id"),
                 std::max<std::int64_t>(1, Number(TextParam(call.params, "amount"))),
                 Recipients(call.params)};
-    return Give(context, rooms, engine, call.params, ask);
+    return Give(context, rooms, engine, call, ask);
   };
   router.AddJson(p::kContentHost, p::kPathRewardCharm, reward);
   router.AddJson(p::kContentHost, p::kPathRewardMoney, reward);
@@ -166,7 +166,7 @@ void RegisterRoomGiftEndpoints(Router& router, ServiceContext& context, ImRooms&
     if (const std::string to = TextParam(call.params, "to_user_token"); !to.empty()) {
       recipients.push_back(to);
     }
-    return Give(context, rooms, engine, call.params,
+    return Give(context, rooms, engine, call,
                 GiftAsk{true, TextParam(call.params, "giftId"), 1, recipients});
   });
 }

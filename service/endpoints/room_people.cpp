@@ -32,11 +32,11 @@ Json::Value UserList(ServiceContext& context, const std::vector<std::string>& to
 
 // A list of the room's people for a logged-in account; `pick` chooses the tokens.
 template <typename Pick>
-Reply RoomList(ServiceContext& context, const Json::Value& params, const char* room_key,
+Reply RoomList(ServiceContext& context, const ApiCall& call, const char* room_key,
                Pick pick) {
   Reply refusal;
-  if (!SessionUser(context, params, "token", &refusal)) return refusal;
-  auto room = context.store.FindRoom(TextParam(params, room_key));
+  if (!SessionUser(context, call, "token", &refusal)) return refusal;
+  auto room = context.store.FindRoom(TextParam(call.params, room_key));
   if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
   return Reply::Ok(UserList(context, pick(*room)));
 }
@@ -45,12 +45,12 @@ Reply RoomList(ServiceContext& context, const Json::Value& params, const char* r
 
 void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRooms& rooms) {
   router.AddJson(p::kContentHost, p::kPathAdminList, [&context](const ApiCall& call) {
-    return RoomList(context, call.params, "room_id",
+    return RoomList(context, call, "room_id",
                     [](const RoomRecord& room) { return room.admin_tokens; });
   });
 
   router.AddJson(p::kContentHost, p::kPathHostList, [&context](const ApiCall& call) {
-    return RoomList(context, call.params, "roomId", [](const RoomRecord& room) {
+    return RoomList(context, call, "roomId", [](const RoomRecord& room) {
       return room.host_token.empty() ? std::vector<std::string>{}
                                      : std::vector<std::string>{room.host_token};
     });
@@ -60,7 +60,7 @@ void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRoom
   // or the new host himself) or a leave ("14", an empty host) of that seat.
   router.AddJson(p::kContentHost, p::kPathChangeHost, [&context](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     auto room = context.store.FindRoom(TextParam(call.params, "room_id"));
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
@@ -81,7 +81,7 @@ void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRoom
 
   router.AddJson(p::kContentHost, p::kPathRoomNotice, [&context](const ApiCall& call) {
     Reply refusal;
-    if (!SessionUser(context, call.params, "token", &refusal)) return refusal;
+    if (!SessionUser(context, call, "token", &refusal)) return refusal;
     auto room = context.store.FindRoom(TextParam(call.params, "ruzeRazoId"));
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
     const RoomNoticeRecord notice = context.store.RoomNotice(room->room_id);
@@ -104,7 +104,7 @@ void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRoom
 
   router.AddJson(p::kContentHost, p::kPathKickOut, [&context, &rooms](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     auto room = context.store.FindRoom(TextParam(call.params, "roomId"));
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);

@@ -30,7 +30,7 @@ void Tell(ImRooms& rooms, const RoomRecord& room, int type, const Json::Value& d
 void RegisterRoomSettingEndpoints(Router& router, ServiceContext& context, ImRooms& rooms) {
   router.AddJson(p::kContentHost, p::kPathSetAdmin, [&context, &rooms](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     auto room = context.store.FindRoom(TextParam(call.params, "room_id"));
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
@@ -56,7 +56,7 @@ void RegisterRoomSettingEndpoints(Router& router, ServiceContext& context, ImRoo
 
   router.AddJson(p::kContentHost, p::kPathRoomPassword, [&context, &rooms](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     auto room = context.store.FindRoom(TextParam(call.params, "roomId"));
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);

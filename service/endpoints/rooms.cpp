@@ -27,7 +27,7 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
                            RoomCommandEngine& engine) {
   router.AddJson(p::kContentHost, p::kPathCreateRoom, [&context](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     std::string title = TextParam(call.params, "room_title");
     int templet = IntParam(call.params, "templet", 0);
@@ -49,7 +49,7 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
 
   router.AddJson(p::kContentHost, p::kPathLeaveRoom, [&context](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     const std::string room_id = TextParam(call.params, "room_id");
     if (!context.store.FindRoom(room_id)) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
@@ -58,9 +58,9 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
   });
 
   // Closing: only the owner; the chat room's members are sent out.
-  auto close = [&context, &rooms](const Json::Value& params, const std::string& room_id) {
+  auto close = [&context, &rooms](const ApiCall& call, const std::string& room_id) {
     Reply refusal;
-    auto user = SessionUser(context, params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     auto room = context.store.FindRoom(room_id);
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
@@ -69,30 +69,30 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
     return Reply::Ok();
   };
   router.AddJson(p::kContentHost, p::kPathCloseOwnRoom, [close](const ApiCall& call) {
-    return close(call.params, TextParam(call.params, "room_id"));
+    return close(call, TextParam(call.params, "room_id"));
   });
   router.AddJsonPrefix(p::kRoomHost, p::kPathCloseRoom, [close](const ApiCall& call) {
-    return close(call.params, call.path_tail);
+    return close(call, call.path_tail);
   });
 
   // Collecting is idempotent both ways; the room records then carry "is_collect" for the account.
-  auto collect = [&context](const Json::Value& params, bool collected) {
+  auto collect = [&context](const ApiCall& call, bool collected) {
     Reply refusal;
-    auto user = SessionUser(context, params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
-    auto room = context.store.FindRoom(TextParam(params, "room_id"));
+    auto room = context.store.FindRoom(TextParam(call.params, "room_id"));
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
     context.store.SetCollected(user->uid, room->room_id, collected);
     return Reply::Ok();
   };
   router.AddJson(p::kContentHost, p::kPathCollectRoom,
-                 [collect](const ApiCall& call) { return collect(call.params, true); });
+                 [collect](const ApiCall& call) { return collect(call, true); });
   router.AddJson(p::kContentHost, p::kPathUnCollectRoom,
-                 [collect](const ApiCall& call) { return collect(call.params, false); });
+                 [collect](const ApiCall& call) { return collect(call, false); });
 
   router.AddJson(p::kRoomHost, p::kPathOpenRoom, [&context, &rooms, &engine](const ApiCall& call) {
     Reply refusal;
-    auto user = SessionUser(context, call.params, "token", &refusal);
+    auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     auto room = context.store.FindRoom(TextParam(call.params, "roomId"));
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);

@@ -261,6 +261,9 @@ void ImGateway::OnLogout(Link& link, const im::Frame& frame) {
                  std::to_string(*type));
     const std::int64_t uid = link.client->uid;
     SignOff(link);
+    // The logout ends the access token of the login unless another client of the account
+    // still works with it (a kick-out needs nothing here: the next login renewed it).
+    if (AccountLinks(uid).empty()) context_.store.EndAccessToken(uid);
     if (session_end_listener_) session_end_listener_(uid);
   }
   link.login_pending = false;

@@ -236,6 +236,7 @@ TEST_F(ClientRecordsE2e, EnterStatusAndSearchReadIntoTheLobbysRecords) {
   Json::Value search(Json::objectValue);
   search["room_no"] = "8001";
   search["token"] = member.token;
+  search["access_token"] = SignedClient::AccessTokenOf(member.token);
   const HttpResult reply = client_->PostRaw(
       std::string(p::kLegacyHost), std::string(p::kLegacyPath),
       SignedClient::LegacyBody(std::string(p::kMethodSearchRoom), search,

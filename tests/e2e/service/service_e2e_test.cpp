@@ -257,7 +257,9 @@ TEST_F(ServiceE2e, LegacySearchFindsRoomsByNumberAndTitle) {
   const std::string token = PasswordLogin(ServiceFixture::kDemoMobile)["token"].asString();
   auto search = [&](const std::string& text) {
     const std::string body = SignedClient::LegacyBody(
-        "SearchRuzerazo", Params({{"room_no", text}, {"token", token}, {"pagesize", "200"}}),
+        "SearchRuzerazo", Params({{"room_no", text}, {"token", token},
+                                  {"access_token", SignedClient::AccessTokenOf(token)},
+                                  {"pagesize", "200"}}),
         std::string(p::kLegacySigningSecret));
     return client_->PostRaw(kLegacy, std::string(p::kLegacyPath), body,
                             {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}});

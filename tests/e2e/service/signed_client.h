@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -102,10 +103,28 @@ class SignedClient {
     return headers;
   }
 
+  // "X-AccessToken" as the program sends it before login.
+  static constexpr const char* kNoAccessToken = "null";
+
+  // Without an access token the request is signed as the program of the account it names as
+  // its own ("token", "fromToken" or "fromUser") would sign it: with the access token of that
+  // account's latest login through any SignedClient ("null" when there was none).
   HttpResult Post(const std::string& host, const std::string& path, const Json::Value& params,
                   const std::string& access_token = "") {
-    return Perform("https://" + host + Port() + path, params.isNull() ? "null" : CompactJson(params),
-                   SignedHeaders(access_token), true);
+    HttpResult result = Perform("https://" + host + Port() + path,
+                                params.isNull() ? "null" : CompactJson(params),
+                                SignedHeaders(access_token.empty() ? OwnAccessToken(params)
+                                                                   : access_token),
+                                true);
+    NoteLogin(result.json);
+    return result;
+  }
+
+  // The access token of the session token's latest login ("" when none was seen).
+  static std::string AccessTokenOf(const std::string& session_token) {
+    std::lock_guard lock(logins_mutex());
+    auto it = logins().find(session_token);
+    return it == logins().end() ? std::string() : it->second;
   }
 
   HttpResult PostRaw(const std::string& host, const std::string& path, const std::string& body,
@@ -159,6 +178,32 @@ class SignedClient {
   void set_expect_timeout_ms(long ms) { expect_timeout_ms_ = ms; }
 
  private:
+  static std::map<std::string, std::string>& logins() {
+    static std::map<std::string, std::string> tokens;
+    return tokens;
+  }
+  static std::mutex& logins_mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  // A login reply: its session token now goes with its access token.
+  static void NoteLogin(const Json::Value& reply) {
+    if (!reply.isObject() || !reply["result"].isObject()) return;
+    const Json::Value& result = reply["result"];
+    if (!result["token"].isString() || !result["accessToken"].isString()) return;
+    std::lock_guard lock(logins_mutex());
+    logins()[result["token"].asString()] = result["accessToken"].asString();
+  }
+  static std::string OwnAccessToken(const Json::Value& params) {
+    if (!params.isObject()) return kNoAccessToken;
+    for (const char* key : {"token", "fromToken", "fromUser"}) {
+      if (!params[key].isString()) continue;
+      const std::string access = AccessTokenOf(params[key].asString());
+      if (!access.empty()) return access;
+    }
+    return kNoAccessToken;
+  }
+
   static size_t Collect(char* data, size_t size, size_t count, void* out) {
     static_cast<std::string*>(out)->append(data, size * count);
     return size * count;
