@@ -62,6 +62,18 @@ bool CheckRequestDigest(const HttpRequest& request, std::string_view signing_key
   return !sent.empty() && EqualsIgnoreCase(sent, Md5Hex(RequestDigestText(request, signing_key)));
 }
 
+bool IsFreshClientTime(std::string_view client_time, std::int64_t now_ms) {
+  // Eighteen digits stay well inside 64 bits.
+  if (client_time.empty() || client_time.size() > 18) return false;
+  std::int64_t sent = 0;
+  for (char c : client_time) {
+    if (c < '0' || c > '9') return false;
+    sent = sent * 10 + (c - '0');
+  }
+  const std::int64_t skew = sent > now_ms ? sent - now_ms : now_ms - sent;
+  return skew <= protocol::kMaxClockSkewMs;
+}
+
 LegacyForm ParseLegacyForm(std::string_view body) {
   LegacyForm form;
   while (!body.empty()) {

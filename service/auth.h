@@ -2,6 +2,7 @@
 // room-command APIs, and the SHA-1 form signature of the legacy form API.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 std::string RequestDigestText(const HttpRequest& request, std::string_view signing_key);
 // True when "X-Authorization" is the MD5 digest of RequestDigestText (hex digits of either case).
 bool CheckRequestDigest(const HttpRequest& request, std::string_view signing_key);
+
+// True when the signed time (decimal milliseconds since 1970) is within
+// protocol::kMaxClockSkewMs of now_ms either way; false for anything else, an empty text too.
+bool IsFreshClientTime(std::string_view client_time, std::int64_t now_ms);
 
 // Legacy form body: fields joined with "&", each split at its first "=", values not
 // percent-encoded (Base64 keeps its "+", "/" and "="). Ordered by key.

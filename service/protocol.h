@@ -51,7 +51,13 @@ inline constexpr std::string_view kMsgSignatureRefused = "签名校验失败";
 // The body is not the JSON object (or legacy form) the endpoint expects.
 inline constexpr std::string_view kCodeBadRequest = "4000";
 inline constexpr std::string_view kMsgBadRequest = "请求格式错误";
-// The session token ("token", "fromToken", ...) belongs to no account.
+// The signed time ("X-Client-Time") is missing or further than kMaxClockSkewMs from the
+// service's clock: a replayed or stale request. The message is what the client shows.
+inline constexpr std::string_view kCodeStaleRequest = "4003";
+inline constexpr std::string_view kMsgStaleRequest = "请求已过期，请校准电脑时间后重试";
+inline constexpr long long kMaxClockSkewMs = 10 * 60 * 1000;
+// No access token, or one that has ended, or a session token ("token", "fromToken", ...) that
+// is not the access token's account: the request acts for nobody.
 inline constexpr std::string_view kCodeTokenInvalid = "4002";
 inline constexpr std::string_view kMsgTokenInvalid = "登录已失效，请重新登录";
 // A path of its host's API that this service does not answer yet.
@@ -91,6 +97,8 @@ inline constexpr std::size_t kMobileNumberDigits = 11;
 // ---- Request headers of the main and room-command APIs, in digest order ----------------------
 inline constexpr std::string_view kHeaderAppKey = "X-AppKey";
 inline constexpr std::string_view kHeaderAuthorization = "X-Authorization";
+// Milliseconds since 1970 (whole seconds), signed into "X-Authorization".
+inline constexpr std::string_view kHeaderClientTime = "X-Client-Time";
 // The access token issued at login (the login reply's "accessToken"; "null" before login): it
 // names the account a request acts for.
 inline constexpr std::string_view kHeaderAccessToken = "X-AccessToken";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <iostream>
 
 #include "service/auth.h"
@@ -63,6 +64,12 @@ std::string LowerCase(std::string_view text) {
 }
 
 }  // namespace
+
+std::int64_t Router::SystemMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 EnvelopeKind EnvelopeForPath(const std::string& path) {
   return StartsWith(path, std::string(p::kRoomApiPrefix)) ? EnvelopeKind::kRoom
@@ -127,6 +134,11 @@ HttpResponse Router::HandleJson(const HttpRequest& request, const std::string& p
   const EnvelopeKind kind = EnvelopeForPath(path);
   if (!CheckRequestDigest(request, p::kAppSigningKey)) {
     return EnvelopeResponse(kind, Reply::Fail(p::kCodeSignatureRefused, p::kMsgSignatureRefused));
+  }
+  // The digest covers neither body nor path, but it does cover the time: an old request sent
+  // again is refused.
+  if (!IsFreshClientTime(request.Header(std::string(p::kHeaderClientTime)), now_ms_())) {
+    return EnvelopeResponse(kind, Reply::Fail(p::kCodeStaleRequest, p::kMsgStaleRequest));
   }
   auto params = BodyParams(request.body);
   if (!params) return EnvelopeResponse(kind, Reply::Fail(p::kCodeBadRequest, p::kMsgBadRequest));

@@ -6,6 +6,7 @@
 // served as they are, unsigned.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -30,6 +31,12 @@ struct ApiCall {
 
 class Router {
  public:
+  // The service's clock in milliseconds since 1970: signed times further than
+  // protocol::kMaxClockSkewMs from it are refused.
+  using Clock = std::function<std::int64_t()>;
+  explicit Router(Clock now_ms = SystemMilliseconds) : now_ms_(std::move(now_ms)) {}
+  static std::int64_t SystemMilliseconds();
+
   using JsonHandler = std::function<Reply(const ApiCall&)>;
   using RawHandler = std::function<HttpResponse(const HttpRequest&)>;
 
@@ -64,6 +71,7 @@ class Router {
                           const JsonHandler& handler, const std::string& tail) const;
   HttpResponse HandleLegacy(const HttpRequest& request, const std::string& host) const;
 
+  Clock now_ms_;
   RouteTable exact_;
   RouteTable prefixes_;
   // Legacy methods by (host, method).

@@ -1,5 +1,9 @@
 // Routing by host and path, the signature gate in front of every API path and the envelopes
 // around replies.
+#include <cstdint>
+#include <string>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "service/auth.h"
@@ -16,14 +20,18 @@ const std::string kContent(p::kContentHost);
 const std::string kTrade(p::kTradeHost);
 const std::string kRoom(p::kRoomHost);
 
-HttpRequest Signed(std::string host, std::string path, std::string body) {
+// The service's clock in these tests, and the time requests are signed with.
+constexpr std::int64_t kNowMs = 1700000000000;
+
+HttpRequest Signed(std::string host, std::string path, std::string body,
+                   std::string client_time = std::to_string(kNowMs)) {
   HttpRequest request;
   request.method = "POST";
   request.host = std::move(host);
   request.target = std::move(path);
   request.body = std::move(body);
   request.headers = {{"Content-Type", "application/json; charset=utf-8"},
-                     {"X-Client-Time", "1700000000000"}, {"X-AccessToken", "null"}};
+                     {"X-Client-Time", client_time}, {"X-AccessToken", "null"}};
   request.headers["X-Authorization"] = Md5Hex(RequestDigestText(request, p::kAppSigningKey));
   return request;
 }
@@ -59,7 +67,7 @@ class RouterTest : public ::testing::Test {
     });
   }
 
-  Router router_;
+  Router router_{[] { return kNowMs; }};
   Json::Value seen_;
 };
 
@@ -118,6 +126,45 @@ TEST_F(RouterTest, RefusalsUseTheEnvelopeOfThePath) {
     EXPECT_FALSE(answer["msg"].asString().empty());
     EXPECT_FALSE(answer.isMember("result") || answer.isMember("data"));
   }
+}
+
+// A signed time further than ten minutes either way, or none, is refused after the signature
+// check (so a forged time is a signature failure), in the envelope of the path.
+TEST_F(RouterTest, SignedTimesTenMinutesAwayOrMissingAreRefused) {
+  constexpr std::int64_t kTenMinutes = 10 * 60 * 1000;
+  const struct {
+    std::string time;
+    bool fresh;
+  } cases[] = {
+      {std::to_string(kNowMs), true},
+      {std::to_string(kNowMs - kTenMinutes), true},
+      {std::to_string(kNowMs + kTenMinutes), true},
+      {std::to_string(kNowMs - kTenMinutes - 1000), false},
+      {std::to_string(kNowMs + kTenMinutes + 1000), false},
+      {"1577836800000", false},  // 2020-01-01, sent again and again
+      {"4102444800000", false},  // 2100-01-01
+      {"", false},
+      {"-1700000000000", false},
+      {"1700000000000.0", false},
+      {"99999999999999999999999", false},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [host, path, key] :
+         {std::tuple{kContent, "/v1/echo", "code"},
+          std::tuple{kRoom, "/room/api/v1/info/1", "mcode"}}) {
+      auto answer = Answer(router_.Handle(Signed(host, path, "{}", c.time)));
+      if (c.fresh) {
+        EXPECT_EQ(answer[key].asString(), key == std::string("code") ? "8000" : "200") << c.time;
+      } else {
+        EXPECT_EQ(answer[key].asString(), p::kCodeStaleRequest) << c.time << " " << path;
+        EXPECT_EQ(answer["msg"].asString(), p::kMsgStaleRequest);
+      }
+    }
+  }
+  // A time changed after signing is a signature failure, whatever the time.
+  HttpRequest changed = Signed(kContent, "/v1/echo", "{}");
+  changed.headers["X-Client-Time"] = "1577836800000";
+  EXPECT_EQ(Answer(router_.Handle(changed))["code"].asString(), p::kCodeSignatureRefused);
 }
 
 std::string LegacyBody(const std::string& request_field) {
