@@ -36,6 +36,28 @@ constexpr auto kShutdownTimeout = std::chrono::seconds(5);
 constexpr auto kLinksCloseTimeout = std::chrono::seconds(3);
 constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
 
+// The HTTP status that answers a request the parser refused, or nullopt for a connection that
+// ended or failed (nothing to answer).
+std::optional<http::status> StatusForParseError(const beast::error_code& ec) {
+  if (ec.category() != http::make_error_code(http::error::end_of_stream).category()) {
+    return std::nullopt;
+  }
+  switch (static_cast<http::error>(ec.value())) {
+    case http::error::header_limit:
+      return http::status::request_header_fields_too_large;
+    case http::error::body_limit:
+      return http::status::payload_too_large;
+    case http::error::end_of_stream:
+    case http::error::partial_message:
+    case http::error::need_more:
+    case http::error::need_buffer:
+    case http::error::buffer_overflow:
+      return std::nullopt;
+    default:  // a junk request line, a bad header, broken chunking ...
+      return http::status::bad_request;
+  }
+}
+
 std::string HostWithoutPort(beast::string_view host) {
   std::string text(host);
   if (!text.empty() && text.front() == '[') return text.substr(0, text.find(']') + 1);
@@ -96,7 +118,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void OnHeader(beast::error_code ec) {
-    if (ec) return Close(ec);
+    if (ec) return Refuse(ec);
     // curl asks before sending a larger body; answer at once instead of letting it wait.
     if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
       continue_ = std::make_shared<http::response<http::empty_body>>(http::status::continue_,
@@ -119,7 +141,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void OnRequest(beast::error_code ec) {
-    if (ec) return Close(ec);
+    if (ec) return Refuse(ec);
     http::request<http::string_body> req = parser_->release();
     HttpRequest request = ToHttpRequest(req);
     if (beast::websocket::is_upgrade(req)) {
@@ -168,6 +190,22 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!response_->keep_alive()) return Close({});
     response_.reset();
     ReadHeader();
+  }
+
+  // A request the parser refused gets its HTTP error, then the connection closes (what follows
+  // on it cannot be read as requests any more); a connection that just ended is closed.
+  void Refuse(beast::error_code ec) {
+    const std::optional<http::status> status = StatusForParseError(ec);
+    if (!status) return Close(ec);
+    std::cerr << "talvo-service: refused a malformed request (" << ec.message() << "): "
+              << static_cast<int>(*status) << std::endl;
+    response_.emplace(*status, 11);
+    response_->set(http::field::server, "talvo-service");
+    response_->set(http::field::content_type, "text/plain; charset=utf-8");
+    response_->keep_alive(false);
+    response_->body() = std::string(http::obsolete_reason(*status)) + "\n";
+    response_->prepare_payload();
+    WriteResponse();
   }
 
   void Close(beast::error_code ec) {
