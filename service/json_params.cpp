@@ -18,6 +18,14 @@ std::optional<Json::Value> ParseJson(std::string_view text) {
   return value;
 }
 
+std::size_t CharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++count;  // every byte but a continuation byte starts one
+  }
+  return count;
+}
+
 std::string TextParam(const Json::Value& params, std::string_view key) {
   if (!params.isObject()) return {};
   const Json::Value* value = params.find(key.data(), key.data() + key.size());

@@ -14,6 +14,8 @@ namespace talvo::service {
 std::optional<Json::Value> ParseJson(std::string_view text);
 
 std::string TextParam(const Json::Value& params, std::string_view key);
+// The number of characters (UTF-8 code points) of a text.
+std::size_t CharacterCount(std::string_view text);
 // Numbers as they are, texts by their leading decimal number; otherwise the fallback.
 int IntParam(const Json::Value& params, std::string_view key, int fallback);
 

@@ -197,6 +197,9 @@ inline constexpr std::string_view kListTypeCollect = "collect";
 // A fans page holds this many unless "pageSize" asks for 1..kMaxFansPageSize.
 inline constexpr int kDefaultFansPageSize = 10;
 inline constexpr int kMaxFansPageSize = 100;
+// A search text (users' "keys", rooms' "room_no") longer than this many characters is refused
+// with kErrMissingParam, the client's one code for a bad parameter.
+inline constexpr std::size_t kMaxSearchTextChars = 100;
 // A user search page holds this many unless "pagesize" asks for fewer.
 inline constexpr int kMaxSearchPageSize = 100;
 

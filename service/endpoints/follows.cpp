@@ -198,6 +198,9 @@ void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& u
     size = std::min(size, p::kMaxSearchPageSize);
     const std::int64_t page = std::max(0, IntParam(call.params, "pageno", 0));
     const std::string keys = TextParam(call.params, "keys");
+    if (CharacterCount(Trimmed(keys)) > p::kMaxSearchTextChars) {
+      return Reply::Error(p::kErrMissingParam);
+    }
     const std::int64_t now = context.now();
     Json::Value found(Json::arrayValue);
     for (const auto& user : context.store.SearchUsers(Trimmed(keys), page * size, size)) {

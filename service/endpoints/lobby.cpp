@@ -73,8 +73,10 @@ void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
   router.AddLegacyMethod(p::kLegacyHost, p::kMethodSearchRoom, [&context](const ApiCall& call) {
     Reply refusal;
     if (!SessionUser(context, call, "token", &refusal)) return refusal;
+    const std::string text = TextParam(call.params, "room_no");
+    if (CharacterCount(text) > p::kMaxSearchTextChars) return Reply::Error(p::kErrMissingParam);
     Json::Value result(Json::arrayValue);
-    for (const auto& room : context.store.SearchRooms(TextParam(call.params, "room_no"))) {
+    for (const auto& room : context.store.SearchRooms(text)) {
       result.append(RoomSummaryJson(room));
     }
     return Reply::Ok(result);
