@@ -467,6 +467,29 @@ TEST_F(ApiE2eTest, RefusedSignaturesComeBackAsTheServicesMessage) {
   }
 }
 
+// A request signed long ago (sent again later) or with a clock far ahead is refused, and the
+// client shows the service's text for it.
+TEST_F(ApiE2eTest, StaleSignedTimesComeBackAsTheServicesMessage) {
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  const std::wstring stale_text = nbase::UTF8ToWide(std::string(svc::kMsgStaleRequest));
+  const std::string body = R"({"cmd":"02","roomId":"100001","token":"x"})";
+  for (const std::int64_t signed_at : {std::int64_t{1577836800}, now - 11 * 60, now + 11 * 60}) {
+    SCOPED_TRACE(signed_at);
+    const auto headers = BuildRequestHeaders("udid-e2e", ClientTimeText(signed_at), "null");
+    const Refusal main = ParseWithToast(
+        RawPost(GetTradeHost() + api_protocol::kPathAccount, &body, headers), &ParseReply);
+    EXPECT_FALSE(main.parsed);
+    EXPECT_EQ(main.code, svc::kCodeStaleRequest);
+    EXPECT_EQ(LastToast(), stale_text);
+    const Refusal room = ParseWithToast(
+        RawPost(GetRoomHost() + api_protocol::kPathSpeakCommand, &body, headers), &ParseRoomReply);
+    EXPECT_EQ(room.code, svc::kCodeStaleRequest);
+    EXPECT_EQ(LastToast(), stale_text);
+  }
+}
+
 TEST_F(ApiE2eTest, UnreachableServiceIsAConnectionFailure) {
   std::string closed_address;
   {
