@@ -246,7 +246,9 @@ void RuzeRazoForm::AdminChanged(const Json::Value& data, bool set) {
 }
 
 void RuzeRazoForm::PostRemoveFromWaitList(const std::string& token) {
-  PostTask(kThreadUI, ToWeakCallback([this, token] { wait_lists_.Remove(token); }));
+  PostTask(kThreadUI, ToWeakCallback([this, token] {
+             if (wait_lists_.Remove(token)) WaitListsChanged();
+           }));
 }
 
 void RuzeRazoForm::FetchRoomNotice() { RuzeRazoManager::GetInstance()->FetchRoomNotice(); }

@@ -1,6 +1,7 @@
 // The room window on its own: what its header shows as the road goes, the close request and the
 // real close (also under a box), Escape, a leave before the room was entered, members in and out
-// (bad extensions included), an enter result of another room, and the window link it holds.
+// (bad extensions included), an order message taking a member off the wait list, an enter result
+// of another room, and the window link it holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/window/window_messages.h"
+#include "ruzerazo/session/records/room_custom_message.h"
 #include "ruzerazo/session/room_window_link.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
@@ -247,6 +249,25 @@ TEST_F(RoomWindowTest, RoomCommandsMoveUsersThroughTheWaitListAndOntoAndOffTheSe
   form_->OnRoomCommand(Notification(312, "", "", R"({"cmd":"09","token":"tok-b","seatIndex":"2"})"));
   ASSERT_TRUE(RunUntil([&] { return !seats.IsOnSeat("tok-b"); }));
   EXPECT_EQ(form_->GetHostToken(), "");
+}
+
+TEST_F(RoomWindowTest, AnOrderMessageTakesItsMemberOffTheShownWaitList) {
+  RuzeRazoManager::GetInstance()->CacheMember(CompleteMember("tok-b"));
+  auto* wait_list = dynamic_cast<ui::ListBox*>(form_->FindControl(L"wait_list"));
+  ASSERT_NE(wait_list, nullptr);
+  for (const char* type : {"406", "407"}) {
+    SCOPED_TRACE(type);
+    form_->OnRoomCommand(Notification(312, "", "", R"({"cmd":"01","token":"tok-b"})"));
+    ASSERT_TRUE(RunUntil([&] { return wait_list->GetCount() == 1; }));
+    nim_ruzerazo::RuzeRazoMessage order;
+    order.msg_type_ = nim_ruzerazo::kMsgTypeCustom;
+    order.from_id_ = kRoomServiceAccount;
+    order.msg_attach_ = std::string(R"({"type":)") + type + R"(,"data":{"userId":"tok-b"}})";
+    form_->OnReceiveMsg(5000000007, order);
+    // The row goes with the member, not at the next command.
+    EXPECT_TRUE(RunUntil([&] { return wait_list->GetCount() == 0; }));
+    EXPECT_FALSE(form_->wait_lists().Contains("tok-b"));
+  }
 }
 
 TEST_F(RoomWindowTest, AnotherRoomsEnterResultChangesNothingAFailedOneClosesTheWindow) {
