@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "api/api_constants.h"
+#include "app/log/log.h"
 #include "common/json/json_read.h"
 #include "ruzerazo/session/seat_index_manager.h"
 #include "ruzerazo/window/room_message_queue.h"
@@ -21,6 +22,7 @@ constexpr wchar_t kSelectTip[] = L"请点击头像选择心动的";
 constexpr wchar_t kGoddess[] = L"女神";
 constexpr wchar_t kGod[] = L"男神";
 constexpr char kInLove[] = "1";
+constexpr wchar_t kLogNoticeWithoutToken[] = L"room command {0} seat {1} names no user: no notice row";
 
 constexpr int kFirstTemplate = 1;
 constexpr int kLastTemplate = 4;
@@ -345,6 +347,11 @@ void RoomCommandDispatcher::OnWaitListCleared(const RoomCommandInfo& command) {
 }
 
 void RoomCommandDispatcher::QueueCommandNotice(const RoomCommandInfo& command) {
+  // A notice tells what happened to a user: without one it would be a row about nobody.
+  if (command.token.empty()) {
+    QLOG_APP(kLogNoticeWithoutToken) << command.cmd << command.seatIndex;
+    return;
+  }
   queue_.Push(room_queue::CommandNotice{command});
 }
 

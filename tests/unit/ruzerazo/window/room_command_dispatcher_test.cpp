@@ -1,5 +1,6 @@
 // The room-command dispatcher over plain seats and wait lists: each command's effect on the
-// seats, lists, reservations, queue and the window's own controls; bad input selects nothing.
+// seats, lists, reservations, queue and the window's own controls; bad input selects nothing,
+// and a notice naming no user makes no row.
 #include "ruzerazo/window/room_command_dispatcher.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
 #include "ruzerazo/session/seat_index_manager.h"
 #include "ruzerazo/window/room_message_queue.h"
 #include "ruzerazo/window/wait_lists.h"
+#include "scoped_temp_dir.h"
 
 namespace room_command_dispatcher_test {
 
@@ -308,6 +311,20 @@ TEST_F(RoomCommandDispatcherTest, TakenOffAndLeavingASeatClearItAndReleaseTheRes
   Seat(0, kMe);
   dispatcher.Handle(Command("08", kMe, "0"));
   EXPECT_EQ(window.mic_states, (std::vector<int>{self_mic::kOffSeat}));
+}
+
+TEST_F(RoomCommandDispatcherTest, ANoticeNamingNoUserMakesNoRowAndIsLogged) {
+  ScopedTempDir dir;
+  talvo_test::LogCapture log(dir.path() + "log.txt");
+  for (const char* cmd : {"03", "07", "08", "16"}) {
+    dispatcher.Handle(Command(cmd, "", "3"));
+    EXPECT_TRUE(queue.empty()) << cmd;
+    EXPECT_EQ(log.Count(std::string("room command ") + cmd + " seat 3 names no user"), 1) << cmd;
+  }
+  // The same command about a user still has its row.
+  Seat(3, "b");
+  dispatcher.Handle(Command("08", "b", "3"));
+  EXPECT_EQ(queue.size(), 1u);
 }
 
 TEST_F(RoomCommandDispatcherTest, LockTakesTheUserOffAndReleasesWithHisToken) {
