@@ -2,7 +2,7 @@
 """Writes the room window's pictures into resources/themes/default/ruzerazo/.
 
 The backgrounds of the templates are drawn here: a diagonal gradient with soft glows, and the
-radio room's faint waves; so are the message rows' role badges (a gradient pill around an
+radio room's faint waves; so are the message rows' and member rows' role badges (a gradient pill around an
 Adwaita symbol) and the white gender signs. The small icons of the header and the input are symbolic icons of
 the Adwaita icon theme (Debian package adwaita-icon-theme, licensed CC-BY-SA 3.0 or LGPL-3;
 see resources/README.md), recoloured. Only the standard library is used and the output is the
@@ -30,6 +30,7 @@ ICONS = [
     ("btn_not_top.png", "actions/view-pin-symbolic", 16, WHITE),
     ("btn_face.png", "emotes/face-smile-symbolic", 24, PURPLE),
     ("btn_reward.png", "emotes/emote-love-symbolic", 24, PINK),
+    ("member_checking.png", "actions/object-select-symbolic", 16, PURPLE),
 ]
 
 # Role badges of the message rows: (output name, Adwaita icon, top colour, bottom colour). The
@@ -41,6 +42,9 @@ BADGES = [
     ("btn_admin.png", "status/avatar-default-symbolic", (0x5C, 0xA8, 0xFF), (0x2F, 0x6B, 0xF0)),
     ("btn_host.png", "devices/audio-input-microphone-symbolic", (0xB0, 0x7C, 0xFF), (0x7A, 0x45, 0xF0)),
     ("btn_host_radio.png", "devices/audio-input-microphone-symbolic", (0x3F, 0xD0, 0xD8), (0x17, 0x8C, 0xB0)),
+    # The member rows' role marks: the owner's and an admin's.
+    ("icon_master.png", "status/starred-symbolic", (0xFF, 0xC8, 0x4A), (0xF5, 0x8F, 0x1E)),
+    ("icon-admin.png", "status/avatar-default-symbolic", (0x5C, 0xA8, 0xFF), (0x2F, 0x6B, 0xF0)),
 ]
 GENDER_SIZE = 12
 

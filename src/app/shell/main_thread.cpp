@@ -22,6 +22,8 @@
 #include "platform/ui/plain_message_box.h"
 #include "platform/ui/termination_signal.h"
 #include "platform/ui/window/window.h"
+#include "ruzerazo/dialogs/room_dialogs_impl.h"
+#include "ruzerazo/window/room_dialogs.h"
 #include "ruzerazo/window/widgets/ui_seat_view.h"
 #include "ui/custom_control_factory.h"
 #include "login/login_form.h"
@@ -74,6 +76,8 @@ void MainThread::Init() {
   GetAppIconId() = app_names::kAppIconId;
   // The login opens the lobby, which lies above it.
   SetMainFormOpener(OpenMainForm);
+  // The room window's dialogs lie above it as well.
+  SetRoomDialogs(MakeRoomDialogs());
   RegisterVoiceEngines();
   // Toasts posted from any thread (server messages of the API client) show as toast windows.
   SetToastPresenter([](const std::wstring& text, int duration_ms) {

@@ -22,6 +22,22 @@ inline constexpr wchar_t kCreateFormSkin[] = L"create_audio_chat_room_form.xml";
 inline constexpr wchar_t kCreateCloseButton[] = L"close_btn";
 inline constexpr wchar_t kCreateNameLabel[] = L"name";
 
+// ---- The speaker picker ---------------------------------------------------------------------
+inline constexpr wchar_t kSpeakerFormSkin[] = L"speaker_setting_form.xml";
+inline constexpr wchar_t kMemberList[] = L"member_list";
+inline constexpr wchar_t kEmptyTip[] = L"empty_tip";
+
+// ---- The blacklist reason window --------------------------------------------------------------
+inline constexpr wchar_t kInBlackFormSkin[] = L"in_black_detail_form.xml";
+inline constexpr wchar_t kReasonList[] = L"in_black_reason_list";
+inline constexpr wchar_t kReasonItem[] = L"reason_item";
+inline constexpr wchar_t kReasonItemClass[] = L"reason_item";
+inline constexpr wchar_t kReasonGroup[] = L"black_reason";
+inline constexpr wchar_t kReasonConfirm[] = L"btn_confirm";
+inline constexpr wchar_t kReasonCancel[] = L"btn_cancel";
+inline constexpr wchar_t kBlackTarget[] = L"in_black_target";
+inline constexpr wchar_t kBlackTargetPrefix[] = L"拉黑：";
+
 // A dialog's own close (not the room entered, nothing created).
 inline constexpr unsigned kCloseCodeDialog = 1;
 

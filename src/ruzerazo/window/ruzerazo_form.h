@@ -61,6 +61,7 @@
 #include "ui/window/window_ex.h"
 
 class UiSeatView;
+class MemberItem;
 class ImageView;
 
 class RuzeRazoForm : public nim_comp::WindowEx,
@@ -129,8 +130,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // ---- Members (ruzerazo_form_members.cpp)
   // Queries the online members (fixed, then temporary by pages), at most once every 6 s.
   void GetOnlineMembers();
-  // Kicks a member out of the chat room; with `server_kick` the service is told as well.
-  virtual void KickOut(const std::string& token, bool server_kick, const std::string& reason);
   // Closes the window after a lost link and shows the text, once.
   void PostLinkLostClose(const std::wstring& text);
 
@@ -155,9 +154,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   int start_status() const { return room_state_sync_.start_status(); }
   // The seat widget of a seat of the board, or null while the skin has none.
   UiSeatView* SeatWidget(const SeatView& seat);
-  // Clicks and menu choices of the seat widgets (the seat in wParam), to the seat actions.
-  bool OnSeatViewClick(ui::EventArgs* args);
-  bool OnSeatViewMenuCommand(ui::EventArgs* args);
   // The order-scoring window; the dialog is not built yet and only logs.
   void ShowScoreOrderForm();
   // ---- Rights queries (ruzerazo_form_controls.cpp)
@@ -301,14 +297,63 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ClearAllWaitLists();
   void RemoveMemberFromSeat(const std::string& token);
 
+  // ---- Seat and member actions (ruzerazo_form_seat_actions.cpp). Nothing here moves a seat:
+  // each sends a command, a notice or an IM call, and the service's broadcast moves the seats.
+  // Kicks a member out of the chat room, naming the seat he holds now; with `server_kick` the
+  // service is told as well. A kick the IM refuses changes nothing.
+  virtual void KickOut(const std::string& token, bool server_kick, const std::string& reason);
+  // Takes a member onto a free seat of his kind (from a wait list, or carried by the host); a
+  // member on a seat or already holding a reservation is not taken again.
+  virtual void OnAccept(const RoomMember& member, bool from_wait_list);
+  // Refuses a waiting member: his row goes and he is told.
+  virtual void OnReject(const RoomMember& member);
+  // Mutes (or with `cancel` unmutes) a member's words; refused for a seated guest outside the
+  // dispatch-order room. Always false.
+  virtual bool MuteWords(const std::string& token, bool cancel);
+  // The kicked member's rows and guest seat go.
+  void RemoveKickedMember(const std::string& token);
+  // Takes the seat's user down: his own leave, or the host's for him. False without a user.
+  bool TakeDownSeat(const SeatView* seat, bool by_host);
+  void LockSeat(const SeatView* seat);
+  // The seat widgets' clicks and menu choices (the seat widget in wParam, the control or item
+  // in the sender).
+  bool OnSeatClick(ui::EventArgs* args);
+  bool OnSeatMenuCommand(ui::EventArgs* args);
+  // Takes or leaves the host seat; from a guest seat the guest seat is left first.
+  void ToggleSelfHostSeat(bool leave);
+  // The online members who may be carried onto a seat of that type, in the speaker picker.
+  void ShowSpeakerCandidates(int seat_type);
+  void ShowSpeakerSettingForm(const std::vector<RoomMember>& candidates);
+  void ShowHostSettingForm();
+  void ShowAdminSettingForm();
+  void ShowBlackListSettingForm();
+  // The gift panel, `token` chosen among the seated users (empty: none).
+  void ShowDaShangForm(const std::string& token);
+  // ---- Member rows (ruzerazo_form_member_rows.cpp)
+  // A row of the online list (kind 1) or a wait list (kind 0) with its callbacks; the list it
+  // is added to owns it.
+  MemberItem* NewMemberRow(const RoomMember& member, int kind);
+  bool OnMemberRowClick(ui::EventArgs* args);
+  bool OnMemberRowMenu(ui::EventArgs* args);
+  bool OnWaitRowClick(ui::EventArgs* args);
+  // Removes the token's wait row; false when none was listed.
+  bool RemoveFromWaitList(const std::string& token);
+  // The rows' buttons again once the local user took or left the host seat.
+  void RefreshMemberRowButtons();
+  // ---- Room menu and management (ruzerazo_form_room_menu.cpp)
+  void ShowRoomMenu();
+  bool OnMenuCommand(ui::EventArgs* args);
+  // Puts the member on the host seat: from the host seat it takes him off; from a guest seat
+  // after a confirmation, naming the seat held when asked.
+  void CarryToHostSeat(const std::string& token);
+  // Adds the member to the room's host list.
+  void RequestAddHost(const std::string& token);
+  // The blacklist reason window for the member; the reason chosen blacklists and kicks him.
+  void ShowInBlackDetailForm(const std::string& token);
+  void SetMemberInBlack(const std::string& token, const std::string& reason);
+
   // ---- Later features, logged until they are built (ruzerazo_form_later.cpp)
   void OnResourceDownloaded(HttpResourceType type, const std::string& id, const std::wstring& path);
-  virtual void OnAccept(const std::string& token);
-  virtual void OnReject(const std::string& token);
-  virtual void MuteWords(const std::string& token, bool mute);
-  void ShowDaShangForm(const std::string& token);
-  void OnSeatClick(int seat_index);
-  void OnSeatMenuCommand(int seat_index, const std::wstring& command);
   void ShowEmojiForm();
   void RequestRoomRicherRank();
   void RequestRoomCharmRank();
@@ -319,9 +364,11 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ToggleMusicMixing();
   void ShowGuardRank();
   void RequestMyRadioGuardInfo(int seat_index);
-  void ShowRoomMenu();
   void QueryMemberForProfile(const std::string& token);
-  void ShowInBlackDetailForm(const std::string& token);
+  // The audio settings of the room's voice engine.
+  void ShowAudioSettings();
+  // The radio room's guard-seat purchase.
+  void ShowBuyRadioSeatForm();
   void RequestSaveAuditionRecord(const std::string& token, int value);
 
   // What the window shows, for its owner's checks.
@@ -354,7 +401,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void AddOnlineMember(const RoomMember& member) override;
   void RemoveOnlineMember(const std::string& token);
   void UpdateOnlineCount();
-  void OnKickOutResult(int64_t room_id, const std::string& token, bool server_kick);
+  void OnKickOutResult(int64_t room_id, const std::string& token, bool server_kick, const std::string& seat_text);
+  void OnBlackReasonChosen(const std::string& token, const std::string& reason);
   void CloseOnLinkLost(const std::wstring& text);
   void OnKickOut();
   // CustomMessageWindow: what the custom-message dispatcher needs of the window.
@@ -620,6 +668,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // ---- Custom messages, senders, controls and chat
   CustomMessageDispatcher messages_{*this, message_queue_};
   bool pending_host_seat_ = false;
+  // Whether the member rows' buttons were last drawn for the host.
+  bool rows_drawn_as_host_ = false;
   bool top_most_ = false;
 };
 

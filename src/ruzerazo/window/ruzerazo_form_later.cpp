@@ -1,5 +1,5 @@
-// Room features still to come (gifts, seat menus, emoji panel, rank lists, blind-date rounds,
-// dispatch orders, music mixing, guard seats, room menu, user card, audition records): each
+// Room features still to come (emoji panel, rank lists, blind-date rounds, dispatch orders,
+// music mixing, guard seats, audio settings, user card, audition records): each
 // entry exists under its name and says in the log that it did nothing.
 #include "app/log/log.h"
 #include "app/threads.h"
@@ -23,12 +23,6 @@ void RuzeRazoForm::OnResourceDownloaded(HttpResourceType type, const std::string
            }));
 }
 
-void RuzeRazoForm::OnAccept(const std::string&) { LogLater(L"OnAccept"); }
-void RuzeRazoForm::OnReject(const std::string&) { LogLater(L"OnReject"); }
-void RuzeRazoForm::MuteWords(const std::string&, bool) { LogLater(L"MuteWords"); }
-void RuzeRazoForm::ShowDaShangForm(const std::string&) { LogLater(L"ShowDaShangForm"); }
-void RuzeRazoForm::OnSeatClick(int) { LogLater(L"OnSeatClick"); }
-void RuzeRazoForm::OnSeatMenuCommand(int, const std::wstring&) { LogLater(L"OnSeatMenuCommand"); }
 void RuzeRazoForm::ShowEmojiForm() { LogLater(L"ShowEmojiForm"); }
 void RuzeRazoForm::RequestRoomRicherRank() { LogLater(L"RequestRoomRicherRank"); }
 void RuzeRazoForm::RequestRoomCharmRank() { LogLater(L"RequestRoomCharmRank"); }
@@ -39,7 +33,7 @@ void RuzeRazoForm::ContinueDispatchOrder() { LogLater(L"ContinueDispatchOrder");
 void RuzeRazoForm::ToggleMusicMixing() { LogLater(L"ToggleMusicMixing"); }
 void RuzeRazoForm::ShowGuardRank() { LogLater(L"ShowGuardRank"); }
 void RuzeRazoForm::RequestMyRadioGuardInfo(int) { LogLater(L"RequestMyRadioGuardInfo"); }
-void RuzeRazoForm::ShowRoomMenu() { LogLater(L"ShowRoomMenu"); }
 void RuzeRazoForm::QueryMemberForProfile(const std::string&) { LogLater(L"QueryMemberForProfile"); }
-void RuzeRazoForm::ShowInBlackDetailForm(const std::string&) { LogLater(L"ShowInBlackDetailForm"); }
+void RuzeRazoForm::ShowAudioSettings() { LogLater(L"ShowAudioSettings"); }
+void RuzeRazoForm::ShowBuyRadioSeatForm() { LogLater(L"ShowBuyRadioSeatForm"); }
 void RuzeRazoForm::RequestSaveAuditionRecord(const std::string&, int) { LogLater(L"RequestSaveAuditionRecord"); }

@@ -14,7 +14,7 @@
 #include "ruzerazo/session/room_window_link.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
-#include "ruzerazo/window/widgets/member_name_row.h"
+#include "ruzerazo/window/items/member_item.h"
 #include "ruzerazo/window/ruzerazo_form_names.h"
 #include "ui/msgbox/msgbox.h"
 
@@ -138,7 +138,7 @@ void RuzeRazoForm::AddOnlineMember(const RoomMember& member) {
     online_members_.Update(member);
     return;
   }
-  if (online_list_) online_list_->AddAt(NewMemberNameRow(member), *index);
+  if (online_list_) online_list_->AddAt(NewMemberRow(member, kMemberItemOnline), *index);
   UpdateOnlineCount();
 }
 
@@ -149,44 +149,17 @@ void RuzeRazoForm::RemoveOnlineMember(const std::string& token) {
   UpdateOnlineCount();
 }
 
-void RuzeRazoForm::RefreshAdminMarks() { RebuildOnlineList(); }
-
 void RuzeRazoForm::RebuildOnlineList() {
   if (!online_members_.Rebuild() || !online_list_) return;
   // Rows follow the members' new order, built afresh rather than moved one by one.
   online_list_->RemoveAll();
-  for (const RoomMember& member : online_members_.members()) online_list_->Add(NewMemberNameRow(member));
+  for (const RoomMember& member : online_members_.members()) online_list_->Add(NewMemberRow(member, kMemberItemOnline));
 }
 
 void RuzeRazoForm::UpdateOnlineCount() {
   const size_t count = online_members_.size();
   QLOG_APP(names::kLogOnlineCount) << count;
   if (online_count_) online_count_->SetText(names::kOnlinePrefix + std::to_wstring(count));
-}
-
-// ---- Kicks ------------------------------------------------------------------------------------
-
-void RuzeRazoForm::KickOut(const std::string& token, bool server_kick, const std::string& reason) {
-  Json::Value notify(Json::objectValue);
-  notify[names::kKickReasonKey] = reason;
-  nim_ruzerazo::RuzeRazo::KickMemberAsync(
-      RuzeRazoManager::GetInstance()->GetRoomId(), token, WriteCompactJson(notify),
-      ToWeakCallback([this, token, server_kick](int64_t room_id, int code) {
-        if (code != names::kCodeOk) return;
-        PostTask(kThreadUI, ToWeakCallback([this, room_id, token, server_kick] {
-                   OnKickOutResult(room_id, token, server_kick);
-                 }));
-      }));
-}
-
-void RuzeRazoForm::OnKickOutResult(int64_t room_id, const std::string& token, bool server_kick) {
-  if (room_id != RuzeRazoManager::GetInstance()->GetRoomId()) return;
-  if (server_kick) {
-    // The window has no seats yet: the kicked member sits on none.
-    RequestHelper::GetInstance()->SeverKickOut(room_info_.room_id, token, names::kNoSeat,
-                                               std::to_string(room_info_.templet));
-  }
-  RemoveOnlineMember(token);
 }
 
 // ---- Lost links -------------------------------------------------------------------------------
@@ -246,9 +219,7 @@ void RuzeRazoForm::AdminChanged(const Json::Value& data, bool set) {
 }
 
 void RuzeRazoForm::PostRemoveFromWaitList(const std::string& token) {
-  PostTask(kThreadUI, ToWeakCallback([this, token] {
-             if (wait_lists_.Remove(token)) WaitListsChanged();
-           }));
+  PostTask(kThreadUI, ToWeakCallback([this, token] { RemoveFromWaitList(token); }));
 }
 
 void RuzeRazoForm::FetchRoomNotice() { RuzeRazoManager::GetInstance()->FetchRoomNotice(); }

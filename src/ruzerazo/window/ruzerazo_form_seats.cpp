@@ -71,8 +71,8 @@ void RuzeRazoForm::BindSeatWidgets() {
     seat_widgets_[i] = widget;
     if (!widget) continue;
     widget->Bind(&seats_, i == 0 ? &seats_.host() : seats_.Guest(i - 1));
-    widget->SetCallbacks(ToWeakCallback([this](ui::EventArgs* args) { return OnSeatViewClick(args); }),
-                         ToWeakCallback([this](ui::EventArgs* args) { return OnSeatViewMenuCommand(args); }));
+    widget->SetCallbacks(ToWeakCallback([this](ui::EventArgs* args) { return OnSeatClick(args); }),
+                         ToWeakCallback([this](ui::EventArgs* args) { return OnSeatMenuCommand(args); }));
   }
 }
 
@@ -88,6 +88,7 @@ void RuzeRazoForm::SeatsChanged() {
   // Guard seats are the host's: a new holder of the host seat voids the ones known.
   self_seat_.FollowHost(GetHostToken());
   RefreshSeatViews();
+  RefreshMemberRowButtons();
 }
 
 void RuzeRazoForm::RefreshSeatViews() {
@@ -212,17 +213,5 @@ void RuzeRazoForm::FillPendingSeat(const std::string& token) {
 }
 
 // ---- Seat actions and senders of other parts of the window
-
-bool RuzeRazoForm::OnSeatViewClick(ui::EventArgs* args) {
-  auto* seat = args ? reinterpret_cast<UiSeatView*>(args->wParam) : nullptr;
-  if (seat) OnSeatClick(seat->seat().index);
-  return true;
-}
-
-bool RuzeRazoForm::OnSeatViewMenuCommand(ui::EventArgs* args) {
-  auto* seat = args ? reinterpret_cast<UiSeatView*>(args->wParam) : nullptr;
-  if (seat && args->pSender) OnSeatMenuCommand(seat->seat().index, args->pSender->GetName());
-  return true;
-}
 
 void RuzeRazoForm::ShowScoreOrderForm() { QLOG_APP(kLogScoreOrder); }

@@ -2,7 +2,7 @@
 // token, in the order of the wait-list state, and each shown tab headed by its count.
 #include "platform/base/string_util.h"
 #include "ruzerazo/window/ruzerazo_form.h"
-#include "ruzerazo/window/widgets/member_name_row.h"
+#include "ruzerazo/window/items/member_item.h"
 
 void RuzeRazoForm::WaitListsChanged() {
   ui::ListBox* boxes[kWaitListCount] = {wait_list_, wait_list1_, wait_list2_};
@@ -11,7 +11,7 @@ void RuzeRazoForm::WaitListsChanged() {
     if (ui::ListBox* box = boxes[list]) {
       // Rebuilt whole: a list holds a handful of members and changes a few times a minute.
       box->RemoveAll();
-      for (const RoomMember& member : wait_lists_.list(list).members) box->Add(NewMemberNameRow(member));
+      for (const RoomMember& member : wait_lists_.list(list).members) box->Add(NewMemberRow(member, kMemberItemWait));
     }
     // A tab the template hides keeps its text.
     if (tabs[list] && !wait_titles_.at(list).empty()) {

@@ -340,6 +340,9 @@ SeatView* SeatBoard::FindByUserNumber(unsigned number) {
 }
 
 int SeatBoard::PickFreeSeat(const std::string& token, SeatIndexManager& reservations) const {
+  // A member already holding a reservation gets no second seat: two quick accepts of one
+  // member would otherwise hold two seats for him.
+  if (reservations.HasToken(token)) return -1;
   for (const auto& seat : guests_) {
     if (seat.state == seat_state::kOpen && !reservations.HasIndex(seat.index)) {
       reservations.Reserve(seat.index, token);

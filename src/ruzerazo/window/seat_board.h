@@ -215,9 +215,10 @@ class SeatBoard {
   static void SetLocked(SeatView& seat) { seat.SetLocked(ContextOf(seat)); }
   static void SetUnlocked(SeatView& seat) { seat.SetUnlocked(ContextOf(seat)); }
 
-  // The first guest seat that is free and not reserved; reserves it for the token. -1: none.
+  // The first guest seat that is free and not reserved; reserves it for the token. -1: none,
+  // or the token already holds a reservation.
   int PickFreeSeat(const std::string& token, SeatIndexManager& reservations) const;
-  // The same among seats of `kind`, and -1 at once when the token already holds a reservation.
+  // The same among seats of `kind`.
   int PickFreeSeatOfKind(const std::string& token, int kind,
                          SeatIndexManager& reservations) const;
 

@@ -59,6 +59,8 @@
 #include "ruzerazo/session/room_window_link.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/session/ruzerazo_sdk_callback.h"
+#include "ruzerazo/dialogs/room_dialogs_impl.h"
+#include "ruzerazo/window/room_dialogs.h"
 #include "ruzerazo/window/widgets/ui_seat_view.h"
 #include "source_dir.h"
 #include "test_audio_service.h"
@@ -316,6 +318,8 @@ int main() {
   // The room window's seats are the program's seat widgets, as the program registers them.
   RegisterSeatViewControl();
   ui::GlobalManager::Startup(nbase::UTF8ToWide(talvo_test::ThemeDir()), CreateCustomControl);
+  // The room window's dialogs, as the program registers them.
+  SetRoomDialogs(MakeRoomDialogs());
 
   nim::SdkConfig config;
   config.login_max_retry_times_ = 5;

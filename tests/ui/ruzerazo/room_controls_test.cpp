@@ -281,7 +281,9 @@ TEST_F(RoomControlsTest, ARowsMenuOffersTheCardToAllMuteAndBlacklistToTheOwnerAn
     // The row may be gone by the time the user chooses: the menu holds the sender.
     form_->ClearMessageLists();
     Choose(menu, c.rights ? L"mute" : L"show_info");
-    EXPECT_EQ(log.Count(c.rights ? "RuzeRazoForm::MuteWords" : "RuzeRazoForm::QueryMemberForProfile"), 1);
+    // Muting sends the member's mute command; the card is not built yet and logs.
+    const char* done = c.rights ? "cmd::MuteMsg" : "RuzeRazoForm::QueryMemberForProfile";
+    EXPECT_TRUE(RunUntil([&] { return log.Count(done) == 1; }, std::chrono::seconds(10))) << done;
     EXPECT_EQ(log.Count("message row menu: " + std::string(c.rights ? "mute" : "show_info") + " for tok-b"), 1);
   }
 }

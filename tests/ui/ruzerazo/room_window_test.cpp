@@ -174,9 +174,11 @@ TEST_F(RoomWindowTest, MembersInAndOutKeepTheListAndTheCountBadExtensionsInclude
   for (const auto& in : ins) {
     form_->OnMemberIn(Notification(301, in.op, in.nick, in.ext));
     if (in.shown) {
-      auto* row = dynamic_cast<ui::Label*>(list->FindSubControl(nbase::UTF8ToWide(in.op)));
+      auto* row = dynamic_cast<ui::Box*>(list->FindSubControl(nbase::UTF8ToWide(in.op)));
       ASSERT_NE(row, nullptr) << in.op;
-      EXPECT_EQ(row->GetText(), in.shown);
+      auto* name = dynamic_cast<ui::Label*>(row->FindSubControl(L"name"));
+      ASSERT_NE(name, nullptr) << in.op;
+      EXPECT_EQ(name->GetText(), in.shown);
     }
   }
   EXPECT_EQ(list->GetCount(), 3u);
@@ -224,7 +226,10 @@ TEST_F(RoomWindowTest, RoomCommandsMoveUsersThroughTheWaitListAndOntoAndOffTheSe
   ASSERT_NE(wait_list, nullptr);
   ASSERT_EQ(wait_list->GetCount(), 1u);
   EXPECT_EQ(wait_list->GetItemAt(0)->GetName(), L"tok-b");
-  EXPECT_EQ(dynamic_cast<ui::Label*>(wait_list->GetItemAt(0))->GetText(), L"nick-tok-b");
+  auto* wait_name = dynamic_cast<ui::Label*>(
+      dynamic_cast<ui::Box*>(wait_list->GetItemAt(0))->FindSubControl(L"name"));
+  ASSERT_NE(wait_name, nullptr);
+  EXPECT_EQ(wait_name->GetText(), L"nick-tok-b");
   auto* wait_tab = dynamic_cast<ui::Label*>(form_->FindControl(L"opt_wait_1"));
   ASSERT_NE(wait_tab, nullptr);
   EXPECT_NE(wait_tab->GetText().find(L"(1)"), std::wstring::npos) << wait_tab->GetText();

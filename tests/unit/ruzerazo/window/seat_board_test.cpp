@@ -152,8 +152,10 @@ TEST(SeatBoardTest, PickFreeSeatTakesTheFirstOpenUnreservedSeatAndReservesIt) {
 
   EXPECT_EQ(board.PickFreeSeat("b", reservations), 3);
   EXPECT_TRUE(reservations.HasIndex(3));
-  // The same token again gets the next seat: the plain picking ignores earlier reservations.
-  EXPECT_EQ(board.PickFreeSeat("b", reservations), 4);
+  // The same token again gets no second seat.
+  EXPECT_EQ(board.PickFreeSeat("b", reservations), -1);
+  EXPECT_EQ(reservations.reservations().size(), 2u);
+  EXPECT_EQ(board.PickFreeSeat("d", reservations), 4);
 
   for (int i = 5; i < kGuestSeatCount; ++i) reservations.Reserve(i, "x");
   EXPECT_EQ(board.PickFreeSeat("c", reservations), -1);

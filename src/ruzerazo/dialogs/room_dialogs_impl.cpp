@@ -1,0 +1,80 @@
+#include "ruzerazo/dialogs/room_dialogs_impl.h"
+
+#include "app/log/log.h"
+#include "ruzerazo/dialogs/in_black_detail_form.h"
+#include "ruzerazo/dialogs/speaker_setting_form.h"
+#include "ui/window/windows_manager.h"
+
+namespace {
+
+constexpr wchar_t kLogNotBuilt[] = L"RoomDialogs::{0}: the window is not built yet";
+// Caption, system menu, sizing frame, minimise box.
+constexpr ui::UINT kDialogStyle = 0x00CE0000;
+
+template <class T>
+T* OpenWindow(const std::wstring& class_name) {
+  return dynamic_cast<T*>(nim_comp::WindowsManager::GetInstance()->GetWindow(class_name, class_name));
+}
+
+// Creates, centres and shows a new dialog; null when its creation failed (it is gone then).
+template <class T>
+T* ShowNew(T* window, ui::WindowHandle parent) {
+  if (!window->Create(parent, T::kClassName, kDialogStyle, 0, true, {})) return nullptr;
+  window->CenterWindow();
+  if (ui::IsWindow(window->GetHWND())) window->ShowWindowCmd(ui::SW_SHOWNORMAL);
+  return window;
+}
+
+void Raise(nim_comp::WindowEx* window) {
+  if (ui::IsWindow(window->GetHWND())) window->ShowWindowCmd(ui::SW_SHOWNORMAL);
+  ui::SetForegroundWindow(window->GetHWND());
+}
+
+class ProgramRoomDialogs final : public RoomDialogs {
+ public:
+  void ShowSpeakerSetting(ui::WindowHandle parent, const std::vector<RoomMember>& candidates,
+                          ui::EventCallback row_click, ui::EventCallback row_menu) override {
+    auto* form = OpenWindow<SpeakerSettingForm>(SpeakerSettingForm::kClassName);
+    if (form) {
+      Raise(form);
+    } else {
+      form = ShowNew(new SpeakerSettingForm(), parent);
+      if (!form) return;
+    }
+    form->SetMemberList(candidates, std::move(row_click), std::move(row_menu));
+  }
+
+  void ShowHostSetting(ui::WindowHandle, const std::string&, std::function<void(const std::string&)>) override {
+    QLOG_APP(kLogNotBuilt) << L"ShowHostSetting";
+  }
+  void ShowAdminSetting(ui::WindowHandle, const std::string&, int64_t) override {
+    QLOG_APP(kLogNotBuilt) << L"ShowAdminSetting";
+  }
+  void ShowBlackListSetting(ui::WindowHandle, const std::string&, int64_t) override {
+    QLOG_APP(kLogNotBuilt) << L"ShowBlackListSetting";
+  }
+
+  void ShowInBlackDetail(ui::WindowHandle parent, const std::string& room_template, const std::string& token,
+                         const std::string& nickname,
+                         std::function<void(const std::string&, const std::string&)> chosen) override {
+    auto* form = OpenWindow<InBlackDetailForm>(InBlackDetailForm::kClassName);
+    if (form) {
+      Raise(form);
+    } else {
+      form = ShowNew(new InBlackDetailForm(room_template), parent);
+      if (!form) return;
+    }
+    // Aimed at the member asked about now, saying whom: a window left open for another member
+    // must not blacklist him instead.
+    form->SetTarget(token, nickname);
+    form->set_result_callback(std::move(chosen));
+  }
+
+  void ShowDaShang(ui::WindowHandle, int, const std::string&, const std::vector<RoomMember>&) override {
+    QLOG_APP(kLogNotBuilt) << L"ShowDaShang";
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<RoomDialogs> MakeRoomDialogs() { return std::make_shared<ProgramRoomDialogs>(); }

@@ -1,0 +1,337 @@
+// The room window's member rows and the actions on them and on seats: wait rows that let the
+// host accept once and refuse, online rows whose buttons follow the local user's rights, kicks
+// and mutes refused or sent, the seat menus' commands, the speaker picker and the room menu's
+// rights. The service is not there: every request fails at once, and what was sent is read
+// from the log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/toast.h"
+#include "log_capture.h"
+#include "login/context/app_context.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/list_box.h"
+#include "platform/base/string_util.h"
+#include "ruzerazo/session/ruzerazo_manager.h"
+#include "ruzerazo/window/items/member_item.h"
+#include "ruzerazo/window/room_dialogs.h"
+#include "ruzerazo/window/ruzerazo_form.h"
+#include "ruzerazo/window/show_ruzerazo_form.h"
+#include "ruzerazo/window/widgets/ui_seat_view.h"
+#include "scoped_service_env.h"
+#include "scoped_temp_dir.h"
+#include "test_audio_service.h"
+#include "ui/msgbox/msgbox.h"
+#include "ui/toast/toast.h"
+#include "ui/ui/shell_ui_test_support.h"
+#include "ui/window/windows_manager.h"
+
+namespace room_members_test {
+
+using shell_ui_test::FindNewestWindow;
+using shell_ui_test::RunUntil;
+
+constexpr char kMe[] = "my-token";
+constexpr int64_t kChatRoom = 5000000007;
+
+RuzeRazoForm* RoomWindow() {
+  return dynamic_cast<RuzeRazoForm*>(
+      nim_comp::WindowsManager::GetInstance()->GetWindow(RuzeRazoForm::kClassName, RuzeRazoForm::kClassName));
+}
+
+RoomInfo Room(int templet, const std::string& owner = "owner-token") {
+  RoomInfo room;
+  room.room_id = "100007";
+  room.room_no = "8007";
+  room.room_title = "音乐分享会";
+  room.templet = templet;
+  room.chat_room_id = kChatRoom;
+  room.mixed = "1";
+  room.user_model.user_token = owner;
+  return room;
+}
+
+RoomMember Member(const std::string& token, const std::string& gender = "1") {
+  RoomMember m;
+  m.token = token;
+  m.nickname = "nick-" + token;
+  m.avatar = "http://pic/" + token;
+  m.gender = gender;
+  m.birthday = "2000-01-01";
+  return m;
+}
+
+nim_ruzerazo::RuzeRazoNotification Notification(int id, const std::string& op, const std::string& ext) {
+  nim_ruzerazo::RuzeRazoNotification n;
+  n.id_ = id;
+  n.operator_id_ = op;
+  n.operator_nick_ = "nick-" + op;
+  n.ext_ = ext;
+  return n;
+}
+
+// Records what the window asked its dialogs for.
+class RecordingDialogs final : public RoomDialogs {
+ public:
+  void ShowSpeakerSetting(ui::WindowHandle, const std::vector<RoomMember>& candidates, ui::EventCallback,
+                          ui::EventCallback) override {
+    speaker_lists.push_back(candidates);
+  }
+  void ShowHostSetting(ui::WindowHandle, const std::string& host, std::function<void(const std::string&)>) override {
+    calls.push_back("host:" + host);
+  }
+  void ShowAdminSetting(ui::WindowHandle, const std::string& room, int64_t) override { calls.push_back("admin:" + room); }
+  void ShowBlackListSetting(ui::WindowHandle, const std::string& room, int64_t) override {
+    calls.push_back("blacklist:" + room);
+  }
+  void ShowInBlackDetail(ui::WindowHandle, const std::string& room_template, const std::string& token,
+                         const std::string& nickname,
+                         std::function<void(const std::string&, const std::string&)> chosen) override {
+    calls.push_back("inblack:" + room_template + ":" + token + ":" + nickname);
+    black_chosen = std::move(chosen);
+  }
+  void ShowDaShang(ui::WindowHandle, int, const std::string& token, const std::vector<RoomMember>& recipients) override {
+    calls.push_back("dashang:" + token + ":" + std::to_string(recipients.size()));
+  }
+
+  std::vector<std::vector<RoomMember>> speaker_lists;
+  std::vector<std::string> calls;
+  std::function<void(const std::string&, const std::string&)> black_chosen;
+};
+
+class RoomMembersTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterSeatViewControl();
+    AccountInfo account;
+    account.token = kMe;
+    account.nickname = "我";
+    account.gender = "1";
+    AppContext::GetInstance()->SetAccountInfo(account);
+  }
+  void SetUp() override {
+    SetToastPresenter([this](const std::wstring& text, int) { toasts_.push_back(text); });
+    SetRoomDialogs(dialogs_);
+    Open(Room(3));
+  }
+  void TearDown() override {
+    if (RoomWindow()) RoomWindow()->Close(10);
+    EXPECT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+    for (auto* box = FindNewestWindow<MsgBox>(); box; box = FindNewestWindow<MsgBox>()) box->DestroyWindow();
+    for (auto* t = FindNewestWindow<nim_comp::Toast>(); t; t = FindNewestWindow<nim_comp::Toast>()) t->DestroyWindow();
+    SetToastPresenter(nullptr);
+    SetRoomDialogs(nullptr);
+  }
+  void Open(const RoomInfo& room) {
+    if (RoomWindow()) {
+      RoomWindow()->Close(10);
+      ASSERT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+    }
+    form_ = ShowRuzeRazoForm(false, room);
+    ASSERT_NE(form_, nullptr);
+    form_->ArrangeNow();
+    // The room as the session holds it once the road ran (the rows read the owner there).
+    RuzeRazoManager::GetInstance()->SetRoomInfo(room);
+    for (const char* token : {kMe, "tok-b", "tok-c", "owner-token"}) {
+      RuzeRazoManager::GetInstance()->CacheMember(Member(token));
+    }
+  }
+  void Command(const std::string& ext) { form_->OnRoomCommand(Notification(312, "", ext)); }
+  // The host seat as a room state would fill it.
+  void BecomeHost() {
+    auto* host = dynamic_cast<UiSeatView*>(form_->FindControl(L"seat_view_master"));
+    ASSERT_NE(host, nullptr);
+    form_->RefreshSeatViews();
+    ASSERT_TRUE(host->SetUser(Member(kMe)));
+    ASSERT_TRUE(form_->IsHost(kMe));
+    // The rows follow the room state's refresh.
+    form_->RefreshAdminMarks();
+  }
+  MemberItem* Row(const wchar_t* list, const wchar_t* token) {
+    auto* box = dynamic_cast<ui::ListBox*>(form_->FindControl(list));
+    return box ? dynamic_cast<MemberItem*>(box->FindSubControl(token)) : nullptr;
+  }
+  static bool Shown(MemberItem* row, const wchar_t* name) {
+    ui::Control* control = row ? row->FindSubControl(name) : nullptr;
+    return control && control->IsOwnVisible();
+  }
+  static void Press(MemberItem* row, const wchar_t* name) {
+    ASSERT_NE(row, nullptr);
+    ui::Control* control = row->FindSubControl(name);
+    ASSERT_NE(control, nullptr);
+    control->SendEvent(ui::kEventClick);
+  }
+  bool Toasted(const std::wstring& text) { return std::count(toasts_.begin(), toasts_.end(), text) > 0; }
+
+  talvo_test::ScopedServiceEnv service_env_{"127.0.0.1:1", "/nonexistent.pem"};
+  talvo_test::TestAudioServiceMaker voice_{talvo_test::VoiceAnswer::kSilent};
+  ScopedTempDir log_dir_;
+  std::shared_ptr<RecordingDialogs> dialogs_ = std::make_shared<RecordingDialogs>();
+  RuzeRazoForm* form_ = nullptr;
+  std::vector<std::wstring> toasts_;
+};
+
+TEST_F(RoomMembersTest, TheHostAcceptsAWaitingMemberOnceAndRefusesAnother) {
+  talvo_test::LogCapture log(log_dir_.path() + "wait.log");
+  Command(R"({"cmd":"01","token":"tok-b"})");
+  Command(R"({"cmd":"01","token":"tok-c"})");
+  ASSERT_TRUE(RunUntil([&] { return Row(L"wait_list", L"tok-c") != nullptr; }));
+  // Not the host: the wait rows offer nothing.
+  EXPECT_FALSE(Shown(Row(L"wait_list", L"tok-b"), L"shangmai"));
+  EXPECT_FALSE(Shown(Row(L"wait_list", L"tok-b"), L"kick_out"));
+
+  BecomeHost();
+  MemberItem* row_b = Row(L"wait_list", L"tok-b");
+  ASSERT_TRUE(RunUntil([&] { return Shown(Row(L"wait_list", L"tok-b"), L"shangmai"); }));
+  row_b = Row(L"wait_list", L"tok-b");
+  EXPECT_TRUE(Shown(row_b, L"kick_out"));
+  Press(row_b, L"shangmai");
+  EXPECT_TRUE(form_->seat_reservations().HasToken("tok-b"));
+  // A second press before the broadcast gives him no second seat.
+  Press(Row(L"wait_list", L"tok-b"), L"shangmai");
+  ASSERT_TRUE(RunUntil([&] { return log.Count("SpeakAccept ---- ret") == 1; }, std::chrono::seconds(10)));
+  EXPECT_EQ(log.Count("cmd::SpeakAccept"), 1);
+  EXPECT_EQ(form_->seat_reservations().reservations().size(), 1u);
+
+  Press(Row(L"wait_list", L"tok-c"), L"kick_out");
+  EXPECT_TRUE(RunUntil([&] { return log.Count("cmd::SpeakReject") == 1; }, std::chrono::seconds(10)));
+}
+
+TEST_F(RoomMembersTest, OnlineRowsOfferSeatsAndKicksByTheLocalUsersRights) {
+  struct Case {
+    const char* owner;
+    bool host;
+    bool shangmai_b;  // on a plain member's row
+    bool kick_b;
+  };
+  const Case cases[] = {
+      {"owner-token", false, false, false},
+      {"owner-token", true, true, false},
+      {kMe, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.owner) + (c.host ? " host" : ""));
+    Open(Room(3, c.owner));
+    if (c.host) BecomeHost();
+    for (const char* token : {kMe, "tok-b", "owner-token"}) {
+      form_->OnMemberIn(Notification(301, token, R"({"token":")" + std::string(token) + R"(","gender":"1"})"));
+    }
+    ASSERT_TRUE(RunUntil([&] { return Row(L"online_list", L"owner-token") != nullptr; }));
+    // The owner's row comes first and carries his mark.
+    const std::wstring owner = nbase::UTF8ToWide(c.owner);
+    auto* list = dynamic_cast<ui::ListBox*>(form_->FindControl(L"online_list"));
+    EXPECT_EQ(list->GetItemAt(0)->GetName(), owner);
+    EXPECT_TRUE(Shown(Row(L"online_list", owner.c_str()), L"tag_master"));
+    // Rights may have arrived after the rows: the marks are asked again.
+    form_->RefreshAdminMarks();
+    EXPECT_EQ(Shown(Row(L"online_list", L"tok-b"), L"shangmai"), c.shangmai_b);
+    EXPECT_EQ(Shown(Row(L"online_list", L"tok-b"), L"kick_out"), c.kick_b);
+    // Never on the owner's row nor on one's own.
+    for (const wchar_t* token : {owner.c_str(), L"my-token"}) {
+      EXPECT_FALSE(Shown(Row(L"online_list", token), L"shangmai"));
+      EXPECT_FALSE(Shown(Row(L"online_list", token), L"kick_out"));
+    }
+  }
+}
+
+TEST_F(RoomMembersTest, MutingASeatedGuestIsRefusedAndAKickOfAnotherRoomChangesNothing) {
+  talvo_test::LogCapture log(log_dir_.path() + "mute.log");
+  Command(R"({"cmd":"07","token":"tok-b","seatIndex":"4"})");
+  ASSERT_TRUE(RunUntil([&] { return form_->IsOnSeat("tok-b"); }));
+  EXPECT_FALSE(form_->MuteWords("tok-b", false));
+  EXPECT_FALSE(form_->MuteWords("tok-b", true));
+  EXPECT_FALSE(form_->MuteWords("", false));
+  form_->MuteWords("tok-c", false);
+  ASSERT_TRUE(RunUntil([&] { return log.Count("cmd::MuteMsg") == 1; }, std::chrono::seconds(10)));
+  EXPECT_EQ(log.Count("cmd::CancelMuteMsg"), 0);
+  shell_ui_test::Flush();
+  // The tip goes through the window's toast.
+  EXPECT_TRUE(RunUntil([&] { return Toasted(L"麦上嘉宾不允许禁言。"); }));
+
+  // The IM refuses the kick here (no link): nothing leaves the window.
+  form_->KickOut("tok-b", true, "kick_out");
+  shell_ui_test::Flush();
+  EXPECT_TRUE(form_->IsOnSeat("tok-b"));
+  EXPECT_EQ(log.Count("api::SeverKickOut"), 0);
+}
+
+TEST_F(RoomMembersTest, SeatMenuItemsSendTheirCommandsAndTheHostSeatNeedsAHost) {
+  talvo_test::LogCapture log(log_dir_.path() + "menu.log");
+  Command(R"({"cmd":"07","token":"tok-b","seatIndex":"2"})");
+  ASSERT_TRUE(RunUntil([&] { return form_->IsOnSeat("tok-b"); }));
+  auto* seat2 = dynamic_cast<UiSeatView*>(form_->FindControl(L"seat_view_2"));
+  auto* seat3 = dynamic_cast<UiSeatView*>(form_->FindControl(L"seat_view_3"));
+  ASSERT_NE(seat2, nullptr);
+  ASSERT_NE(seat3, nullptr);
+  auto choose = [&](UiSeatView* seat, const wchar_t* item, const std::wstring& data = L"") {
+    ui::Control sender;
+    sender.SetName(item);
+    sender.SetDataID(data);
+    ui::EventArgs args;
+    args.pSender = &sender;
+    args.wParam = reinterpret_cast<ui::WPARAM>(seat);
+    return form_->OnSeatMenuCommand(&args);
+  };
+  struct Case {
+    UiSeatView* seat;
+    const wchar_t* item;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {seat3, L"lock", "cmd::LockSeat"},
+      {seat3, L"mute", "cmd::MuteSeat"},
+      {seat2, L"xiamai", "cmd::SpeakFinished:"},
+      {seat2, L"xiamaibymaster", "cmd::SpeakFinishedByHost"},
+      {seat2, L"myself_opt", "cmd::UpHostSeat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent);
+    EXPECT_TRUE(choose(c.seat, c.item));
+    EXPECT_TRUE(RunUntil([&] { return log.Count(c.sent) >= 1; }, std::chrono::seconds(10)));
+  }
+  // No host: going up from the empty-seat menu is refused with a toast.
+  EXPECT_TRUE(choose(seat3, L"up_self_box"));
+  EXPECT_TRUE(RunUntil([&] { return Toasted(L"当前无主持人，无法上麦"); }));
+  EXPECT_EQ(log.Count("cmd::SpeakRequest"), 0);
+  // The picker and the blacklist through the dialogs; no seat widget: not handled.
+  EXPECT_TRUE(choose(seat3, L"set_black"));
+  EXPECT_TRUE(dialogs_->calls.empty());  // an empty seat names nobody
+  EXPECT_TRUE(choose(seat2, L"set_black"));
+  ASSERT_EQ(dialogs_->calls.size(), 1u);
+  EXPECT_EQ(dialogs_->calls[0], "inblack:3:tok-b:nick-tok-b");
+  ui::EventArgs none;
+  EXPECT_FALSE(form_->OnSeatMenuCommand(&none));
+  EXPECT_FALSE(form_->OnSeatMenuCommand(nullptr));
+}
+
+TEST_F(RoomMembersTest, TheSpeakerPickerListsUnseatedMembersOfTheSeatType) {
+  for (const char* token : {kMe, "tok-b", "tok-c"}) {
+    form_->OnMemberIn(Notification(301, token, R"({"token":")" + std::string(token) + R"("})"));
+  }
+  ASSERT_TRUE(RunUntil([&] { return Row(L"online_list", L"tok-c") != nullptr; }));
+  Command(R"({"cmd":"07","token":"tok-b","seatIndex":"1"})");
+  ASSERT_TRUE(RunUntil([&] { return form_->IsOnSeat("tok-b"); }));
+  BecomeHost();
+  form_->ShowSpeakerCandidates(0);
+  ASSERT_TRUE(RunUntil([&] { return dialogs_->speaker_lists.size() == 1; }));
+  const auto& candidates = dialogs_->speaker_lists[0];
+  ASSERT_EQ(candidates.size(), 1u);
+  EXPECT_EQ(candidates[0].token, "tok-c");
+  EXPECT_EQ(candidates[0].seat_type, 0);
+}
+
+TEST_F(RoomMembersTest, TheBlacklistReasonBlacklistsAndKicksTheMemberItWasAskedFor) {
+  talvo_test::LogCapture log(log_dir_.path() + "black.log");
+  form_->ShowInBlackDetailForm("tok-b");
+  ASSERT_EQ(dialogs_->calls.size(), 1u);
+  ASSERT_TRUE(dialogs_->black_chosen);
+  dialogs_->black_chosen("tok-b", "广告");
+  EXPECT_TRUE(RunUntil([&] { return log.Count("SetMemberInBlack ---- ret 0") == 1; }, std::chrono::seconds(10)));
+  EXPECT_EQ(log.Count("api::InBlack"), 1);
+}
+
+}  // namespace room_members_test
