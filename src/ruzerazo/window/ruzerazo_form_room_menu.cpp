@@ -45,8 +45,6 @@ constexpr wchar_t kLogInBlack[] = L"SetMemberInBlack ---- ret {0} code {1} reply
 constexpr wchar_t kLogMenu[] = L"RuzeRazoForm::OnMenuCommand {0}";
 constexpr wchar_t kLogMenuNoDialogs[] = L"RuzeRazoForm::{0}: no room dialogs registered";
 constexpr char kBlackReason[] = "black_add";
-constexpr wchar_t kStartTime[] = L"start_time";
-constexpr wchar_t kSpeakRequestButton[] = L"speak_request";
 constexpr int kGuardGold = 1;
 constexpr int kGuardSilver = 2;
 constexpr int kGuardBronze = 3;
@@ -180,8 +178,7 @@ void RuzeRazoForm::SetMemberInBlack(const std::string& token, const std::string&
 }
 
 void RuzeRazoForm::RefreshAdminMarks() {
-  if (ui::Control* start_time = FindControl(kStartTime)) start_time->SetVisible(is_create_);
-  if (ui::Control* request = FindControl(kSpeakRequestButton)) request->SetVisible(!is_create_);
+  // The request button stays: the owner who opened his own room takes the host seat with it.
   // The order puts the owner and admins first: the rows follow it, then show the new marks.
   RebuildOnlineList();
   for (ui::ListBox* list : {online_list_, wait_list_, wait_list1_, wait_list2_}) {

@@ -9,9 +9,18 @@ void RuzeRazoForm::WaitListsChanged() {
   ui::Option* tabs[kWaitListCount] = {opt_wait_1_, opt_wait_2_, opt_wait_3_};
   for (int list = 0; list < kWaitListCount; ++list) {
     if (ui::ListBox* box = boxes[list]) {
-      // Rebuilt whole: a list holds a handful of members and changes a few times a minute.
-      box->RemoveAll();
-      for (const RoomMember& member : wait_lists_.list(list).members) box->Add(NewMemberRow(member, kMemberItemWait));
+      const auto& members = wait_lists_.list(list).members;
+      // A list whose rows already show its members in order stays as it is (every room state
+      // asks): a row under the user's pointer is not replaced. Else it is rebuilt whole: a list
+      // holds a handful of members and changes a few times a minute.
+      bool same = box->GetCount() == members.size();
+      for (size_t i = 0; same && i < members.size(); ++i) {
+        same = box->GetItemAt(i)->GetName() == nbase::UTF8ToWide(members[i].token);
+      }
+      if (!same) {
+        box->RemoveAll();
+        for (const RoomMember& member : members) box->Add(NewMemberRow(member, kMemberItemWait));
+      }
     }
     // A tab the template hides keeps its text.
     if (tabs[list] && !wait_titles_.at(list).empty()) {
