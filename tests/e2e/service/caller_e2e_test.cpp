@@ -170,6 +170,12 @@ TEST_F(CallerE2e, NoAccountIsActedForWithoutItsOwnAccessToken) {
   const HttpResult own = client_->Post(trade, std::string(p::kPathAccount),
                                        Object({{"token", attacker_token}}), own_access);
   EXPECT_EQ(ReplyCode(own), std::string(p::kCodeOk)) << own.body;
+  // A new login (on another device: the earlier one is kicked out) ends the earlier token.
+  client_->SessionToken(attacker_mobile);
+  ASSERT_NE(SignedClient::AccessTokenOf(attacker_token), own_access);
+  const HttpResult earlier = client_->Post(trade, std::string(p::kPathAccount),
+                                           Object({{"token", attacker_token}}), own_access);
+  EXPECT_EQ(ReplyCode(earlier), std::string(p::kCodeTokenInvalid)) << earlier.body;
   // And the victim is again once he logs in anew.
   const std::string again = client_->SessionToken(victim_mobile);
   ASSERT_EQ(again, victim_token);
