@@ -189,6 +189,14 @@ TEST_F(RoomMembersTest, TheHostAcceptsAWaitingMemberOnceAndRefusesAnother) {
   ASSERT_TRUE(RunUntil([&] { return Shown(Row(L"wait_list", L"tok-b"), L"shangmai"); }));
   row_b = Row(L"wait_list", L"tok-b");
   EXPECT_TRUE(Shown(row_b, L"kick_out"));
+  // The row lays its parts out side by side: avatar, text, then the two buttons.
+  form_->ArrangeNow();
+  const ui::UiRect avatar = row_b->FindSubControl(L"iv_avatar")->GetPos();
+  const ui::UiRect accept = row_b->FindSubControl(L"shangmai")->GetPos();
+  const ui::UiRect refuse = row_b->FindSubControl(L"kick_out")->GetPos();
+  EXPECT_FALSE(accept.IsEmpty());
+  EXPECT_LE(avatar.right, accept.left);
+  EXPECT_LE(accept.right, refuse.left);
   Press(row_b, L"shangmai");
   EXPECT_TRUE(form_->seat_reservations().HasToken("tok-b"));
   // A second press before the broadcast gives him no second seat.

@@ -1,0 +1,82 @@
+// The program's user acting on members from his room window, beside the room_peer clients A (an
+// admin of the room) and B: in his own room he takes the host seat, accepts B from the wait list
+// with the row's button (B lands on the boss seat in every window), and kicks him from his row
+// of the online list (B is put out of the room and his row leaves the list).
+#include <optional>
+#include <string>
+
+#include "e2e/room/room_window_e2e_support.h"
+
+namespace room_window_members_e2e_test {
+
+using namespace room_window_e2e;
+
+constexpr int kBossSeat = 0;
+
+class RoomWindowMembersE2eTest : public RoomWindowE2eTest {
+ protected:
+  static const Json::Value& Guest(const Json::Value& state, int index) { return state["seats"][index + 1]; }
+  // Clicks the shown control of that name below the control named `within`.
+  ::testing::AssertionResult ClickShown(const std::string& name, const std::string& within) {
+    // Shown, and laid out: the same place twice in a row (a button just shown takes its place
+    // at the next layout pass; a click before that lands on its neighbour).
+    int shown = -1;
+    std::optional<talvo_test::Rect> last;
+    const bool found = talvo_test::WaitUntil([&] {
+      const auto controls = driver().Controls(ControlRef{kRoom, name, -1, within});
+      for (size_t i = 0; i < controls.size(); ++i) {
+        if (!controls[i].visible || controls[i].rect.width < 2) continue;
+        const talvo_test::Rect r = controls[i].rect;
+        const bool settled = last && shown == static_cast<int>(i) && last->x == r.x && last->y == r.y &&
+                             last->width == r.width;
+        shown = static_cast<int>(i);
+        last = r;
+        return settled;
+      }
+      return false;
+    }, 10s);
+    if (!found) return ::testing::AssertionFailure() << "no shown " << name << " below " << within;
+    return driver().Click(ControlRef{kRoom, name, shown, within});
+  }
+  bool Listed(const std::string& list, const std::string& token) {
+    return driver().Control(ControlRef{kRoom, token, -1, list}).has_value();
+  }
+};
+
+TEST_F(RoomWindowMembersE2eTest, TheHostAcceptsAWaitingMemberWithHisRowAndTheOwnerKicksHimFromTheOnlineList) {
+  ASSERT_NO_FATAL_FAILURE(Join(a_, kOwnRoomAdmin, kOwnRoomId));
+  ASSERT_NO_FATAL_FAILURE(Join(b_, kMember, kOwnRoomId));
+  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle));
+  ASSERT_NO_FATAL_FAILURE(LearnProgramToken(b_));
+  ASSERT_TRUE(RoomLoaded());
+  ASSERT_TRUE(driver().Click({kRoom, "speak_request"}));
+  a_.peer.WaitForState([&](const Json::Value& s) { return s["seats"][0]["token"].asString() == program_token_; });
+
+  // B asks for the boss seat: his wait row offers the host to accept or refuse him.
+  ASSERT_NO_FATAL_FAILURE(Accepted(b_, "01 seatType=4"));
+  ASSERT_TRUE(talvo_test::WaitUntil([&] { return Listed("wait_list", b_.token); })) << "B's wait row";
+  // His only row in the wait list (his online row has one too).
+  ASSERT_TRUE(ClickShown("shangmai", "wait_list"));
+  for (Peer* p : {&a_, &b_}) {
+    const Json::Value seated = p->peer.WaitForState(
+        [&](const Json::Value& s) { return Guest(s, kBossSeat)["token"].asString() == b_.token; });
+    EXPECT_EQ(Guest(seated, kBossSeat)["token"].asString(), b_.token) << p->nickname << "\n" << seated;
+  }
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return !Listed("wait_list", b_.token); })) << "B's wait row stayed";
+  EXPECT_TRUE(SeatName(kBossSeat, b_.nickname));
+
+  // The online list: B's row carries the owner's kick; the owner's own row none.
+  ASSERT_TRUE(driver().Click({kRoom, "option_online"}));
+  ASSERT_TRUE(talvo_test::WaitUntil([&] { return Listed("online_list", b_.token); })) << "B's online row";
+  EXPECT_TRUE(driver().WaitForVisible(ControlRef{kRoom, "kick_out", -1, program_token_}, false));
+  ASSERT_TRUE(ClickShown("kick_out", b_.token));
+  const Json::Value exit = b_.peer.WaitFor("exit", 20s);
+  EXPECT_FALSE(exit.isNull()) << b_.peer.Transcript();
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return !Listed("online_list", b_.token); })) << "B's online row stayed";
+  EXPECT_TRUE(SeatName(kBossSeat, ""));
+  const Json::Value freed = a_.peer.WaitForState(
+      [&](const Json::Value& s) { return Guest(s, kBossSeat)["token"].asString().empty(); });
+  EXPECT_EQ(Guest(freed, kBossSeat)["token"].asString(), "") << freed;
+}
+
+}  // namespace room_window_members_e2e_test
