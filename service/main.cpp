@@ -27,6 +27,7 @@
 #include "service/im/im_gateway.h"
 #include "service/options.h"
 #include "service/router.h"
+#include "service/room/gift_combo.h"
 #include "service/store.h"
 #include "service/voice/relay_core.h"
 #include "service/voice/relay_socket.h"
@@ -97,9 +98,13 @@ int Run(const ts::ServiceOptions& options) {
       diagnostics, options.data_dir / "im.db");
   ts::RegisterRoomEndpoints(router, context, gateway.rooms(), room_commands);
   ts::RegisterRoomCommandEndpoints(router, context, gateway.rooms(), room_commands);
-  ts::RegisterRoomGiftEndpoints(router, context, gateway.rooms(), room_commands);
+  ts::GiftCombos gift_combos;
+  gateway.rooms().AddCloseListener(
+      [&gift_combos](const std::string& room_id) { gift_combos.EndRoom(room_id); });
+  ts::RegisterRoomGiftEndpoints(router, context, gateway.rooms(), room_commands, gift_combos);
   ts::RegisterRoomSettingEndpoints(router, context, gateway.rooms());
   ts::RegisterRoomPeopleEndpoints(router, context, gateway.rooms());
+  ts::RegisterRoomBlacklistEndpoints(router, context, gateway.rooms());
   ts::RegisterFollowEndpoints(router, context, gateway.users(), gateway.talk().store());
   server.AddWebSocketRoute(
       {im_link::kLinkHost, im_link::kLinkPath, &gateway, im_link::kMaxFrameBytes});
@@ -107,7 +112,7 @@ int Run(const ts::ServiceOptions& options) {
   ts::CommandTable commands;
   ts::RegisterImCommands(commands, gateway);
   ts::RegisterHttpCommands(commands, delays, faults);
-  ts::RegisterRoomCtlCommands(commands, context, gateway.rooms(), room_commands);
+  ts::RegisterRoomCtlCommands(commands, context, gateway.rooms(), room_commands, gift_combos);
   ts::CommandSocket command_socket(server.io_context(), options.data_dir / ts::ctl::kSocketName,
                                    commands);
   server.AddStopHook([&command_socket] { command_socket.Close(); });

@@ -53,6 +53,9 @@ CREATE TABLE IF NOT EXISTS room_admins (
 CREATE TABLE IF NOT EXISTS room_blacklist (
   room_id TEXT NOT NULL REFERENCES rooms(room_id), uid INTEGER NOT NULL REFERENCES users(uid),
   PRIMARY KEY (room_id, uid));
+CREATE TABLE IF NOT EXISTS room_hosts (
+  room_id TEXT NOT NULL REFERENCES rooms(room_id), uid INTEGER NOT NULL REFERENCES users(uid),
+  PRIMARY KEY (room_id, uid));
 CREATE TABLE IF NOT EXISTS collects (
   uid INTEGER NOT NULL REFERENCES users(uid), room_id TEXT NOT NULL REFERENCES rooms(room_id),
   PRIMARY KEY (uid, room_id));
@@ -627,6 +630,46 @@ bool Store::IsBlacklisted(std::string_view room_id, std::int64_t uid) {
   return s.Step();
 }
 
+bool Store::SetRoomUser(std::string_view table, std::string_view room_id, std::int64_t uid,
+                        bool on) {
+  std::lock_guard lock(mutex_);
+  const std::string name(table);
+  auto s = db_.Prepare(on ? "INSERT OR IGNORE INTO " + name + " (room_id, uid) VALUES (?1, ?2)"
+                          : "DELETE FROM " + name + " WHERE room_id = ?1 AND uid = ?2");
+  s.BindAll(std::string(room_id), uid);
+  s.Run();
+  auto changes = db_.Prepare("SELECT changes()");
+  return changes.Step() && changes.Int(0) > 0;
+}
+
+bool Store::SetBlacklisted(std::string_view room_id, std::int64_t uid, bool listed) {
+  return SetRoomUser("room_blacklist", room_id, uid, listed);
+}
+
+std::vector<UserRecord> Store::RoomUsers(std::string_view table, std::string_view room_id) {
+  std::lock_guard lock(mutex_);
+  std::vector<UserRecord> users;
+  auto s = db_.Prepare("SELECT " + ColumnList(kUserColumns) + " FROM users WHERE uid IN " +
+                       "(SELECT uid FROM " + std::string(table) + " WHERE room_id = ?1) " +
+                       "ORDER BY (SELECT rowid FROM " + std::string(table) +
+                       " t WHERE t.room_id = ?1 AND t.uid = users.uid)");
+  s.BindAll(std::string(room_id));
+  while (s.Step()) users.push_back(ReadUser(s));
+  return users;
+}
+
+std::vector<UserRecord> Store::Blacklist(std::string_view room_id) {
+  return RoomUsers("room_blacklist", room_id);
+}
+
+bool Store::SetListedHost(std::string_view room_id, std::int64_t uid, bool listed) {
+  return SetRoomUser("room_hosts", room_id, uid, listed);
+}
+
+std::vector<UserRecord> Store::ListedHosts(std::string_view room_id) {
+  return RoomUsers("room_hosts", room_id);
+}
+
 std::vector<RoomRecord> Store::SearchRooms(std::string_view text) {
   if (text.empty()) return {};
   std::lock_guard lock(mutex_);
@@ -676,13 +719,7 @@ std::vector<GiftRecord> Store::Gifts(bool free) {
 }
 
 bool Store::SetRoomAdmin(std::string_view room_id, std::int64_t uid, bool admin) {
-  std::lock_guard lock(mutex_);
-  auto s = db_.Prepare(admin ? "INSERT OR IGNORE INTO room_admins (room_id, uid) VALUES (?1, ?2)"
-                             : "DELETE FROM room_admins WHERE room_id = ?1 AND uid = ?2");
-  s.BindAll(std::string(room_id), uid);
-  s.Run();
-  auto changes = db_.Prepare("SELECT changes()");
-  return changes.Step() && changes.Int(0) > 0;
+  return SetRoomUser("room_admins", room_id, uid, admin);
 }
 
 void Store::SetRoomPassword(std::string_view room_id, std::string_view password) {

@@ -91,6 +91,14 @@ class Store {
   void SetRoomPassword(std::string_view room_id, std::string_view password);
   // The account may not enter the room's chat room.
   bool IsBlacklisted(std::string_view room_id, std::int64_t uid);
+  // Puts the account on the room's blacklist or takes it off; false when nothing changed.
+  bool SetBlacklisted(std::string_view room_id, std::int64_t uid, bool listed);
+  // The room's blacklist, in the order listed.
+  std::vector<UserRecord> Blacklist(std::string_view room_id);
+  // The hosts the owner added to the room's host list (beside the host of the host seat), in
+  // the order added; false when nothing changed.
+  bool SetListedHost(std::string_view room_id, std::int64_t uid, bool listed);
+  std::vector<UserRecord> ListedHosts(std::string_view room_id);
   // Rooms whose number equals the text or whose title contains it.
   std::vector<RoomRecord> SearchRooms(std::string_view text);
   bool IsCollected(std::int64_t uid, std::string_view room_id);
@@ -133,6 +141,10 @@ class Store {
   void DropAllTables();
   std::vector<RoomRecord> QueryRooms(std::string_view where_order, const std::vector<std::string>& args);
   std::optional<UserRecord> FindUser(std::string_view column, std::string_view value);
+  // Adds the (room_id, uid) row to the table or takes it out; false when nothing changed.
+  bool SetRoomUser(std::string_view table, std::string_view room_id, std::int64_t uid, bool on);
+  // The accounts of a (room_id, uid) table's room, in the order inserted.
+  std::vector<UserRecord> RoomUsers(std::string_view table, std::string_view room_id);
   // Reads the account of the statement's row with its category logos; the lock is held.
   UserRecord ReadUser(const SqliteStatement& s);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "service/endpoints/endpoints.h"
+#include "service/im/im_rooms.h"
 #include "service/room/room_command_codes.h"
 
 namespace talvo::service {
@@ -15,6 +16,7 @@ namespace {
 namespace rc = room_cmd;
 
 constexpr int kMostBurstMessages = 100000;
+constexpr int kMostFakeMembers = 5000;
 
 std::optional<UserRecord> FindAccount(ServiceContext& context, const std::string& name) {
   if (auto user = context.store.FindUserByMobile(name)) return user;
@@ -45,7 +47,16 @@ std::string TextExtension(const UserRecord& user, bool is_admin) {
 }  // namespace
 
 void RegisterRoomCtlCommands(CommandTable& table, ServiceContext& context, ImRooms& rooms,
-                             RoomCommandEngine& engine) {
+                             RoomCommandEngine& engine, GiftCombos& combos) {
+  table.Add("gift-combo-window", "MS", 1, 1,
+            "a gift continues its run when it comes within MS milliseconds of the one before "
+            "(10000 at start)",
+            [&combos](const std::vector<std::string>& args) {
+              const auto ms = NumberArg(args[0], 1, 3600000);
+              if (!ms) return CommandResult::Fail("MS is 1..3600000");
+              combos.SetRunWindow(std::chrono::milliseconds(*ms));
+              return CommandResult{true, "ok"};
+            });
   table.Add("room-info", "ROOM TITLE TAG TEMPLATE", 4, 4,
             "change the open room's title, tag and template (1..4); a change is told to its "
             "members as command 23 from the owner",
@@ -64,6 +75,23 @@ void RegisterRoomCtlCommands(CommandTable& table, ServiceContext& context, ImRoo
               BroadcastRoomCommand(rooms, changed.chat_room_id, changed.owner_token,
                                    engine.InfoChanged(CommandRoomOf(changed), changed.owner_token));
               return CommandResult{true, "ok"};
+            });
+  table.Add("room-fake-members", "ROOM ADD|REMOVE N", 3, 3,
+            "add N members on no link to the room's chat room (VIP levels, god icons and enter "
+            "times vary; each announced with 301), or take out its N newest ones (302); prints "
+            "the room's member count then",
+            [&rooms](const std::vector<std::string>& args) {
+              const auto count = NumberArg(args[2], 1, kMostFakeMembers);
+              if (!count) return CommandResult::Fail("N is 1.." + std::to_string(kMostFakeMembers));
+              if (args[1] != "ADD" && args[1] != "REMOVE") {
+                return CommandResult::Fail("ADD or REMOVE, not " + args[1]);
+              }
+              std::string error;
+              const std::optional<int> members =
+                  args[1] == "ADD" ? rooms.AddFakeMembers(args[0], *count, &error)
+                                   : rooms.RemoveFakeMembers(args[0], *count, &error);
+              if (!members) return CommandResult::Fail(error);
+              return CommandResult{true, std::to_string(*members)};
             });
   table.Add("room-burst", "ROOM SENDER COUNT [TEXT]", 3, 4,
             "send COUNT text messages (TEXT, then a space and the message's number from 1) as "

@@ -37,9 +37,11 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
 // Speak commands, the room information, seats given up by leaving members.
 void RegisterRoomCommandEndpoints(Router& router, ServiceContext& context, ImRooms& rooms,
                                   RoomCommandEngine& engine);
-// Gifts (api::Reward): the diamonds are taken and every member hears 303 per recipient.
+// Gifts (api::Reward): the diamonds are taken and every member hears 303 per recipient, its
+// "count" the event's place in the run of `combos`.
+class GiftCombos;
 void RegisterRoomGiftEndpoints(Router& router, ServiceContext& context, ImRooms& rooms,
-                               RoomCommandEngine& engine);
+                               RoomCommandEngine& engine, GiftCombos& combos);
 // Admins set and removed (501/502) and the room password (503), told to the room's members.
 void RegisterRoomSettingEndpoints(Router& router, ServiceContext& context, ImRooms& rooms);
 // The engine's view of a room, its user lookup, and a broadcast of a command record (312).
@@ -49,6 +51,9 @@ void BroadcastRoomCommand(ImRooms& rooms, std::int64_t chat_room_id, const std::
                           const Json::Value& info);
 // A room's admin and host lists and the kick-out, which sends the member out of the chat room.
 void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRooms& rooms);
+// The room's blacklist (list, ban with its reasons per template, lifting) and the owner's
+// changes of its host list.
+void RegisterRoomBlacklistEndpoints(Router& router, ServiceContext& context, ImRooms& rooms);
 class ImUsers;
 class TalkStore;
 // Follow, unfollow, the follow list, the fans pages and the user search; follows that make or
@@ -67,5 +72,9 @@ void RegisterAllEndpoints(Router& router, ServiceContext& context,
 // a frozen account.
 std::optional<UserRecord> SessionUser(ServiceContext& context, const ApiCall& call,
                                       std::string_view own_token_key, Reply* refusal);
+// The account whose access token the request carries, for the requests that name no session
+// token of the caller at all (the host list's changes); nullopt with *refusal filled as above.
+std::optional<UserRecord> AccessTokenUser(ServiceContext& context, const ApiCall& call,
+                                          Reply* refusal);
 
 }  // namespace talvo::service

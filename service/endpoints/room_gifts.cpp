@@ -15,6 +15,7 @@
 #include "service/im/im_rooms.h"
 #include "service/json_params.h"
 #include "service/protocol.h"
+#include "service/room/gift_combo.h"
 #include "service/room/room_command_codes.h"
 
 namespace talvo::service {
@@ -23,6 +24,9 @@ namespace {
 
 namespace p = protocol;
 namespace rc = room_cmd;
+
+// More gifts in one event could take more diamonds than a balance can hold.
+constexpr std::int64_t kMostGiftsPerEvent = 9999;
 
 std::int64_t Number(const std::string& text) {
   try {
@@ -49,7 +53,7 @@ std::vector<std::string> Recipients(const Json::Value& params) {
 
 // The 27 fields of a gift event.
 Json::Value GiftEvent(const UserRecord& giver, const UserRecord& receiver, const GiftRecord& gift,
-                      std::int64_t count, std::int64_t charm, bool giver_admin,
+                      std::int64_t combo, std::int64_t count, std::int64_t charm, bool giver_admin,
                       const RoomCommandEngine::GiftTotals& totals, std::int64_t room_income) {
   Json::Value d(Json::objectValue);
   d["boss_token"] = giver.token;
@@ -61,7 +65,8 @@ Json::Value GiftEvent(const UserRecord& giver, const UserRecord& receiver, const
   d["user_gender"] = receiver.gender;
   d["user_token"] = receiver.token;
   d["is_redonline"] = "0";
-  d["count"] = std::to_string(count);
+  // "count" is the event's place in its run (the banner's combo), "amount" its gifts.
+  d["count"] = std::to_string(combo);
   d["amount"] = std::to_string(count);
   d["gift_id"] = gift.id;
   d["round_total_charm"] = std::to_string(totals.seat_charm);
@@ -103,7 +108,7 @@ struct GiftAsk {
 };
 
 Reply Give(ServiceContext& context, ImRooms& rooms, RoomCommandEngine& engine,
-           const ApiCall& call, const GiftAsk& ask) {
+           GiftCombos& combos, const ApiCall& call, const GiftAsk& ask) {
   Reply refusal;
   auto giver = SessionUser(context, call, "token", &refusal);
   if (!giver) return refusal;
@@ -133,10 +138,13 @@ Reply Give(ServiceContext& context, ImRooms& rooms, RoomCommandEngine& engine,
   for (const UserRecord& receiver : receivers) {
     const auto totals = engine.AddGift(room->room_id, giver->token, receiver.token, each);
     const std::int64_t room_income = context.store.AddRoomIncome(room->room_id, each);
+    const std::int64_t combo = combos.Next(room->room_id, giver->token, receiver.token, gift->id,
+                                           GiftCombos::Clock::now());
     Json::Value envelope(Json::objectValue);
     envelope[rc::kCustomType] = ask.free ? rc::kCustomFreeGift : rc::kCustomGift;
     envelope[rc::kCustomData] =
-        GiftEvent(*giver, receiver, *gift, ask.count, each, giver_admin, totals, room_income);
+        GiftEvent(*giver, receiver, *gift, combo, ask.count, each, giver_admin, totals,
+                  room_income);
     rooms.SendCustomToAll(room->chat_room_id, std::string(rc::kServiceAccount),
                           std::string(rc::kServiceNick), WriteJson(envelope));
     TellNewTop(rooms, *room, rc::kCustomCharmTop, totals.new_charm_top);
@@ -152,21 +160,22 @@ Reply Give(ServiceContext& context, ImRooms& rooms, RoomCommandEngine& engine,
 }  // namespace
 
 void RegisterRoomGiftEndpoints(Router& router, ServiceContext& context, ImRooms& rooms,
-                               RoomCommandEngine& engine) {
-  auto reward = [&context, &rooms, &engine](const ApiCall& call) {
-    GiftAsk ask{false, TextParam(call.params, "gift_id"),
-                std::max<std::int64_t>(1, Number(TextParam(call.params, "amount"))),
+                               RoomCommandEngine& engine, GiftCombos& combos) {
+  auto reward = [&context, &rooms, &engine, &combos](const ApiCall& call) {
+    const std::int64_t amount = Number(TextParam(call.params, "amount"));
+    if (amount > kMostGiftsPerEvent) return Reply::Fail(p::kCodeFailed, p::kMsgTooManyGifts);
+    GiftAsk ask{false, TextParam(call.params, "gift_id"), std::max<std::int64_t>(1, amount),
                 Recipients(call.params)};
-    return Give(context, rooms, engine, call, ask);
+    return Give(context, rooms, engine, combos, call, ask);
   };
   router.AddJson(p::kContentHost, p::kPathRewardCharm, reward);
   router.AddJson(p::kContentHost, p::kPathRewardMoney, reward);
-  router.AddJson(p::kContentHost, p::kPathRewardFree, [&context, &rooms, &engine](const ApiCall& call) {
+  router.AddJson(p::kContentHost, p::kPathRewardFree, [&context, &rooms, &engine, &combos](const ApiCall& call) {
     std::vector<std::string> recipients;
     if (const std::string to = TextParam(call.params, "to_user_token"); !to.empty()) {
       recipients.push_back(to);
     }
-    return Give(context, rooms, engine, call,
+    return Give(context, rooms, engine, combos, call,
                 GiftAsk{true, TextParam(call.params, "giftId"), 1, recipients});
   });
 }

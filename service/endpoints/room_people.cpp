@@ -50,9 +50,14 @@ void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRoom
   });
 
   router.AddJson(p::kContentHost, p::kPathHostList, [&context](const ApiCall& call) {
-    return RoomList(context, call, "roomId", [](const RoomRecord& room) {
-      return room.host_token.empty() ? std::vector<std::string>{}
-                                     : std::vector<std::string>{room.host_token};
+    // The host of the host seat, then the hosts the owner added.
+    return RoomList(context, call, "roomId", [&context](const RoomRecord& room) {
+      std::vector<std::string> hosts;
+      if (!room.host_token.empty()) hosts.push_back(room.host_token);
+      for (const UserRecord& host : context.store.ListedHosts(room.room_id)) {
+        if (host.token != room.host_token) hosts.push_back(host.token);
+      }
+      return hosts;
     });
   });
 

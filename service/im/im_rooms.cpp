@@ -231,7 +231,7 @@ bool ImRooms::OnSendMsg(const Caller& caller, const im::Frame& frame, std::int64
 bool ImRooms::OnMembers(const Caller& caller, const im::Frame& frame, std::int64_t chat_room_id) {
   const auto kind = im::IntMember(frame.data, room::kKeyMemberKind, room::kKindFixed);
   const auto limit = im::IntMember(frame.data, room::kKeyLimit, room::kDefaultMemberLimit);
-  const Json::Value& tag = frame.data[room::kKeyTimeTag];
+  const Json::Value& tag = frame.data[room::kKeyOffset];
   if (!kind || !limit || !(tag.isNull() || tag.isIntegral())) return false;
   if (!FindMember(caller, chat_room_id)) {
     Answer(caller, frame, room::kCodeNoRoom);
@@ -240,9 +240,15 @@ bool ImRooms::OnMembers(const Caller& caller, const im::Frame& frame, std::int64
   const std::int64_t before = tag.isIntegral() && tag.asInt64() > 0 ? tag.asInt64() : INT64_MAX;
   const bool fixed = *kind == room::kKindFixed;
   std::vector<const Member*> page;
-  for (const auto& [account, member] : rooms_[chat_room_id].members) {
+  const auto& members = rooms_[chat_room_id].members;
+  for (const auto& [account, member] : members) {
     if (IsFixed(member.type) == fixed && member.enter_time_ms < before) page.push_back(&member);
   }
+  // The owner and the admins are fixed members while away too: offline, entered at 0, so
+  // they come last.
+  std::vector<Member> absent;
+  if (fixed) absent = AbsentFixedMembers(chat_room_id);
+  for (const Member& member : absent) page.push_back(&member);
   // Newest first, from the time tag back.
   std::sort(page.begin(), page.end(),
             [](const Member* a, const Member* b) { return a->enter_time_ms > b->enter_time_ms; });
@@ -338,7 +344,11 @@ bool ImRooms::OnKick(const Caller& caller, const im::Frame& frame, std::int64_t 
   }
   const bool may_kick = op->type == room::kMemberCreator || op->type == room::kMemberAdmin ||
                         (record && op->account == record->host_token);
-  if (!may_kick || target->second.type == room::kMemberCreator || *account == op->account) {
+  // Admins are each other's peers: only the owner sends an admin out.
+  const bool admin_on_admin =
+      op->type == room::kMemberAdmin && target->second.type == room::kMemberAdmin;
+  if (!may_kick || admin_on_admin || target->second.type == room::kMemberCreator ||
+      *account == op->account) {
     Answer(caller, frame, room::kCodeBlacklisted);
     return true;
   }
@@ -540,6 +550,12 @@ bool ImRooms::KickOut(std::int64_t chat_room_id, const std::string& account,
   return true;
 }
 
+bool ImRooms::SendOutBlacklisted(std::int64_t chat_room_id, const std::string& account) {
+  if (!IsMember(chat_room_id, account)) return false;
+  RemoveMember(chat_room_id, account, room::kNotifyMemberOut, nullptr, "", room::kExitBlacklisted);
+  return true;
+}
+
 bool ImRooms::CloseRoom(const std::string& name) {
   const std::optional<std::int64_t> id = ChatRoomOf(name);
   if (!id) return false;
@@ -641,10 +657,38 @@ Json::Value ImRooms::MemberJson(std::int64_t chat_room_id, const Member& member)
   m[room::kMemberNick] = member.nick;
   m[room::kMemberAvatar] = member.avatar;
   m[room::kMemberExt] = member.ext;
-  m[room::kMemberOnlineState] = 1;
+  m[room::kMemberOnlineState] = member.online ? 1 : 0;
   m[room::kMemberEnterTime] = Json::Int64(member.enter_time_ms);
-  m[room::kMemberTempMute] = member.temp_mute;
+  m[room::kMemberTempMute] = member.temp_mute || ChatMuted(chat_room_id, member.account);
   return m;
+}
+
+bool ImRooms::ChatMuted(std::int64_t chat_room_id, const std::string& account) const {
+  auto mute = chat_mutes_.find({chat_room_id, account});
+  return mute != chat_mutes_.end() && mute->second > context_.now();
+}
+
+std::vector<ImRooms::Member> ImRooms::AbsentFixedMembers(std::int64_t chat_room_id) {
+  std::vector<Member> absent;
+  const auto record = context_.store.FindRoomByChatRoom(chat_room_id);
+  if (!record) return absent;
+  const auto& members = rooms_[chat_room_id].members;
+  std::vector<std::string> fixed{record->owner_token};
+  fixed.insert(fixed.end(), record->admin_tokens.begin(), record->admin_tokens.end());
+  for (const std::string& token : fixed) {
+    if (token.empty() || members.contains(token)) continue;
+    const auto user = context_.store.FindUserByToken(token);
+    if (!user) continue;
+    Member member;
+    member.account = user->token;
+    member.uid = user->uid;
+    member.nick = user->nickname;
+    member.avatar = user->avatar;
+    member.type = TypeFor(*record, user->token);
+    member.online = false;
+    absent.push_back(std::move(member));
+  }
+  return absent;
 }
 
 void ImRooms::Answer(const Caller& caller, const im::Frame& request, int code,

@@ -60,6 +60,14 @@ class ImRooms {
   // hear 313 with the operator's account and nick. False when the account is not a member.
   bool KickOut(std::int64_t chat_room_id, const std::string& account,
                const std::string& operator_account, const std::string& operator_nick);
+  // The account was put on the room's blacklist: when a member, it leaves with reason 5 and
+  // the others hear 302. False when it was no member.
+  bool SendOutBlacklisted(std::int64_t chat_room_id, const std::string& account);
+  // Members on no link (the operator's fakes): `count` temporary members with varied VIP
+  // levels, god icons and enter times, each announced with 301; or the `count` newest of them
+  // taken out (302). The room's member count then; nullopt with *error for an unknown room.
+  std::optional<int> AddFakeMembers(const std::string& room, int count, std::string* error);
+  std::optional<int> RemoveFakeMembers(const std::string& room, int count, std::string* error);
   // A custom message {"type": type, "data": data} to every member of the room (room id or
   // chat-room id) from `sender` (a mobile number or session token; empty: the service's own
   // account). The number of members it reached; nullopt with *error when room or sender is
@@ -110,7 +118,8 @@ class ImRooms {
     int type = 0;
     std::int64_t enter_time_ms = 0;
     bool temp_mute = false;
-    std::uint64_t link_id = 0;
+    std::uint64_t link_id = 0;  // 0: a member of the operator's making, on no link
+    bool online = true;         // false: a fixed member listed while away
   };
   struct Room {
     std::string room_id;  // the store's room
@@ -148,6 +157,10 @@ class ImRooms {
   static Json::Value Notification(int id, const Member& op, const Member& target,
                                   const std::string& ext);
   Json::Value MemberJson(std::int64_t chat_room_id, const Member& member) const;
+  // Muted by a room command ("16") and not lifted or run out.
+  bool ChatMuted(std::int64_t chat_room_id, const std::string& account) const;
+  // The room's owner and admins who are not members now, as offline fixed members.
+  std::vector<Member> AbsentFixedMembers(std::int64_t chat_room_id);
   void Answer(const Caller& caller, const im_link::Frame& request, int code,
               const Json::Value& data = {});
   void Notify(std::uint64_t link_id, const char* type, const Json::Value& data);
@@ -161,6 +174,7 @@ class ImRooms {
   std::map<std::string, EntryToken> tokens_;
   std::chrono::milliseconds token_lifetime_ = kTokenLifetime;
   std::int64_t last_enter_time_ms_ = 0;
+  int fake_serial_ = 0;
   std::vector<std::function<void(const std::string& room_id)>> close_listeners_;
   LeaveListener leave_listener_;
   std::map<std::pair<std::int64_t, std::string>, std::int64_t> chat_mutes_;  // until, seconds

@@ -83,7 +83,7 @@ typedef char* (*nim_ruzerazo_create_msg_func)(int msg_type, const char* client_m
 typedef void (*nim_ruzerazo_free_buf_func)(void* data);
 typedef void (*nim_ruzerazo_send_msg_func)(int64_t room_id, const char* msg,
                                            const char* json_extension);
-// query: {"type": 0 fixed or 1 temporary, "timetag": members who entered before it (0: now),
+// query: {"type": 0 fixed or 1 temporary, "offset": members who entered before it (0: now),
 // "limit"}; newest first.
 typedef void (*nim_ruzerazo_get_members_online_async_func)(int64_t room_id, const char* query,
                                                            const char* json_extension,

@@ -9,7 +9,7 @@ inline constexpr char kRoomInfo[] = "room_info";
 inline constexpr char kMemberInfo[] = "member_info";
 // Member query.
 inline constexpr char kQueryType[] = "type";  // 0 fixed, 1 temporary
-inline constexpr char kQueryTimeTag[] = "timetag";
+inline constexpr char kQueryOffset[] = "offset";  // members who entered before it (ms; 0: now)
 inline constexpr char kQueryLimit[] = "limit";
 // Member attribute.
 inline constexpr char kAttrAccount[] = "account_id";

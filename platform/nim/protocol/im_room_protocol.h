@@ -13,7 +13,7 @@ inline constexpr char kTypeEnter[] = "room_enter";    // room_id, token, nick, a
 inline constexpr char kTypeExit[] = "room_exit";      // room_id
 inline constexpr char kTypeSendMsg[] = "room_msg";    // room_id, msg; answer: msg as relayed;
                                                       // also the service's notice to the others
-inline constexpr char kTypeMembers[] = "room_members";  // room_id, member_kind, time_tag,
+inline constexpr char kTypeMembers[] = "room_members";  // room_id, member_kind, offset,
                                                         // limit; answer: members
 inline constexpr char kTypeMembersByIds[] = "room_members_by_ids";  // room_id, ids; answer: members
 inline constexpr char kTypeSetAttribute[] = "room_member_attr";  // room_id, account, attribute,
@@ -35,7 +35,7 @@ inline constexpr char kKeyMember[] = "member";
 inline constexpr char kKeyMembers[] = "members";
 inline constexpr char kKeyMsg[] = "msg";
 inline constexpr char kKeyMemberKind[] = "member_kind";  // kKindFixed or kKindTemporary
-inline constexpr char kKeyTimeTag[] = "time_tag";  // ms; members who entered before it (0: now)
+inline constexpr char kKeyOffset[] = "offset";  // ms; members who entered before it (0: now)
 inline constexpr char kKeyLimit[] = "limit";
 inline constexpr char kKeyIds[] = "ids";
 inline constexpr char kKeyAccount[] = "account";

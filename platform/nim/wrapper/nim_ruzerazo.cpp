@@ -311,7 +311,7 @@ void RuzeRazo::GetMembersOnlineAsync(int64_t room_id, const RuzeRazoGetMembersPa
   if (!get) return;
   Json::Value query(Json::objectValue);
   query[keys::kQueryType] = p.type_;
-  query[keys::kQueryTimeTag] = Json::Int64(p.timestamp_offset_);
+  query[keys::kQueryOffset] = Json::Int64(p.timestamp_offset_);
   query[keys::kQueryLimit] = p.limit_;
   get(room_id, nim_common::CompactJson(query).c_str(), ext.c_str(), &OnMembers, Hold(callback));
 }

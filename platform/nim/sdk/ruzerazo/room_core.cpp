@@ -247,7 +247,7 @@ void RoomCore::GetMembers(std::int64_t room_id, const std::string& query_json,
   const Json::Value query = ParseJsonObject(query_json);
   Json::Value data = RoomData(room_id);
   if (query[keys::kQueryType].isInt()) data[room::kKeyMemberKind] = query[keys::kQueryType];
-  if (query[keys::kQueryTimeTag].isIntegral()) data[room::kKeyTimeTag] = query[keys::kQueryTimeTag];
+  if (query[keys::kQueryOffset].isIntegral()) data[room::kKeyOffset] = query[keys::kQueryOffset];
   if (query[keys::kQueryLimit].isInt()) data[room::kKeyLimit] = query[keys::kQueryLimit];
   LinkPort::Request(room::kTypeMembers, CompactJson(data),
                     [room_id, cb, user_data](int code, const std::string& reply) {

@@ -191,7 +191,7 @@ TEST_F(ImRoomsTest, MembersArePagedByEnterTimeAndAttributesSetTheType) {
   auto page = [&](int kind, std::int64_t time_tag, int limit) {
     Json::Value data(Json::objectValue);
     data[room::kKeyMemberKind] = kind;
-    data[room::kKeyTimeTag] = Json::Int64(time_tag);
+    data[room::kKeyOffset] = Json::Int64(time_tag);
     data[room::kKeyLimit] = limit;
     const Json::Value answer = owner.Simple(room::kTypeMembers, kMusicRoom, data);
     EXPECT_EQ(Code(answer), 200) << answer;

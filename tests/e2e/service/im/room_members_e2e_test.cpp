@@ -1,0 +1,446 @@
+// A room's members on a real talvo-service: who may kick whom, the chat mute in member records,
+// the owner and admins listed while away, the blacklist (its rights, the member it sends out
+// with his seat, his later entry tokens), its reasons, the host list, gift runs in 303 and the
+// operator's members on no link.
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/service/im/im_room_peer.h"
+#include "e2e/service/service_suite.h"
+
+namespace talvo_test {
+namespace {
+
+namespace p = talvo::service::protocol;
+
+// Rooms of the demo data (service/seed.cpp); each test its own, so no state carries over.
+struct DemoRoom {
+  const char* room_id;
+  std::int64_t chat_room_id;
+};
+constexpr DemoRoom kDispatch{"100001", 5000000001};   // owner ..01, admin ..03
+constexpr DemoRoom kPlain{"100003", 5000000003};      // owner ..07
+constexpr DemoRoom kRadio{"100004", 5000000004};      // owner ..08, admin ..01
+constexpr DemoRoom kDispatch2{"100005", 5000000005};  // owner ..09
+constexpr DemoRoom kMusic{"100007", 5000000007};      // owner ..11
+constexpr DemoRoom kRadio2{"100008", 5000000008};     // owner ..12
+constexpr DemoRoom kNewcomers{"100010", 5000000010};  // owner ..14
+
+Json::Value Parse(const std::string& text) {
+  Json::Value value;
+  Json::Reader().parse(text, value);
+  return value;
+}
+
+class RoomMembersTest : public ServiceSuite {
+ protected:
+  struct Account {
+    std::string mobile;
+    std::string token;         // the session token
+    std::string access_token;  // of the latest passport login
+  };
+
+  Account Passport(const std::string& mobile) {
+    const HttpResult login = PasswordLoginRaw(mobile);
+    return {mobile, login.json["result"]["token"].asString(),
+            login.json["result"]["accessToken"].asString()};
+  }
+  Peer Enter(const std::string& mobile, const DemoRoom& demo) {
+    Peer peer = LoginPeer(*service_, *client_, mobile);
+    EXPECT_EQ(Code(peer.Enter(demo.chat_room_id, "nick-" + mobile)), 200) << mobile;
+    return peer;
+  }
+  Json::Value Content(const std::string_view path, const Json::Value& params,
+                      const std::string& access_token = "") {
+    return client_->Post(std::string(p::kContentHost), std::string(path), params, access_token).json;
+  }
+  Json::Value Command(const std::string& token, const DemoRoom& demo, const std::string& cmd,
+                      const std::vector<std::pair<std::string, std::string>>& extra) {
+    Json::Value params(Json::objectValue);
+    params["token"] = token;
+    params["roomId"] = demo.room_id;
+    params["cmd"] = cmd;
+    for (const auto& [key, value] : extra) params[key] = value;
+    return client_->Post(std::string(p::kRoomHost), std::string(p::kPathSpeakCommand), params).json;
+  }
+  void SetAdmin(const std::string& owner_token, const DemoRoom& demo, const std::string& token) {
+    Json::Value params(Json::objectValue);
+    params["token"] = owner_token;
+    params["room_id"] = demo.room_id;
+    params["user_token"] = token;
+    params["type"] = "1";
+    const Json::Value reply = Content(p::kPathSetAdmin, params);
+    ASSERT_EQ(reply["code"].asString(), "8000") << reply;
+  }
+  Json::Value Members(Peer& by, const DemoRoom& demo, int kind, std::int64_t offset = 0) {
+    Json::Value data(Json::objectValue);
+    data[room::kKeyMemberKind] = kind;
+    data[room::kKeyOffset] = Json::Int64(offset);
+    data[room::kKeyLimit] = 100;
+    const Json::Value answer = by.Simple(room::kTypeMembers, demo.chat_room_id, data);
+    EXPECT_EQ(Code(answer), 200) << answer;
+    return answer[im::kKeyData][room::kKeyMembers];
+  }
+  Json::Value ById(Peer& by, const DemoRoom& demo, const std::string& token) {
+    Json::Value data(Json::objectValue);
+    data[room::kKeyIds].append(token);
+    const Json::Value answer = by.Simple(room::kTypeMembersByIds, demo.chat_room_id, data);
+    EXPECT_EQ(Code(answer), 200) << answer;
+    return answer[im::kKeyData][room::kKeyMembers][0];
+  }
+  std::string Ctl(const std::vector<std::string>& words, int expect = 0) {
+    std::string output;
+    EXPECT_EQ(service_->Ctl(words, &output), expect) << output;
+    return output;
+  }
+};
+
+TEST_F(RoomMembersTest, AnAdminMayNotKickAnotherAdminButTheOwnerMay) {
+  // 100004: owner 13800000008, admins 13800000001 and (made here) 13800000006.
+  const Account owner = Passport("13800000008");
+  const Account admin2 = Passport("13800000006");
+  SetAdmin(owner.token, kRadio, admin2.token);
+  Peer o = Enter("13800000008", kRadio);
+  Peer a1 = Enter("13800000001", kRadio);
+  Peer a2 = Enter("13800000006", kRadio);
+  Peer plain = Enter("13800000013", kRadio);
+  auto kick = [&](Peer& by, const Peer& target) {
+    Json::Value data(Json::objectValue);
+    data[room::kKeyAccount] = target.token;
+    data[room::kKeyNotifyExt] = "";
+    return Code(by.Simple(room::kTypeKick, kRadio.chat_room_id, data));
+  };
+  struct Case {
+    const char* what;
+    Peer* by;
+    Peer* target;
+    int code;
+  } cases[] = {
+      {"admin on admin", &a1, &a2, 403},
+      {"the other admin back", &a2, &a1, 403},
+      {"admin on a plain member", &a1, &plain, 200},
+      {"owner on an admin", &o, &a2, 200},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kick(*c.by, *c.target), c.code) << c.what;
+  EXPECT_EQ(a2.WaitForExited(kRadio.chat_room_id)[im::kKeyData][room::kKeyReason].asInt(),
+            room::kExitKicked);
+}
+
+TEST_F(RoomMembersTest, TempMuteInMemberRecordsFollowsTheChatMuteCommands) {
+  Peer owner = Enter("13800000011", kMusic);
+  Peer b = Enter("13800000013", kMusic);
+  auto muted_in_page = [&] {
+    for (const Json::Value& m : Members(owner, kMusic, room::kKindTemporary)) {
+      if (m[room::kMemberAccount].asString() == b.token) return m[room::kMemberTempMute].asBool();
+    }
+    ADD_FAILURE() << "no record of b";
+    return false;
+  };
+  EXPECT_FALSE(ById(owner, kMusic, b.token)[room::kMemberTempMute].asBool());
+  ASSERT_EQ(Command(owner.token, kMusic, "16", {{"relationToken", b.token}})["mcode"].asString(), "200");
+  EXPECT_TRUE(ById(owner, kMusic, b.token)[room::kMemberTempMute].asBool()) << "by ids, after 16";
+  EXPECT_TRUE(muted_in_page()) << "in a page, after 16";
+  ASSERT_EQ(Command(owner.token, kMusic, "17", {{"relationToken", b.token}})["mcode"].asString(), "200");
+  EXPECT_FALSE(ById(owner, kMusic, b.token)[room::kMemberTempMute].asBool()) << "by ids, after 17";
+  EXPECT_FALSE(muted_in_page()) << "in a page, after 17";
+}
+
+TEST_F(RoomMembersTest, FixedMembersListTheOwnerAndAdminsWhileAwayAsOffline) {
+  // 100001: owner 13800000001 and admin 13800000003 both away at first.
+  const Account owner = Passport("13800000001");
+  const Account admin = Passport("13800000003");
+  Peer guest = Enter("13800000012", kDispatch);
+  Json::Value fixed = Members(guest, kDispatch, room::kKindFixed);
+  ASSERT_EQ(fixed.size(), 2u) << fixed;
+  std::set<std::pair<std::string, int>> seen;
+  for (const Json::Value& m : fixed) {
+    EXPECT_EQ(m[room::kMemberOnlineState].asInt(), 0) << m;
+    seen.emplace(m[room::kMemberAccount].asString(), m[room::kMemberType].asInt());
+  }
+  EXPECT_EQ(seen, (std::set<std::pair<std::string, int>>{{owner.token, room::kMemberCreator},
+                                                          {admin.token, room::kMemberAdmin}}));
+  EXPECT_EQ(Members(guest, kDispatch, room::kKindTemporary).size(), 1u) << "the guest alone";
+
+  Peer present = Enter("13800000003", kDispatch);
+  fixed = Members(guest, kDispatch, room::kKindFixed);
+  ASSERT_EQ(fixed.size(), 2u) << fixed;
+  EXPECT_EQ(fixed[0][room::kMemberAccount].asString(), admin.token) << "the present one first";
+  EXPECT_EQ(fixed[0][room::kMemberOnlineState].asInt(), 1);
+  EXPECT_EQ(fixed[1][room::kMemberAccount].asString(), owner.token);
+  EXPECT_EQ(fixed[1][room::kMemberOnlineState].asInt(), 0);
+  // A page from the present one's enter time on holds only the away owner.
+  const Json::Value rest =
+      Members(guest, kDispatch, room::kKindFixed, fixed[0][room::kMemberEnterTime].asInt64());
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_EQ(rest[0][room::kMemberAccount].asString(), owner.token);
+}
+
+TEST_F(RoomMembersTest, TheBlacklistSendsTheMemberOutFreesHisSeatAndKeepsHimOutUntilLifted) {
+  // 100008: owner 13800000012; 13800000013 made admin; B 13800000010 seated; C watches.
+  Peer o = Enter("13800000012", kRadio2);
+  Peer b = Enter("13800000010", kRadio2);
+  Peer c = Enter("13800000009", kRadio2);
+  const Account owner = Passport("13800000012");
+  const Account admin = Passport("13800000013");
+  const Account plain = Passport("13800000007");
+  SetAdmin(owner.token, kRadio2, admin.token);
+  const Account owner_now = Passport("13800000012");  // a later login: a new access token
+  const Json::Value seated =
+      Command(o.token, kRadio2, "03", {{"relationIndex", "2"}, {"relationToken", b.token}});
+  ASSERT_EQ(seated["mcode"].asString(), "200") << seated;
+
+  auto ban = [&](const std::string& access, const std::string& target, const std::string& operate) {
+    Json::Value params(Json::objectValue);
+    params["room_id"] = kRadio2.room_id;
+    params["user_token"] = target;
+    params["reason"] = "恶意刷屏";
+    params["seatIndex"] = "2";
+    params["templet"] = "4";
+    if (!operate.empty()) params["operateUserToken"] = operate;
+    return Content(p::kPathInBlack, params, access);
+  };
+  struct Case {
+    const char* what;
+    std::string access;
+    std::string target;
+    std::string operate;
+    std::string code;
+    std::string msg;
+  } refused[] = {
+      {"no access token", "", b.token, "", "4002", std::string(p::kMsgTokenInvalid)},
+      {"an old access token", owner.access_token, b.token, "", "4002", std::string(p::kMsgTokenInvalid)},
+      {"another's operator token", owner_now.access_token, b.token, admin.token, "4002",
+       std::string(p::kMsgTokenInvalid)},
+      {"a plain member", plain.access_token, b.token, "", "8001", std::string(p::kMsgNotOwnerOrAdmin)},
+      {"oneself", owner_now.access_token, owner.token, "", "US0025", "US0025"},
+      {"the owner", admin.access_token, owner.token, "", "8001", std::string(p::kMsgBlackOwner)},
+      {"an admin", owner_now.access_token, admin.token, "", "8001", std::string(p::kMsgBlackAdmin)},
+      {"nobody", owner_now.access_token, "nobody", "", "8001", std::string(p::kMsgUserNotFound)},
+  };
+  for (const Case& r : refused) {
+    const Json::Value reply = ban(r.access, r.target, r.operate);
+    EXPECT_EQ(reply["code"].asString(), r.code) << r.what << ": " << reply;
+    EXPECT_EQ(reply["msg"].asString(), r.msg) << r.what;
+  }
+  EXPECT_FALSE(ById(c, kRadio2, b.token).isNull()) << "no refusal sent anybody out";
+
+  const Json::Value banned = ban(admin.access_token, b.token, admin.token);
+  ASSERT_EQ(banned["code"].asString(), "8000") << banned;
+  EXPECT_EQ(b.WaitForExited(kRadio2.chat_room_id)[im::kKeyData][room::kKeyReason].asInt(),
+            room::kExitBlacklisted);
+  EXPECT_FALSE(c.WaitForNotice(room::kNotifyMemberOut, b.token).isNull());
+  // His seat and places are given up: "00" with his token and seat.
+  const Json::Value freed = c.link->WaitFor([&](const Json::Value& frame) {
+    const Json::Value& n = frame[im::kKeyData][room::kKeyNotification];
+    if (n[room::kNotifyId].asInt() != room::kNotifyCommand) return false;
+    const Json::Value info = Parse(n[room::kNotifyExt].asString());
+    return info["cmd"].asString() == "00" && info["token"].asString() == b.token;
+  });
+  ASSERT_FALSE(freed.isNull());
+  EXPECT_EQ(Parse(freed[im::kKeyData][room::kKeyNotification][room::kNotifyExt].asString())["seatIndex"]
+                .asString(),
+            "2");
+  EXPECT_EQ(Code(b.RequestToken(kRadio2.chat_room_id)), room::kCodeBlacklisted);
+
+  Json::Value list_params(Json::objectValue);
+  list_params["room_id"] = kRadio2.room_id;
+  list_params["token"] = o.token;
+  const Json::Value list = Content(p::kPathBlackList, list_params);
+  ASSERT_EQ(list["result"].size(), 1u) << list;
+  EXPECT_EQ(list["result"][0]["token"].asString(), b.token);
+  list_params["token"] = c.token;
+  EXPECT_EQ(Content(p::kPathBlackList, list_params)["msg"].asString(), p::kMsgNotOwnerOrAdmin);
+
+  auto lift = [&](const std::string& access, const std::string& target) {
+    Json::Value params(Json::objectValue);
+    params["room_id"] = kRadio2.room_id;
+    params["user_token"] = target;
+    return Content(p::kPathOutBlack, params, access);
+  };
+  EXPECT_EQ(lift(plain.access_token, b.token)["msg"].asString(), p::kMsgNotOwnerOrAdmin);
+  EXPECT_EQ(lift(owner_now.access_token, b.token)["code"].asString(), "8000");
+  EXPECT_EQ(lift(owner_now.access_token, b.token)["code"].asString(), "US0026") << "listed no more";
+  EXPECT_EQ(lift(owner_now.access_token, c.token)["code"].asString(), "US0026") << "never listed";
+  EXPECT_EQ(Code(b.Enter(kRadio2.chat_room_id, "back")), 200);
+}
+
+TEST_F(RoomMembersTest, BlacklistReasonsArePerTemplate) {
+  std::set<std::string> all;
+  for (const char* type : {"1", "2", "3", "4"}) {
+    Json::Value params(Json::objectValue);
+    params["type"] = type;
+    const Json::Value reply = Content(p::kPathBlackReasons, params);
+    ASSERT_EQ(reply["code"].asString(), "8000") << type << ": " << reply;
+    ASSERT_TRUE(reply["result"].isArray());
+    ASSERT_GE(reply["result"].size(), 2u);
+    std::string texts;
+    for (const Json::Value& r : reply["result"]) {
+      EXPECT_FALSE(r["id"].asString().empty());
+      EXPECT_FALSE(r["reason"].asString().empty());
+      EXPECT_FALSE(r["orderNo"].asString().empty());
+      texts += r["reason"].asString() + "|";
+    }
+    all.insert(texts);
+  }
+  EXPECT_EQ(all.size(), 4u) << "each template has its own list";
+  for (const char* bad : {"", "0", "5", "12", "abc"}) {
+    Json::Value params(Json::objectValue);
+    params["type"] = bad;
+    const Json::Value reply = Content(p::kPathBlackReasons, params);
+    EXPECT_EQ(reply["code"].asString(), "8001") << "\"" << bad << "\": " << reply;
+    EXPECT_EQ(reply["msg"].asString(), p::kMsgBadTemplate);
+  }
+}
+
+TEST_F(RoomMembersTest, OnlyTheOwnerChangesTheHostList) {
+  // 100005: owner 13800000009, its host.
+  const Account owner = Passport("13800000009");
+  const Account other = Passport("13800000013");
+  auto change = [&](std::string_view path, const std::string& access, const std::string& host) {
+    Json::Value params(Json::objectValue);
+    params["roomId"] = kDispatch2.room_id;
+    params["presideToken"] = host;
+    return Content(path, params, access);
+  };
+  auto hosts = [&] {
+    Json::Value params(Json::objectValue);
+    params["token"] = owner.token;
+    params["roomId"] = kDispatch2.room_id;
+    std::vector<std::string> tokens;
+    const Json::Value reply = Content(p::kPathHostList, params);
+    EXPECT_EQ(reply["code"].asString(), "8000") << reply;
+    for (const Json::Value& u : reply["result"]) {
+      tokens.push_back(u["token"].asString());
+    }
+    return tokens;
+  };
+  EXPECT_EQ(change(p::kPathAddHost, other.access_token, other.token)["msg"].asString(), p::kMsgNotOwner);
+  EXPECT_EQ(change(p::kPathAddHost, "", other.token)["code"].asString(), "4002");
+  EXPECT_EQ(change(p::kPathAddHost, owner.access_token, "nobody")["msg"].asString(), p::kMsgUserNotFound);
+  EXPECT_EQ(hosts(), (std::vector<std::string>{owner.token}));
+  EXPECT_EQ(change(p::kPathAddHost, owner.access_token, other.token)["code"].asString(), "8000");
+  EXPECT_EQ(hosts(), (std::vector<std::string>{owner.token, other.token}));
+  EXPECT_EQ(change(p::kPathRemoveHost, other.access_token, other.token)["msg"].asString(),
+            p::kMsgNotOwner);
+  EXPECT_EQ(change(p::kPathRemoveHost, owner.access_token, other.token)["code"].asString(), "8000");
+  EXPECT_EQ(hosts(), (std::vector<std::string>{owner.token}));
+}
+
+TEST_F(RoomMembersTest, A303CountsTheRunOfOneGiftGiverAndReceiverAndCarriesItsAmount) {
+  Peer a = Enter("13800000007", kPlain);
+  Peer b = Enter("13800000006", kPlain);
+  Peer c = Enter("13800000001", kPlain);  // 5000 diamonds
+  auto give = [&](const std::string& to, const std::string& gift, const std::string& amount) {
+    Json::Value params(Json::objectValue);
+    params["token"] = c.token;
+    params["room_id"] = kPlain.room_id;
+    params["gift_id"] = gift;
+    params["amount"] = amount;
+    params["to_token"] = to;
+    const Json::Value reply = Content(p::kPathRewardMoney, params);
+    if (reply["code"].asString() != "8000") return reply;
+    // What A hears: the 303's data.
+    const Json::Value frame = a.link->WaitFor([](const Json::Value& f) {
+      return f[im::kKeyType].asString() == room::kTypeSendMsg &&
+             Parse(f[im::kKeyData][room::kKeyMsg][room::kMsgAttach].asString())["type"].asInt() == 303;
+    });
+    return Parse(frame[im::kKeyData][room::kKeyMsg][room::kMsgAttach].asString())["data"];
+  };
+  struct Step {
+    const char* what;
+    std::string to;
+    const char* gift;
+    const char* amount;
+    const char* count;
+    const char* amount_heard;
+  } steps[] = {
+      {"first", b.token, "1", "1", "1", "1"},
+      {"again", b.token, "1", "10", "2", "10"},
+      {"and again", b.token, "1", "1", "3", "1"},
+      {"another gift starts its own run", b.token, "2", "1", "1", "1"},
+      {"another receiver too", a.token, "1", "1", "1", "1"},
+      {"the first run goes on", b.token, "1", "abc", "4", "1"},
+      {"a negative amount is one", b.token, "1", "-5", "5", "1"},
+  };
+  for (const Step& s : steps) {
+    const Json::Value heard = give(s.to, s.gift, s.amount);
+    EXPECT_EQ(heard["count"].asString(), s.count) << s.what << ": " << heard;
+    EXPECT_EQ(heard["amount"].asString(), s.amount_heard) << s.what;
+  }
+  EXPECT_EQ(give(b.token, "1", "10000")["msg"].asString(), p::kMsgTooManyGifts);
+
+  // A pause longer than the window ends the run.
+  Ctl({"gift-combo-window", "100"});
+  const auto last = std::chrono::steady_clock::now();
+  std::this_thread::sleep_until(last + std::chrono::milliseconds(150));
+  EXPECT_EQ(give(b.token, "1", "1")["count"].asString(), "1") << "a new run";
+  Ctl({"gift-combo-window", "10000"});
+  EXPECT_EQ(give(b.token, "1", "1")["count"].asString(), "2");
+}
+
+TEST_F(RoomMembersTest, FakeMembersAreAnnouncedPagedAndTakenOut) {
+  Peer owner = Enter("13800000014", kNewcomers);
+  EXPECT_EQ(Ctl({"room-fake-members", kNewcomers.room_id, "ADD", "150"}), "151\n");
+  std::set<std::string> announced;
+  while (announced.size() < 150) {
+    const Json::Value in = owner.link->WaitFor([](const Json::Value& frame) {
+      const Json::Value& n = frame[im::kKeyData][room::kKeyNotification];
+      return n[room::kNotifyId].asInt() == room::kNotifyMemberIn &&
+             n[room::kNotifyTargets][0].asString().starts_with("fake-");
+    });
+    ASSERT_FALSE(in.isNull()) << announced.size() << " announced";
+    announced.insert(in[im::kKeyData][room::kKeyNotification][room::kNotifyTargets][0].asString());
+  }
+  // Newest first, paged by the last record's enter time, each time unique.
+  std::vector<Json::Value> all;
+  std::int64_t offset = 0;
+  for (int pages = 0; pages < 5; ++pages) {
+    const Json::Value page = Members(owner, kNewcomers, room::kKindTemporary, offset);
+    for (const Json::Value& m : page) all.push_back(m);
+    if (page.size() < 100) break;
+    offset = page[page.size() - 1][room::kMemberEnterTime].asInt64();
+  }
+  ASSERT_EQ(all.size(), 150u);
+  std::set<std::string> levels;
+  int with_icons = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (i > 0) {
+      EXPECT_LT(all[i][room::kMemberEnterTime].asInt64(), all[i - 1][room::kMemberEnterTime].asInt64());
+    }
+    EXPECT_EQ(all[i][room::kMemberOnlineState].asInt(), 1);
+    const Json::Value ext = Parse(all[i][room::kMemberExt].asString());
+    EXPECT_EQ(ext["token"].asString(), all[i][room::kMemberAccount].asString());
+    levels.insert(ext["diamond_vip_level_v2"].asString());
+    if (ext["god_icons"].isArray() && !ext["god_icons"].empty()) ++with_icons;
+  }
+  EXPECT_GT(levels.size(), 3u);
+  EXPECT_GT(with_icons, 0);
+  EXPECT_LT(with_icons, 150);
+  EXPECT_TRUE(announced.contains(all[0][room::kMemberAccount].asString()));
+
+  EXPECT_EQ(Ctl({"room-fake-members", kNewcomers.room_id, "REMOVE", "10"}), "141\n");
+  EXPECT_FALSE(owner.WaitForNotice(room::kNotifyMemberOut, all[0][room::kMemberAccount].asString())
+                   .isNull())
+      << "the newest went first";
+  EXPECT_EQ(Members(owner, kNewcomers, room::kKindTemporary).size(), 100u);
+  EXPECT_EQ(Ctl({"room-fake-members", kNewcomers.room_id, "REMOVE", "500"}), "1\n")
+      << "the real member stays";
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"room-fake-members", kNewcomers.room_id, "ADD", "0"},
+        {"room-fake-members", kNewcomers.room_id, "ADD", "x"},
+        {"room-fake-members", kNewcomers.room_id, "DOUBLE", "3"},
+        {"room-fake-members", "999999", "ADD", "3"}}) {
+    std::string output;
+    EXPECT_NE(service_->Ctl(bad, &output), 0) << bad[2] << " " << bad[3];
+  }
+}
+
+}  // namespace
+}  // namespace talvo_test
