@@ -83,6 +83,7 @@ class DrivenWindow : public ui::WindowImplBase {
       switch (e->Type) {
         case ui::kEventClick:
         case ui::kEventMouseDoubleClick:
+        case ui::kEventMouseMenu:
         case ui::kEventSelect:
         case ui::kEventUnSelect:
         case ui::kEventTextChange:
@@ -385,6 +386,19 @@ TEST_F(DriverUiTest, ControlsOfOneNameAreListedInOrderAndTheNthIsDriven) {
   EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "row", 0}); }))
       << "the first row is hidden";
   EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "row", 3}); }));
+}
+
+TEST_F(DriverUiTest, AContextClickRaisesTheControlsMenuEventAndNoClick) {
+  TakeEvents();
+  ASSERT_TRUE(Drive([](TalvoDriver& d) { return d.ContextClick({DrivenWindow::kClass, "btn"}); }));
+  std::vector<std::string> menus;
+  for (const Event& e : TakeEvents()) {
+    EXPECT_NE(e.type, ui::kEventClick) << "a right click is no click";
+    if (e.type == ui::kEventMouseMenu) menus.push_back(e.sender);
+  }
+  EXPECT_EQ(menus, (std::vector<std::string>{"btn"}));
+  EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.ContextClick({DrivenWindow::kClass, "row", 0}); }))
+      << "a hidden control";
 }
 
 TEST_F(DriverUiTest, ABatchActsOnEachControlInTurnAndStopsAtItsFirstError) {

@@ -14,6 +14,7 @@ inline constexpr char kControl[] = "control";
 inline constexpr char kControls[] = "controls";  // every control of a name, in tree order
 inline constexpr char kClick[] = "click";
 inline constexpr char kDoubleClick[] = "double_click";
+inline constexpr char kContextClick[] = "context_click";  // right button: the control's context menu
 inline constexpr char kWheel[] = "wheel";  // {"notches": n}: n > 0 turns the wheel down (toward the end)
 inline constexpr char kType[] = "type";
 inline constexpr char kKeys[] = "keys";

@@ -279,6 +279,10 @@ std::optional<MsgBoxInfo> TalvoDriver::MsgBox() {
   return Act(cmd::kDoubleClick, ref, Json::objectValue);
 }
 
+::testing::AssertionResult TalvoDriver::ContextClick(const ControlRef& ref) {
+  return Act(cmd::kContextClick, ref, Json::objectValue);
+}
+
 ::testing::AssertionResult TalvoDriver::DoubleClickEach(const std::vector<ControlRef>& refs) {
   Json::Value batch = Request(cmd::kBatch);
   batch[key::kRequests] = Json::arrayValue;

@@ -115,6 +115,8 @@ class TalvoDriver {
 
   ::testing::AssertionResult Click(const ControlRef& ref);
   ::testing::AssertionResult DoubleClick(const ControlRef& ref);
+  // A right-button click on the control (its context menu).
+  ::testing::AssertionResult ContextClick(const ControlRef& ref);
   // Double-clicks each control in turn, back to back in one task on the program's UI thread
   // (the `batch` command): clicks as quick as a user's, on a loaded machine too, where separate
   // calls leave the program a turn of its loop, or several, between them. Stops at the first

@@ -142,6 +142,7 @@ QJsonObject CommandHandler::Execute(const QJsonObject& request) const {
   }
   if (command == cmd::kClick) return Act(request, Click);
   if (command == cmd::kDoubleClick) return Act(request, DoubleClick);
+  if (command == cmd::kContextClick) return Act(request, ContextClick);
   if (command == cmd::kWheel) {
     const int notches = request.value(key::kNotches).toInt(0);
     return Act(request, [notches](QWidget* c) { return Wheel(c, notches); });

@@ -92,6 +92,16 @@ QString DoubleClick(QWidget* control) {
   return QString();
 }
 
+QString ContextClick(QWidget* control) {
+  const Spot spot = SpotOf(control);
+  if (!spot.window) return spot.error;
+  QPointer<QWindow> window = spot.window;
+  QTest::mouseMove(window, spot.pos);
+  if (!window) return QString();
+  QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, spot.pos);
+  return QString();
+}
+
 QString Wheel(QWidget* control, int notches) {
   const Spot spot = SpotOf(control);
   if (!spot.window) return spot.error;

@@ -14,6 +14,8 @@ namespace talvo_driver {
 // A left click (a move onto it first) at the centre of a shown control.
 QString Click(QWidget* control);
 QString DoubleClick(QWidget* control);
+// A right-button click, as the window system hands it (Qt makes the context-menu event of it).
+QString ContextClick(QWidget* control);
 // Turns the mouse wheel over the control's centre (a move onto it first), one notch at a time:
 // `notches` > 0 down, toward the end of a list.
 QString Wheel(QWidget* control, int notches);
