@@ -322,9 +322,13 @@ TEST_F(NimRuzerazoTest, EnterReportsItsStepsAndTheOthersSeeTheMemberComeTalkAndG
   ASSERT_EQ(temporary_list.size(), 1u);
   EXPECT_EQ(temporary_list[0].account_id_, me);
   EXPECT_EQ(temporary_list[0].online_state_, 1);
+  // The owner, present, then the room's admin (13800000001), away.
   const auto fixed_list = fixed.Wait();
-  ASSERT_EQ(fixed_list.size(), 1u);
+  ASSERT_EQ(fixed_list.size(), 2u);
   EXPECT_EQ(fixed_list[0].type_, nim_ruzerazo::kMemberCreator);
+  EXPECT_EQ(fixed_list[0].online_state_, 1);
+  EXPECT_EQ(fixed_list[1].type_, nim_ruzerazo::kMemberAdmin);
+  EXPECT_EQ(fixed_list[1].online_state_, 0);
   ASSERT_EQ(by_ids.Wait().size(), 1u);
 
   RuzeRazo::Exit(kRadioRoom);
