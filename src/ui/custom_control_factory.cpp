@@ -24,8 +24,8 @@ void RegisterCustomControl(const std::wstring& tag, std::function<ui::Control*()
 
 ui::Control* CreateCustomControl(const std::wstring& tag) {
   if (const auto it = Registered().find(tag); it != Registered().end()) return it->second();
-  // The room window's widgets (seat, gift banner, heart animation) and the rich edit with
-  // its default menu stand as their toolkit bases until their own classes exist.
+  // The room window's widgets not registered (seat, gift banner, heart animation) and the rich
+  // edit with its default menu stand as their toolkit bases until their own classes exist.
   static const std::map<std::wstring, std::function<ui::Control*()>> kFactories = {
       {L"ImageView", [] { return new ImageView; }},
       {L"HeartbeatAniBox", [] { return new ui::Box; }},

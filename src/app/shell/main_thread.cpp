@@ -24,6 +24,7 @@
 #include "platform/ui/window/window.h"
 #include "ruzerazo/dialogs/room_dialogs_impl.h"
 #include "ruzerazo/window/room_dialogs.h"
+#include "ruzerazo/window/widgets/ui_dashang_view.h"
 #include "ruzerazo/window/widgets/ui_seat_view.h"
 #include "ui/custom_control_factory.h"
 #include "login/login_form.h"
@@ -68,6 +69,7 @@ void MainThread::Init() {
   PostTask(kThreadDatabase, [] { LoginManager::GetInstance(); });
   // The room window's seats are made by the program's control factory for every skin.
   RegisterSeatViewControl();
+  RegisterDashangViewControl();
   if (!ui::GlobalManager::Startup(GetModuleDir() + app_names::kThemeFolder, CreateCustomControl, true,
                                   app_names::kLanguage)) {
     EndForUnreadableSkins();

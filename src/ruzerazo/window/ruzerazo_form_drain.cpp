@@ -17,6 +17,7 @@
 #include "ruzerazo/window/drain_budget.h"
 #include "ruzerazo/window/items/msg_row_texts.h"
 #include "ruzerazo/window/ruzerazo_form.h"
+#include "ruzerazo/window/widgets/ui_dashang_view.h"
 #include "ruzerazo/window/widgets/ui_seat_view.h"
 #include "ruzerazo/window/room_template_numbers.h"
 
@@ -261,4 +262,5 @@ void RuzeRazoForm::SeatSpeaking(const SeatView& seat) {
 
 void RuzeRazoForm::ShowDaShang(const DaShangInfo& gift) {
   QLOG_APP(kLogGiftBanner) << gift.gift_name << gift.count << gift.user_nickname;
+  if (auto* banner = dynamic_cast<UiDashangView*>(giftview_)) banner->Feed(gift);
 }

@@ -140,6 +140,20 @@ bool SendThroughWindow(RuzeRazoForm& form, const std::string& code, const Comman
   return true;
 }
 
+// Emits `event` with the reply's "ok", "code" and "msg", and its result's `result_key` if named.
+ReplyCallback ServiceReply(const std::string& event, const std::string& result_key = "") {
+  return [event, result_key](bool ok, int, const std::string& reply) {
+    Json::Value result;
+    std::string code, msg;
+    Json::Value fields;
+    fields["ok"] = ParseReply(ok, reply, result, false, code, msg);
+    fields["code"] = code;
+    fields["msg"] = msg;
+    if (!result_key.empty()) fields[result_key] = result[result_key];
+    Emit(event, fields);
+  };
+}
+
 std::string RestOfLine(std::istringstream& in) {
   std::string rest;
   std::getline(in >> std::ws, rest);
@@ -222,17 +236,20 @@ bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& i
     in >> to >> gift_id >> diamond >> amount;
     const RoomInfo room = RuzeRazoManager::GetInstance()->GetRoomInfo();
     api::Reward(room.room_id, to, room.ownerToken, diamond, amount, gift_id, {},
-                [](bool ok, int, const std::string& reply) {
-                  Json::Value result;
-                  std::string code, msg;
-                  Json::Value fields;
-                  fields["ok"] = ParseReply(ok, reply, result, false, code, msg);
-                  fields["code"] = code;
-                  fields["msg"] = msg;
-                  fields["diamond_amount"] = result["diamond_amount"];
-                  Emit("gift_reply", fields);
-                },
-                false);
+                ServiceReply("gift_reply", "diamond_amount"), false);
+  } else if (command == "black") {
+    // The ban the window's reason window confirms, sent as the window sends it.
+    std::string token;
+    in >> token;
+    std::string reason = RestOfLine(in);
+    const RoomInfo room = RuzeRazoManager::GetInstance()->GetRoomInfo();
+    api::InBlack(room.room_id, token, reason, "-1", std::to_string(room.templet),
+                 ServiceReply("black_reply"));
+  } else if (command == "add_host") {
+    std::string token;
+    in >> token;
+    api::AddHost(RuzeRazoManager::GetInstance()->GetRoomInfo().room_id, token,
+                 ServiceReply("add_host_reply"));
   } else if (command == "balance") {
     api::GetAccount([](bool ok, int, const std::string& reply) {
       Json::Value result;

@@ -24,6 +24,9 @@ namespace room_peer {
 //   custom TYPE DATA          a custom message {"type":TYPE,"data":DATA} (DATA a JSON object)
 //   gift TO_TOKEN GIFT_ID DIAMOND [AMOUNT]   api::Reward to one member    -> gift_reply
 //   balance                   the account's diamonds                      -> balance
+//   black TOKEN [REASON...]   api::InBlack of the member, as the window sends it
+//                             -> black_reply (ok, code, msg)
+//   add_host TOKEN            api::AddHost of the user                    -> add_host_reply
 bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& in);
 
 // Adds "seats" (host first, then the eight guest seats), "wait_lists", "rows" (the number of

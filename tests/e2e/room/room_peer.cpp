@@ -17,9 +17,14 @@
 //   create TITLE TEMPLET    the own room's window (create road)
 //   leave | close_owner | close   EnsureLeave, CloseRoomByOwner, a close request (quit box)
 //   kick TOKEN              the window's kick of a member (server kick, "kick_out")
+//   accept TOKEN | reject TOKEN   the window's accept or reject of a member who asked for a seat
 //   answer yes|no           answers the newest message box
 //   cmd, text, custom, gift, balance   the room protocol (peer_room_protocol.h)
-//   state                   -> state (with seats, wait lists and the own microphone)
+//   state                   -> state (with seats, wait lists and the own microphone, the gift
+//                           banner as drawn ("banner": visible, sender, receiver, amount,
+//                           amount_visible, sign, digits: the five slots' pictures), and
+//                           "requests": how many requests of each API function the program
+//                           sent so far, by the tag its log line starts with, "api::InBlack"...)
 //   quit
 // Events on stdout, one JSON object per line with "event": ready, logged_in, login_failed,
 // enter_reply, opened, open_error, enter, exit, member_in, member_out, link_error,
@@ -27,7 +32,11 @@
 // command (each 312 with its record), msg (received), send_result, force_closed, cmd_reply,
 // gift_reply, balance; speaker (a speaking report reaching the window: uid or token).
 #include <QTimer>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -40,6 +49,7 @@
 #include "api/endpoints.h"
 #include "api/reply_parser.h"
 #include "api/toast.h"
+#include "app/log/log.h"
 #include "app/shell/voice_engines.h"
 #include "app/threads.h"
 #include "peer_events.h"
@@ -61,6 +71,7 @@
 #include "ruzerazo/session/ruzerazo_sdk_callback.h"
 #include "ruzerazo/dialogs/room_dialogs_impl.h"
 #include "ruzerazo/window/room_dialogs.h"
+#include "ruzerazo/window/widgets/ui_dashang_view.h"
 #include "ruzerazo/window/widgets/ui_seat_view.h"
 #include "source_dir.h"
 #include "test_audio_service.h"
@@ -77,6 +88,12 @@ namespace {
 
 constexpr char kImPassword[] = "907381";
 constexpr char kDataFolder[] = "ZiDedaVevu/";
+
+// The program's log, read back for the request counts: one file per peer process.
+std::string LogPath() {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir && *dir ? dir : "/tmp") + "/room_peer-" + std::to_string(::getpid()) + ".log";
+}
 
 nbase::MessageLoop* g_loop = nullptr;
 
@@ -164,6 +181,13 @@ class Peer {
       RoomInfo room;
       in >> room.room_title >> room.templet;
       ShowPeerRoomForm(true, room);
+    } else if (command == "accept" || command == "reject") {
+      RuzeRazoForm* form = OpenForm();
+      if (!form) return Error("no room window");
+      std::string token;
+      in >> token;
+      if (command == "accept") form->OnAccept(token);
+      if (command == "reject") form->OnReject(token);
     } else if (command == "leave" || command == "close_owner" || command == "close" || command == "kick") {
       RuzeRazoForm* form = OpenForm();
       if (!form) return Error("no room window");
@@ -265,8 +289,57 @@ class Peer {
       }
       fields["members"] = members;
       AddRoomProtocolState(*form, fields);
+      fields["banner"] = BannerState(*form);
     }
+    fields["requests"] = RequestCounts();
     Emit("state", fields);
+  }
+
+  // The gift banner as drawn: shown, names, the amount box and text, the combo sign's and each
+  // digit slot's picture ("" for none).
+  static Json::Value BannerState(RuzeRazoForm& form) {
+    Json::Value banner(Json::objectValue);
+    auto* view = dynamic_cast<UiDashangView*>(form.FindControl(L"giftview"));
+    banner["present"] = view != nullptr;
+    if (!view) return banner;
+    auto find = [view](const wchar_t* name) { return view->FindSubControl(name); };
+    const ui::Control* box = find(L"gift_box");
+    banner["visible"] = box && box->IsVisible();
+    for (const auto& [key, name] : {std::pair{"sender", L"sender"}, std::pair{"receiver", L"receiver"},
+                                    std::pair{"amount", L"gift_amount"}}) {
+      auto* label = dynamic_cast<ui::Label*>(find(name));
+      banner[key] = label ? label->GetUTF8Text() : "";
+    }
+    const ui::Control* amount_box = find(L"gift_amount_box");
+    banner["amount_visible"] = amount_box && amount_box->IsVisible();
+    const ui::Control* sign = find(L"ctr_x");
+    banner["sign"] = sign ? nbase::WideToUTF8(sign->GetBkImage()) : "";
+    Json::Value digits(Json::arrayValue);
+    for (int slot = 1; slot <= GiftBannerState::kDigitSlots; ++slot) {
+      const ui::Control* digit = find((L"ctr_" + std::to_wstring(slot)).c_str());
+      digits.append(digit ? nbase::WideToUTF8(digit->GetBkImage()) : "");
+    }
+    banner["digits"] = digits;
+    banner["gift_id"] = view->state().current().gift_id;
+    return banner;
+  }
+
+  // The requests sent so far, counted from the program's log: each sent request is one line
+  // "TAG: url=...".
+  static Json::Value RequestCounts() {
+    Json::Value counts(Json::objectValue);
+    std::ifstream log(LogPath());
+    std::string line;
+    constexpr std::string_view kMark = ": url=";
+    while (std::getline(log, line)) {
+      const std::size_t mark = line.find(kMark);
+      if (mark == std::string::npos) continue;
+      const std::size_t tag = line.rfind("api::", mark);
+      if (tag == std::string::npos) continue;
+      const std::string name = line.substr(tag, mark - tag);
+      counts[name] = counts.get(name, 0).asInt() + 1;
+    }
+    return counts;
   }
 
   void ReportMessageBoxes() {
@@ -317,6 +390,7 @@ int main() {
   misc.Start();
   // The room window's seats are the program's seat widgets, as the program registers them.
   RegisterSeatViewControl();
+  RegisterDashangViewControl();
   ui::GlobalManager::Startup(nbase::UTF8ToWide(talvo_test::ThemeDir()), CreateCustomControl);
   // The room window's dialogs, as the program registers them.
   SetRoomDialogs(MakeRoomDialogs());
@@ -328,6 +402,7 @@ int main() {
   nim_http::Init();
   RuzeRazoSdkCallback::RegisterCallbacks();
 
+  LogFile::GetInstance()->Configure(nbase::UTF8ToWide(room_peer::LogPath()), kLogApp);
   room_peer::Peer peer;
   peer.Start();
   // Commands come from a reader thread and run on the UI loop in their order.
@@ -348,5 +423,6 @@ int main() {
   ui::GlobalManager::Shutdown();
   misc.Stop();
   nbase::ThreadManager::UnregisterThread();
+  std::remove(room_peer::LogPath().c_str());
   std::_Exit(0);
 }

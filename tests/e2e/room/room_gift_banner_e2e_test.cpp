@@ -1,0 +1,143 @@
+// The gift banner end to end: room_peer A (owner, watching), B and C in one room of a real
+// talvo-service; C's gifts to B come to A's window as 303 and show on its banner: the run's
+// combo digits, the rebuild by another gift, the amount, the hiding 2 s after, and the ban and
+// host-list requests of room_peer's commands.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "e2e/room/room_peer_client.h"
+#include "e2e/room/room_service_suite.h"
+
+namespace {
+
+using room_test::RoomPeer;
+using namespace std::chrono_literals;
+
+constexpr char kRoom[] = "100007";  // 音乐分享会, owner 13800000011, template 3
+constexpr char kOwner[] = "13800000011";
+constexpr char kReceiver[] = "13800000006";
+constexpr char kGiver[] = "13800000001";  // 5000 diamonds
+
+struct Client {
+  RoomPeer peer;
+  std::string token;
+};
+
+class RoomGiftBannerTest : public room_test::RoomServiceSuite {
+ protected:
+  void EnterAll() {
+    const char* mobiles[] = {kOwner, kReceiver, kGiver};
+    Client* clients[] = {&a_, &b_, &c_};
+    for (int i = 0; i < 3; ++i) {
+      Client& client = *clients[i];
+      ASSERT_TRUE(client.peer.Start());
+      const Json::Value me = client.peer.Login(mobiles[i]);
+      ASSERT_FALSE(me.isNull()) << client.peer.Transcript();
+      client.token = me["token"].asString();
+      client.peer.Send(std::string("join ") + kRoom);
+      const Json::Value enter = client.peer.WaitFor("enter", 30s);
+      ASSERT_EQ(enter["code"].asInt(), 200) << client.peer.Transcript();
+    }
+    ASSERT_TRUE(Banner([](const Json::Value& s) { return s["members"].size() >= 3; }));
+  }
+
+  // Until A's state satisfies `wanted`.
+  bool Banner(const RoomPeer::Predicate& wanted) {
+    last_ = a_.peer.WaitForState(
+        [&](const Json::Value& s) { return s["window"].asBool() && wanted(s); }, 10s);
+    return wanted(last_);
+  }
+  void Give(const std::string& gift_id, const std::string& amount) {
+    c_.peer.Send("gift " + b_.token + " " + gift_id + " 0 " + amount);
+    const Json::Value reply = c_.peer.WaitFor("gift_reply");
+    ASSERT_TRUE(reply["ok"].asBool()) << c_.peer.Transcript();
+  }
+  static std::vector<std::string> Digits(const Json::Value& state) {
+    std::vector<std::string> digits;
+    for (const Json::Value& d : state["banner"]["digits"]) digits.push_back(d.asString());
+    return digits;
+  }
+  static std::vector<std::string> Slots(std::vector<std::string> digits) {
+    while (digits.size() < 5) digits.push_back("");
+    return digits;
+  }
+
+  Client a_, b_, c_;
+  Json::Value last_;
+};
+
+TEST_F(RoomGiftBannerTest, ARunCountsOnTheBannerAnotherGiftRebuildsItAndItHidesTwoSecondsAfter) {
+  EnterAll();
+  ASSERT_TRUE(last_["banner"]["present"].asBool());
+  EXPECT_FALSE(last_["banner"]["visible"].asBool()) << "hidden before any gift";
+
+  // The run of gift 1 from C to B: 1, 2, 3 ... 12, each within the service's run window.
+  for (int n = 1; n <= 12; ++n) {
+    Give("1", "1");
+    const std::string text = std::to_string(n);
+    std::vector<std::string> expected;
+    for (char digit : text) expected.push_back(std::string("lianji/") + digit + ".png");
+    if (n == 1 || n == 2 || n == 3 || n == 12) {
+      EXPECT_TRUE(Banner([&](const Json::Value& s) { return Digits(s) == Slots(expected); }))
+          << "combo " << n << ": " << last_["banner"];
+      EXPECT_EQ(last_["banner"]["sign"].asString(), "lianji/x.png");
+      EXPECT_EQ(last_["banner"]["receiver"].asString(), "月老");
+      EXPECT_EQ(last_["banner"]["sender"].asString(), "小鹿主持");
+      EXPECT_FALSE(last_["banner"]["amount_visible"].asBool()) << "an amount of 1";
+    }
+  }
+  // It hides within a bound after the last gift, and its digits go.
+  EXPECT_TRUE(Banner([](const Json::Value& s) { return !s["banner"]["visible"].asBool(); }))
+      << last_["banner"];
+  EXPECT_EQ(Digits(last_), Slots({}));
+
+  // Another gift, of an amount of 10, rebuilds the banner at its own run's 1.
+  Give("2", "10");
+  EXPECT_TRUE(Banner([](const Json::Value& s) {
+    return s["banner"]["visible"].asBool() && s["banner"]["gift_id"].asString() == "2";
+  })) << last_["banner"];
+  EXPECT_EQ(Digits(last_), Slots({"lianji/1.png"}));
+  EXPECT_TRUE(last_["banner"]["amount_visible"].asBool());
+  EXPECT_EQ(last_["banner"]["amount"].asString(), "x10");
+}
+
+TEST_F(RoomGiftBannerTest, TheBannerShowsForTwoSecondsWhateverComesWithinThem) {
+  EnterAll();
+  Give("3", "1");
+  const auto first = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Banner([](const Json::Value& s) { return s["banner"]["visible"].asBool(); }));
+  Give("3", "1");  // within the two seconds: digits change, the hiding stays where it was
+  ASSERT_TRUE(Banner([](const Json::Value& s) { return !s["banner"]["visible"].asBool(); }));
+  const auto shown = std::chrono::steady_clock::now() - first;
+  EXPECT_GE(shown, 1500ms) << "two 1 s steps after the first gift reached A";
+  EXPECT_LT(shown, 5s) << "the second gift did not put it off by much";
+}
+
+TEST_F(RoomGiftBannerTest, TheBanAndAddHostCommandsSendTheirRequests) {
+  EnterAll();
+  a_.peer.Send("add_host " + b_.token);
+  const Json::Value added = a_.peer.WaitFor("add_host_reply");
+  EXPECT_TRUE(added["ok"].asBool()) << a_.peer.Transcript();
+  c_.peer.Send("add_host " + b_.token);
+  const Json::Value refused = c_.peer.WaitFor("add_host_reply");
+  EXPECT_FALSE(refused["ok"].asBool());
+  EXPECT_EQ(refused["msg"].asString(), "只有房主可以操作");
+
+  a_.peer.Send("black " + c_.token + " 恶意刷屏");
+  EXPECT_TRUE(a_.peer.WaitFor("black_reply")["ok"].asBool()) << a_.peer.Transcript();
+  EXPECT_FALSE(c_.peer.WaitFor("exit", 10s).isNull()) << c_.peer.Transcript();
+  EXPECT_TRUE(Banner([&](const Json::Value& s) {
+    for (const Json::Value& m : s["members"]) {
+      if (m["token"].asString() == c_.token) return false;
+    }
+    return true;
+  })) << "C's row goes from A's list";
+  const Json::Value requests = a_.peer.State()["requests"];
+  EXPECT_EQ(requests["api::InBlack"].asInt(), 1) << requests;
+  EXPECT_EQ(requests["api::AddHost"].asInt(), 1) << requests;
+}
+
+}  // namespace
