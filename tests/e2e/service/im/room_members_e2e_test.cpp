@@ -213,15 +213,19 @@ TEST_F(RoomMembersTest, TheBlacklistSendsTheMemberOutFreesHisSeatAndKeepsHimOutU
     std::string code;
     std::string msg;
   } refused[] = {
-      {"no access token", "", b.token, "", "4002", std::string(p::kMsgTokenInvalid)},
-      {"an old access token", owner.access_token, b.token, "", "4002", std::string(p::kMsgTokenInvalid)},
+      {"no access token", SignedClient::kNoAccessToken, b.token, owner.token, "4002",
+       std::string(p::kMsgTokenInvalid)},
+      {"an old access token", owner.access_token, b.token, owner.token, "4002",
+       std::string(p::kMsgTokenInvalid)},
       {"another's operator token", owner_now.access_token, b.token, admin.token, "4002",
        std::string(p::kMsgTokenInvalid)},
-      {"a plain member", plain.access_token, b.token, "", "8001", std::string(p::kMsgNotOwnerOrAdmin)},
-      {"oneself", owner_now.access_token, owner.token, "", "US0025", "US0025"},
-      {"the owner", admin.access_token, owner.token, "", "8001", std::string(p::kMsgBlackOwner)},
-      {"an admin", owner_now.access_token, admin.token, "", "8001", std::string(p::kMsgBlackAdmin)},
-      {"nobody", owner_now.access_token, "nobody", "", "8001", std::string(p::kMsgUserNotFound)},
+      {"no operator token", owner_now.access_token, b.token, "", "4002", std::string(p::kMsgTokenInvalid)},
+      {"a plain member", plain.access_token, b.token, plain.token, "8001",
+       std::string(p::kMsgNotOwnerOrAdmin)},
+      {"oneself", owner_now.access_token, owner.token, owner.token, "US0025", "US0025"},
+      {"the owner", admin.access_token, owner.token, admin.token, "8001", std::string(p::kMsgBlackOwner)},
+      {"an admin", owner_now.access_token, admin.token, owner.token, "8001", std::string(p::kMsgBlackAdmin)},
+      {"nobody", owner_now.access_token, "nobody", owner.token, "8001", std::string(p::kMsgUserNotFound)},
   };
   for (const Case& r : refused) {
     const Json::Value reply = ban(r.access, r.target, r.operate);
@@ -257,16 +261,20 @@ TEST_F(RoomMembersTest, TheBlacklistSendsTheMemberOutFreesHisSeatAndKeepsHimOutU
   list_params["token"] = c.token;
   EXPECT_EQ(Content(p::kPathBlackList, list_params)["msg"].asString(), p::kMsgNotOwnerOrAdmin);
 
-  auto lift = [&](const std::string& access, const std::string& target) {
+  auto lift = [&](const Account& by, const std::string& access, const std::string& target) {
     Json::Value params(Json::objectValue);
     params["room_id"] = kRadio2.room_id;
     params["user_token"] = target;
+    params["operateUserToken"] = by.token;
     return Content(p::kPathOutBlack, params, access);
   };
-  EXPECT_EQ(lift(plain.access_token, b.token)["msg"].asString(), p::kMsgNotOwnerOrAdmin);
-  EXPECT_EQ(lift(owner_now.access_token, b.token)["code"].asString(), "8000");
-  EXPECT_EQ(lift(owner_now.access_token, b.token)["code"].asString(), "US0026") << "listed no more";
-  EXPECT_EQ(lift(owner_now.access_token, c.token)["code"].asString(), "US0026") << "never listed";
+  EXPECT_EQ(lift(plain, plain.access_token, b.token)["msg"].asString(), p::kMsgNotOwnerOrAdmin);
+  EXPECT_EQ(lift(owner, owner.access_token, b.token)["code"].asString(), "4002") << "an old login";
+  EXPECT_EQ(lift(owner, owner_now.access_token, b.token)["code"].asString(), "8000");
+  EXPECT_EQ(lift(owner, owner_now.access_token, b.token)["code"].asString(), "US0026")
+      << "listed no more";
+  EXPECT_EQ(lift(owner, owner_now.access_token, c.token)["code"].asString(), "US0026")
+      << "never listed";
   EXPECT_EQ(Code(b.Enter(kRadio2.chat_room_id, "back")), 200);
 }
 
