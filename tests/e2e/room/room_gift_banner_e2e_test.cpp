@@ -116,6 +116,38 @@ TEST_F(RoomGiftBannerTest, TheBannerShowsForTwoSecondsWhateverComesWithinThem) {
   EXPECT_LT(shown, 5s) << "the second gift did not put it off by much";
 }
 
+TEST_F(RoomGiftBannerTest, AcceptAndRejectGoThroughTheWindowOfTheOwner) {
+  EnterAll();
+  auto waits = [](const Json::Value& s, const std::string& token) {
+    for (const Json::Value& list : s["wait_lists"]) {
+      for (const Json::Value& t : list["tokens"]) {
+        if (t.asString() == token) return true;
+      }
+    }
+    return false;
+  };
+  auto seated = [](const Json::Value& s, const std::string& token) {
+    for (const Json::Value& seat : s["seats"]) {
+      if (seat["token"].asString() == token) return true;
+    }
+    return false;
+  };
+  for (Client* asker : {&b_, &c_}) {
+    asker->peer.Send("cmd 01 seatType=0");
+    ASSERT_TRUE(asker->peer.WaitFor("cmd_reply")["ok"].asBool()) << asker->peer.Transcript();
+  }
+  ASSERT_TRUE(Banner([&](const Json::Value& s) { return waits(s, b_.token) && waits(s, c_.token); }))
+      << last_["wait_lists"];
+  a_.peer.Send("accept " + b_.token);
+  EXPECT_TRUE(Banner([&](const Json::Value& s) { return seated(s, b_.token) && !waits(s, b_.token); }))
+      << last_["seats"];
+  a_.peer.Send("reject " + c_.token);
+  EXPECT_TRUE(Banner([&](const Json::Value& s) { return !waits(s, c_.token) && !seated(s, c_.token); }))
+      << last_["wait_lists"];
+  a_.peer.Send("accept nobody");
+  EXPECT_FALSE(a_.peer.WaitFor("error").isNull()) << "no such wait-list member";
+}
+
 TEST_F(RoomGiftBannerTest, TheBanAndAddHostCommandsSendTheirRequests) {
   EnterAll();
   a_.peer.Send("add_host " + b_.token);

@@ -17,7 +17,7 @@
 //   create TITLE TEMPLET    the own room's window (create road)
 //   leave | close_owner | close   EnsureLeave, CloseRoomByOwner, a close request (quit box)
 //   kick TOKEN              the window's kick of a member (server kick, "kick_out")
-//   accept TOKEN | reject TOKEN   the window's accept or reject of a member who asked for a seat
+//   accept TOKEN | reject TOKEN   the window's accept or reject of a member on its wait lists
 //   answer yes|no           answers the newest message box
 //   cmd, text, custom, gift, balance   the room protocol (peer_room_protocol.h)
 //   state                   -> state (with seats, wait lists and the own microphone, the gift
@@ -186,8 +186,17 @@ class Peer {
       if (!form) return Error("no room window");
       std::string token;
       in >> token;
-      if (command == "accept") form->OnAccept(token);
-      if (command == "reject") form->OnReject(token);
+      // The member as his wait-list row holds him.
+      const RoomMember* waiting = nullptr;
+      for (int i = 0; i < kWaitListCount && !waiting; ++i) {
+        for (const RoomMember& member : form->wait_lists().list(i).members) {
+          if (member.token == token) waiting = &member;
+        }
+      }
+      if (!waiting) return Error("no wait-list member " + token);
+      const RoomMember member = *waiting;
+      if (command == "accept") form->OnAccept(member, true);
+      if (command == "reject") form->OnReject(member);
     } else if (command == "leave" || command == "close_owner" || command == "close" || command == "kick") {
       RuzeRazoForm* form = OpenForm();
       if (!form) return Error("no room window");
