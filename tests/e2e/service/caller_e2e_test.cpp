@@ -53,6 +53,8 @@ struct ActingEndpoint {
   std::string host;
   std::string path;
   Json::Value params;  // the victim's session token goes under own_key
+  // Empty for an endpoint that names no own token: the access token alone says who asks, so
+  // one's own access token acts for oneself (refused there as not the room's owner).
   std::string own_key = "token";
 };
 
@@ -122,6 +124,11 @@ TEST_F(CallerE2e, NoAccountIsActedForWithoutItsOwnAccessToken) {
       {room, std::string(p::kPathOpenRoom), Object({{"roomId", "100001"}, {"roomName", "taken"}, {"template", "1"}, {"tag", "x"}})},
       {room, std::string(p::kPathCloseRoom) + "100001", Object({})},
       {room, std::string(p::kPathSpeakCommand), Object({{"roomId", "100001"}, {"cmd", "10"}, {"relationIndex", "1"}})},
+      {content, std::string(p::kPathBlackList), Object({{"room_id", "100001"}})},
+      {content, std::string(p::kPathInBlack), Object({{"room_id", "100001"}, {"user_token", attacker_token}}), "operateUserToken"},
+      {content, std::string(p::kPathOutBlack), Object({{"room_id", "100002"}, {"user_token", attacker_token}}), "operateUserToken"},
+      {content, std::string(p::kPathAddHost), Object({{"roomId", "100001"}, {"presideToken", attacker_token}}), ""},
+      {content, std::string(p::kPathRemoveHost), Object({{"roomId", "100001"}, {"presideToken", victim_token}}), ""},
   };
 
   const std::filesystem::path service_db = service_->data_dir() / "service.db";
@@ -139,10 +146,14 @@ TEST_F(CallerE2e, NoAccountIsActedForWithoutItsOwnAccessToken) {
                               {"a logged-out access token", logged_out}};
   for (const ActingEndpoint& endpoint : endpoints) {
     Json::Value params = endpoint.params;
-    params[endpoint.own_key] = victim_token;
+    if (!endpoint.own_key.empty()) params[endpoint.own_key] = victim_token;
     for (const Attempt& attempt : attempts) {
       const HttpResult r = client_->Post(endpoint.host, endpoint.path, params, attempt.access_token);
       EXPECT_EQ(r.status, 200) << endpoint.path << ": " << attempt.what;
+      if (endpoint.own_key.empty() && attempt.access_token == own_access) {
+        EXPECT_EQ(r.json["msg"].asString(), std::string(p::kMsgNotOwner)) << endpoint.path;
+        continue;
+      }
       EXPECT_EQ(ReplyCode(r), std::string(p::kCodeTokenInvalid))
           << endpoint.path << ": " << attempt.what << ": " << r.body;
       EXPECT_EQ(r.json["msg"].asString(), std::string(p::kMsgTokenInvalid)) << endpoint.path;
