@@ -1,16 +1,21 @@
 #include "platform/os/process.h"
 
 #include <dirent.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/base/path_util.h"
 #include "platform/os/folders.h"
@@ -185,6 +190,9 @@ bool StartProcess(const std::vector<std::string>& argv, pid_t* pid,
 std::vector<pid_t> FindProcessesByPath(const std::string& executable_path) {
   std::vector<pid_t> ids;
   if (executable_path.empty()) return ids;
+  // The kernel's link names the file with its links resolved: so must the path.
+  char resolved[PATH_MAX];
+  const std::string wanted = ::realpath(executable_path.c_str(), resolved) ? resolved : executable_path;
   DIR* proc = ::opendir("/proc");
   if (!proc) return ids;
   while (dirent* entry = ::readdir(proc)) {
@@ -196,7 +204,7 @@ std::vector<pid_t> FindProcessesByPath(const std::string& executable_path) {
     char target[4096];
     ssize_t n = ::readlink(link, target, sizeof(target) - 1);
     if (n <= 0) continue;  // gone, a kernel thread, or not ours to read
-    if (executable_path.compare(0, std::string::npos, target, static_cast<size_t>(n)) == 0) {
+    if (wanted.compare(0, std::string::npos, target, static_cast<size_t>(n)) == 0) {
       ids.push_back(static_cast<pid_t>(id));
     }
   }
@@ -209,10 +217,49 @@ pid_t FindProcessIdByPath(const std::string& executable_path) {
   return ids.empty() ? 0 : ids.front();
 }
 
+namespace {
+
+bool OwnProcess(pid_t id) {
+  struct stat info {};
+  return ::stat(("/proc/" + std::to_string(id)).c_str(), &info) == 0 && info.st_uid == ::geteuid();
+}
+
+// The ids of `ids` whose process is still running that executable (a zombie has no exe link).
+std::vector<pid_t> StillRunning(const std::vector<pid_t>& ids, const std::string& executable_path) {
+  const std::vector<pid_t> now = FindProcessesByPath(executable_path);
+  std::vector<pid_t> left;
+  for (pid_t id : ids) {
+    if (std::find(now.begin(), now.end(), id) != now.end()) left.push_back(id);
+  }
+  return left;
+}
+
+}  // namespace
+
 bool KillProcessesByPath(const std::string& executable_path) {
   std::vector<pid_t> ids = FindProcessesByPath(executable_path);
-  for (pid_t id : ids) ::kill(id, SIGKILL);
+  std::erase_if(ids, [](pid_t id) { return id == ::getpid() || !OwnProcess(id); });
+  for (pid_t id : ids) ::kill(id, SIGTERM);
+  // Polled with a bound: the caller goes on once they have ended.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kKillGraceMs);
+  std::vector<pid_t> left = StillRunning(ids, executable_path);
+  while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    left = StillRunning(left, executable_path);
+  }
+  for (pid_t id : left) ::kill(id, SIGKILL);
   return !ids.empty();
+}
+
+bool IsOtherExecutable(const std::string& path) {
+  struct stat target {};
+  struct stat self {};
+  if (path.empty() || ::access(path.c_str(), X_OK) != 0 || ::stat(path.c_str(), &target) != 0 ||
+      !S_ISREG(target.st_mode)) {
+    return false;
+  }
+  if (::stat("/proc/self/exe", &self) != 0) return false;
+  return target.st_dev != self.st_dev || target.st_ino != self.st_ino;
 }
 
 bool RelaunchSelf(const std::vector<std::string>& arguments) {

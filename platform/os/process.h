@@ -22,12 +22,17 @@ bool StartProcess(const std::vector<std::string>& argv, pid_t* pid = nullptr,
                   const std::vector<std::string>& extra_env = {});
 
 // The ids of the processes (of any user whose /proc entry we may read) whose executable is
-// exactly `executable_path`.
+// exactly `executable_path`, links in it resolved.
 std::vector<pid_t> FindProcessesByPath(const std::string& executable_path);
 // The first of them, or 0.
 pid_t FindProcessIdByPath(const std::string& executable_path);
-// Sends SIGKILL to each of them; true when at least one matched.
+// Ends those of them that run as this user: SIGTERM, then SIGKILL for any still there after
+// kKillGrace. True when at least one matched.
+inline constexpr int kKillGraceMs = 2000;
 bool KillProcessesByPath(const std::string& executable_path);
+
+// True when the path names an executable regular file other than this program's own.
+bool IsOtherExecutable(const std::string& path);
 
 // Starts this program's executable again with the arguments, marked as a relaunch (see
 // kRelaunchEnvVar in lock_file.h).

@@ -13,6 +13,9 @@
 
 namespace {
 
+// PATH_MAX: a longer path names no file the system can open.
+constexpr size_t kMaxPathChars = 4096;
+
 // Takes a lock this process then holds until it ends.
 nos::LockStatus HoldLock(const std::string& name, std::chrono::milliseconds wait) {
   static std::mutex mutex;
@@ -49,8 +52,24 @@ uint32_t FindProcessIdByPath(const std::wstring& path) {
   return static_cast<uint32_t>(nos::FindProcessIdByPath(nbase::WideToUTF8(path)));
 }
 
+bool IsStartablePlayerPath(const std::wstring& path) {
+  if (path.empty() || path.front() != L'/' || path.size() >= kMaxPathChars) return false;
+  // Only Unicode scalar values: a lone surrogate or a code beyond U+10FFFF names no file.
+  for (wchar_t c : path) {
+    const auto code = static_cast<uint32_t>(c);
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  }
+  return nos::IsOtherExecutable(nbase::WideToUTF8(path));
+}
+
 bool KillProcessesByPath(const std::wstring& path) {
+  if (!IsStartablePlayerPath(path)) return false;
   return nos::KillProcessesByPath(nbase::WideToUTF8(path));
+}
+
+bool StartProgram(const std::wstring& path) {
+  if (path.empty()) return false;
+  return nos::StartProcess({nbase::WideToUTF8(path)});
 }
 
 bool StartProcess(const std::wstring& command_line) {

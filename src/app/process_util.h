@@ -19,10 +19,17 @@ bool HoldNamedLock(const std::string& name);
 // them); the new process sees exactly this text as its command line.
 bool RelaunchSelf(const std::wstring& params);
 
-// Processes whose executable is exactly this path (Linux paths are case-sensitive).
+// Processes whose executable is exactly this path (Linux paths are case-sensitive, links
+// resolved).
 uint32_t FindProcessIdByPath(const std::wstring& path);
+// Ends this user's processes of the path (SIGTERM, SIGKILL after 2 s). Ends nothing, and is
+// false, unless the path is absolute and names an executable file other than this program.
 bool KillProcessesByPath(const std::wstring& path);
+// The path is absolute, valid text, names an executable regular file, and is not this program.
+bool IsStartablePlayerPath(const std::wstring& path);
 
 // Starts a program from a command line (split as Windows programs split theirs), without a
 // shell; true once it runs.
 bool StartProcess(const std::wstring& command_line);
+// Starts the program at `path` with no arguments (a path with blanks stays one path).
+bool StartProgram(const std::wstring& path);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "app/app_dirs.h"
@@ -102,6 +104,48 @@ TEST(ProcessUtilTest, StartProcessSplitsTheCommandLine) {
   EXPECT_FALSE(StartProcess(L"talvo-no-such-program"));
   EXPECT_EQ(FindProcessIdByPath(nbase::UTF8ToWide(dir.path() + "nothing")), 0u);
   EXPECT_FALSE(KillProcessesByPath(nbase::UTF8ToWide(dir.path() + "nothing")));
+}
+
+// Only a path the user could mean as another program: nothing else is ended or started.
+TEST(ProcessUtilTest, APlayerPathMustBeAnotherProgramsAbsoluteExecutable) {
+  ScopedTempDir dir;
+  const std::string player = dir.path() + "a player";  // a blank in its name
+  std::filesystem::copy_file("/bin/sleep", player);
+  const std::string plain = dir.path() + "plain";
+  std::ofstream(plain) << "x";
+  const std::wstring self = nbase::UTF8ToWide(std::filesystem::read_symlink("/proc/self/exe").string());
+  std::wstring surrogate = nbase::UTF8ToWide(player);
+  surrogate.push_back(static_cast<wchar_t>(0xD800));
+  const struct {
+    std::wstring path;
+    bool startable;
+  } cases[] = {
+      {nbase::UTF8ToWide(player), true},
+      {L"", false},
+      {L"sleep", false},
+      {L"bin/sleep", false},
+      {nbase::UTF8ToWide(dir.path()), false},
+      {nbase::UTF8ToWide(plain), false},
+      {nbase::UTF8ToWide(dir.path() + "missing"), false},
+      {self, false},
+      {L"/" + std::wstring(5000, L'a'), false},
+      {surrogate, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsStartablePlayerPath(c.path), c.startable) << nbase::WideToUTF8(c.path);
+    if (!c.startable) EXPECT_FALSE(KillProcessesByPath(c.path)) << nbase::WideToUTF8(c.path);
+  }
+}
+
+// A path with blanks is one program, its sole argument, never split into words.
+TEST(ProcessUtilTest, StartProgramKeepsAPathWithBlanksWhole) {
+  ScopedTempDir dir;
+  const std::string program = dir.path() + "my player";
+  std::filesystem::copy_file("/bin/sleep", program);
+  ASSERT_FALSE(StartProcess(nbase::UTF8ToWide(program))) << "a command line splits it";
+  // sleep without an argument ends at once with an error: started is all it shows.
+  EXPECT_TRUE(StartProgram(nbase::UTF8ToWide(program)));
+  EXPECT_FALSE(StartProgram(L""));
 }
 
 }  // namespace

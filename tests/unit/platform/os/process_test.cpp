@@ -60,6 +60,43 @@ TEST_F(ProcessTest, StartFindAndKillByPath) {
   EXPECT_TRUE(WaitUntil([&] { return nos::FindProcessIdByPath(program_) == 0; }));
 }
 
+// A process that ignores SIGTERM gets SIGKILL once the grace is over; one that does not ends
+// at once. A link to the program finds its processes too.
+TEST_F(ProcessTest, KillAsksFirstAndForcesAfterTheGraceAndLinksAreResolved) {
+  const std::string link = dir_.path() + "link-to-sleeper";
+  std::filesystem::create_symlink(program_, link);
+  // Ignored signals stay ignored across exec.
+  ASSERT_TRUE(nos::StartProcess({"/bin/sh", "-c", "trap '' TERM; exec \"$0\" 60", program_}));
+  ASSERT_TRUE(WaitUntil([&] { return nos::FindProcessesByPath(link).size() == 1; }));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(nos::KillProcessesByPath(link));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(nos::kKillGraceMs - 100));
+  EXPECT_TRUE(WaitUntil([&] { return nos::FindProcessIdByPath(program_) == 0; }));
+
+  ASSERT_TRUE(nos::StartProcess({program_, "60"}));
+  ASSERT_TRUE(WaitUntil([&] { return nos::FindProcessIdByPath(program_) != 0; }));
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(nos::KillProcessesByPath(program_));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(nos::kKillGraceMs));
+  EXPECT_TRUE(WaitUntil([&] { return nos::FindProcessIdByPath(program_) == 0; }));
+}
+
+TEST_F(ProcessTest, OnlyAnExecutableFileOtherThanThisProgramCounts) {
+  const std::string plain = dir_.path() + "plain.txt";
+  std::ofstream(plain) << "x";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string self_link = dir_.path() + "self-link";
+  std::filesystem::create_symlink(self, self_link);
+  const struct {
+    std::string path;
+    bool other;
+  } cases[] = {
+      {program_, true}, {"", false}, {dir_.path(), false}, {dir_.path() + "missing", false},
+      {plain, false},   {self, false}, {self_link, false}, {"/proc/self/exe", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nos::IsOtherExecutable(c.path), c.other) << c.path;
+}
+
 TEST_F(ProcessTest, FailuresToStartAreReported) {
   EXPECT_FALSE(nos::StartProcess({}));
   EXPECT_FALSE(nos::StartProcess({dir_.path() + "missing"}));
