@@ -5,9 +5,11 @@
 
 #include "app/app_dirs.h"
 #include "app/log/log.h"
+#include "app/text_util.h"
 #include "app/threads.h"
 #include "app/time_text.h"
 #include "login/context/app_context.h"
+#include "platform/audiohook/zego_audio_hook.h"
 #include "platform/base/string_util.h"
 #include "platform/media/protocol/voice_control.h"
 #include "platform/zego/zego_liveroom.h"
@@ -19,6 +21,7 @@
 #include "voice/zego/zego_log_texts.h"
 
 namespace LIVEROOM = ZEGO::LIVEROOM;
+namespace AUDIOHOOK = ZEGO::AUDIOHOOK;
 
 namespace {
 
@@ -26,6 +29,8 @@ constexpr int kLoginRole = LIVEROOM::Anchor;
 constexpr int kPublishFlag = LIVEROOM::ZEGO_MIX_STREAM;
 constexpr int kChannelMain = 0;
 constexpr int kAllStreamsPlayVolume = 100;
+// The kit's capture library, in the program folder.
+constexpr wchar_t kCaptureLibrary[] = L"ZegoMusicAudio.dll";
 
 // The engine whose sink the SDK calls: the SDK is one per process, and only the engine that
 // initialised it last may release it.
@@ -47,18 +52,42 @@ ZegoAudioSupport::~ZegoAudioSupport() {
   playingStreams_.clear();
 }
 
+// One player at a time: a start while capturing ends the running capture first.
 bool ZegoAudioSupport::StartHookMusicPlayer(const std::wstring& player_path) {
-  QLOG_APP(zego_log::kNoMusicCapture) << player_path;
-  return false;
+  if (hookingMusic_.load()) StopHookMusicPlayer();
+  AUDIOHOOK::InitAuidoHook();
+  const std::string player = Utf8ToAnsi(nbase::WideToUTF8(player_path));
+  const std::string library = Utf8ToAnsi(nbase::WideToUTF8(GetModuleDir() + kCaptureLibrary));
+  // A start that fails midway leaves nothing of the kit set up.
+  if (!AUDIOHOOK::StartAudioHook(player.c_str(), library.c_str()) || !AUDIOHOOK::StartAudioRecord() ||
+      !OwnsSdk() || !LIVEROOM::EnableAux(true)) {
+    AUDIOHOOK::UnInitAudioHook();
+    QLOG_APP(zego_log::kNoMusicCapture) << player_path;
+    return false;
+  }
+  hookingMusic_.store(true);
+  return true;
 }
 
-bool ZegoAudioSupport::IsHookingMusicPlayer() { return false; }
+bool ZegoAudioSupport::IsHookingMusicPlayer() { return hookingMusic_.load(); }
 
-void ZegoAudioSupport::StopHookMusicPlayer() {}
+// The kit is one per process: only the engine whose capture runs stops it, so a left engine
+// reaches nothing of the next room's capture or SDK.
+void ZegoAudioSupport::StopHookMusicPlayer() {
+  if (!hookingMusic_.exchange(false)) return;
+  AUDIOHOOK::StopAudioRecord();
+  if (OwnsSdk()) LIVEROOM::EnableAux(false);
+  AUDIOHOOK::UnInitAudioHook();
+}
 
-bool ZegoAudioSupport::FillMusicData(unsigned char* /*data*/, int* /*length*/, int* /*sample_rate*/,
-                                     int* /*channels*/) {
-  return false;
+bool ZegoAudioSupport::FillMusicData(unsigned char* data, int* length, int* sample_rate, int* channels) {
+  if (!length) return false;
+  if (!hookingMusic_.load()) {
+    *length = 0;
+    return false;
+  }
+  AUDIOHOOK::GetAUXData(data, length, sample_rate, channels);
+  return *length > 0;
 }
 
 void ZegoAudioSupport::SetMusicVolume(double factor) { musicVolume_.store(factor); }

@@ -33,7 +33,7 @@ class ZegoAudioSupport : public nbase::SupportWeakCallback, public IAudioService
   ZegoAudioSupport(const ZegoAudioSupport&) = delete;
   ZegoAudioSupport& operator=(const ZegoAudioSupport&) = delete;
 
-  // Music capture comes with its own kit; until then the engine never hooks a player.
+  // Music capture through the kit (platform/audiohook), mixed in as the SDK's aux input.
   bool StartHookMusicPlayer(const std::wstring& player_path) override;
   bool IsHookingMusicPlayer() override;
   void StopHookMusicPlayer() override;
@@ -107,6 +107,7 @@ class ZegoAudioSupport : public nbase::SupportWeakCallback, public IAudioService
   std::atomic<bool> micEnabled_{true};
   std::atomic<bool> captureStereo_{false};
   std::atomic<double> musicVolume_{0.5};
+  std::atomic<bool> hookingMusic_{false};
   std::atomic<bool> left_{false};
   std::function<void(bool)> joinCompletion_;  // kept, never called: the host hears the result
   std::atomic<IUserSpeakCallback*> speakCallback_{nullptr};

@@ -20,7 +20,7 @@ inline constexpr wchar_t kUnwantedPublication[] =
 inline constexpr wchar_t kPlayRetriesExhausted[] =
     L"ZegoAudioSupport: stream {0} refused {1} times, no further retry";
 inline constexpr wchar_t kNoMusicCapture[] =
-    L"ZegoAudioSupport::StartHookMusicPlayer {0}: music capture is not available";
+    L"ZegoAudioSupport::StartHookMusicPlayer {0}: music capture did not start";
 
 inline constexpr wchar_t kOnInitSdk[] = L"OnInitSDK nError = {0}";
 inline constexpr wchar_t kOnLoginRoom[] = L"OnLoginRoom errorCode = {0}";

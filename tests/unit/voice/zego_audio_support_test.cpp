@@ -18,6 +18,8 @@
 #include "platform/media/protocol/voice_control.h"
 #include "voice/zego/zego_audio_support.h"
 #include "voice_test_support.h"
+#include "goertzel.h"
+#include "scoped_env.h"
 #include "wait_until.h"
 
 using namespace voice_test;
@@ -459,7 +461,7 @@ TEST_F(ZegoEngineTest, MuteMicChangesTheStateOnlyWhenTheSdkAccepts) {
   EXPECT_TRUE(engine_->IsMicMuted());
 }
 
-TEST_F(ZegoEngineTest, MusicCaptureIsNotAvailableYetAndTheAuxInputGivesNothing) {
+TEST_F(ZegoEngineTest, NoCaptureStartsForAPathThatIsNoProgramAndTheAuxInputGivesNothing) {
   EXPECT_FALSE(engine_->StartHookMusicPlayer(L"/usr/bin/player"));
   EXPECT_FALSE(engine_->IsHookingMusicPlayer());
   EXPECT_DOUBLE_EQ(engine_->GetMusicVolume(), 0.5);
@@ -470,6 +472,60 @@ TEST_F(ZegoEngineTest, MusicCaptureIsNotAvailableYetAndTheAuxInputGivesNothing) 
   int length = sizeof block, rate = 0, channels = 0;
   sdk().publisher->OnAuxCallback(block, &length, &rate, &channels);
   EXPECT_EQ(length, 0);
+}
+
+// The kit captures (a fixed tone here, where no sound server routes a player) and the aux input
+// carries it at the music volume: none at 0, saturated without wrapping at 2; one capture at
+// a time; stopping, and leaving the channel, end it.
+TEST_F(ZegoEngineTest, ACapturedPlayerFeedsTheAuxInputAtTheMusicVolumeUntilStopped) {
+  ScopedEnv source("TALVO_MUSIC_SOURCE", "tone:660");
+  RunOnUi([this] { engine_->Init(); });
+  const auto block = [&] {
+    std::vector<std::int16_t> samples(1920);
+    int length = static_cast<int>(samples.size() * 2), rate = 0, channels = 0;
+    sdk().publisher->OnAuxCallback(reinterpret_cast<unsigned char*>(samples.data()), &length, &rate, &channels);
+    samples.resize(static_cast<std::size_t>(length) / 2);
+    return samples;
+  };
+  ASSERT_TRUE(engine_->StartHookMusicPlayer(L"/bin/sleep"));
+  EXPECT_TRUE(engine_->IsHookingMusicPlayer());
+  EXPECT_EQ(sdk().CallsOf("EnableAux").back(), "EnableAux 1");
+
+  const struct {
+    double volume;
+    int min_peak, max_peak;
+  } cases[] = {{0.0, 0, 0}, {0.5, 7500, 8500}, {1.0, 15500, 16800}, {2.0, 32767, 32768}};
+  for (const auto& c : cases) {
+    engine_->SetMusicVolume(c.volume);
+    const std::vector<std::int16_t> samples = block();
+    ASSERT_EQ(samples.size(), 1920u) << c.volume;
+    int peak = 0;
+    bool wrapped = false;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+      // A wrapped sample jumps across the range from its neighbour in the channel.
+      if (i >= 2) wrapped |= std::abs(samples[i] - samples[i - 2]) > 20000;
+    }
+    EXPECT_GE(peak, c.min_peak) << c.volume;
+    EXPECT_LE(peak, c.max_peak) << c.volume;
+    EXPECT_FALSE(wrapped) << c.volume;
+  }
+
+  // A second player: the first capture ends first, the second runs.
+  ASSERT_TRUE(engine_->StartHookMusicPlayer(L"/bin/true"));
+  EXPECT_TRUE(engine_->IsHookingMusicPlayer());
+  EXPECT_EQ(sdk().CallsOf("EnableAux"), (std::vector<std::string>{"EnableAux 0", "EnableAux 1", "EnableAux 0", "EnableAux 1"}));
+  engine_->SetMusicVolume(1.0);
+  EXPECT_GT(talvo_test::ToneAmplitude(block(), 660), 0) << "the tone still comes";
+
+  engine_->StopHookMusicPlayer();
+  EXPECT_FALSE(engine_->IsHookingMusicPlayer());
+  EXPECT_TRUE(block().empty());
+  EXPECT_EQ(sdk().CallsOf("EnableAux").back(), "EnableAux 0");
+
+  ASSERT_TRUE(engine_->StartHookMusicPlayer(L"/bin/sleep"));
+  RunOnUi([this] { engine_->LeaveChannel(); });
+  EXPECT_FALSE(engine_->IsHookingMusicPlayer());
 }
 
 TEST(AudioDeviceIdsTest, DefaultIdsAreReadIntoA512ByteBufferThatEndsInNul) {
