@@ -352,6 +352,12 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ShowInBlackDetailForm(const std::string& token);
   void SetMemberInBlack(const std::string& token, const std::string& reason);
 
+  // ---- Music mixing and the audio settings (ruzerazo_form_music.cpp, ruzerazo_form_audio.cpp)
+  void ToggleMusicMixing();
+  void OnMusicPlayerSelected(const std::wstring& player_path);
+  // The mixing button's text: what a click does, by whether the engine captures music.
+  std::wstring MusicMixingButtonText() const;
+
   // ---- Later features, logged until they are built (ruzerazo_form_later.cpp)
   void OnResourceDownloaded(HttpResourceType type, const std::string& id, const std::wstring& path);
   void ShowEmojiForm();
@@ -361,7 +367,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void RequestStopDispatchOrder(const std::string& reason);
   void RequestDispatchOrderCategory();
   void ContinueDispatchOrder();
-  void ToggleMusicMixing();
   void ShowGuardRank();
   void RequestMyRadioGuardInfo(int seat_index);
   void QueryMemberForProfile(const std::string& token);
@@ -390,6 +395,9 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   virtual void HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end);
 
  private:
+  void WaitForMusicService(const std::wstring& chosen, const std::wstring& service,
+                           std::chrono::steady_clock::time_point deadline);
+  void StartMusicCapture(const std::wstring& chosen, const std::wstring& target);
   // ---- ruzerazo_form_open.cpp
   void SetEntryState(RoomEntryState state);
   void ShowEntryState();
@@ -642,6 +650,9 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   LinkErrorSeries link_errors_;
   nbase::WeakCallbackFlag link_error_flag_;
   nbase::WeakCallbackFlag timer_flag_;
+  // The wait for a player's service process and the pause after it: dropped with the window
+  // or by the next choice.
+  nbase::WeakCallbackFlag music_wait_flag_;
   std::vector<nbase::StdClosure> after_destroyed_;
 
   // The room protocol's state.

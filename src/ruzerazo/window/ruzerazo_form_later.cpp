@@ -1,5 +1,5 @@
 // Room features still to come (emoji panel, rank lists, blind-date rounds, dispatch orders,
-// music mixing, guard seats, audio settings, user card, audition records): each
+// guard seats, audio settings, user card, audition records): each
 // entry exists under its name and says in the log that it did nothing.
 #include "app/log/log.h"
 #include "app/threads.h"
@@ -30,7 +30,6 @@ void RuzeRazoForm::RequestResetRoundCharm() { LogLater(L"RequestResetRoundCharm"
 void RuzeRazoForm::RequestStopDispatchOrder(const std::string&) { LogLater(L"RequestStopDispatchOrder"); }
 void RuzeRazoForm::RequestDispatchOrderCategory() { LogLater(L"RequestDispatchOrderCategory"); }
 void RuzeRazoForm::ContinueDispatchOrder() { LogLater(L"ContinueDispatchOrder"); }
-void RuzeRazoForm::ToggleMusicMixing() { LogLater(L"ToggleMusicMixing"); }
 void RuzeRazoForm::ShowGuardRank() { LogLater(L"ShowGuardRank"); }
 void RuzeRazoForm::RequestMyRadioGuardInfo(int) { LogLater(L"RequestMyRadioGuardInfo"); }
 void RuzeRazoForm::QueryMemberForProfile(const std::string&) { LogLater(L"QueryMemberForProfile"); }

@@ -172,6 +172,13 @@ inline constexpr int kAgoraMixed = 2;
 inline constexpr wchar_t kRoomIdColorAgora[] = L"white";
 inline constexpr wchar_t kRoomIdColor[] = L"color_dashang";
 inline constexpr wchar_t kAuxText[] = L"开启混音";
+inline constexpr wchar_t kAuxStopText[] = L"停止混音";
+// Rooms of the first voice engine ("mixed" 1), the only one that captures music.
+inline constexpr int kZegoMixed = 1;
+inline constexpr wchar_t kLogMusicRefused[] = L"RuzeRazoForm::OnMusicPlayerSelected: {0} refused ({1})";
+inline constexpr wchar_t kLogMusicServiceMissing[] =
+    L"RuzeRazoForm::OnMusicPlayerSelected: {0} did not appear within {1} ms, music capture not started";
+inline constexpr wchar_t kLogMusicStartFailed[] = L"RuzeRazoForm::OnMusicPlayerSelected: capture of {0} did not start";
 inline constexpr wchar_t kSeatMutedByHost[] = L"此位子已禁音";
 // The speak-request button's data: what its next click does.
 inline constexpr char kLineUp[] = "lineup";

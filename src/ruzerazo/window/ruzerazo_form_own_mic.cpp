@@ -57,7 +57,7 @@ void RuzeRazoForm::ShowSelfSpeaking() {
   }
   if (btn_enable_aux_) {
     btn_enable_aux_->SetEnabled(true);
-    btn_enable_aux_->SetText(names::kAuxText);
+    btn_enable_aux_->SetText(MusicMixingButtonText());
   }
   if (wait_lists_.Remove(my_token_)) WaitListsChanged();
   UpdateSpeakRequestButton(my_token_, speak_button::kSeated, "");
@@ -75,7 +75,7 @@ void RuzeRazoForm::ShowSelfMuted() {
   }
   if (btn_enable_aux_) {
     btn_enable_aux_->SetEnabled(true);
-    btn_enable_aux_->SetText(names::kAuxText);
+    btn_enable_aux_->SetText(MusicMixingButtonText());
   }
   if (wait_lists_.Remove(my_token_)) WaitListsChanged();
   UpdateSpeakRequestButton(my_token_, speak_button::kSeated, "");
@@ -98,7 +98,7 @@ void RuzeRazoForm::ShowSelfOffSeat() {
   }
   if (btn_enable_aux_) {
     btn_enable_aux_->SetEnabled(false);
-    btn_enable_aux_->SetText(names::kAuxText);
+    btn_enable_aux_->SetText(MusicMixingButtonText());
   }
   if (wait_lists_.Remove(my_token_)) WaitListsChanged();
   UpdateSpeakRequestButton(my_token_, speak_button::kRequest, "");
