@@ -163,14 +163,17 @@ class AudioHookServerTest : public AudioHookTest {
 };
 
 TEST_F(AudioHookServerTest, ThePlayersStreamIsTakenCapturedAndPutBackAnotherProgramsIsLeft) {
-  // The player and another program playing the same way (a copy: another file).
+  // The player and another program playing the same way (a copy: another file). Private
+  // copies: other tests may run the test player meanwhile.
+  const std::string player_path = dir_.path() + "the_player";
   const std::string other_program = dir_.path() + "other_player";
+  std::filesystem::copy_file(kPlayer, player_path);
   std::filesystem::copy_file(kPlayer, other_program);
-  ChildProcess player({kPlayer}, dir_.path() + "player.out");
+  ChildProcess player({player_path}, dir_.path() + "player.out");
   ChildProcess other({other_program}, dir_.path() + "other.out");
   std::vector<pid_t> player_ids, other_ids;
   ASSERT_TRUE(WaitUntil([&] {
-    player_ids = nos::FindProcessesByPath(kPlayer);
+    player_ids = nos::FindProcessesByPath(player_path);
     other_ids = nos::FindProcessesByPath(other_program);
     return player_ids.size() == 1 && other_ids.size() == 1 && !SinkOf(std::to_string(player_ids[0])).empty() &&
            !SinkOf(std::to_string(other_ids[0])).empty();
@@ -181,18 +184,17 @@ TEST_F(AudioHookServerTest, ThePlayersStreamIsTakenCapturedAndPutBackAnotherProg
 
   ScopedEnv source("TALVO_MUSIC_SOURCE", "");
   ASSERT_TRUE(hook::InitAuidoHook());
-  ASSERT_TRUE(hook::StartAudioHook(kPlayer.c_str(), kLibrary.c_str()));
+  ASSERT_TRUE(hook::StartAudioHook(player_path.c_str(), kLibrary.c_str()));
   EXPECT_TRUE(KitModules());
   EXPECT_TRUE(WaitUntil([&] { return SinkOf(player_pid) != output && !SinkOf(player_pid).empty(); }, 10s))
       << Pactl("sink-inputs");
   EXPECT_EQ(SinkOf(other_pid), output) << "another program's stream stays";
-  EXPECT_EQ(nos::FindProcessesByPath(kPlayer).size(), 1u) << "a running player is not started again";
+  EXPECT_EQ(nos::FindProcessesByPath(player_path).size(), 1u) << "a running player is not started again";
 
   ASSERT_TRUE(hook::StartAudioRecord());
   double seen = 0;
   EXPECT_TRUE(Captures(660, [](double a) { return a > 5000; }, &seen)) << seen;
 
-  // A second start routes only the new player: the first goes back first.
   hook::UnInitAudioHook();
   EXPECT_EQ(Take().length, 0);
   EXPECT_TRUE(WaitUntil([&] { return SinkOf(player_pid) == output; }, 10s)) << Pactl("sink-inputs");
