@@ -59,7 +59,20 @@ bool OnlineMembers::Rebuild() {
   return changed;
 }
 
+void OnlineMembers::NoteDeparture(const std::string& token) {
+  if (!token.empty()) departed_after_[token] = query_serial_;
+}
+
+bool OnlineMembers::LeftSince(const std::string& token, uint64_t serial) const {
+  const auto it = departed_after_.find(token);
+  return it != departed_after_.end() && it->second >= serial;
+}
+
 namespace online_paging {
+
+int64_t NextOffset(int64_t last_enter_time, int64_t asked) {
+  return last_enter_time == asked ? 0 : last_enter_time;
+}
 
 AfterTempPage NextAfterTempPage(bool usable, size_t records, size_t page_size, int64_t last_offset,
                                 int load_state) {

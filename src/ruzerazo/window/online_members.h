@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,11 +35,22 @@ class OnlineMembers {
 
   static bool IsSuperManager(const RoomMember& member);
 
+  // Member queries against members leaving: a query's serial is taken when it is sent, and a
+  // member who left after that is not listed again by its reply.
+  uint64_t NextQuery() { return ++query_serial_; }
+  void NoteDeparture(const std::string& token);
+  void NoteArrival(const std::string& token) { departed_after_.erase(token); }
+  // The member left after query `serial` was sent.
+  bool LeftSince(const std::string& token, uint64_t serial) const;
+
  private:
   std::optional<size_t> Find(const std::string& token) const;
 
   RoomRoles roles_;
   std::vector<RoomMember> members_;
+  uint64_t query_serial_ = 0;
+  // Members gone, each with the last query serial sent before he left.
+  std::map<std::string, uint64_t> departed_after_;
 };
 
 namespace online_paging {
@@ -49,5 +61,8 @@ namespace online_paging {
 enum class AfterTempPage { kNothing, kNextPage, kFetchRoomState };
 AfterTempPage NextAfterTempPage(bool usable, size_t records, size_t page_size, int64_t last_offset,
                                 int load_state);
+// The next page's offset: the enter time of the page's last record, online or not; 0 (no next
+// page) when the page had none or it does not move past the offset asked for.
+int64_t NextOffset(int64_t last_enter_time, int64_t asked);
 
 }  // namespace online_paging

@@ -404,7 +404,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void OnOpenErrorBoxAnswered(const std::wstring& text);
   // ---- ruzerazo_form_members.cpp
   void OnMembersFetched(int64_t room_id, int code,
-                        const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members, bool temporary);
+                        const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members, bool temporary,
+                        int64_t asked_offset, uint64_t serial);
   void QueryTempMembers(int64_t offset);
   void AddOnlineMember(const RoomMember& member) override;
   void RemoveOnlineMember(const std::string& token);

@@ -78,13 +78,15 @@ void RuzeRazoForm::GetOnlineMembers() {
   nim_ruzerazo::RuzeRazoGetMembersParameters fixed;
   fixed.type_ = nim_ruzerazo::kMemberKindFixed;
   fixed.limit_ = names::kOnlinePageSize;
+  const uint64_t serial = online_members_.NextQuery();
   nim_ruzerazo::RuzeRazo::GetMembersOnlineAsync(
       RuzeRazoManager::GetInstance()->GetRoomId(), fixed,
       ToWeakCallback(
-          [this](int64_t room_id, int code, const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members) {
+          [this, serial](int64_t room_id, int code, const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members) {
             QLOG_APP(names::kLogFixedMembers) << room_id << members.size() << code;
-            PostTask(kThreadUI, ToWeakCallback([this, room_id, code, members] {
-                       OnMembersFetched(room_id, code, members, false);
+            // The cache and the list change on the UI thread only.
+            PostTask(kThreadUI, ToWeakCallback([this, room_id, code, members, serial] {
+                       OnMembersFetched(room_id, code, members, false, 0, serial);
                      }));
           }));
 }
@@ -94,31 +96,37 @@ void RuzeRazoForm::QueryTempMembers(int64_t offset) {
   temporary.type_ = nim_ruzerazo::kMemberKindTemporary;
   temporary.timestamp_offset_ = offset;
   temporary.limit_ = names::kOnlinePageSize;
+  const uint64_t serial = online_members_.NextQuery();
   nim_ruzerazo::RuzeRazo::GetMembersOnlineAsync(
       RuzeRazoManager::GetInstance()->GetRoomId(), temporary,
       ToWeakCallback(
-          [this](int64_t room_id, int code, const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members) {
+          [this, offset, serial](int64_t room_id, int code,
+                                 const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members) {
             QLOG_APP(names::kLogTempMembers) << room_id << code;
-            PostTask(kThreadUI, ToWeakCallback([this, room_id, code, members] {
-                       OnMembersFetched(room_id, code, members, true);
+            PostTask(kThreadUI, ToWeakCallback([this, room_id, code, members, offset, serial] {
+                       OnMembersFetched(room_id, code, members, true, offset, serial);
                      }));
           }));
 }
 
 void RuzeRazoForm::OnMembersFetched(int64_t room_id, int code,
                                     const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members,
-                                    bool temporary) {
+                                    bool temporary, int64_t asked_offset, uint64_t serial) {
   const bool usable = code == names::kCodeOk && room_id == RuzeRazoManager::GetInstance()->GetRoomId();
-  int64_t offset = 0;
+  int64_t last_enter_time = 0;
   if (usable) {
     for (const auto& info : members) {
+      // The page goes on after its last record, whether he is still here or not.
+      last_enter_time = info.enter_timetag_;
       if (info.online_state_ == 0) continue;
-      offset = info.enter_timetag_;
       const RoomMember member = RoomMemberFromSdk(info);
+      // A member who left since the query was sent stays out: his leave is newer.
+      if (member.token.empty() || online_members_.LeftSince(member.token, serial)) continue;
       RuzeRazoManager::GetInstance()->CacheMember(member);
       AddOnlineMember(member);
     }
   }
+  const int64_t offset = online_paging::NextOffset(last_enter_time, asked_offset);
   if (!temporary) {
     // The temporary members follow whatever the fixed query answered.
     QueryTempMembers(0);
@@ -133,6 +141,7 @@ void RuzeRazoForm::OnMembersFetched(int64_t room_id, int code,
 }
 
 void RuzeRazoForm::AddOnlineMember(const RoomMember& member) {
+  online_members_.NoteArrival(member.token);
   const auto index = online_members_.Insert(member);
   if (!index) {
     online_members_.Update(member);
@@ -143,10 +152,22 @@ void RuzeRazoForm::AddOnlineMember(const RoomMember& member) {
 }
 
 void RuzeRazoForm::RemoveOnlineMember(const std::string& token) {
-  const auto index = online_members_.Remove(token);
-  if (!index) return;
-  if (online_list_ && *index < online_list_->GetCount()) online_list_->RemoveAt(*index);
-  UpdateOnlineCount();
+  if (token.empty()) return;
+  online_members_.NoteDeparture(token);
+  // The member and his row are each found by his token: a row out of step with the set must
+  // not make the leave take another member's row.
+  const bool listed = online_members_.Remove(token).has_value();
+  bool row_removed = false;
+  if (online_list_) {
+    const std::wstring name = nbase::UTF8ToWide(token);
+    for (size_t i = 0; i < online_list_->GetCount(); ++i) {
+      if (online_list_->GetItemAt(i)->GetName() != name) continue;
+      online_list_->RemoveAt(i);
+      row_removed = true;
+      break;
+    }
+  }
+  if (listed || row_removed) UpdateOnlineCount();
 }
 
 void RuzeRazoForm::RebuildOnlineList() {
@@ -157,8 +178,11 @@ void RuzeRazoForm::RebuildOnlineList() {
 }
 
 void RuzeRazoForm::UpdateOnlineCount() {
-  const size_t count = online_members_.size();
-  QLOG_APP(names::kLogOnlineCount) << count;
+  const size_t count = online_list_ ? online_list_->GetCount() : online_members_.size();
+  ui::ListBox* waits[kWaitListCount] = {wait_list_, wait_list1_, wait_list2_};
+  auto rows = [](ui::ListBox* list) { return list ? list->GetCount() : size_t{0}; };
+  QLOG_APP(names::kLogOnlineCount) << count << wait_titles_[0] << rows(waits[0]) << wait_titles_[1] << rows(waits[1])
+                                   << wait_titles_[2] << rows(waits[2]);
   if (online_count_) online_count_->SetText(names::kOnlinePrefix + std::to_wstring(count));
 }
 

@@ -65,7 +65,7 @@ inline constexpr wchar_t kLogCloseRequest[] = L"api::CloseRuzeRazo ---- ret {0} 
 inline constexpr wchar_t kLogFixedMembers[] =
     L"GetOnlineMembers roomId = {0}, memberNum = {1}, error_code = {2}";
 inline constexpr wchar_t kLogTempMembers[] = L"GetOnlineMembers roomId = {0}， error_code = {1}";
-inline constexpr wchar_t kLogOnlineCount[] = L"UpdateOnlineCount: AllCount = {0}";
+inline constexpr wchar_t kLogOnlineCount[] = L"UpdateOnlineCount: AllCount = {0}, {1} = {2}, {3} = {4}, {5} = {6}";
 inline constexpr wchar_t kLogForeignEnter[] =
     L"RuzeRazoForm::OnEnter room {0} code {1}: not the current room";
 

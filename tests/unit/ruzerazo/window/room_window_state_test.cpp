@@ -109,6 +109,30 @@ TEST(OnlineMembersTest, ARoleChangeRebuildsTheOrderFromTheMembers) {
   EXPECT_FALSE(members.Rebuild());
 }
 
+TEST(OnlinePagingTest, APageGoesOnFromItsLastRecordAndEndsWhereItDoesNotMove) {
+  // The last record's enter time, whether he is online or not.
+  EXPECT_EQ(online_paging::NextOffset(500, 0), 500);
+  EXPECT_EQ(online_paging::NextOffset(300, 500), 300);
+  // The same offset again would ask for the same page for ever; no record: nothing to go on.
+  EXPECT_EQ(online_paging::NextOffset(500, 500), 0);
+  EXPECT_EQ(online_paging::NextOffset(0, 500), 0);
+}
+
+TEST(OnlineMembersTest, ALeaveIsNewerThanTheRepliesOfQueriesSentBeforeIt) {
+  OnlineMembers members;
+  const uint64_t before = members.NextQuery();
+  members.NoteDeparture("gone");
+  const uint64_t after = members.NextQuery();
+  EXPECT_TRUE(members.LeftSince("gone", before));
+  EXPECT_FALSE(members.LeftSince("gone", after));
+  EXPECT_FALSE(members.LeftSince("here", before));
+  // Back in the room: no older reply keeps him out either.
+  members.NoteArrival("gone");
+  EXPECT_FALSE(members.LeftSince("gone", before));
+  members.NoteDeparture("");
+  EXPECT_FALSE(members.LeftSince("", before));
+}
+
 TEST(OnlinePagingTest, AFullPageAsksForTheNextTheLastFetchesTheRoomStateOnlyOnTheEntryPath) {
   using online_paging::AfterTempPage;
   constexpr size_t kPage = 100;
