@@ -4,7 +4,8 @@
 Run through scripts/room_screenshots.sh, which starts the X server and the local service and
 passes their display and data folder. For each of the four templates the program logs in as
 the demo user and enters a demo room from the lobby; room_peer clients (tests/e2e/room) in the
-same room take seats, queue, speak, chat and send gifts, and `talvo-service ctl` sends what
+same room take seats, queue, speak, chat and send gifts (and the program's user, owning the dispatch
+room, looks at its wait and online rows and its room menu), and `talvo-service ctl` sends what
 only the service sends (red packets, tips). The program is driven through the test driver
 preloaded into it (tests/e2e/driver), which also says when what a picture shows is there.
 Each picture is the room window cut out of the screen (`import -window root`).
@@ -454,6 +455,21 @@ class Shots:
         self.row_shown("老板来个单")
         self.rows_settled()
         self.shot("10_dispatch_room", "dispatch room as its owner: own host seat, two seated, seat 5 locked, one queued")
+
+        # The wait list of the guest seats as its host sees it: each row offers 上麦 and 拒绝.
+        wait_until(lambda: self.driver.control(c.token, within="wait_list1"), "the guests' wait row")
+        self.driver.must("click", window=ROOM, control="opt_wait_2")
+        wait_until(lambda: self.driver.visible("shangmai", within="wait_list1"), "the wait row's buttons")
+        self.shot("14_dispatch_wait_rows", "dispatch room, the guests' wait tab with its count: a row with 上麦 and 拒绝")
+        # The online list as the owner sees it: his own row marked, the others with 上麦 and 踢出.
+        self.driver.must("click", window=ROOM, control="option_online")
+        wait_until(lambda: self.driver.control(c.token, within="online_list"), "the online rows")
+        wait_until(lambda: self.driver.visible("tag_master", within=me), "the owner's mark on his row")
+        self.shot("15_dispatch_online_rows_owner", "dispatch room, 在线 as the owner: his marked row, kick buttons on the others")
+        self.driver.must("click", window=ROOM, control="menu_button")
+        wait_until(lambda: self.driver.window("CMenuWnd"), "the room menu")
+        self.shot("16_dispatch_room_menu_owner", "dispatch room, the room menu as the owner: all four items")
+        self.driver.must("click", window="CMenuWnd", control="audio_setting")
         self.stop_program()
         self.stop_peers()
 
