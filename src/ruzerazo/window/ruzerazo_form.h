@@ -25,16 +25,18 @@
 
 #include <json/value.h>
 
+#include "api/reply_callback.h"
+#include "im/session/session_peer_info.h"
 #include "login/records/room_info.h"
 #include "platform/base/callback.h"
+#include "platform/nim/wrapper/nim_ruzerazo.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
-#include "api/reply_callback.h"
-#include "ruzerazo/session/records/red_packet_info.h"
 #include "platform/ui/controls/option.h"
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/controls/tab_box.h"
+#include "ruzerazo/session/records/red_packet_info.h"
 #include "ruzerazo/session/records/room_member.h"
 #include "ruzerazo/session/records/room_state.h"
 #include "ruzerazo/session/room_window_port.h"
@@ -47,10 +49,10 @@
 #include "ruzerazo/window/message_lists_state.h"
 #include "ruzerazo/window/online_members.h"
 #include "ruzerazo/window/own_seat_state.h"
-#include "ruzerazo/window/room_command_dispatcher.h"
-#include "ruzerazo/window/room_entry_state.h"
 #include "ruzerazo/window/room_clock.h"
 #include "ruzerazo/window/room_collect_state.h"
+#include "ruzerazo/window/room_command_dispatcher.h"
+#include "ruzerazo/window/room_entry_state.h"
 #include "ruzerazo/window/room_message_queue.h"
 #include "ruzerazo/window/room_state_sync.h"
 #include "ruzerazo/window/room_template_table.h"
@@ -369,7 +371,17 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ContinueDispatchOrder();
   void ShowGuardRank();
   void RequestMyRadioGuardInfo(int seat_index);
+  // ---- The user card (ruzerazo_form_profile.cpp)
+  // Asks the IM chat room for the member, then opens his card.
   void QueryMemberForProfile(const std::string& token);
+  void OnProfileMemberFetched(int64_t room_id, const std::string& token,
+                              const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members);
+  void ShowUserProfile(const std::string& token, bool text_muted, bool online);
+  // The viewer's rights bits on the member, read now.
+  int GetProfileRights(const std::string& token);
+  // An action of the card (the card in the event's wParam, the action its sender's name).
+  bool OnProfileAction(ui::EventArgs* args);
+  static void OpenPrivateChat(const SessionPeerInfo& peer);
   // The audio settings of the room's voice engine.
   void ShowAudioSettings();
   // The radio room's guard-seat purchase.

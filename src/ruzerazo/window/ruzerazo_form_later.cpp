@@ -32,7 +32,6 @@ void RuzeRazoForm::RequestDispatchOrderCategory() { LogLater(L"RequestDispatchOr
 void RuzeRazoForm::ContinueDispatchOrder() { LogLater(L"ContinueDispatchOrder"); }
 void RuzeRazoForm::ShowGuardRank() { LogLater(L"ShowGuardRank"); }
 void RuzeRazoForm::RequestMyRadioGuardInfo(int) { LogLater(L"RequestMyRadioGuardInfo"); }
-void RuzeRazoForm::QueryMemberForProfile(const std::string&) { LogLater(L"QueryMemberForProfile"); }
 void RuzeRazoForm::ShowAudioSettings() { LogLater(L"ShowAudioSettings"); }
 void RuzeRazoForm::ShowBuyRadioSeatForm() { LogLater(L"ShowBuyRadioSeatForm"); }
 void RuzeRazoForm::RequestSaveAuditionRecord(const std::string&, int) { LogLater(L"RequestSaveAuditionRecord"); }

@@ -1,7 +1,8 @@
-// The gift banner end to end: room_peer A (owner, watching), B and C in one room of a real
-// talvo-service; C's gifts to B come to A's window as 303 and show on its banner: the run's
-// combo digits, the rebuild by another gift, the amount, the hiding 2 s after, and the ban and
-// host-list requests of room_peer's commands.
+// The gift banner and the user card end to end, three room_peer clients in one room of a real
+// talvo-service. Banner: C's gifts to B come to A's window as 303 and show on its banner (the
+// run's combo digits, the rebuild by another gift, the amount, the hiding 2 s after); room_peer's
+// accept, reject, ban and add-host commands. Card: the actions by the viewer's rights, a text
+// mute from the card and its lifting offered, a member gone.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,21 +27,24 @@ struct Client {
   std::string token;
 };
 
+// Starts each client, logs it in as its mobile and enters the room.
+void JoinAll(const std::vector<std::pair<Client*, const char*>>& clients, const std::string& room) {
+  for (const auto& [client, mobile] : clients) {
+    ASSERT_TRUE(client->peer.Start());
+    const Json::Value me = client->peer.Login(mobile);
+    ASSERT_FALSE(me.isNull()) << client->peer.Transcript();
+    client->token = me["token"].asString();
+    client->peer.Send("join " + room);
+    const Json::Value enter = client->peer.WaitFor("enter", 30s);
+    ASSERT_EQ(enter["code"].asInt(), 200) << client->peer.Transcript();
+  }
+}
+
 class RoomGiftBannerTest : public room_test::RoomServiceSuite {
  protected:
   void EnterAll() {
-    const char* mobiles[] = {kOwner, kReceiver, kGiver};
-    Client* clients[] = {&a_, &b_, &c_};
-    for (int i = 0; i < 3; ++i) {
-      Client& client = *clients[i];
-      ASSERT_TRUE(client.peer.Start());
-      const Json::Value me = client.peer.Login(mobiles[i]);
-      ASSERT_FALSE(me.isNull()) << client.peer.Transcript();
-      client.token = me["token"].asString();
-      client.peer.Send(std::string("join ") + kRoom);
-      const Json::Value enter = client.peer.WaitFor("enter", 30s);
-      ASSERT_EQ(enter["code"].asInt(), 200) << client.peer.Transcript();
-    }
+    JoinAll({{&a_, kOwner}, {&b_, kReceiver}, {&c_, kGiver}}, kRoom);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(Banner([](const Json::Value& s) { return s["members"].size() >= 3; }));
   }
 
@@ -70,7 +74,7 @@ class RoomGiftBannerTest : public room_test::RoomServiceSuite {
 };
 
 TEST_F(RoomGiftBannerTest, ARunCountsOnTheBannerAnotherGiftRebuildsItAndItHidesTwoSecondsAfter) {
-  EnterAll();
+  ASSERT_NO_FATAL_FAILURE(EnterAll());
   ASSERT_TRUE(last_["banner"]["present"].asBool());
   EXPECT_FALSE(last_["banner"]["visible"].asBool()) << "hidden before any gift";
 
@@ -105,7 +109,7 @@ TEST_F(RoomGiftBannerTest, ARunCountsOnTheBannerAnotherGiftRebuildsItAndItHidesT
 }
 
 TEST_F(RoomGiftBannerTest, TheBannerShowsForTwoSecondsWhateverComesWithinThem) {
-  EnterAll();
+  ASSERT_NO_FATAL_FAILURE(EnterAll());
   Give("3", "1");
   const auto first = std::chrono::steady_clock::now();
   ASSERT_TRUE(Banner([](const Json::Value& s) { return s["banner"]["visible"].asBool(); }));
@@ -117,7 +121,7 @@ TEST_F(RoomGiftBannerTest, TheBannerShowsForTwoSecondsWhateverComesWithinThem) {
 }
 
 TEST_F(RoomGiftBannerTest, AcceptAndRejectGoThroughTheWindowOfTheOwner) {
-  EnterAll();
+  ASSERT_NO_FATAL_FAILURE(EnterAll());
   auto waits = [](const Json::Value& s, const std::string& token) {
     for (const Json::Value& list : s["wait_lists"]) {
       for (const Json::Value& t : list["tokens"]) {
@@ -149,7 +153,7 @@ TEST_F(RoomGiftBannerTest, AcceptAndRejectGoThroughTheWindowOfTheOwner) {
 }
 
 TEST_F(RoomGiftBannerTest, TheBanAndAddHostCommandsSendTheirRequests) {
-  EnterAll();
+  ASSERT_NO_FATAL_FAILURE(EnterAll());
   a_.peer.Send("add_host " + b_.token);
   const Json::Value added = a_.peer.WaitFor("add_host_reply");
   EXPECT_TRUE(added["ok"].asBool()) << a_.peer.Transcript();
@@ -170,6 +174,110 @@ TEST_F(RoomGiftBannerTest, TheBanAndAddHostCommandsSendTheirRequests) {
   const Json::Value requests = a_.peer.State()["requests"];
   EXPECT_EQ(requests["api::InBlack"].asInt(), 1) << requests;
   EXPECT_EQ(requests["api::AddHost"].asInt(), 1) << requests;
+}
+
+}  // namespace
+
+namespace {
+
+// The user card through room_peer's window: the dispatch room 100001 (owner 13800000001, admin
+// 13800000003) with a plain member.
+constexpr char kDispatchRoom[] = "100001";
+
+class RoomUserCardTest : public room_test::RoomServiceSuite {
+ protected:
+  void EnterAll() {
+    JoinAll({{&owner_, "13800000001"}, {&admin_, "13800000003"}, {&plain_, "13800000006"}}, kDispatchRoom);
+    if (HasFatalFailure()) return;
+    for (Client* client : {&owner_, &admin_, &plain_}) {
+      ASSERT_FALSE(client->peer
+                       .WaitForState([](const Json::Value& s) {
+                         return s["window"].asBool() && s["members"].size() >= 3;
+                       })
+                       .isNull());
+    }
+  }
+  // `by`'s card of `of`, as it shows; with an action, that action is clicked too.
+  Json::Value Card(Client& by, const std::string& of, const std::string& action = "") {
+    by.peer.Send("card " + of + (action.empty() ? "" : " " + action));
+    const Json::Value card = by.peer.WaitFor("card", 15s);
+    EXPECT_FALSE(card.isNull()) << by.peer.Transcript();
+    if (!action.empty()) EXPECT_FALSE(by.peer.WaitFor("card_clicked").isNull()) << by.peer.Transcript();
+    return card;
+  }
+  static std::vector<std::string> Actions(const Json::Value& card) {
+    std::vector<std::string> names;
+    for (const Json::Value& a : card["actions"]) names.push_back(a["name"].asString());
+    return names;
+  }
+  static std::string ActionText(const Json::Value& card, const std::string& name) {
+    for (const Json::Value& a : card["actions"]) {
+      if (a["name"].asString() == name) return a["text"].asString();
+    }
+    return "";
+  }
+
+  Client owner_, admin_, plain_;
+};
+
+TEST_F(RoomUserCardTest, TheCardOffersWhatTheViewersRightsAllow) {
+  ASSERT_NO_FATAL_FAILURE(EnterAll());
+  struct Case {
+    const char* what;
+    Client* by;
+    Client* of;
+    int rights;
+    std::vector<std::string> actions;
+  } cases[] = {
+      {"own card", &owner_, &owner_, 1, {}},
+      {"admin on the owner: no kick", &admin_, &owner_, 1, {}},
+      {"owner on an admin", &owner_, &admin_, 1 | 8, {"kick_out", "black"}},
+      {"owner on a listener", &owner_, &plain_, 1 | 4 | 8, {"mute_words", "kick_out", "black"}},
+      {"admin on a listener", &admin_, &plain_, 1 | 4 | 8, {"mute_words", "kick_out", "black"}},
+      {"a listener on the owner", &plain_, &owner_, 1, {}},
+  };
+  for (const Case& c : cases) {
+    const Json::Value card = Card(*c.by, c.of->token);
+    EXPECT_EQ(card["rights"].asInt(), c.rights) << c.what;
+    EXPECT_EQ(Actions(card), c.actions) << c.what;
+    EXPECT_EQ(card["grid_height"].asInt(), c.actions.empty() ? 0 : 60) << c.what;
+    EXPECT_EQ(card["follow"].asBool(), c.by != c.of) << c.what << ": no follow on the own card";
+    EXPECT_FALSE(card["xiamai"].asBool()) << c.what << ": nobody is seated";
+    EXPECT_TRUE(card["online"].asBool()) << c.what;
+  }
+}
+
+TEST_F(RoomUserCardTest, MutingFromTheCardSends16AndTheNextCardOffersToLiftIt) {
+  ASSERT_NO_FATAL_FAILURE(EnterAll());
+  const Json::Value before = Card(owner_, plain_.token, "mute_words");
+  EXPECT_EQ(ActionText(before, "mute_words"), "禁言");
+  const Json::Value heard = plain_.peer.WaitFor("command", [](const Json::Value& c) {
+    return c["cmd"].asString() == "16";
+  });
+  ASSERT_FALSE(heard.isNull()) << plain_.peer.Transcript();
+  const Json::Value after = Card(owner_, plain_.token);
+  EXPECT_TRUE(after["text_muted"].asBool());
+  EXPECT_EQ(ActionText(after, "mute_words"), "解除禁言");
+}
+
+TEST_F(RoomUserCardTest, AMemberGoneGetsTheToastAndNoKick) {
+  ASSERT_NO_FATAL_FAILURE(EnterAll());
+  plain_.peer.Send("leave");
+  ASSERT_FALSE(owner_.peer
+                   .WaitForState([&](const Json::Value& s) {
+                     for (const Json::Value& m : s["members"]) {
+                       if (m["token"].asString() == plain_.token) return false;
+                     }
+                     return true;
+                   })
+                   .isNull());
+  const Json::Value card = Card(owner_, plain_.token, "kick_out");
+  EXPECT_FALSE(card["online"].asBool());
+  EXPECT_FALSE(owner_.peer.WaitFor("toast", [](const Json::Value& t) {
+                 return t["text"].asString() == "该用户已离开房间";
+               }).isNull())
+      << owner_.peer.Transcript();
+  EXPECT_EQ(owner_.peer.State()["requests"]["api::SeverKickOut"].asInt(), 0) << "nothing sent";
 }
 
 }  // namespace

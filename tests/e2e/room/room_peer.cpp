@@ -17,6 +17,10 @@
 //   create TITLE TEMPLET    the own room's window (create road)
 //   leave | close_owner | close   EnsureLeave, CloseRoomByOwner, a close request (quit box)
 //   kick TOKEN              the window's kick of a member (server kick, "kick_out")
+//   card TOKEN [ACTION]     the window's user card of the member (the program's click on him):
+//                           -> card (token, online, rights, flags, "actions" of its grid,
+//                           "follow", "reward", "xiamai" shown, "name", "grid_height"); with
+//                           ACTION, that control of the card is clicked then -> card_clicked
 //   accept TOKEN | reject TOKEN   the window's accept or reject of a member on its wait lists
 //   answer yes|no           answers the newest message box
 //   cmd, text, custom, gift, balance   the room protocol (peer_room_protocol.h)
@@ -34,6 +38,7 @@
 #include <QTimer>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -72,6 +77,7 @@
 #include "ruzerazo/dialogs/room_dialogs_impl.h"
 #include "ruzerazo/window/room_dialogs.h"
 #include "ruzerazo/window/widgets/ui_dashang_view.h"
+#include "im/social/user_profile_form.h"
 #include "ruzerazo/window/widgets/ui_seat_view.h"
 #include "source_dir.h"
 #include "test_audio_service.h"
@@ -197,6 +203,14 @@ class Peer {
       const RoomMember member = *waiting;
       if (command == "accept") form->OnAccept(member, true);
       if (command == "reject") form->OnReject(member);
+    } else if (command == "card") {
+      RuzeRazoForm* form = OpenForm();
+      if (!form) return Error("no room window");
+      std::string token, action;
+      in >> token >> action;
+      // A card still open shows someone: it goes first, so the one reported is this member's.
+      if (UserProfileForm* open = OpenCard()) open->Close();
+      OpenCardWhenNoneIs(token, action, std::chrono::steady_clock::now() + std::chrono::seconds(10));
     } else if (command == "leave" || command == "close_owner" || command == "close" || command == "kick") {
       RuzeRazoForm* form = OpenForm();
       if (!form) return Error("no room window");
@@ -302,6 +316,69 @@ class Peer {
     }
     fields["requests"] = RequestCounts();
     Emit("state", fields);
+  }
+
+  static UserProfileForm* OpenCard() {
+    return dynamic_cast<UserProfileForm*>(nim_comp::WindowsManager::GetInstance()->GetWindow(
+        UserProfileForm::kClassName, UserProfileForm::kClassName));
+  }
+
+  // Once no card is open (or the bound passed), the window's click on the member.
+  void OpenCardWhenNoneIs(const std::string& token, const std::string& action,
+                          std::chrono::steady_clock::time_point until) {
+    if (OpenCard() && std::chrono::steady_clock::now() < until) {
+      QTimer::singleShot(20, [this, token, action, until] { OpenCardWhenNoneIs(token, action, until); });
+      return;
+    }
+    RuzeRazoForm* form = OpenForm();
+    if (!form) return Error("no room window");
+    form->QueryMemberForProfile(token);
+    WaitForCard(token, action, until);
+  }
+
+  // Until the member's card shows his profile (or the bound passes), then reports it and clicks.
+  void WaitForCard(const std::string& token, const std::string& action,
+                   std::chrono::steady_clock::time_point until) {
+    UserProfileForm* card = OpenCard();
+    if (!card || card->GetUserToken() != token || card->GetNickname().empty()) {
+      if (std::chrono::steady_clock::now() > until) return Error("no card of " + token);
+      QTimer::singleShot(20, [this, token, action, until] { WaitForCard(token, action, until); });
+      return;
+    }
+    const UserProfileForm::Member& member = card->member();
+    Json::Value fields;
+    fields["token"] = member.token;
+    fields["online"] = member.online;
+    fields["rights"] = member.rights;
+    fields["text_muted"] = member.text_muted;
+    fields["seat_muted"] = member.seat_muted;
+    fields["seated"] = member.seated;
+    fields["seat_lockable"] = member.seat_lockable;
+    fields["name"] = card->GetNickname();
+    Json::Value actions(Json::arrayValue);
+    auto* grid = dynamic_cast<ui::Box*>(card->FindControl(L"handle_box"));
+    for (std::size_t i = 0; grid && i < grid->GetCount(); ++i) {
+      ui::Control* item = grid->GetItemAt(i);
+      Json::Value a;
+      a["name"] = nbase::WideToUTF8(item->GetName());
+      auto* text = dynamic_cast<ui::Label*>(dynamic_cast<ui::Box*>(item)->FindSubControl(L"handle_text"));
+      a["text"] = text ? text->GetUTF8Text() : "";
+      actions.append(a);
+    }
+    fields["actions"] = actions;
+    fields["grid_height"] = grid ? grid->GetFixedHeight() : -1;
+    for (const char* name : {"follow", "reward", "xiamai"}) {
+      const ui::Control* control = card->FindControl(nbase::UTF8ToWide(name));
+      fields[name] = control && control->IsVisible();
+    }
+    Emit("card", fields);
+    if (action.empty()) return;
+    ui::Control* control = card->FindControl(nbase::UTF8ToWide(action));
+    if (!control) return Error("no " + action + " on the card");
+    control->Activate();
+    Json::Value clicked;
+    clicked["action"] = action;
+    Emit("card_clicked", clicked);
   }
 
   // The gift banner as drawn: shown, names, the amount box and text, the combo sign's and each
