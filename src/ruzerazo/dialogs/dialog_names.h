@@ -27,6 +27,10 @@ inline constexpr wchar_t kSpeakerFormSkin[] = L"speaker_setting_form.xml";
 inline constexpr wchar_t kMemberList[] = L"member_list";
 inline constexpr wchar_t kEmptyTip[] = L"empty_tip";
 
+// ---- The host, admin and blacklist windows ---------------------------------------------------
+inline constexpr wchar_t kMemberListFormSkin[] = L"member_list_form.xml";
+inline constexpr wchar_t kListTitle[] = L"list_title";
+
 // ---- The blacklist reason window --------------------------------------------------------------
 inline constexpr wchar_t kInBlackFormSkin[] = L"in_black_detail_form.xml";
 inline constexpr wchar_t kReasonList[] = L"in_black_reason_list";

@@ -1,6 +1,9 @@
 #include "ruzerazo/dialogs/room_dialogs_impl.h"
 
 #include "app/log/log.h"
+#include "ruzerazo/dialogs/admin_setting_form.h"
+#include "ruzerazo/dialogs/black_list_setting_form.h"
+#include "ruzerazo/dialogs/host_setting_form.h"
 #include "ruzerazo/dialogs/in_black_detail_form.h"
 #include "ruzerazo/dialogs/speaker_setting_form.h"
 #include "ui/window/windows_manager.h"
@@ -44,14 +47,23 @@ class ProgramRoomDialogs final : public RoomDialogs {
     form->SetMemberList(candidates, std::move(row_click), std::move(row_menu));
   }
 
-  void ShowHostSetting(ui::WindowHandle, const std::string&, std::function<void(const std::string&)>) override {
-    QLOG_APP(kLogNotBuilt) << L"ShowHostSetting";
+  void ShowHostSetting(ui::WindowHandle parent, const std::string& host_token,
+                       std::function<void(const std::string&)> carry) override {
+    HostSettingForm::ShowForm(host_token, parent, std::move(carry));
   }
-  void ShowAdminSetting(ui::WindowHandle, const std::string&, int64_t) override {
-    QLOG_APP(kLogNotBuilt) << L"ShowAdminSetting";
+  void ShowAdminSetting(ui::WindowHandle parent, const std::string& room_id, int64_t chat_room_id) override {
+    if (auto* form = OpenWindow<AdminSettingForm>(AdminSettingForm::kClassName)) {
+      Raise(form);
+      return;
+    }
+    ShowNew(new AdminSettingForm(room_id, chat_room_id), parent);
   }
-  void ShowBlackListSetting(ui::WindowHandle, const std::string&, int64_t) override {
-    QLOG_APP(kLogNotBuilt) << L"ShowBlackListSetting";
+  void ShowBlackListSetting(ui::WindowHandle parent, const std::string& room_id, int64_t chat_room_id) override {
+    if (auto* form = OpenWindow<BlackListSettingForm>(BlackListSettingForm::kClassName)) {
+      Raise(form);
+      return;
+    }
+    ShowNew(new BlackListSettingForm(room_id, chat_room_id), parent);
   }
 
   void ShowInBlackDetail(ui::WindowHandle parent, const std::string& room_template, const std::string& token,
