@@ -36,7 +36,7 @@ int ClientSession::BackoffMs(int base_ms, int attempt, bool asked_for) {
   const int exponent = attempt - 1 - (asked_for ? 1 : 0);
   if (exponent < 0) return 0;
   const long long delay = static_cast<long long>(base_ms) << std::min(exponent, 20);
-  return static_cast<int>(std::min<long long>(delay, INT_MAX));
+  return static_cast<int>(std::min<long long>(delay, kMaxBackoffMs));
 }
 
 void ClientSession::Login(const std::string& app_key, const std::string& account,
@@ -221,9 +221,13 @@ void ClientSession::OnLoggedIn(std::vector<ClientInfo> others) {
   attempt_.reset();
   state_ = State::kLoggedIn;
   can_relogin_ = true;
-  series_ = {};
   other_clients_ = others;
   StartHeartbeat();
+  // The series that logged in ends only once the link has lasted.
+  proving_timer_ = env_.StartTimer(settings_.link.heartbeat_interval_ms, [this] {
+    proving_timer_ = 0;
+    series_ = {};
+  });
   Deliver(attempt,
           {im_link::kCodeOk, attempt.relogin, keys::kStepLoggedIn, std::move(others), false});
   if (state_ == State::kLoggedIn) Signal(area_.logged_in);
@@ -363,12 +367,29 @@ void ClientSession::OnLinkClosed(int code) {
 }
 
 void ClientSession::OnLinkLost() {
+  const bool proved = proving_timer_ == 0;
   DropLink();
   other_clients_.clear();
   state_ = State::kWaitingRetry;
   if (notices_.disconnect) notices_.disconnect();
   Signal(area_.lost);
-  StartSeries(false);
+  if (proved) {
+    StartSeries(false);
+    return;
+  }
+  // Lost soon after its login: the series that logged it in goes on.
+  settings_ = settings_source_();
+  if (series_.attempts < settings_.max_relogin_attempts) {
+    ScheduleRetry();
+    return;
+  }
+  SdkLog("the link fails after every login; relogins given up");
+  state_ = State::kIdle;
+  series_ = {};
+  if (notices_.relogin) {
+    notices_.relogin({im_link::kCodeLinkFailed, true, keys::kStepLoggedIn, {}, false});
+  }
+  Signal(area_.ended);
 }
 
 void ClientSession::CompleteLogout(int code) {
@@ -427,6 +448,7 @@ void ClientSession::EndLogin() {
 void ClientSession::DropLink() {
   link_.reset();
   FailPendingRequests();
+  CancelTimer(proving_timer_);
   CancelTimer(attempt_timer_);
   CancelTimer(heartbeat_timer_);
   CancelTimer(silence_timer_);

@@ -6,6 +6,10 @@
 // answer); logged in (heartbeat running); waiting to retry (between the attempts of a relogin
 // series); logging out (waiting for the logout's answer). A lost logged-in link gives the
 // disconnect notice and starts a series; a kick-out or a logout ends the login for good.
+// A link lost before it has lasted a heartbeat interval has not proved itself: its loss goes
+// on with the series that logged it in (the back-off growing, capped), so a link that fails the
+// same way after every login gives up after the series' attempts with one lasting failure
+// instead of logging in again and again.
 #pragma once
 
 #include <cstdint>
@@ -86,8 +90,9 @@ class ClientSession final : private LinkEvents {
   void Request(const std::string& type, const Json::Value& data, AnswerCallback callback);
 
   // The back-off before attempt `attempt` (from 1) of a series; a series the user asked for
-  // starts at once.
+  // starts at once. Never more than kMaxBackoffMs.
   static int BackoffMs(int base_ms, int attempt, bool asked_for);
+  static constexpr int kMaxBackoffMs = 60000;
 
  private:
   enum class State { kIdle, kLoggingIn, kLoggedIn, kWaitingRetry, kLoggingOut };
@@ -169,6 +174,7 @@ class ClientSession final : private LinkEvents {
   LinkEnv::TimerId heartbeat_timer_ = 0;
   LinkEnv::TimerId silence_timer_ = 0;
   LinkEnv::TimerId logout_timer_ = 0;
+  LinkEnv::TimerId proving_timer_ = 0;  // running while a new login's link has not proved itself
 };
 
 }  // namespace nim_sdk

@@ -285,11 +285,64 @@ TEST_F(ClientSessionTest, ReloginSucceedsMidSeriesAndTheLinkIsWatchedAgain) {
   EXPECT_EQ(logins_.size(), 3u) << "relogins do not go to the login's callback";
 
   // Lost again later: a fresh series with the first back-off.
+  env_.Advance(kHeartbeatMs);
   const long long lost_at = env_.now_ms();
   FailNextLink(415);
   EXPECT_EQ(disconnects_, 2);
   env_.Advance(kBackoffMs);
   EXPECT_EQ(env_.connect_times().back() - lost_at, kBackoffMs);
+}
+
+// A link that logs in and is lost at once, every time (the service ends it over what it sends
+// after the login): each loss goes on with the same series, the back-off doubling, and after the
+// series' attempts one lasting failure is reported and nothing is tried again.
+TEST_F(ClientSessionTest, ALinkLostRightAfterEachLoginBacksOffAndGivesUpOnce) {
+  int ended = 0;
+  session_->SetAreaListener({nullptr, nullptr, nullptr, [&] { ++ended; }});
+  LogIn();
+  FailNextLink(415);
+  long long previous = env_.now_ms();
+  for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+    const std::size_t links = env_.links().size();
+    env_.Advance((kBackoffMs << (attempt - 1)) - 1);
+    ASSERT_EQ(env_.links().size(), links) << "attempt " << attempt << " waits its back-off";
+    env_.Advance(1);
+    ASSERT_EQ(env_.links().size(), links + 1) << "attempt " << attempt;
+    EXPECT_EQ(env_.connect_times().back() - previous, kBackoffMs << (attempt - 1));
+    env_.last_link().Open();
+    AnswerLogin(200);
+    FailNextLink(415);  // lost before it lasted a heartbeat interval
+    previous = env_.now_ms();
+  }
+  EXPECT_EQ(disconnects_, 1 + kMaxAttempts);
+  ASSERT_FALSE(relogins_.empty());
+  EXPECT_EQ(relogins_.back(), (LoginResult{415, true, 3, {}, false})) << "the lasting failure";
+  int lasting = 0;
+  for (const LoginResult& r : relogins_) lasting += r.code != 200 && !r.retrying;
+  EXPECT_EQ(lasting, 1) << "reported once";
+  EXPECT_EQ(ended, 1);
+  const std::size_t links = env_.links().size();
+  env_.Advance(10 * ClientSession::kMaxBackoffMs);
+  EXPECT_EQ(env_.links().size(), links) << "no more relogins";
+
+  // The user's own relogin starts afresh.
+  session_->Relogin();
+  EXPECT_EQ(env_.links().size(), links + 1);
+}
+
+TEST(ClientSessionBackoff, GrowsFromTheBaseAndIsCapped) {
+  struct Case {
+    int base, attempt;
+    bool asked_for;
+    int expected;
+  };
+  const Case cases[] = {{1000, 1, false, 1000}, {1000, 2, false, 2000}, {1000, 4, false, 8000},
+                        {1000, 1, true, 0},     {1000, 3, true, 2000},  {1000, 7, false, 60000},
+                        {1000, 40, false, 60000}, {20, 5, false, 320}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClientSession::BackoffMs(c.base, c.attempt, c.asked_for), c.expected)
+        << c.base << " " << c.attempt << " " << c.asked_for;
+  }
 }
 
 TEST_F(ClientSessionTest, AReloginRefusedByTheServiceEndsTheSeriesAtOnce) {
