@@ -63,7 +63,13 @@ ImGateway::ImGateway(ServiceContext& context, Scheduler schedule, Logger diagnos
             auto found = links_.find(link_id);
             if (found != links_.end()) found->second.socket->Send(text);
           },
-          [this](std::int64_t uid) { return LinkIds(uid); }, diagnostics_),
+          [this](std::int64_t uid) { return LinkIds(uid); },
+          [this](std::uint64_t link_id) {
+            auto found = links_.find(link_id);
+            return found != links_.end() && found->second.client ? found->second.client->client_type
+                                                                 : 0;
+          },
+          diagnostics_),
       users_(
           context, talk_,
           [this](std::uint64_t link_id, const std::string& text) {
@@ -276,6 +282,7 @@ void ImGateway::SignOff(Link& link, bool replaced) {
   const Client client = std::move(*link.client);
   link.client.reset();
   rooms_.OnLinkGone(link.socket->id());
+  talk_.OnLinkGone(link.socket->id());
   auto account = online_.find(client.uid);
   if (account != online_.end()) {
     auto entry = account->second.find(client.client_type);

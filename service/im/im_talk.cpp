@@ -28,11 +28,12 @@ std::int64_t WallClockMs() {
 }  // namespace
 
 ImTalk::ImTalk(ServiceContext& context, const std::filesystem::path& db_path, Sender send,
-               LinksOf links_of, Logger diagnostics)
+               LinksOf links_of, ClientOf client_of, Logger diagnostics)
     : context_(context),
       store_(db_path),
       send_(std::move(send)),
       links_of_(std::move(links_of)),
+      client_of_(std::move(client_of)),
       diagnostics_(std::move(diagnostics)),
       last_time_(store_.LastTime()) {}
 
@@ -73,12 +74,9 @@ bool ImTalk::Handle(const Caller& caller, const im::Frame& frame, std::string* e
     answer[talk::kKeyReceipts] = list;
     Answer(caller, frame, im::kCodeOk, answer);
   } else if (frame.type == talk::kTypeOffline) {
-    bool more = false;
-    Json::Value answer(Json::objectValue);
-    answer[talk::kKeyMsgs] =
-        MessageList(store_.TakeWaiting(caller.uid, talk::kOfflineBatch, &more), talk::kFeatureOffline);
-    answer[talk::kKeyMore] = more;
-    Answer(caller, frame, im::kCodeOk, answer);
+    OnOffline(caller, frame);
+  } else if (frame.type == talk::kTypeStored) {
+    OnStored(caller, frame);
   } else if (frame.type == talk::kTypeRoam) {
     const Json::Value& since = frame.data[talk::kKeySince];
     if (frame.data.isMember(talk::kKeySince) && !since.isIntegral()) {
@@ -88,7 +86,8 @@ bool ImTalk::Handle(const Caller& caller, const im::Frame& frame, std::string* e
     bool more = false;
     Json::Value answer(Json::objectValue);
     answer[talk::kKeyMsgs] = MessageList(
-        store_.Roam(caller.uid, since.isIntegral() ? since.asInt64() : 0, talk::kRoamBatch, &more),
+        store_.Roam(caller.uid, since.isIntegral() ? since.asInt64() : 0,
+                    {talk::kRoamBatch, talk::kMaxBatchBytes}, &more),
         talk::kFeatureRoaming);
     answer[talk::kKeyMore] = more;
     Answer(caller, frame, im::kCodeOk, answer);
@@ -129,7 +128,11 @@ int ImTalk::Accept(const Caller& caller, const Json::Value& sent, std::int64_t* 
   const std::vector<std::uint64_t> receiver_links = links_of_(receiver->uid);
   const bool keeps_offline =
       !msg.isMember(talk::kMsgOffline) || msg[talk::kMsgOffline].asBool();
-  store_.Add(caller.uid, receiver->uid, msg, receiver_links.empty() && keeps_offline);
+  std::vector<int> clients;
+  for (std::uint64_t link : receiver_links) {
+    if (const int client = client_of_(link); client != 0) clients.push_back(client);
+  }
+  store_.Add(caller.uid, receiver->uid, msg, receiver_links.empty() && keeps_offline, clients);
 
   Json::Value delivered = msg;
   delivered[talk::kMsgFeature] = talk::kFeatureLive;
@@ -164,6 +167,39 @@ void ImTalk::OnReceipt(const Caller& caller, const im::Frame& frame) {
   const std::vector<std::uint64_t> links = links_of_(owner->uid);
   if (links.empty()) store_.KeepReceipt(owner->uid, caller.account, time.asInt64());
   for (std::uint64_t link : links) Notify(link, talk::kTypeReceipt, notice);
+}
+
+void ImTalk::OnOffline(const Caller& caller, const im::Frame& frame) {
+  // Paged by this link's own progress: what it was given stays unconfirmed until the client
+  // stores it, so the store cannot tell the next page by what is left.
+  auto given = offline_given_.find(caller.link_id);
+  const std::int64_t after = given == offline_given_.end() ? 0 : given->second;
+  bool more = false;
+  const std::vector<Json::Value> msgs = store_.Unconfirmed(
+      caller.uid, caller.client_type, after, {talk::kOfflineBatch, talk::kMaxBatchBytes}, &more);
+  std::int64_t last = after;
+  for (const Json::Value& msg : msgs) last = std::max<std::int64_t>(last, msg[talk::kMsgTime].asInt64());
+  offline_given_[caller.link_id] = last;
+  Json::Value answer(Json::objectValue);
+  answer[talk::kKeyMsgs] = MessageList(msgs, talk::kFeatureOffline);
+  answer[talk::kKeyMore] = more;
+  Answer(caller, frame, im::kCodeOk, answer);
+}
+
+void ImTalk::OnStored(const Caller& caller, const im::Frame& frame) {
+  const Json::Value& times = frame.data[talk::kKeyTimes];
+  const bool well_formed =
+      times.isArray() && times.size() <= talk::kMaxStoredTimes &&
+      std::all_of(times.begin(), times.end(), [](const Json::Value& t) { return t.isIntegral(); });
+  if (!well_formed) {
+    Answer(caller, frame, talk::kCodeBadMessage);
+    return;
+  }
+  std::vector<std::int64_t> list;
+  list.reserve(times.size());
+  for (const Json::Value& time : times) list.push_back(time.asInt64());
+  store_.Confirm(caller.uid, caller.client_type, list);
+  Answer(caller, frame, im::kCodeOk);
 }
 
 int ImTalk::SendAs(std::int64_t from_uid, const std::string& from_account, const Json::Value& msg,

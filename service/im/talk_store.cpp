@@ -25,6 +25,9 @@ Json::Value Parse(const std::string& text) {
   return value;
 }
 
+// What a message's text grows by in an answer: the delivery's "feature" and the comma.
+constexpr std::size_t kPageEntryBytes = 16;
+
 const char* Column(TalkStore::Flag flag) {
   return flag == TalkStore::Flag::kBlack ? "black" : "mute";
 }
@@ -43,6 +46,8 @@ TalkStore::TalkStore(const std::filesystem::path& path)
       "CREATE INDEX IF NOT EXISTS talk_by_to ON talk_messages (to_uid, time);"
       "CREATE INDEX IF NOT EXISTS talk_by_from ON talk_messages (from_uid, time);"
       "CREATE TABLE IF NOT EXISTS talk_waiting (uid INTEGER, seq INTEGER, PRIMARY KEY (uid, seq));"
+      "CREATE TABLE IF NOT EXISTS talk_unconfirmed (uid INTEGER, client INTEGER, seq INTEGER, "
+      "PRIMARY KEY (uid, client, seq));"
       "CREATE TABLE IF NOT EXISTS talk_receipts (uid INTEGER, talk_id TEXT, time INTEGER, "
       "PRIMARY KEY (uid, talk_id));"
       "CREATE TABLE IF NOT EXISTS talk_flags (owner INTEGER, peer INTEGER, black INTEGER "
@@ -59,7 +64,7 @@ std::optional<std::int64_t> TalkStore::FindSent(std::int64_t from_uid,
 }
 
 void TalkStore::Add(std::int64_t from_uid, std::int64_t to_uid, const Json::Value& msg,
-                    bool waits) {
+                    bool waits, const std::vector<int>& clients) {
   SqliteTransaction transaction(db_);
   auto insert = db_.Prepare(
       "INSERT INTO talk_messages (from_uid, to_uid, client_msg_id, time, json) "
@@ -73,6 +78,13 @@ void TalkStore::Add(std::int64_t from_uid, std::int64_t to_uid, const Json::Valu
     wait.BindAll(to_uid);
     wait.Run();
   }
+  for (int client : clients) {
+    auto keep = db_.Prepare(
+        "INSERT OR IGNORE INTO talk_unconfirmed (uid, client, seq) "
+        "VALUES (?1, ?2, (SELECT max(seq) FROM talk_messages))");
+    keep.BindAll(to_uid, client);
+    keep.Run();
+  }
   transaction.Commit();
 }
 
@@ -82,54 +94,76 @@ std::int64_t TalkStore::LastTime() {
   return statement.Int(0);
 }
 
-std::vector<Json::Value> TalkStore::ReadMessages(SqliteStatement& statement, int limit,
-                                                 bool* more) {
+std::vector<Json::Value> TalkStore::ReadPage(SqliteStatement& statement, const Page& page,
+                                             bool* more) {
   std::vector<Json::Value> messages;
+  std::size_t bytes = 0;
   *more = false;
   while (statement.Step()) {
-    if (static_cast<int>(messages.size()) == limit) {
+    const std::string text = statement.Text(0);
+    const std::size_t size = text.size() + kPageEntryBytes;
+    if (size > page.max_bytes) {
+      // Kept before messages were measured as the link carries them: it fits no frame, and
+      // sending it would end the link every time. Passed over.
+      continue;
+    }
+    if (static_cast<int>(messages.size()) == page.limit ||
+        (!messages.empty() && bytes + size > page.max_bytes)) {
       *more = true;
       break;
     }
-    messages.push_back(Parse(statement.Text(0)));
+    bytes += size;
+    messages.push_back(Parse(text));
   }
   return messages;
 }
 
-std::vector<Json::Value> TalkStore::TakeWaiting(std::int64_t uid, int limit, bool* more) {
+std::vector<Json::Value> TalkStore::Unconfirmed(std::int64_t uid, int client, std::int64_t after,
+                                                const Page& page, bool* more) {
   // Sequence numbers rise with the server time, so the oldest first is the lowest first.
   SqliteTransaction transaction(db_);
+  {
+    auto take = db_.Prepare(
+        "INSERT OR IGNORE INTO talk_unconfirmed (uid, client, seq) "
+        "SELECT uid, ?2, seq FROM talk_waiting WHERE uid = ?1");
+    take.BindAll(uid, client);
+    take.Run();
+    auto remove = db_.Prepare("DELETE FROM talk_waiting WHERE uid = ?1");
+    remove.BindAll(uid);
+    remove.Run();
+  }
   std::vector<Json::Value> messages;
-  std::int64_t last_seq = 0;
-  *more = false;
   {
     auto statement = db_.Prepare(
-        "SELECT m.json, w.seq FROM talk_waiting w JOIN talk_messages m ON m.seq = w.seq "
-        "WHERE w.uid = ?1 ORDER BY w.seq LIMIT ?2");
-    statement.BindAll(uid, limit + 1);
-    while (statement.Step()) {
-      if (static_cast<int>(messages.size()) == limit) {
-        *more = true;
-        break;
-      }
-      messages.push_back(Parse(statement.Text(0)));
-      last_seq = statement.Int(1);
-    }
+        "SELECT m.json FROM talk_unconfirmed u JOIN talk_messages m ON m.seq = u.seq "
+        "WHERE u.uid = ?1 AND u.client = ?2 AND m.time > ?3 ORDER BY u.seq");
+    statement.BindAll(uid, client, after);
+    messages = ReadPage(statement, page, more);
   }
-  auto remove = db_.Prepare("DELETE FROM talk_waiting WHERE uid = ?1 AND seq <= ?2");
-  remove.BindAll(uid, last_seq);
-  remove.Run();
   transaction.Commit();
   return messages;
 }
 
-std::vector<Json::Value> TalkStore::Roam(std::int64_t uid, std::int64_t since, int limit,
+void TalkStore::Confirm(std::int64_t uid, int client, const std::vector<std::int64_t>& times) {
+  SqliteTransaction transaction(db_);
+  auto remove = db_.Prepare(
+      "DELETE FROM talk_unconfirmed WHERE uid = ?1 AND client = ?2 AND seq IN "
+      "(SELECT seq FROM talk_messages WHERE to_uid = ?1 AND time = ?3)");
+  for (std::int64_t time : times) {
+    remove.BindAll(uid, client, time);
+    remove.Run();
+    remove.Reset();
+  }
+  transaction.Commit();
+}
+
+std::vector<Json::Value> TalkStore::Roam(std::int64_t uid, std::int64_t since, const Page& page,
                                          bool* more) {
   auto statement = db_.Prepare(
       "SELECT json FROM talk_messages WHERE (from_uid = ?1 OR to_uid = ?1) AND time > ?2 "
-      "ORDER BY time, seq LIMIT ?3");
-  statement.BindAll(uid, since, limit + 1);
-  return ReadMessages(statement, limit, more);
+      "ORDER BY time, seq");
+  statement.BindAll(uid, since);
+  return ReadPage(statement, page, more);
 }
 
 void TalkStore::KeepReceipt(std::int64_t uid, const std::string& talk_id, std::int64_t time) {

@@ -1,6 +1,8 @@
 // The IM gateway's one-to-one messages in SQLite: every accepted message once per sender and
-// client message id, the messages and read receipts waiting for their receiver's next login,
-// and the black and mute flags one account keeps on another. Used on the listener's thread.
+// client message id; for each receiver's client (account and client type) the messages it has
+// not yet confirmed it stored, and for an account none of whose clients was online the
+// messages waiting for its next login; read receipts waiting for their reader's peer; the black
+// and mute flags one account keeps on another. Used on the listener's thread.
 #pragma once
 
 #include <json/value.h>
@@ -29,21 +31,36 @@ struct WaitingReceipt {
 class TalkStore {
  public:
   enum class Flag { kBlack, kMute };
+  // A page of messages: at most `limit` of them, their stored texts together at most
+  // `max_bytes` (a page holds one message at least).
+  struct Page {
+    int limit = 0;
+    std::size_t max_bytes = 0;
+  };
 
   // An empty path keeps everything in memory.
   explicit TalkStore(const std::filesystem::path& path);
 
   // The server time of the sender's message of that client id, when it was accepted before.
   std::optional<std::int64_t> FindSent(std::int64_t from_uid, const std::string& client_msg_id);
-  // Keeps the message (with its server time in it); `waits` keeps it for the receiver's next
-  // login too.
-  void Add(std::int64_t from_uid, std::int64_t to_uid, const Json::Value& msg, bool waits);
+  // Keeps the message (with its server time in it), in one transaction with where it waits:
+  // `waits` keeps it for the receiver's next login, `clients` (client types of the receiver's
+  // links it is pushed to) for each of them until that client confirms it.
+  void Add(std::int64_t from_uid, std::int64_t to_uid, const Json::Value& msg, bool waits,
+           const std::vector<int>& clients = {});
   // The highest server time given so far (0 when none).
   std::int64_t LastTime();
-  // Up to `limit` of the messages waiting for the account, oldest first; they wait no more.
-  std::vector<Json::Value> TakeWaiting(std::int64_t uid, int limit, bool* more);
-  // Up to `limit` of the account's messages (sent or received) after `since`, oldest first.
-  std::vector<Json::Value> Roam(std::int64_t uid, std::int64_t since, int limit, bool* more);
+  // The receiver's client takes what waits for the account's next login (it waits for that
+  // client from now on, not for the account's other clients), then gets its unconfirmed
+  // messages after the server time `after`, oldest first: at most `limit` of them and no more
+  // than `max_bytes` of their texts together (one at least). They stay until confirmed.
+  std::vector<Json::Value> Unconfirmed(std::int64_t uid, int client, std::int64_t after,
+                                       const Page& page, bool* more);
+  // The client holds the messages of these server times: they wait for it no more.
+  void Confirm(std::int64_t uid, int client, const std::vector<std::int64_t>& times);
+  // The account's messages (sent or received) after `since`, oldest first, paged as above.
+  std::vector<Json::Value> Roam(std::int64_t uid, std::int64_t since, const Page& page,
+                                bool* more);
 
   // A receipt for `uid` from the reader `talk_id` up to `time`; a later one replaces it.
   void KeepReceipt(std::int64_t uid, const std::string& talk_id, std::int64_t time);
@@ -57,7 +74,8 @@ class TalkStore {
   std::vector<std::int64_t> Peers(std::int64_t uid);
 
  private:
-  std::vector<Json::Value> ReadMessages(SqliteStatement& statement, int limit, bool* more);
+  // Reads rows of message texts into a page.
+  std::vector<Json::Value> ReadPage(SqliteStatement& statement, const Page& page, bool* more);
 
   SqliteDb db_;
 };

@@ -1,5 +1,7 @@
 #include "platform/nim/protocol/im_talk_message.h"
 
+#include <json/writer.h>
+
 #include <climits>
 
 #include "platform/nim/protocol/im_talk_protocol.h"
@@ -29,9 +31,15 @@ bool Id(const Json::Value& msg, const char* key) {
 }  // namespace
 
 std::size_t ContentBytes(const Json::Value& msg) {
+  // Measured by the writer the link's frames are made with, so that what is counted is what
+  // the frame carries (a CJK character is 3 bytes of UTF-8 but 6 escaped).
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
   std::size_t bytes = 0;
   for (const char* key : kTextKeys) {
-    if (msg[key].isString()) bytes += msg[key].asString().size();
+    if (!msg[key].isString()) continue;
+    const std::size_t quoted = Json::writeString(builder, msg[key]).size();
+    bytes += quoted >= 2 ? quoted - 2 : 0;
   }
   return bytes;
 }

@@ -24,7 +24,8 @@ MessageCheck ReadOutgoing(const Json::Value& msg);
 // "feature"; "from_client_type" is optional.
 MessageCheck ReadDelivered(const Json::Value& msg);
 
-// Body, attachment and server extension together, in bytes.
+// Body, attachment and server extension together, in bytes as the link carries them (their
+// JSON escapes counted, the quotes not).
 std::size_t ContentBytes(const Json::Value& msg);
 
 }  // namespace im_talk

@@ -186,10 +186,12 @@ void MsgStore::Begin() {
   in_transaction_ = Exec("BEGIN IMMEDIATE");
 }
 
-void MsgStore::Commit() {
-  if (!in_transaction_) return;
+bool MsgStore::Commit() {
+  if (!in_transaction_) return true;
   in_transaction_ = false;
-  if (!Exec("COMMIT")) Exec("ROLLBACK");
+  if (Exec("COMMIT")) return true;
+  Exec("ROLLBACK");
+  return false;
 }
 
 // ---- Messages ---------------------------------------------------------------------------------

@@ -101,8 +101,9 @@ class MsgStore {
   // Every object of the kind, by id.
   std::map<std::string, Json::Value> UserData(const std::string& kind);
 
-  // Ends the burst: writes what changed since the last commit.
-  void Commit();
+  // Ends the burst: writes what changed since the last commit; false when that failed (and
+  // what changed is undone).
+  bool Commit();
   bool InTransaction() const { return in_transaction_; }
 
  private:

@@ -37,6 +37,8 @@ constexpr int kClientTypePc = 4;
 // 1.7 ms now). A crash loses at most this much, and what it loses the next login roams again:
 // the sync point moves in the same transaction.
 constexpr int kBurstMs = 50;
+// Server times in one confirmation: the frame stays small.
+constexpr std::size_t kConfirmChunk = 500;
 
 using nim_common::LowerAscii;
 
@@ -114,11 +116,38 @@ TalkCore::~TalkCore() {
 }
 
 void TalkCore::ScheduleCommit() {
-  if (commit_timer_ || !store_.InTransaction()) return;
+  if (commit_timer_ || (!store_.InTransaction() && handled_.empty())) return;
   commit_timer_ = env_.StartTimer(kBurstMs, [this] {
     commit_timer_ = 0;
-    store_.Commit();
+    std::vector<std::int64_t> handled = std::move(handled_);
+    handled_.clear();
+    // What was not written is not confirmed: the service gives it again at the next login.
+    if (store_.Commit()) Confirm(std::move(handled));
   });
+}
+
+void TalkCore::ToConfirm(const Json::Value& msg, int feature) {
+  // Only what the service pushed or gave to this client waits for it there.
+  if (feature != talk::kFeatureLive && feature != talk::kFeatureOffline) return;
+  const Json::Value& time = msg[talk::kMsgTime];
+  if (time.isIntegral() && time.asInt64() > 0) handled_.push_back(time.asInt64());
+}
+
+void TalkCore::Confirm(std::vector<std::int64_t> times) {
+  // Without a link the service keeps them, and the next login's sync gives them again: they
+  // are dropped as held then and confirmed.
+  if (!logged_in_ || times.empty()) return;
+  for (std::size_t start = 0; start < times.size(); start += kConfirmChunk) {
+    Json::Value list(Json::arrayValue);
+    for (std::size_t i = start; i < std::min(times.size(), start + kConfirmChunk); ++i)
+      list.append(Json::Int64(times[i]));
+    Json::Value data(Json::objectValue);
+    data[talk::kKeyTimes] = list;
+    request_(talk::kTypeStored, data, [](int code, const Json::Value&) {
+      if (code != im::kCodeOk && code != im::kCodeLinkFailed)
+        SdkLog("the service refused a confirmation: " + std::to_string(code));
+    });
+  }
 }
 
 // ---- Login and link ---------------------------------------------------------------------------
@@ -144,6 +173,7 @@ void TalkCore::OnLogin(const std::string& account) {
 
 void TalkCore::OnLoggedIn() {
   logged_in_ = true;
+  roamed_ = false;
   ++link_epoch_;
   ResendWaiting();
   StartSync();
@@ -152,6 +182,7 @@ void TalkCore::OnLoggedIn() {
 void TalkCore::OnLost() {
   logged_in_ = false;
   syncing_ = false;
+  roamed_ = false;
   ++link_epoch_;  // what the old link's sync still gets is dropped
   held_.clear();  // the service delivers them again: they are still waiting or roaming there
   for (auto& [id, send] : sends_) send.in_flight = false;
@@ -243,7 +274,9 @@ void TalkCore::FinishSend(const std::string& id, int code, std::int64_t time) {
   if (code == im::kCodeOk) status = kNIMMsgLogStatusSent;
   if (code == talk::kCodeBlacklisted) status = kNIMMsgLogStatusRefused;
   store_.SetStatus(id, status, time);
-  if (code == im::kCodeOk) store_.AdvanceSyncPoint(time);
+  // The acknowledgement follows, on this link, whatever the service sent it before: past a
+  // link's roaming nothing lies between.
+  if (code == im::kCodeOk && roamed_) store_.AdvanceSyncPoint(time);
   ScheduleCommit();
   TalkNotices::Ack(nim_common::CompactJson(AckJson(send.msg, code, time)));
 }
@@ -263,6 +296,7 @@ bool TalkCore::Keep(Json::Value msg, int feature, Json::Value* kept, bool batch)
   talk::MessageCheck check = talk::ReadDelivered(msg);
   if (!check.msg) {
     SdkLog("dropped a message from the service: " + check.error);
+    ToConfirm(msg, feature);  // given again, it would be dropped again
     return false;
   }
   Json::Value& out = *check.msg;
@@ -278,8 +312,10 @@ bool TalkCore::Keep(Json::Value msg, int feature, Json::Value* kept, bool batch)
     status = kNIMMsgLogStatusRead;
   }
   out[talk::kMsgLogStatus] = status;
-  if (!store_.AddMessage(out)) return false;  // had it already
-  if (!batch) store_.AdvanceSyncPoint(out[talk::kMsgTime].asInt64());
+  const bool added = store_.AddMessage(out);
+  if (added || store_.FindMessage(out[talk::kMsgClientId].asString())) ToConfirm(out, feature);
+  if (!added) return false;  // had it already
+  if (!batch && roamed_) store_.AdvanceSyncPoint(out[talk::kMsgTime].asInt64());
   *kept = std::move(out);
   return true;
 }
@@ -397,6 +433,7 @@ bool TalkCore::IsReceiptSent(const Json::Value& msg) {
 void TalkCore::StartSync() {
   syncing_ = true;
   held_.clear();
+  held_floor_ = 0;
   if (!login_sync_) return SyncReceipts();
   const std::uint64_t epoch = link_epoch_;
   login_sync_([this, epoch] { return SyncCurrent(epoch); },
@@ -450,8 +487,13 @@ void TalkCore::SyncRoaming(std::int64_t since) {
       }
     }
     KeepBatch(msgs, talk::kFeatureRoaming);
+    // The page is held whole now (stored, had already, or malformed and dropped), but for what
+    // came live meanwhile and is stored after the sync.
+    const std::int64_t held_up_to = held_floor_ > 0 ? std::min(last, held_floor_ - 1) : last;
+    if (held_up_to > since) store_.AdvanceSyncPoint(held_up_to);
     if (data[talk::kKeyMore].isBool() && data[talk::kKeyMore].asBool() && last > since)
       return SyncRoaming(last);
+    roamed_ = true;
     EndSync();
   });
 }
@@ -460,7 +502,6 @@ void TalkCore::KeepBatch(const Json::Value& msgs, int feature) {
   if (!msgs.isArray()) return;
   Json::Value notices(Json::arrayValue);
   std::set<std::string> sessions;
-  std::int64_t last_time = 0;
   std::set<std::string> held_ids;
   for (const Json::Value& data : held_) {
     const Json::Value& msg = data[talk::kKeyMsg];
@@ -470,19 +511,23 @@ void TalkCore::KeepBatch(const Json::Value& msgs, int feature) {
   for (const Json::Value& msg : msgs) {
     // One that came live during the sync is handed over as live, after the sync.
     if (msg.isObject() && msg[talk::kMsgClientId].isString() &&
-        held_ids.count(msg[talk::kMsgClientId].asString()))
+        held_ids.count(msg[talk::kMsgClientId].asString())) {
+      const Json::Value& time = msg[talk::kMsgTime];
+      if (time.isIntegral() && time.asInt64() > 0 &&
+          (held_floor_ == 0 || time.asInt64() < held_floor_))
+        held_floor_ = time.asInt64();
       continue;
+    }
     Json::Value kept;
     if (!Keep(msg, feature, &kept, true)) continue;
     const bool unread = kept[talk::kMsgLogStatus].asInt() == kNIMMsgLogStatusUnread;
     store_.BumpSession(kept, unread);
-    last_time = std::max<std::int64_t>(last_time, kept[talk::kMsgTime].asInt64());
     sessions.insert(kept[talk::kMsgTalkId].asString());
     notices.append(Notice(kept, feature));
   }
   // The login's batches are one burst, written when the sync ends; a crash before that loses
-  // nothing: the sync point stays behind, so the next login roams them again.
-  if (last_time > 0) store_.AdvanceSyncPoint(last_time);
+  // nothing: the service keeps them until they are confirmed after the write, and the sync
+  // point moves in the same write.
   if (notices.empty()) return;
   TalkNotices::ReceiveMsgs(nim_common::CompactJson(notices));
   for (const std::string& id : sessions) {

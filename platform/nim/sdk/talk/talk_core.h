@@ -3,6 +3,12 @@
 // batches, then roaming ones the store lacks) before any live message is shown; read receipts
 // both ways. Everything is kept in the account's MsgStore, a transaction per burst: what changes
 // within 50 ms (after the frames it sends have gone out), or a whole login's sync.
+//
+// Exactly once: the service keeps each message for this client until it confirms it
+// (talk_stored), which it does only once the burst holding it is written; a message the store
+// holds already is dropped by its id and confirmed again. The sync point (from which a login
+// roams) moves only over what the store holds without a gap: a roamed page, and on a link whose
+// roaming is done, what that link brings in order. What a dying link lost is never passed over.
 #pragma once
 
 #include <json/value.h>
@@ -14,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/nim/protocol/im_link_frame.h"
 #include "platform/nim/protocol/im_talk_protocol.h"
@@ -81,8 +88,11 @@ class TalkCore {
   void ResendWaiting();
 
   // Stores a delivered message; false when it is malformed or there already. The sync point
-  // moves on unless `batch` (the batch moves it once).
+  // moves on unless `batch` (a roamed page moves it once) or this link has not roamed yet.
   bool Keep(Json::Value msg, int feature, Json::Value* kept, bool batch = false);
+  // The message counts as handled: confirmed to the service once the burst is written.
+  void ToConfirm(const Json::Value& msg, int feature);
+  void Confirm(std::vector<std::int64_t> times);
   void OnLiveMessage(const Json::Value& data);
   void OnReceiptNotice(const Json::Value& data);
   void ApplyPeerReceipt(const std::string& session_id, std::int64_t time);
@@ -103,6 +113,14 @@ class TalkCore {
   std::string account_;
   bool logged_in_ = false;
   bool syncing_ = false;
+  // This link has roamed to its end: everything it brings from now on follows without a gap.
+  bool roamed_ = false;
+  // The earliest message passed over in this sync's roaming because it came live meanwhile:
+  // the sync point stays before it until it is stored (0: none).
+  std::int64_t held_floor_ = 0;
+  // Server times of messages handled since the last write, and of those written (sent with
+  // the next talk_stored).
+  std::vector<std::int64_t> handled_;
   std::uint64_t link_epoch_ = 0;  // a new one per login; answers of an older sync are dropped
   std::deque<Json::Value> held_;  // live messages that came during the sync
   std::list<std::string> send_order_;

@@ -94,6 +94,38 @@ TEST(ImTalkMessage, TheSizeLimitCountsBodyAttachmentAndExtensionTogether) {
   EXPECT_EQ(talk::ReadOutgoing(msg).code, talk::kCodeTooLarge);
 }
 
+// The limit is on the bytes the link carries: a character past ASCII goes out as \uXXXX (6
+// bytes for a CJK character of 3), a quote or a backslash escaped (2), a control character as
+// \u00XX (6). Counted in raw bytes, a 42,000-byte CJK text passed and its frame ended the link.
+TEST(ImTalkMessage, TheSizeLimitCountsTextsAsTheLinkCarriesThem) {
+  const auto repeat = [](const std::string& unit, std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += unit;
+    return text;
+  };
+  const std::size_t max = talk::kMaxMessageBytes;
+  struct Case {
+    const char* what;
+    std::string body;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"CJK at the limit", repeat("中", max / 6), true},
+      {"CJK one past", repeat("中", max / 6) + "x", false},
+      {"CJK of 42,000 bytes", repeat("中", 14000), false},
+      {"quotes at the limit", repeat("\"", max / 2), true},
+      {"quotes one past", repeat("\"", max / 2) + "x", false},
+      {"control characters", repeat("\x01", max / 6 + 1), false},
+  };
+  for (const Case& c : cases) {
+    Json::Value msg = Outgoing();
+    msg[talk::kMsgBody] = c.body;
+    const auto check = talk::ReadOutgoing(msg);
+    EXPECT_EQ(static_cast<bool>(check.msg), c.fits) << c.what;
+    if (!c.fits) EXPECT_EQ(check.code, talk::kCodeTooLarge) << c.what;
+  }
+}
+
 TEST(ImTalkMessage, ADeliveredMessageNeedsSenderTimeAndFeature) {
   const auto good = talk::ReadDelivered(Delivered());
   ASSERT_TRUE(good.msg) << good.error;

@@ -1,7 +1,8 @@
 // The SDK's one-to-one message core on a hand-driven clock, with the link's requests answered by
 // the test: a send waits for a link, is resent over a new one with the same client id, is given
 // up with 408 after 10 s or when the login ends; each login syncs receipts, offline batches and
-// roaming before it hands over a live message; every message is handed over once.
+// roaming before it hands over a live message; every message is handed over once, confirmed to
+// the service once written, and the sync point never passes a message a dying link lost.
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -84,6 +85,12 @@ class TalkCoreTest : public testing::Test {
     core_ = std::make_unique<nim_sdk::TalkCore>(
         env_, [this](const std::string& type, const Json::Value& data,
                      std::function<void(int, const Json::Value&)> answer) {
+          // Confirmations are answered at once and kept apart: the tests look at them alone.
+          if (type == talk::kTypeStored) {
+            for (const auto& time : data[talk::kKeyTimes]) stored_.push_back(time.asInt64());
+            answer(200, Json::Value(Json::objectValue));
+            return;
+          }
           requests_.push_back({type, data, std::move(answer)});
         });
     core_->OnLogin("me");
@@ -134,6 +141,7 @@ class TalkCoreTest : public testing::Test {
   ScopedEnv xdg_{"XDG_DATA_HOME", home_.path().c_str()};
   FakeLinkEnv env_;
   std::vector<Request> requests_;
+  std::vector<std::int64_t> stored_;  // server times confirmed, in order
   std::vector<std::string> told_;
   std::unique_ptr<nim_sdk::TalkCore> core_;
 };
@@ -217,7 +225,8 @@ TEST_F(TalkCoreTest, TheLoginSyncsInOrderAndHoldsLiveMessagesUntilItIsOver) {
          Batch({Delivered("o1", "ann", 100), Delivered("o2", "bob", 110)}, true));
   Answer(talk::kTypeOffline, 200, Batch({Delivered("o3", "ann", 120)}, false));
   ASSERT_EQ(requests_.front().type, talk::kTypeRoam);
-  EXPECT_EQ(requests_.front().data[talk::kKeySince].asInt64(), 120) << "from the sync point";
+  EXPECT_EQ(requests_.front().data[talk::kKeySince].asInt64(), 0)
+      << "from the sync point, which offline messages do not move";
   Answer(talk::kTypeRoam, 200,
          Batch({Delivered("o1", "ann", 100), Delivered("r1", "cid", 130),
                 Delivered("live1", "ann", 400)},
@@ -268,6 +277,67 @@ TEST_F(TalkCoreTest, MalformedDeliveriesAreDroppedWithoutHarm) {
   Answer(talk::kTypeOffline, 200, mixed);
   Answer(talk::kTypeRoam, 200);
   EXPECT_EQ(told_, (std::vector<std::string>{"batch ok"}));
+}
+
+// Each message the service pushed or gave is confirmed once the burst holding it is written,
+// never before; one held already is dropped by its id and confirmed again; a message of the
+// account's other client is not the service's to keep for this one.
+TEST_F(TalkCoreTest, MessagesAreConfirmedOnlyOnceWrittenAndAgainWhenGivenAgain) {
+  LogInQuietly();
+  core_->OnNotice({talk::kTypeMsg, 0, std::nullopt, Live(Delivered("m1", "ann", 500))});
+  Json::Value own = Delivered("mine", "me", 501);
+  own[talk::kMsgToAccid] = "ann";
+  own[talk::kMsgFeature] = talk::kFeatureOwnOtherClient;
+  core_->OnNotice({talk::kTypeMsg, 0, std::nullopt, Live(own)});
+  EXPECT_TRUE(stored_.empty()) << "not written yet";
+  EXPECT_TRUE(core_->store().InTransaction());
+  env_.Advance(50);
+  EXPECT_FALSE(core_->store().InTransaction());
+  EXPECT_EQ(stored_, (std::vector<std::int64_t>{500}));
+
+  // Given again at the next login (the confirmation was lost with the link): dropped, confirmed.
+  core_->OnLost();
+  core_->OnLoggedIn();
+  Answer(talk::kTypeReceipts, 200);
+  Json::Value poison = Delivered("bad", "ann", 502);
+  poison.removeMember(talk::kMsgClientId);
+  Answer(talk::kTypeOffline, 200, Batch({Delivered("m1", "ann", 500), poison}, false));
+  Answer(talk::kTypeRoam, 200);
+  env_.Advance(50);
+  EXPECT_EQ(stored_, (std::vector<std::int64_t>{500, 500, 502})) << "a malformed one is not given forever";
+  EXPECT_EQ(told_, (std::vector<std::string>{"live m1", "live mine"})) << "handed over once";
+
+  // Written without a link: nothing to confirm on; the next login's sync gives them again.
+  core_->OnNotice({talk::kTypeMsg, 0, std::nullopt, Live(Delivered("m2", "ann", 600))});
+  core_->OnLost();
+  env_.Advance(50);
+  EXPECT_EQ(stored_.size(), 3u);
+  EXPECT_TRUE(core_->store().FindMessage("m2"));
+}
+
+// What a dying link lost (a live message at 200 between the 100 stored and what came after) is
+// never passed over by the sync point: not by the next login's offline messages, nor by an
+// acknowledgement that comes before that link's roaming; roaming then brings it.
+TEST_F(TalkCoreTest, TheSyncPointNeverPassesWhatADyingLinkLost) {
+  LogInQuietly();
+  core_->OnNotice({talk::kTypeMsg, 0, std::nullopt, Live(Delivered("m100", "ann", 100))});
+  EXPECT_EQ(core_->store().SyncPoint(), 100) << "in order on a link that roamed";
+  core_->Send(Outgoing("s1"));
+  Answer(talk::kTypeSend, 415);
+  core_->OnLost();  // "m200" was on its way
+
+  core_->OnLoggedIn();
+  Json::Value time(Json::objectValue);
+  time[talk::kKeyTime] = Json::Int64(350);
+  Answer(talk::kTypeSend, 200, time);  // the resend, acknowledged before the sync
+  Answer(talk::kTypeReceipts, 200);
+  Answer(talk::kTypeOffline, 200, Batch({Delivered("o300", "bob", 300)}, false));
+  ASSERT_EQ(requests_.front().type, talk::kTypeRoam);
+  EXPECT_EQ(requests_.front().data[talk::kKeySince].asInt64(), 100);
+  Answer(talk::kTypeRoam, 200,
+         Batch({Delivered("m200", "ann", 200), Delivered("o300", "bob", 300)}, false));
+  EXPECT_EQ(told_, (std::vector<std::string>{"live m100", "ack 200 s1", "batch o300", "batch m200"}));
+  EXPECT_EQ(core_->store().SyncPoint(), 300);
 }
 
 }  // namespace
