@@ -138,6 +138,17 @@ class PeerProcess {
     }
     return false;
   }
+  // Every event so far named one of `names`, in the order they came, taken or not.
+  std::vector<Json::Value> EventsNamed(const std::vector<std::string>& names) {
+    std::lock_guard lock(mutex_);
+    std::vector<Json::Value> found;
+    for (const auto& event : events_) {
+      for (const std::string& name : names) {
+        if (event.value["event"].asString() == name) found.push_back(event.value);
+      }
+    }
+    return found;
+  }
   // The peer's state now.
   Json::Value State() {
     Send("state");

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "e2e/im/im_peer_client.h"
 #include "e2e/service_fixture.h"
 #include "im/user_db.h"
-#include "peer_process.h"
 #include "scoped_temp_dir.h"
 #include "wait_until.h"
 
@@ -27,67 +27,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-// One client: its own home (or a given one, to run the same folder again), short relogin waits.
-class ImPeer : public PeerProcess {
- public:
-  explicit ImPeer(std::string home = "", std::string client_type = "") : PeerProcess("im_peer", std::move(home)) {
-    SetEnv("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "20");
-    if (!client_type.empty()) SetEnv("TALVO_IM_DEBUG_CLIENT_TYPE", client_type);
-  }
-
-  // Starts and logs in; the account (session token), "" when either failed.
-  std::string LogIn(const std::string& mobile) {
-    if (!Start()) return "";
-    Send("login " + mobile);
-    const Json::Value in = WaitFor("logged_in", seconds(20));
-    return in["token"].asString();
-  }
-  // The program's logout road, which ends the peer.
-  bool LogOut() {
-    Send("logout");
-    return !WaitFor("ended", seconds(10)).isNull();
-  }
-  Json::Value Ask(const std::string& command, const std::string& answer) {
-    Send(command);
-    return WaitFor(answer);
-  }
-  // Asks until the answer satisfies `wanted`; the last answer.
-  Json::Value AskUntil(const std::string& command, const std::string& answer, const Predicate& wanted,
-                       milliseconds timeout = seconds(15)) {
-    Json::Value last;
-    WaitUntil([&] {
-      last = Ask(command, answer);
-      return !last.isNull() && wanted(last);
-    }, timeout);
-    return last;
-  }
-  // The messages of the next `n` events named `name` (receive: one each; batch: their lists).
-  std::vector<Json::Value> Messages(const std::string& name, size_t n, milliseconds timeout = seconds(20)) {
-    std::vector<Json::Value> msgs;
-    while (msgs.size() < n) {
-      const Json::Value event = WaitFor(name, timeout);
-      if (event.isNull()) break;
-      if (name == "batch") {
-        for (const Json::Value& m : event["msgs"]) msgs.push_back(m);
-      } else {
-        msgs.push_back(event);
-      }
-    }
-    return msgs;
-  }
-};
-
-std::vector<std::string> Ids(const std::vector<Json::Value>& msgs) {
-  std::vector<std::string> ids;
-  for (const auto& m : msgs) ids.push_back(m["id"].asString());
-  return ids;
-}
-std::vector<std::string> Ids(const Json::Value& list) {
-  std::vector<std::string> ids;
-  for (const auto& m : list) ids.push_back(m["id"].asString());
-  return ids;
-}
 
 std::string Md5Hex(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];

@@ -211,6 +211,9 @@ AreaListener ClientCore::MakeAreaListener(Running* running) {
     if (running->talk) running->talk->OnLost();
     emit(LinkPort::Event::kLost, "", "");
   };
+  area.logging_out = [running] {
+    if (running->talk) running->talk->OnLoggingOut();
+  };
   area.ended = [emit, running] {
     if (running->talk) running->talk->OnEnded();
     emit(LinkPort::Event::kEnded, "", "");

@@ -79,6 +79,7 @@ void ClientSession::Relogin() {
 }
 
 void ClientSession::Logout(int logout_type, LogoutCallback callback) {
+  if (state_ == State::kLoggedIn && link_) Signal(area_.logging_out);
   if (state_ == State::kLoggedIn && link_) {
     CancelTimer(heartbeat_timer_);
     CancelTimer(silence_timer_);

@@ -41,6 +41,8 @@ struct AreaListener {
   std::function<void()> logged_in;  // a login or relogin succeeded
   std::function<void()> lost;       // a logged-in link was lost; a relogin series follows
   std::function<void()> ended;      // logged out, kicked out, or the relogin series gave up
+  // A logout is about to go out over the logged-in link: what goes before it still goes.
+  std::function<void()> logging_out;
 };
 
 // How this client describes itself to the service.

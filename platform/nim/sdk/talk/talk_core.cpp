@@ -119,11 +119,17 @@ void TalkCore::ScheduleCommit() {
   if (commit_timer_ || (!store_.InTransaction() && handled_.empty())) return;
   commit_timer_ = env_.StartTimer(kBurstMs, [this] {
     commit_timer_ = 0;
-    std::vector<std::int64_t> handled = std::move(handled_);
-    handled_.clear();
-    // What was not written is not confirmed: the service gives it again at the next login.
-    if (store_.Commit()) Confirm(std::move(handled));
+    CommitNow();
   });
+}
+
+void TalkCore::CommitNow() {
+  if (commit_timer_) env_.CancelTimer(commit_timer_);
+  commit_timer_ = 0;
+  std::vector<std::int64_t> handled = std::move(handled_);
+  handled_.clear();
+  // What was not written is not confirmed: the service gives it again at the next login.
+  if (store_.Commit()) Confirm(std::move(handled));
 }
 
 void TalkCore::ToConfirm(const Json::Value& msg, int feature) {
@@ -187,6 +193,8 @@ void TalkCore::OnLost() {
   held_.clear();  // the service delivers them again: they are still waiting or roaming there
   for (auto& [id, send] : sends_) send.in_flight = false;
 }
+
+void TalkCore::OnLoggingOut() { CommitNow(); }
 
 void TalkCore::OnEnded() {
   OnLost();

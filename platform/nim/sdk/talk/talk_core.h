@@ -47,6 +47,9 @@ class TalkCore {
   void OnLogin(const std::string& account);
   void OnLoggedIn();
   void OnLost();
+  // A logout goes out next: what the store holds is written and confirmed before it, or a
+  // fresh folder of this client would be given it again.
+  void OnLoggingOut();
   // Logged out, kicked out, or the relogins gave up: sends still waiting fail.
   void OnEnded();
   // A notice of the link; false when it is not a message notice.
@@ -93,6 +96,8 @@ class TalkCore {
   // The message counts as handled: confirmed to the service once the burst is written.
   void ToConfirm(const Json::Value& msg, int feature);
   void Confirm(std::vector<std::int64_t> times);
+  // Writes the burst under way and confirms what it held.
+  void CommitNow();
   void OnLiveMessage(const Json::Value& data);
   void OnReceiptNotice(const Json::Value& data);
   void ApplyPeerReceipt(const std::string& session_id, std::int64_t time);

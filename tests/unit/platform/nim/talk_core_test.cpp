@@ -313,6 +313,13 @@ TEST_F(TalkCoreTest, MessagesAreConfirmedOnlyOnceWrittenAndAgainWhenGivenAgain) 
   env_.Advance(50);
   EXPECT_EQ(stored_.size(), 3u);
   EXPECT_TRUE(core_->store().FindMessage("m2"));
+
+  // A logout does not wait for the burst: written and confirmed before the logout goes out.
+  LogInQuietly();
+  core_->OnNotice({talk::kTypeMsg, 0, std::nullopt, Live(Delivered("m3", "ann", 700))});
+  core_->OnLoggingOut();
+  EXPECT_FALSE(core_->store().InTransaction());
+  EXPECT_EQ(stored_.back(), 700);
 }
 
 // What a dying link lost (a live message at 200 between the 100 stored and what came after) is

@@ -1,0 +1,359 @@
+// One-to-one messages whatever the link does and at the link's size limits, with clients of the
+// program (im_peer processes) and a real talvo-service on loopback of each test's own:
+// - 500 texts from A reach B exactly once, in send order, unread, whichever of four faults
+//   strikes while they are under way: B stopped and resumed again and again, B's link cut,
+//   B killed and started again on the same folder, the service killed and started again;
+// - 10,000 texts left for B reach his fresh folder, and 50 texts of the largest size in CJK
+//   (twice the bytes on the link) reach one by the offline road and another by roaming;
+// - a text too large for the link is refused by A's SDK with 413 and nothing is sent.
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/im/im_peer_client.h"
+#include "e2e/service_fixture.h"
+#include "im_link_test_client.h"
+#include "platform/nim/protocol/im_link_protocol.h"
+#include "platform/nim/protocol/im_talk_protocol.h"
+#include "scoped_temp_dir.h"
+#include "wait_until.h"
+
+namespace talvo_test {
+namespace {
+
+namespace im = im_link;
+namespace talk = im_talk;
+using std::chrono::seconds;
+
+constexpr char kMobileA[] = "13800000006";
+constexpr char kMobileB[] = "13800000007";
+constexpr int kBurst = 250;
+
+// A service in a data folder of the test's own, which it can kill and start again on the same
+// port: the clients find it where it was.
+class RestartableService {
+ public:
+  bool Start() {
+    service_ = std::make_unique<ServiceFixture>(dir_.path(), port_);
+    if (!service_->Start()) return false;
+    port_ = service_->port();
+    service_->ExportClientEnvironment();
+    return true;
+  }
+  // SIGKILL, as a crash would end it, then a new one on the same folder and port.
+  bool Restart() {
+    ::kill(service_->pid(), SIGKILL);
+    service_->Stop();
+    return Start();
+  }
+  ServiceFixture& operator*() { return *service_; }
+  ServiceFixture* operator->() { return service_.get(); }
+
+ private:
+  ScopedTempDir dir_;
+  std::uint16_t port_ = 0;
+  std::unique_ptr<ServiceFixture> service_;
+};
+
+std::vector<std::string> Reversed(std::vector<std::string> ids) { return {ids.rbegin(), ids.rend()}; }
+
+std::string Repeat(const std::string& unit, std::size_t n) {
+  std::string text;
+  text.reserve(unit.size() * n);
+  for (std::size_t i = 0; i < n; ++i) text += unit;
+  return text;
+}
+
+// What the fault does while the two bursts are under way, and when they have been sent.
+struct Fault {
+  const char* name;
+  // After the first burst was asked for; B may be replaced.
+  std::function<bool(RestartableService&, std::unique_ptr<ImPeer>& b)> during;
+  // Once the second burst was asked for.
+  std::function<bool(RestartableService&, std::unique_ptr<ImPeer>& b)> after;
+  // Whether B is still the same process at the end (so that it saw every message handed over).
+  bool same_b;
+};
+
+// B stopped 1.5 s and let go 0.5 s, four times over, while A sends.
+class Pauser {
+ public:
+  void Start(pid_t pid) {
+    thread_ = std::thread([this, pid] {
+      for (int i = 0; i < 4 && !stop_; ++i) {
+        ::kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the fault itself
+        ::kill(pid, SIGCONT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
+    });
+  }
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  ~Pauser() {
+    stop_ = true;
+    Join();
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+};
+
+class ImDeliveryFaultTest : public testing::TestWithParam<int> {};
+
+TEST_P(ImDeliveryFaultTest, FiveHundredTextsArriveExactlyOnceInOrderAndUnread) {
+  Pauser pauser;
+  const Fault faults[] = {
+      {"B stopped and resumed",
+       [&](RestartableService&, std::unique_ptr<ImPeer>& b) {
+         pauser.Start(b->pid());
+         return true;
+       },
+       [&](RestartableService&, std::unique_ptr<ImPeer>&) {
+         pauser.Join();
+         return true;
+       },
+       true},
+      {"B's link cut",
+       [](RestartableService& service, std::unique_ptr<ImPeer>&) {
+         return service->Ctl({"cut", kMobileB}) == 0;
+       },
+       nullptr, true},
+      {"B killed and started again",
+       [](RestartableService&, std::unique_ptr<ImPeer>& b) {
+         ::kill(b->pid(), SIGKILL);
+         return true;
+       },
+       [](RestartableService&, std::unique_ptr<ImPeer>& b) {
+         const std::string home = b->home();
+         auto again = std::make_unique<ImPeer>(home);
+         const bool in = !again->LogIn(kMobileB).empty();
+         b->Stop();
+         b = std::move(again);
+         return in;
+       },
+       false},
+      {"the service killed and started again",
+       [](RestartableService& service, std::unique_ptr<ImPeer>&) { return service.Restart(); },
+       nullptr, true},
+  };
+  const Fault& fault = faults[GetParam()];
+  SCOPED_TRACE(fault.name);
+
+  RestartableService service;
+  ASSERT_TRUE(service.Start()) << service->error();
+  ImPeer a;
+  // What is under test is each message once, not the SDK's 10 s for an acknowledgement.
+  a.SetEnv("TALVO_IM_DEBUG_SEND_TIMEOUT_MS", "60000");
+  // Relogins keep trying for a few seconds: long enough for the service to start again.
+  a.SetEnv("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "500");
+  const std::string a_id = a.LogIn(kMobileA);
+  ScopedTempDir b_home;
+  auto b = std::make_unique<ImPeer>(b_home.path());
+  b->SetEnv("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "500");
+  const std::string b_id = b->LogIn(kMobileB);
+  ASSERT_FALSE(a_id.empty() || b_id.empty());
+
+  a.Send("burst " + b_id + " " + std::to_string(kBurst));
+  ASSERT_TRUE(fault.during(service, b));
+  a.Send("burst " + b_id + " " + std::to_string(kBurst));
+  std::vector<std::string> sent;
+  for (int i = 0; i < 2; ++i) {
+    const Json::Value burst = a.WaitFor("burst", seconds(30));
+    for (const auto& id : burst["ids"]) sent.push_back(id.asString());
+  }
+  ASSERT_EQ(sent.size(), 2u * kBurst) << a.Transcript().substr(0, 3000);
+  if (fault.after) ASSERT_TRUE(fault.after(service, b));
+  std::set<std::string> acked;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    const Json::Value ack = a.WaitFor("ack", seconds(60));
+    ASSERT_EQ(ack["code"].asInt(), 200) << i;
+    acked.insert(ack["id"].asString());
+  }
+  EXPECT_EQ(acked.size(), sent.size());
+
+  // B's store: each once, in send order (the log is newest first), all unread.
+  const Json::Value log = b->AskUntil(
+      "history " + a_id + " 1000", "history",
+      [&](const Json::Value& h) { return h["msgs"].size() >= sent.size(); }, seconds(60));
+  EXPECT_EQ(Reversed(Ids(log["msgs"])), sent);
+  const Json::Value sessions = b->AskUntil(
+      "sessions", "sessions", [&](const Json::Value& s) { return s["badge"].asUInt() == sent.size(); });
+  EXPECT_EQ(sessions["unread"].asUInt(), sent.size());
+  EXPECT_EQ(sessions["badge"].asUInt(), sent.size()) << "the lobby's badge";
+  ASSERT_EQ(sessions["sessions"].size(), 1u);
+  EXPECT_EQ(sessions["sessions"][0]["unread"].asUInt(), sent.size());
+
+  // The program was handed each once, in order; a later message comes next, alone.
+  const std::vector<std::string> handed = Ids(b->HandedOver());
+  if (fault.same_b) EXPECT_EQ(handed, sent);
+  EXPECT_EQ(std::set<std::string>(handed.begin(), handed.end()).size(), handed.size())
+      << "nothing twice";
+  const std::string last = a.Ask("send " + b_id + " text done", "sent")["id"].asString();
+  EXPECT_FALSE(
+      b->WaitFor("receive", [&](const Json::Value& m) { return m["id"].asString() == last; }, seconds(20))
+          .isNull());
+  EXPECT_EQ(Ids(b->HandedOver()).size(), handed.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ImDeliveryFaultTest, testing::Range(0, 4));
+
+// A bare second client of A (Android, beside A's program on PC) that sends prepared messages
+// fast, each with the server extension private chat needs.
+class BareSender {
+ public:
+  bool Connect(ServiceFixture& service, const std::string& account) {
+    std::string error;
+    return link_.Connect({service.address(), service.cert_path().string()}, &error) &&
+           link_.Login(account, im::kClientAndroid, "bare-sender")["code"].asInt() == 200 &&
+           (account_ = account, true);
+  }
+  Json::Value Text(const std::string& to, const std::string& id, const std::string& body) const {
+    Json::Value ext(Json::objectValue);
+    ext["token"] = account_;
+    ext["name"] = "A";
+    ext["avatar"] = "https://img.talvo.example/static/a.png";
+    ext["nameTo"] = "B";
+    ext["avatarTo"] = "https://img.talvo.example/static/b.png";
+    Json::Value msg(Json::objectValue);
+    msg[talk::kMsgToType] = 0;
+    msg[talk::kMsgToAccid] = to;
+    msg[talk::kMsgClientId] = id;
+    msg[talk::kMsgType] = talk::kMsgTypeText;
+    msg[talk::kMsgBody] = body;
+    msg[talk::kMsgServerExt] = Json::FastWriter().write(ext);
+    return msg;
+  }
+  // Sends them all, then waits for every answer; how many were taken (200).
+  std::size_t SendAll(const std::vector<Json::Value>& msgs) {
+    std::vector<std::int64_t> rids;
+    for (const Json::Value& msg : msgs) {
+      Json::Value data(Json::objectValue);
+      data[talk::kKeyMsg] = msg;
+      rids.push_back(link_.SendRequest(talk::kTypeSend, data));
+    }
+    std::size_t taken = 0;
+    for (std::int64_t rid : rids) taken += link_.WaitForAnswer(rid, seconds(60))["code"].asInt() == 200;
+    return taken;
+  }
+
+ private:
+  ImLinkTestClient link_;
+  std::string account_;
+};
+
+// A's account, as its program logs in (the session token is the IM account); B's too.
+struct Pair {
+  std::string a, b;
+};
+Pair Accounts() {
+  Pair pair;
+  for (auto [mobile, account] : {std::pair{kMobileA, &pair.a}, std::pair{kMobileB, &pair.b}}) {
+    ImPeer probe;
+    *account = probe.LogIn(mobile);
+    probe.LogOut();
+  }
+  return pair;
+}
+
+// 150 short texts were enough to make the offline answer larger than a frame: nothing came and
+// B's link was ended again and again.
+TEST(ImDeliveryLimitsTest, TenThousandTextsLeftForBReachHisFreshFolderOnceInOrderAndUnread) {
+  RestartableService service;
+  ASSERT_TRUE(service.Start()) << service->error();
+  const Pair accounts = Accounts();
+  ASSERT_FALSE(accounts.a.empty() || accounts.b.empty());
+  BareSender sender;
+  ASSERT_TRUE(sender.Connect(*service, accounts.a));
+  constexpr int kTexts = 10000;
+  std::vector<Json::Value> msgs;
+  std::vector<std::string> sent;
+  for (int i = 0; i < kTexts; ++i) {
+    sent.push_back("left-" + std::to_string(i));
+    msgs.push_back(sender.Text(accounts.b, sent.back(), "offline text " + std::to_string(i)));
+  }
+  ASSERT_EQ(sender.SendAll(msgs), sent.size());
+
+  ImPeer b;
+  ASSERT_EQ(b.LogIn(kMobileB), accounts.b);
+  const auto got = b.Messages("batch", kTexts, seconds(60));
+  EXPECT_EQ(Ids(got), sent);
+  for (const auto& m : got) ASSERT_EQ(m["feature"].asInt(), talk::kFeatureOffline);
+  const Json::Value sessions = b.AskUntil(
+      "sessions", "sessions", [&](const Json::Value& s) { return s["unread"].asInt() == kTexts; });
+  EXPECT_EQ(sessions["unread"].asInt(), kTexts);
+  EXPECT_FALSE(b.Saw("disconnect")) << "no frame ended the link";
+}
+
+// The largest text there is, in CJK: every character is 3 bytes of UTF-8 and 6 on the link.
+// One of 42,000 bytes was taken (counted raw) and its frame ended the receiver's link at every
+// login; now A's SDK refuses it up front.
+TEST(ImDeliveryLimitsTest, FiftyLargestCjkTextsReachFreshFoldersAndALargerOneIsRefusedUpFront) {
+  RestartableService service;
+  ASSERT_TRUE(service.Start()) << service->error();
+  const Pair accounts = Accounts();
+  ASSERT_FALSE(accounts.a.empty() || accounts.b.empty());
+  BareSender sender;
+  ASSERT_TRUE(sender.Connect(*service, accounts.a));
+  constexpr int kTexts = 50;
+  std::vector<Json::Value> msgs;
+  std::vector<std::string> sent;
+  for (int i = 0; i < kTexts; ++i) {
+    sent.push_back("cjk-" + std::to_string(i));
+    Json::Value msg = sender.Text(accounts.b, sent.back(), "");
+    const std::size_t ext = Json::FastWriter().write(msg[talk::kMsgServerExt]).size();  // quoted
+    msg[talk::kMsgBody] = Repeat("汉", (talk::kMaxMessageBytes - (ext - 3)) / 6);
+    msgs.push_back(msg);
+  }
+  // One character more is over the limit.
+  Json::Value over = msgs.front();
+  over[talk::kMsgClientId] = "cjk-over";
+  over[talk::kMsgBody] = over[talk::kMsgBody].asString() + "汉";
+  ASSERT_EQ(sender.SendAll({over}), 0u) << "the service refuses it too";
+  ASSERT_EQ(sender.SendAll(msgs), sent.size());
+
+  for (int road : {talk::kFeatureOffline, talk::kFeatureRoaming}) {
+    SCOPED_TRACE(road);
+    // A fresh folder each time: the first client takes them offline, then another of B's
+    // clients (the web one, for which nothing waits) roams them.
+    ImPeer b("", road == talk::kFeatureOffline ? "" : "16");
+    ASSERT_EQ(b.LogIn(kMobileB), accounts.b);
+    const auto got = b.Messages("batch", kTexts, seconds(60));
+    EXPECT_EQ(Ids(got), sent);
+    for (const auto& m : got) {
+      EXPECT_EQ(m["feature"].asInt(), road);
+      EXPECT_EQ(m["body"].asString(), msgs.front()[talk::kMsgBody].asString());
+    }
+    EXPECT_FALSE(b.Saw("disconnect")) << "no frame ended the link";
+    ASSERT_TRUE(b.LogOut());
+  }
+
+  // A's program: a text of 14,000 CJK characters (42,000 bytes, 84,000 on the link) is refused
+  // with 413 at once, kept nowhere, sent nowhere; the next one goes through.
+  ImPeer a, b;
+  ASSERT_EQ(a.LogIn(kMobileA), accounts.a);
+  ASSERT_EQ(b.LogIn(kMobileB), accounts.b);
+  const std::string refused = a.Ask("send " + accounts.b + " text " + Repeat("字", 14000), "sent")["id"].asString();
+  const Json::Value ack = a.WaitFor("ack");
+  EXPECT_EQ(ack["id"].asString(), refused);
+  EXPECT_EQ(ack["code"].asInt(), talk::kCodeTooLarge);
+  const std::string fine = a.Ask("send " + accounts.b + " text 好", "sent")["id"].asString();
+  EXPECT_EQ(a.WaitFor("ack")["code"].asInt(), 200);
+  EXPECT_EQ(b.WaitFor("receive")["id"].asString(), fine) << "the refused one never came";
+  const Json::Value log = a.Ask("history " + accounts.b + " 100", "history");
+  for (const auto& m : log["msgs"]) EXPECT_NE(m["id"].asString(), refused) << "kept nowhere";
+}
+
+}  // namespace
+}  // namespace talvo_test
