@@ -36,7 +36,7 @@ using std::chrono::seconds;
 
 constexpr char kMobileA[] = "13800000006";
 constexpr char kMobileB[] = "13800000007";
-constexpr int kBurst = 250;
+constexpr int kBurst = 125;  // four bursts: 500 texts
 
 // A service in a data folder of the test's own, which it can kill and start again on the same
 // port: the clients find it where it was.
@@ -73,29 +73,38 @@ std::string Repeat(const std::string& unit, std::size_t n) {
   return text;
 }
 
-// What the fault does while the two bursts are under way, and when they have been sent.
+// What the fault does while A's bursts are under way.
 struct Fault {
   const char* name;
-  // After the first burst was asked for; B may be replaced.
-  std::function<bool(RestartableService&, std::unique_ptr<ImPeer>& b)> during;
-  // Once the second burst was asked for.
+  // Right after burst `k` (0 to kBursts - 1) was asked for; B may be replaced.
+  std::function<bool(int k, RestartableService&, std::unique_ptr<ImPeer>& b)> at;
+  // Once every burst was asked for.
   std::function<bool(RestartableService&, std::unique_ptr<ImPeer>& b)> after;
   // Whether B is still the same process at the end (so that it saw every message handed over).
   bool same_b;
+  // B's heartbeat (interval, time-out), when the fault needs them short; empty: the defaults.
+  const char* heartbeat_ms = "";
+  const char* heartbeat_timeout_ms = "";
 };
 
-// B stopped 1.5 s and let go 0.5 s, four times over, while A sends.
+// B stopped 1.5 s and let go 0.5 s, kBursts times over: a machine too busy to run it. With a
+// heartbeat time-out shorter than a stop, B finds its link silent when it runs again.
 class Pauser {
  public:
-  void Start(pid_t pid) {
-    thread_ = std::thread([this, pid] {
-      for (int i = 0; i < 4 && !stop_; ++i) {
-        ::kill(pid, SIGSTOP);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the fault itself
-        ::kill(pid, SIGCONT);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      }
-    });
+  // Starts on the first call; each call waits until B is stopped for the next time.
+  bool WaitForStop(pid_t pid, int k) {
+    if (!thread_.joinable()) {
+      thread_ = std::thread([this, pid] {
+        for (int i = 0; i < kBursts && !stop_; ++i) {
+          ::kill(pid, SIGSTOP);
+          stops_ = i + 1;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the fault itself
+          ::kill(pid, SIGCONT);
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+      });
+    }
+    return WaitUntil([&] { return stops_ >= k + 1; }, seconds(10));
   }
   void Join() {
     if (thread_.joinable()) thread_.join();
@@ -104,35 +113,52 @@ class Pauser {
     stop_ = true;
     Join();
   }
+  static constexpr int kBursts = 4;
 
  private:
   std::thread thread_;
+  std::atomic<int> stops_{0};
   std::atomic<bool> stop_{false};
 };
 
+constexpr int kBursts = Pauser::kBursts;
+
 class ImDeliveryFaultTest : public testing::TestWithParam<int> {};
 
+// Stops B until A has `acks` acknowledgements: what the service pushes meanwhile waits in B's
+// socket.
+bool StopUntilAcked(ImPeer& b, ImPeer& a, std::size_t acks) {
+  ::kill(b.pid(), SIGSTOP);
+  return WaitUntil([&] { return a.EventsNamed({"ack"}).size() >= acks; }, seconds(30));
+}
+
 TEST_P(ImDeliveryFaultTest, FiveHundredTextsArriveExactlyOnceInOrderAndUnread) {
+  ImPeer a;
   Pauser pauser;
   const Fault faults[] = {
       {"B stopped and resumed",
-       [&](RestartableService&, std::unique_ptr<ImPeer>& b) {
-         pauser.Start(b->pid());
-         return true;
+       [&](int k, RestartableService&, std::unique_ptr<ImPeer>& b) {
+         return k + 1 >= kBursts || pauser.WaitForStop(b->pid(), k);
        },
        [&](RestartableService&, std::unique_ptr<ImPeer>&) {
          pauser.Join();
          return true;
        },
-       true},
-      {"B's link cut",
-       [](RestartableService& service, std::unique_ptr<ImPeer>&) {
-         return service->Ctl({"cut", kMobileB}) == 0;
+       true, "250", "1000"},
+      {"B's link cut while in flight",
+       [&](int k, RestartableService& service, std::unique_ptr<ImPeer>& b) {
+         if (k != 1) return true;
+         // B stopped until the service took both bursts and pushed them: the cut drops what
+         // waits in B's socket unread.
+         if (!StopUntilAcked(*b, a, 2 * kBurst)) return false;
+         const bool cut = service->Ctl({"cut", kMobileB}) == 0;
+         ::kill(b->pid(), SIGCONT);
+         return cut;
        },
        nullptr, true},
       {"B killed and started again",
-       [](RestartableService&, std::unique_ptr<ImPeer>& b) {
-         ::kill(b->pid(), SIGKILL);
+       [](int k, RestartableService&, std::unique_ptr<ImPeer>& b) {
+         if (k == 1) ::kill(b->pid(), SIGKILL);
          return true;
        },
        [](RestartableService&, std::unique_ptr<ImPeer>& b) {
@@ -145,7 +171,13 @@ TEST_P(ImDeliveryFaultTest, FiveHundredTextsArriveExactlyOnceInOrderAndUnread) {
        },
        false},
       {"the service killed and started again",
-       [](RestartableService& service, std::unique_ptr<ImPeer>&) { return service.Restart(); },
+       [&](int k, RestartableService& service, std::unique_ptr<ImPeer>& b) {
+         if (k != 1) return true;
+         if (!StopUntilAcked(*b, a, 2 * kBurst)) return false;
+         const bool again = service.Restart();
+         ::kill(b->pid(), SIGCONT);
+         return again;
+       },
        nullptr, true},
   };
   const Fault& fault = faults[GetParam()];
@@ -153,7 +185,6 @@ TEST_P(ImDeliveryFaultTest, FiveHundredTextsArriveExactlyOnceInOrderAndUnread) {
 
   RestartableService service;
   ASSERT_TRUE(service.Start()) << service->error();
-  ImPeer a;
   // What is under test is each message once, not the SDK's 10 s for an acknowledgement.
   a.SetEnv("TALVO_IM_DEBUG_SEND_TIMEOUT_MS", "60000");
   // Relogins keep trying for a few seconds: long enough for the service to start again.
@@ -162,18 +193,23 @@ TEST_P(ImDeliveryFaultTest, FiveHundredTextsArriveExactlyOnceInOrderAndUnread) {
   ScopedTempDir b_home;
   auto b = std::make_unique<ImPeer>(b_home.path());
   b->SetEnv("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "500");
+  if (*fault.heartbeat_ms) {
+    b->SetEnv("TALVO_IM_DEBUG_HEARTBEAT_MS", fault.heartbeat_ms);
+    b->SetEnv("TALVO_IM_DEBUG_HEARTBEAT_TIMEOUT_MS", fault.heartbeat_timeout_ms);
+  }
   const std::string b_id = b->LogIn(kMobileB);
   ASSERT_FALSE(a_id.empty() || b_id.empty());
 
-  a.Send("burst " + b_id + " " + std::to_string(kBurst));
-  ASSERT_TRUE(fault.during(service, b));
-  a.Send("burst " + b_id + " " + std::to_string(kBurst));
+  for (int k = 0; k < kBursts; ++k) {
+    a.Send("burst " + b_id + " " + std::to_string(kBurst));
+    ASSERT_TRUE(fault.at(k, service, b)) << k;
+  }
   std::vector<std::string> sent;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < kBursts; ++i) {
     const Json::Value burst = a.WaitFor("burst", seconds(30));
     for (const auto& id : burst["ids"]) sent.push_back(id.asString());
   }
-  ASSERT_EQ(sent.size(), 2u * kBurst) << a.Transcript().substr(0, 3000);
+  ASSERT_EQ(sent.size(), std::size_t{kBursts} * kBurst) << a.Transcript().substr(0, 3000);
   if (fault.after) ASSERT_TRUE(fault.after(service, b));
   std::set<std::string> acked;
   for (std::size_t i = 0; i < sent.size(); ++i) {
@@ -219,13 +255,19 @@ class BareSender {
            link_.Login(account, im::kClientAndroid, "bare-sender")["code"].asInt() == 200 &&
            (account_ = account, true);
   }
+  // A text with the server extension A's program writes (names, avatars, the VIP fields).
   Json::Value Text(const std::string& to, const std::string& id, const std::string& body) const {
     Json::Value ext(Json::objectValue);
     ext["token"] = account_;
-    ext["name"] = "A";
-    ext["avatar"] = "https://img.talvo.example/static/a.png";
-    ext["nameTo"] = "B";
-    ext["avatarTo"] = "https://img.talvo.example/static/b.png";
+    ext["avatar"] = "https://img.talvo.example/static/avatar/2026/12/" + account_ + ".png";
+    ext["name"] = "月老";
+    ext["gender"] = "1";
+    ext["vipLevel"] = "";
+    ext["vipStatus"] = "";
+    ext["avatarTo"] = "https://img.talvo.example/static/avatar/2026/12/" + to + ".png";
+    ext["nameTo"] = "树洞君";
+    ext["vipLevelTo"] = "";
+    ext["vipStatusTo"] = "";
     Json::Value msg(Json::objectValue);
     msg[talk::kMsgToType] = 0;
     msg[talk::kMsgToAccid] = to;
@@ -267,8 +309,8 @@ Pair Accounts() {
   return pair;
 }
 
-// 150 short texts were enough to make the offline answer larger than a frame: nothing came and
-// B's link was ended again and again.
+// 150 short texts were enough to make the offline answer larger than a frame (100 of about
+// 700 bytes on the link): nothing came and B's link was ended again and again.
 TEST(ImDeliveryLimitsTest, TenThousandTextsLeftForBReachHisFreshFolderOnceInOrderAndUnread) {
   RestartableService service;
   ASSERT_TRUE(service.Start()) << service->error();
@@ -281,7 +323,7 @@ TEST(ImDeliveryLimitsTest, TenThousandTextsLeftForBReachHisFreshFolderOnceInOrde
   std::vector<std::string> sent;
   for (int i = 0; i < kTexts; ++i) {
     sent.push_back("left-" + std::to_string(i));
-    msgs.push_back(sender.Text(accounts.b, sent.back(), "offline text " + std::to_string(i)));
+    msgs.push_back(sender.Text(accounts.b, sent.back(), "第" + std::to_string(i) + "条：今晚八点开黑，记得上线"));
   }
   ASSERT_EQ(sender.SendAll(msgs), sent.size());
 
