@@ -1,7 +1,9 @@
 // The program's user acting on members from his room window, beside the room_peer clients A (an
 // admin of the room) and B: in his own room he takes the host seat, accepts B from the wait list
 // with the row's button (B lands on the boss seat in every window), and kicks him from his row
-// of the online list (B is put out of the room and his row leaves the list).
+// of the online list (B is put out of the room and his row leaves the list); from B's card he
+// blacklists him with a reason (B is put out and may not come back) and lets him in again from
+// the room menu's blacklist.
 #include <optional>
 #include <string>
 
@@ -77,6 +79,77 @@ TEST_F(RoomWindowMembersE2eTest, TheHostAcceptsAWaitingMemberWithHisRowAndTheOwn
   const Json::Value freed = a_.peer.WaitForState(
       [&](const Json::Value& s) { return Guest(s, kBossSeat)["token"].asString().empty(); });
   EXPECT_EQ(Guest(freed, kBossSeat)["token"].asString(), "") << freed;
+}
+
+TEST_F(RoomWindowMembersE2eTest, TheOwnerBlacklistsAMemberFromHisCardAndLetsHimInAgainFromTheBlacklist) {
+  ASSERT_NO_FATAL_FAILURE(Join(a_, kOwnRoomAdmin, kOwnRoomId));
+  ASSERT_NO_FATAL_FAILURE(Join(b_, kMember, kOwnRoomId));
+  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle));
+  ASSERT_NO_FATAL_FAILURE(LearnProgramToken(b_));
+  ASSERT_TRUE(RoomLoaded());
+
+  // B's card from his online row, its 拉黑, a reason, confirmed.
+  ASSERT_TRUE(driver().Click({kRoom, "option_online"}));
+  ASSERT_TRUE(talvo_test::WaitUntil([&] { return Listed("online_list", b_.token); })) << "B's online row";
+  ASSERT_TRUE(ClickShown("iv_avatar", b_.token));
+  ASSERT_TRUE(driver().WaitForWindow("UserProfileForm", 15s));
+  ASSERT_TRUE(driver().WaitForVisible({"UserProfileForm", "black"}, true, 15s));
+  ASSERT_TRUE(driver().Click({"UserProfileForm", "black"}));
+  ASSERT_TRUE(driver().WaitForWindow("InBlackDetailForm", 15s));
+  ASSERT_TRUE(driver().WaitForVisible({"InBlackDetailForm", "reason_item"}, true, 15s)) << "the reasons";
+  EXPECT_TRUE(driver().WaitForEnabled({"InBlackDetailForm", "btn_confirm"}, false)) << "confirm before a reason";
+  ASSERT_TRUE(driver().Click({"InBlackDetailForm", "reason_item"}));
+  ASSERT_TRUE(driver().WaitForEnabled({"InBlackDetailForm", "btn_confirm"}, true));
+  ASSERT_TRUE(driver().Click({"InBlackDetailForm", "btn_confirm"}));
+  EXPECT_TRUE(driver().WaitForWindowGone("InBlackDetailForm"));
+  EXPECT_FALSE(b_.peer.WaitFor("exit", 20s).isNull()) << b_.peer.Transcript();
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return !Listed("online_list", b_.token); })) << "B's online row stayed";
+
+  // He may not come back while listed.
+  {
+    RoomPeer refused;
+    ASSERT_TRUE(refused.Start());
+    ASSERT_FALSE(refused.Login(kMember).isNull()) << refused.Transcript();
+    refused.Send(std::string("join ") + kOwnRoomId);
+    const Json::Value error = refused.WaitFor("open_error", 45s);
+    ASSERT_FALSE(error.isNull()) << refused.Transcript();
+    EXPECT_EQ(error["text"].asString(), "你已被加入该房间的黑名单，无法进入");
+  }
+
+  // The room menu's blacklist lists him; 解除 lets him in again: his next entry succeeds.
+  ASSERT_TRUE(driver().Click({kRoom, "menu_button"}));
+  ASSERT_TRUE(driver().PickMenuItem("set_black"));
+  ASSERT_TRUE(driver().WaitForWindow("BlackListSettingForm", 15s));
+  ASSERT_TRUE(driver().WaitForVisible(ControlRef{"BlackListSettingForm", "admin", -1, b_.token}, true, 15s));
+  ASSERT_TRUE(driver().Click(ControlRef{"BlackListSettingForm", "admin", -1, b_.token}));
+  EXPECT_TRUE(talvo_test::WaitUntil(
+      [&] { return !driver().Control(ControlRef{"BlackListSettingForm", b_.token}).has_value(); }, 15s))
+      << "his row stayed in the blacklist";
+  Peer again;
+  ASSERT_NO_FATAL_FAILURE(Join(again, kMember, kOwnRoomId));
+}
+
+// A plain member of the plain room: the rows offer him nothing, and the room menu only the audio
+// settings.
+TEST_F(RoomWindowMembersE2eTest, APlainMemberHasNoRowButtonsAndOnlyTheAudioSettingsInTheMenu) {
+  ASSERT_NO_FATAL_FAILURE(EnterAll());
+  ASSERT_TRUE(RoomLoaded());
+  ASSERT_TRUE(driver().Click({kRoom, "option_online"}));
+  ASSERT_TRUE(talvo_test::WaitUntil([&] { return Listed("online_list", b_.token) && Listed("online_list", a_.token); }));
+  for (const std::string& token : {a_.token, b_.token, program_token_}) {
+    for (const char* button : {"shangmai", "kick_out"}) {
+      EXPECT_TRUE(driver().WaitForVisible(ControlRef{kRoom, button, -1, token}, false)) << button << " of " << token;
+    }
+  }
+  // The owner's row comes first, with his mark.
+  EXPECT_TRUE(driver().WaitForVisible(ControlRef{kRoom, "tag_master", -1, a_.token}, true));
+  ASSERT_TRUE(driver().Click({kRoom, "menu_button"}));
+  ASSERT_TRUE(driver().WaitForWindow("CMenuWnd"));
+  EXPECT_TRUE(driver().WaitForVisible({"CMenuWnd", "audio_setting"}, true));
+  for (const char* item : {"set_host", "set_admin", "set_black"}) {
+    EXPECT_TRUE(driver().WaitForVisible({"CMenuWnd", item}, false)) << item;
+  }
+  ASSERT_TRUE(driver().PickMenuItem("audio_setting"));
 }
 
 }  // namespace room_window_members_e2e_test
