@@ -300,6 +300,14 @@ class Shots:
         wait_until(lambda: self.driver.visible(part, within="seat_view_" + str(seat)),
                    "%s of seat %s" % (part, seat))
 
+    def shown_index(self, name, within):
+        """The index among the controls of that name below `within` of the last one shown (a
+        member's online row comes after his wait row)."""
+        def index():
+            shown = [i for i, c in enumerate(self.driver.controls(name, within=within)) if c["visible"]]
+            return shown[-1] + 1 if shown else 0
+        return wait_until(index, "a shown " + name + " below " + within) - 1
+
     def row_shown(self, text, within="msg_list_all"):
         def found():
             return any(text in c["text"] for c in self.driver.controls("text", within=within)) or \
@@ -470,6 +478,29 @@ class Shots:
         wait_until(lambda: self.driver.window("CMenuWnd"), "the room menu")
         self.shot("16_dispatch_room_menu_owner", "dispatch room, the room menu as the owner: all four items")
         self.driver.must("click", window="CMenuWnd", control="audio_setting")
+        # An empty seat's menu, its 抱上麦: the picker of the online members who sit on no seat.
+        wait_until(lambda: not self.driver.window("CMenuWnd"), "the room menu closed")
+        self.driver.must("context_click", window=ROOM, control="seat_view_1")
+        wait_until(lambda: self.driver.window("CMenuWnd"), "the empty seat's menu")
+        self.shot("17_dispatch_empty_seat_menu", "dispatch room, an empty guest seat's menu as its host")
+        self.driver.must("click", window="CMenuWnd", control="be_up_box")
+        wait_until(lambda: self.driver.window("SpeakerSettingForm"), "the speaker picker")
+        wait_until(lambda: self.driver.controls("name", window="SpeakerSettingForm", within="member_list"),
+                   "the picker's rows")
+        self.shot("18_dispatch_speaker_picker", "the speaker picker for a guest seat: members on no seat, 上麦",
+                  cls="SpeakerSettingForm")
+        self.driver.must("close_window", window="SpeakerSettingForm")
+        # C's card from his online row (his wait row's avatar opens nothing), its 拉黑: the reasons of the room's template.
+        wait_until(lambda: not self.driver.window("SpeakerSettingForm"), "the picker closed")
+        self.driver.must("click", window=ROOM, control="iv_avatar", within=c.token,
+                         nth=self.shown_index("iv_avatar", c.token))
+        wait_until(lambda: self.driver.visible("black", window="UserProfileForm"), "the card's 拉黑")
+        self.driver.must("click", window="UserProfileForm", control="black")
+        wait_until(lambda: self.driver.visible("reason_item", window="InBlackDetailForm"), "the reasons")
+        self.driver.must("click", window="InBlackDetailForm", control="reason_item")
+        self.shot("19_dispatch_black_reasons", "the blacklist reasons for a member, one chosen, naming him",
+                  cls="InBlackDetailForm")
+        self.driver.must("close_window", window="InBlackDetailForm")
         self.stop_program()
         self.stop_peers()
 
