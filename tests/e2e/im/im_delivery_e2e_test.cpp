@@ -187,12 +187,13 @@ TEST_P(ImDeliveryFaultTest, FiveHundredTextsArriveExactlyOnceInOrderAndUnread) {
   ASSERT_TRUE(service.Start()) << service->error();
   // What is under test is each message once, not the SDK's 10 s for an acknowledgement.
   a.SetEnv("TALVO_IM_DEBUG_SEND_TIMEOUT_MS", "60000");
-  // Relogins keep trying for a few seconds: long enough for the service to start again.
-  a.SetEnv("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "500");
+  // Relogins keep trying for 7 s (1, 2 and 4 s apart): long enough for the service to start
+  // again on a loaded machine.
+  a.SetEnv("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "1000");
   const std::string a_id = a.LogIn(kMobileA);
   ScopedTempDir b_home;
   auto b = std::make_unique<ImPeer>(b_home.path());
-  b->SetEnv("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "500");
+  b->SetEnv("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "1000");
   if (*fault.heartbeat_ms) {
     b->SetEnv("TALVO_IM_DEBUG_HEARTBEAT_MS", fault.heartbeat_ms);
     b->SetEnv("TALVO_IM_DEBUG_HEARTBEAT_TIMEOUT_MS", fault.heartbeat_timeout_ms);

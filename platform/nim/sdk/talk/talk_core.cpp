@@ -321,7 +321,10 @@ bool TalkCore::Keep(Json::Value msg, int feature, Json::Value* kept, bool batch)
   }
   out[talk::kMsgLogStatus] = status;
   const bool added = store_.AddMessage(out);
-  if (added || store_.FindMessage(out[talk::kMsgClientId].asString())) ToConfirm(out, feature);
+  const bool waits_for_us = feature == talk::kFeatureLive || feature == talk::kFeatureOffline;
+  // Had already (not a failed write): confirmed again.
+  if (waits_for_us && (added || store_.FindMessage(out[talk::kMsgClientId].asString())))
+    ToConfirm(out, feature);
   if (!added) return false;  // had it already
   if (!batch && roamed_) store_.AdvanceSyncPoint(out[talk::kMsgTime].asInt64());
   *kept = std::move(out);
