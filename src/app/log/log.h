@@ -41,8 +41,9 @@ class LogFile {
   std::wstring GetLogFile();
   int GetLogLevel();
 
-  // Echoes the line to standard output (whole and at once, also when that is a pipe or a
-  // file), then appends it to the file when the level passes and a file is set. A new file starts with a UTF-8 byte-order mark. A line that cannot be
+  // Masks every known secret value in the line (MaskKnownSecrets), echoes it to standard
+  // output (whole and at once, also when that is a pipe or a file), then appends it to the
+  // file when the level passes and a file is set. A new file starts with a UTF-8 byte-order mark. A line that cannot be
   // written is dropped.
   void Write(int level, const std::wstring& line);
   // Cuts a log over kTrimThresholdBytes down to its last kTrimKeepBytes.

@@ -103,7 +103,7 @@ void LogFile::HideAccount(const std::string& account) {
 }
 
 void LogFile::Write(int level, const std::wstring& line) {
-  std::string utf8 = nbase::WideToUTF8(line);
+  std::string utf8 = MaskKnownSecrets(nbase::WideToUTF8(line));
   {
     nbase::NAutoLock guard(&lock_);
     if (!hidden_account_.empty()) {

@@ -1,21 +1,34 @@
 #include "app/log/log_secrets.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <json/reader.h>
 
 #include "common/json/json_write.h"
+#include "platform/base/no_destructor.h"
 
 namespace {
 
 // Any name containing one of these is secret.
 constexpr std::array<std::string_view, 3> kSecretNameParts = {"token", "password", "signature"};
-// Names that are secret as a whole: SMS codes, and the follow calls' user fields, which carry
-// session tokens.
-constexpr std::array<std::string_view, 5> kSecretNames = {"code", "verifycode", "fromuser",
-                                                          "touser", "waitinglist"};
+// Names that are secret as a whole: SMS codes; the follow calls' user fields and a room's lists
+// of users, which carry session tokens; the IM layer's account fields (the IM account is the
+// session token; a one-to-one talk is named by the other's account).
+constexpr std::array<std::string_view, 15> kSecretNames = {
+    "code",        "verifycode", "fromuser", "touser",      "waitinglist",
+    "admin_list",  "adminlist",  "accid",    "account",     "accounts",
+    "account_id",  "app_account", "from_id", "to_accid",    "talk_id"};
+// Secret names whose values are not remembered as secrets: short codes would mask ordinary
+// numbers in other lines.
+constexpr std::array<std::string_view, 2> kUnrememberedNames = {"code", "verifycode"};
 // The reply envelope's status member.
 constexpr char kReplyStatusKey[] = "code";
 // Accounts shorter than this show nothing of themselves.
@@ -52,15 +65,39 @@ std::string PercentDecode(std::string_view text) {
   return decoded;
 }
 
-// Every value below a secret member.
-void MaskAll(Json::Value& value) {
+bool IsRememberedName(std::string_view name) {
+  const std::string lower = LowerAscii(name);
+  return std::find(kUnrememberedNames.begin(), kUnrememberedNames.end(), lower) ==
+         kUnrememberedNames.end();
+}
+
+LogSecretShape ShapeForName(std::string_view name) {
+  return LowerAscii(name).find("password") == std::string::npos ? LogSecretShape::kAccount
+                                                                 : LogSecretShape::kOpaque;
+}
+
+// Every value below a secret member; text values are remembered when `remember`.
+void MaskAll(Json::Value& value, bool remember, LogSecretShape shape) {
   if (value.isArray()) {
-    for (Json::Value& element : value) MaskAll(element);
+    for (Json::Value& element : value) MaskAll(element, remember, shape);
   } else if (value.isObject()) {
-    for (const std::string& name : value.getMemberNames()) MaskAll(value[name]);
+    for (const std::string& name : value.getMemberNames()) MaskAll(value[name], remember, shape);
   } else {
+    if (remember && value.isString()) RememberLogSecret(value.asString(), shape);
     value = kLogMaskedValue;
   }
+}
+
+// A JSON object or array written as a string (an attachment, an extension), parsed; nullopt
+// for any other text.
+bool ParseJsonContainer(std::string_view text, Json::Value* value) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || (text[first] != '{' && text[first] != '[')) return false;
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  return reader->parse(text.data(), text.data() + text.size(), value, &errors) &&
+         (value->isObject() || value->isArray());
 }
 
 // The end of the JSON string that opens at `open` (its closing quote), or npos when cut off.
@@ -109,6 +146,9 @@ std::string MaskSecretPairsInText(std::string_view text) {
     // A value cut off by the end of the text is masked to the end.
     const size_t value_end = StringEnd(text, value);
     if (value_end == std::string_view::npos) return masked;
+    if (IsRememberedName(name)) {
+      RememberLogSecret(text.substr(value + 1, value_end - value - 1), ShapeForName(name));
+    }
     masked += '"';
     pos = value_end + 1;
   }
@@ -134,11 +174,19 @@ void MaskSecretMembers(Json::Value& value) {
     for (Json::Value& element : value) MaskSecretMembers(element);
     return;
   }
+  if (value.isString()) {
+    Json::Value inner;
+    if (!ParseJsonContainer(value.asString(), &inner)) return;
+    const Json::Value before = inner;
+    MaskSecretMembers(inner);
+    if (inner != before) value = WriteCompactJson(inner);
+    return;
+  }
   if (!value.isObject()) return;
   for (const std::string& name : value.getMemberNames()) {
     Json::Value& member = value[name];
     if (IsSecretFieldName(name)) {
-      MaskAll(member);
+      MaskAll(member, IsRememberedName(name), ShapeForName(name));
     } else {
       MaskSecretMembers(member);
     }
@@ -154,9 +202,12 @@ std::string MaskSecretsInForm(std::string_view form) {
     if (end == std::string_view::npos) end = form.size();
     const std::string_view pair = form.substr(start, end - start);
     const size_t equals = pair.find('=');
-    const bool secret = equals != std::string_view::npos &&
-                        IsSecretFieldName(PercentDecode(pair.substr(0, equals)));
-    if (secret) {
+    const std::string name =
+        equals == std::string_view::npos ? std::string() : PercentDecode(pair.substr(0, equals));
+    if (equals != std::string_view::npos && IsSecretFieldName(name)) {
+      if (IsRememberedName(name)) {
+        RememberLogSecret(PercentDecode(pair.substr(equals + 1)), ShapeForName(name));
+      }
       masked.append(pair.substr(0, equals + 1)).append(kLogMaskedValue);
     } else {
       masked.append(pair);
@@ -183,13 +234,16 @@ std::string MaskSecretsInUrl(std::string_view url) {
   return masked;
 }
 
-std::string MaskSecretsInReply(std::string_view reply) {
+namespace {
+
+// The reply masked when it is whole JSON; nullopt otherwise.
+std::optional<std::string> MaskJsonReply(std::string_view reply) {
   Json::CharReaderBuilder builder;
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value value;
   std::string errors;
   if (reply.empty() || !reader->parse(reply.data(), reply.data() + reply.size(), &value, &errors)) {
-    return MaskSecretPairsInText(reply);
+    return std::nullopt;
   }
   const bool has_status = value.isObject() && value.isMember(kReplyStatusKey);
   const Json::Value status = has_status ? value[kReplyStatusKey] : Json::Value();
@@ -198,6 +252,144 @@ std::string MaskSecretsInReply(std::string_view reply) {
   if (has_status && !status.isObject() && !status.isArray()) value[kReplyStatusKey] = status;
   return WriteCompactJson(value);
 }
+
+}  // namespace
+
+std::string MaskSecretsInReply(std::string_view reply) {
+  if (std::optional<std::string> masked = MaskJsonReply(reply)) return *std::move(masked);
+  return MaskSecretPairsInText(reply);
+}
+
+std::string MaskSecretsForLog(std::string_view text) {
+  if (std::optional<std::string> masked = MaskJsonReply(text)) return MaskKnownSecrets(*masked);
+  return MaskKnownSecrets(MaskSecretsInForm(MaskSecretPairsInText(text)));
+}
+
+namespace {
+
+struct KnownSecret {
+  std::string lower;  // the value, ASCII lower-cased (long values) or as written (short ones)
+  LogSecretShape shape;
+};
+
+// Every remembered value. Long values are found through their first kLogSecretAnywhereLength
+// characters, so a line is read once whatever the number of values.
+class SecretRegistry {
+ public:
+  void Add(std::string_view value, LogSecretShape shape) {
+    if (value.size() < kLogSecretMinLength) return;
+    std::unique_lock lock(mutex_);
+    if (value.size() < kLogSecretAnywhereLength) {
+      for (const KnownSecret& known : short_) {
+        if (known.lower == value) return;
+      }
+      short_.push_back({std::string(value), shape});
+      return;
+    }
+    std::string lower = LowerAscii(value);
+    std::vector<KnownSecret>& bucket = by_prefix_[lower.substr(0, kLogSecretAnywhereLength)];
+    for (KnownSecret& known : bucket) {
+      if (known.lower == lower) {
+        // Once a value is known as a password, its ends never show.
+        if (shape == LogSecretShape::kOpaque) known.shape = shape;
+        return;
+      }
+    }
+    bucket.push_back({std::move(lower), shape});
+    // The longest first, so a value that starts another is not taken for it.
+    std::sort(bucket.begin(), bucket.end(), [](const KnownSecret& a, const KnownSecret& b) {
+      return a.lower.size() > b.lower.size();
+    });
+  }
+
+  std::string Mask(std::string_view line) const {
+    std::shared_lock lock(mutex_);
+    std::string masked = by_prefix_.empty() ? std::string(line) : MaskLong(line);
+    for (const KnownSecret& known : short_) MaskShort(known.lower, masked);
+    return masked;
+  }
+
+  void Clear() {
+    std::unique_lock lock(mutex_);
+    by_prefix_.clear();
+    short_.clear();
+  }
+
+ private:
+  static std::string Shown(std::string_view found, LogSecretShape shape) {
+    return shape == LogSecretShape::kAccount ? MaskAccount(found) : kLogMaskedValue;
+  }
+
+  static bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
+    }
+    return true;
+  }
+
+  std::string MaskLong(std::string_view line) const {
+    std::string masked;
+    masked.reserve(line.size());
+    std::string key(kLogSecretAnywhereLength, '\0');
+    size_t i = 0;
+    while (i < line.size()) {
+      const KnownSecret* found = nullptr;
+      if (i + kLogSecretAnywhereLength <= line.size()) {
+        for (size_t k = 0; k < kLogSecretAnywhereLength; ++k) {
+          key[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[i + k])));
+        }
+        if (auto it = by_prefix_.find(key); it != by_prefix_.end()) {
+          for (const KnownSecret& known : it->second) {
+            if (EqualsIgnoringCase(line.substr(i, known.lower.size()), known.lower)) {
+              found = &known;
+              break;
+            }
+          }
+        }
+      }
+      if (found == nullptr) {
+        masked += line[i++];
+        continue;
+      }
+      masked += Shown(line.substr(i, found->lower.size()), found->shape);
+      i += found->lower.size();
+    }
+    return masked;
+  }
+
+  static bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+  static void MaskShort(const std::string& value, std::string& text) {
+    for (size_t at = text.find(value); at != std::string::npos; at = text.find(value, at + 1)) {
+      const size_t end = at + value.size();
+      if ((at > 0 && IsWordChar(text[at - 1])) || (end < text.size() && IsWordChar(text[end]))) {
+        continue;
+      }
+      text.replace(at, value.size(), kLogMaskedValue);
+    }
+  }
+
+  mutable std::shared_mutex mutex_;
+  std::unordered_map<std::string, std::vector<KnownSecret>> by_prefix_;
+  std::vector<KnownSecret> short_;
+};
+
+SecretRegistry& Registry() {
+  // Never destroyed: other libraries' threads may still log while the process exits.
+  static nbase::NoDestructor<SecretRegistry> registry;
+  return *registry.get();
+}
+
+}  // namespace
+
+void RememberLogSecret(std::string_view value, LogSecretShape shape) {
+  Registry().Add(value, shape);
+}
+
+std::string MaskKnownSecrets(std::string_view line) { return Registry().Mask(line); }
+
+void ForgetLogSecretsForTesting() { Registry().Clear(); }
 
 std::string MaskAccount(std::string_view account) {
   if (account.empty()) return {};

@@ -33,7 +33,9 @@ TEST(LogSecretsTest, FieldsThatGrantAccessAreSecretAndOthersAreNot) {
         "hostToken", "to_token", "to_token_array", "to_user_token", "user_token", "userToken",
         "presideToken", "operateUserToken", "relationToken", "TOKEN", "fromUser", "toUser",
         "password", "oldPassword", "newPassword", "payPassword", "code", "verifyCode",
-        "signature", "X-Amz-Signature", "waitingList", "selectToken", "boss_token"}) {
+        "signature", "X-Amz-Signature", "waitingList", "selectToken", "boss_token",
+        "admin_list", "accid", "account", "accounts", "account_id", "from_id", "to_accid",
+        "talk_id", "app_account"}) {
     EXPECT_TRUE(IsSecretFieldName(name)) << name;
   }
   for (const char* name : {"mobile", "room_id", "roomId", "cmd", "nationCode", "bizType", "keys",
@@ -114,6 +116,14 @@ TEST(LogSecretsTest, RepliesMaskOtherUsersTokensAndKeepTheEnvelopesStatus) {
        R"({"data":{"masterSeat":{"seatIndex":"-1","token":"******"},"radioWaitInfoList":[{"seatType":"1","token":"******"}],"waitingList":["******","******"]},"mcode":"200"})"},
       {"a code inside the result is an SMS code",
        R"({"code":"8000","result":{"code":"2580"}})", R"({"code":"8000","result":{"code":"******"}})"},
+      {"lobby room: the admins are user tokens",
+       R"({"code":"8000","result":[{"room_id":"100004","admin_list":["9f1e0c549fb438ee19dae41c09fa0001"]}]})",
+       R"({"code":"8000","result":[{"admin_list":["******"],"room_id":"100004"}]})"},
+      {"a message whose attachment is JSON in a string",
+       R"({"msg_attach":"{\"type\":5,\"data\":{\"password\":\"8888\",\"roomId\":\"1\"}}","talk":"t"})",
+       R"({"msg_attach":"{\"data\":{\"password\":\"******\",\"roomId\":\"1\"},\"type\":5}","talk":"t"})"},
+      {"a string that only looks like JSON stays", R"({"text":"{not json","n":"[1"})",
+       R"({"n":"[1","text":"{not json"})"},
       {"a status that is a container is masked", R"({"code":{"token":"t"}})",
        R"({"code":{"token":"******"}})"},
       {"an array reply", R"([{"token":"x","code":1}])", R"([{"code":"******","token":"******"}])"},
@@ -130,6 +140,65 @@ TEST(LogSecretsTest, RepliesMaskOtherUsersTokensAndKeepTheEnvelopesStatus) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(MaskSecretsInReply(c.in), c.out);
   }
+}
+
+// Known secret values are masked wherever they stand, not only under secret names.
+class LogSecretValuesTest : public testing::Test {
+ protected:
+  void SetUp() override { ForgetLogSecretsForTesting(); }
+  void TearDown() override { ForgetLogSecretsForTesting(); }
+};
+
+TEST_F(LogSecretValuesTest, RememberedValuesAreMaskedInAnyText) {
+  const std::string token = "ca676c549fb438ee19dae41c09facb7d";
+  RememberLogSecret(token, LogSecretShape::kAccount);
+  RememberLogSecret("talvo123", LogSecretShape::kOpaque);
+  RememberLogSecret("8888");
+  RememberLogSecret("123");  // too short to be told from ordinary text
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"LoginRoom 100001 as " + token, "LoginRoom 100001 as ca6******b7d"},
+      {"/data/ZiDedaVevu/" + token + "/res/", "/data/ZiDedaVevu/ca6******b7d/res/"},
+      {"upper " + std::string("CA676C549FB438EE19DAE41C09FACB7D"), "upper CA6******B7D"},
+      {"inside x" + token + "y", "inside xca6******b7dy"},
+      {"cut " + token.substr(0, 20), "cut " + token.substr(0, 20)},
+      {R"({"text":"my password is talvo123!"})", R"({"text":"my password is ******!"})"},
+      {"room pwd 8888, room 18888, 8888x, x8888, (8888)",
+       "room pwd ******, room 18888, 8888x, x8888, (******)"},
+      {"seat 123", "seat 123"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskKnownSecrets(c.in), c.out) << c.in;
+}
+
+TEST_F(LogSecretValuesTest, ValuesMaskedByNameAreRememberedButSmsCodesAreNot) {
+  const std::string other = "0123456789abcdef0123456789abcdef";
+  const std::string admin = "fedcba9876543210fedcba9876543210";
+  // A reply names them under secret fields...
+  MaskSecretsInReply(R"({"code":"8000","result":{"user_token":")" + other +
+                     R"(","admin_list":[")" + admin + R"("],"password":"8888","code":"2580"}})");
+  MaskSecretsInForm("mobile=138&verifyCode=4321&password=hunter22");
+  // ...and a later line carries them in plain text.
+  EXPECT_EQ(MaskKnownSecrets("from " + other + " to " + admin + " pwd 8888 pass hunter22"),
+            "from 012******def to fed******210 pwd ****** pass ******");
+  EXPECT_EQ(MaskKnownSecrets("code 2580 and 4321 and 8000"), "code 2580 and 4321 and 8000");
+}
+
+TEST_F(LogSecretValuesTest, TheOneCallForLogTextsMasksEveryMake) {
+  RememberLogSecret("known-secret-value", LogSecretShape::kOpaque);
+  const struct {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"JSON", R"({"token":"t","text":"known-secret-value"})", R"({"text":"******","token":"******"})"},
+      {"cut-off JSON", R"({"password":"8888","n":)", R"({"password":"******","n":)"},
+      {"a form", "roomId=1&password=8888", "roomId=1&password=******"},
+      {"plain text", "custom message from known-secret-value", "custom message from ******"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskSecretsForLog(c.in), c.out) << c.name;
 }
 
 TEST(LogSecretsTest, AccountsShowOnlyTheirEndsAndShortOnesNothing) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "app/threads.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
@@ -274,9 +275,12 @@ TEST_F(LogTest, TrimOfMissingLogDoesNothing) {
 
 class InitAppLogTest : public ::testing::Test {
  protected:
+  // Values other tests remembered as secrets would be masked here too.
+  void SetUp() override { ForgetLogSecretsForTesting(); }
   void TearDown() override {
     LogFile::GetInstance()->Configure(L"", 0);
     LogFile::GetInstance()->HideAccount("");
+    ForgetLogSecretsForTesting();
   }
   ScopedTempDir dir_;
   ScopedEnv data_home_{"XDG_DATA_HOME", dir_.path().c_str()};
@@ -337,6 +341,29 @@ TEST_F(InitAppLogTest, TheAccountAppearsInNoLineOnlyItsMaskedForm) {
         nbase::ReadFileToString(nbase::WideToUTF8(LogFile::GetInstance()->GetLogFile()))
             .value_or("");
     EXPECT_NE(contents.find("] path " + c.shown + " end\r\n"), std::string::npos);
+  }
+}
+
+// A value the program knows to be secret reaches neither standard output nor the file, in any
+// line, whoever logs it.
+TEST_F(InitAppLogTest, RememberedSecretsReachNeitherStandardOutputNorTheFile) {
+  InitAppLog("acc123", 2);
+  const std::string other = "0123456789abcdef0123456789abcdef";
+  // Learned from a reply logged through the name rule, then seen in a line without names.
+  QLOG_APP(L"GetRuzeRazoInfo reply = {0}")
+      << MaskSecretsInReply(R"({"code":"8000","result":{"host_token":")" + other +
+                            R"(","password":"8888"}})");
+  testing::internal::CaptureStdout();
+  QLOG_APP(L"custom message from {0}: room password now {1}") << other << "8888";
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string contents =
+      nbase::ReadFileToString(nbase::WideToUTF8(LogFile::GetInstance()->GetLogFile())).value_or("");
+  for (const std::string& text : {out, contents}) {
+    EXPECT_EQ(text.find(other), std::string::npos) << text;
+    EXPECT_EQ(text.find("8888"), std::string::npos) << text;
+    EXPECT_NE(text.find("custom message from 012******def: room password now ******"),
+              std::string::npos)
+        << text;
   }
 }
 
