@@ -21,7 +21,26 @@ std::string Stamp() {
   return text;
 }
 
+constexpr char kMasked[] = "******";
+constexpr std::size_t kShownMinLength = 12;
+constexpr std::size_t kShownEnds = 3;
+constexpr std::size_t kHiddenMinLength = 8;
+
+void HideIn(std::string& text, const std::string& id) {
+  const std::string masked = MaskedId(id);
+  for (std::size_t at = text.find(id); at != std::string::npos;
+       at = text.find(id, at + masked.size())) {
+    text.replace(at, id.size(), masked);
+  }
+}
+
 }  // namespace
+
+std::string MaskedId(std::string_view id) {
+  if (id.empty()) return {};
+  if (id.size() < kShownMinLength) return kMasked;
+  return std::string(id.substr(0, kShownEnds)) + kMasked + std::string(id.substr(id.size() - kShownEnds));
+}
 
 SdkLog::~SdkLog() {
   if (file_) std::fclose(file_);
@@ -46,9 +65,20 @@ std::string SdkLog::path() const {
   return path_;
 }
 
+void SdkLog::Hide(const std::string& id) {
+  if (id.size() < kHiddenMinLength) return;
+  std::lock_guard lock(mutex_);
+  for (const std::string& hidden : hidden_) {
+    if (hidden == id) return;
+  }
+  hidden_.push_back(id);
+  for (std::string& line : pending_) HideIn(line, id);
+}
+
 void SdkLog::Write(const std::string& line) {
   std::string text = Stamp() + " " + line + "\n";
   std::lock_guard lock(mutex_);
+  for (const std::string& hidden : hidden_) HideIn(text, hidden);
   if (!file_) {
     pending_.push_back(std::move(text));
     if (pending_.size() > kKeptLines) pending_.pop_front();

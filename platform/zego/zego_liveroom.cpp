@@ -54,6 +54,8 @@ bool SetUser(const char* pszUserID, const char* pszUserName) {
   std::lock_guard lock(setup.mutex);
   setup.user_id = user_id;
   setup.user_name = Text(pszUserName);
+  // The user id is the session token: no line of the SDK's log shows it.
+  setup.log.Hide(user_id);
   return true;
 }
 

@@ -205,7 +205,7 @@ bool Instance::LoginRoom(const std::string& room_id, const std::string& room_nam
     room_state_ = RoomState::kLoggingIn;
     room_id_ = room_id;
   }
-  Log("LoginRoom " + room_id + " as " + user_id + (room_name.empty() ? "" : " (" + room_name + ")"));
+  Log("LoginRoom " + room_id + " as " + voicesdk::MaskedId(user_id) + (room_name.empty() ? "" : " (" + room_name + ")"));
   const voicesdk::FaultConfig& faults = faults_.config();
   if (faults.join_never) {
     Log("LoginRoom: the outcome is held back (debug fault join_never)");
@@ -253,7 +253,7 @@ bool Instance::StartPublishing(const std::string& stream_id) {
     publishing_ = stream_id;
     stereo = capture_stereo_ && channel_count_ == 2;
   }
-  Log("StartPublishing " + stream_id + (stereo ? " (stereo)" : ""));
+  Log("StartPublishing " + voicesdk::MaskedId(stream_id) + (stereo ? " (stereo)" : ""));
   if (faults_.TakePublishRetry()) {
     Log("StartPublishing: state 7 (debug fault publish_state7)");
     return Post([this, stream_id] { ReportPublishState(LIVEROOM::kPublishRetry, stream_id); });
@@ -278,17 +278,17 @@ bool Instance::StartPlaying(const std::string& stream_id) {
     if (room_state_ != RoomState::kIn || stream_id.empty()) return false;
     if (!playing_.count(stream_id)) {
       if (playing_.size() >= static_cast<std::size_t>(LIVEROOM::kMaxPlayingStreams)) {
-        Log("StartPlayingStream " + stream_id + " refused: 12 streams are played already");
+        Log("StartPlayingStream " + voicesdk::MaskedId(stream_id) + " refused: 12 streams are played already");
         return false;
       }
       if (faults_.TakePlayRefusal()) {
-        Log("StartPlayingStream " + stream_id + " refused (debug fault play_refused)");
+        Log("StartPlayingStream " + voicesdk::MaskedId(stream_id) + " refused (debug fault play_refused)");
         return false;
       }
       playing_.insert(stream_id);
     }
   }
-  Log("StartPlayingStream " + stream_id);
+  Log("StartPlayingStream " + voicesdk::MaskedId(stream_id));
   if (const int state = faults_.TakePlayState()) {
     Log("StartPlayingStream: state " + std::to_string(state) + " (debug fault play_state)");
     return Post([this, stream_id, state] { ReportPlayState(state, stream_id); });
@@ -302,7 +302,7 @@ bool Instance::StopPlaying(const std::string& stream_id) {
     std::lock_guard lock(mutex_);
     if (!playing_.erase(stream_id)) return false;
   }
-  Log("StopPlayingStream " + stream_id);
+  Log("StopPlayingStream " + voicesdk::MaskedId(stream_id));
   room_->StopPlaying(stream_id);
   return true;
 }
@@ -410,7 +410,7 @@ void Instance::ReportPublishState(int state, const std::string& stream_id) {
     if (publishing_ != stream_id) return;
     if (state != LIVEROOM::kPublishStarted) publishing_.clear();
   }
-  Log("OnPublishStateUpdate " + std::to_string(state) + " " + stream_id);
+  Log("OnPublishStateUpdate " + std::to_string(state) + " " + voicesdk::MaskedId(stream_id));
   if (auto* publisher = GetSetup().publisher.load()) publisher->OnPublishStateUpdate(state, stream_id.c_str());
 }
 
@@ -428,7 +428,7 @@ void Instance::ReportPlayState(int state, const std::string& stream_id) {
     // A play that did not start no longer counts towards the limit.
     if (state != LIVEROOM::kPlayStarted) playing_.erase(stream_id);
   }
-  Log("OnPlayStateUpdate " + std::to_string(state) + " " + stream_id);
+  Log("OnPlayStateUpdate " + std::to_string(state) + " " + voicesdk::MaskedId(stream_id));
   if (state != LIVEROOM::kPlayStarted) room_->StopPlaying(stream_id);
   if (auto* player = GetSetup().player.load()) player->OnPlayStateUpdate(state, stream_id.c_str());
 }
