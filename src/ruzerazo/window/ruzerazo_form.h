@@ -54,6 +54,7 @@
 #include "ruzerazo/window/room_command_dispatcher.h"
 #include "ruzerazo/window/room_entry_state.h"
 #include "ruzerazo/window/room_message_queue.h"
+#include "ruzerazo/window/room_state_log.h"
 #include "ruzerazo/window/room_state_sync.h"
 #include "ruzerazo/window/room_template_table.h"
 #include "ruzerazo/window/seat_board.h"
@@ -677,6 +678,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   RoomCommandDispatcher dispatcher_{*this, seats_, wait_lists_, seat_reservations_, message_queue_};
   // ---- seats (ruzerazo_form_seats.cpp, ruzerazo_form_room_state.cpp)
   RoomStateSync room_state_sync_{*this, seats_, wait_lists_, seat_reservations_, dispatcher_};
+  RoomStateLog room_state_log_;
   // The host seat's widget, then the guest seats' in order; found once the skin has them.
   std::array<UiSeatView*, kGuestSeatCount + 1> seat_widgets_{};
   bool seat_widgets_bound_ = false;

@@ -1,5 +1,6 @@
 // The room window's protocol state: room commands through the dispatcher, the room state
 // fetched and applied to the seats and wait lists, the own microphone state on the engine.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,9 @@ void RuzeRazoForm::FetchRoomInfo(bool check_seats) {
 
 void RuzeRazoForm::OnRoomInfoReply(uint64_t serial, bool ok, int code, const std::string& reply,
                                    bool check_seats) {
-  QLOG_APP(names::kLogRoomInfoReply) << ok << code << reply;
+  if (std::optional<std::string> line = room_state_log_.LineFor(ok, code, reply)) {
+    QLOG_APP(names::kLogRoomInfoReply) << ok << code << *line;
+  }
   PostTask(kThreadUI, ToWeakCallback([this, serial, ok, reply, check_seats] {
              if (leaving_) return;
              room_state_sync_.HandleReply(serial, ok, reply, check_seats);
