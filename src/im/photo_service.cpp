@@ -99,7 +99,7 @@ void PhotoService::DownloadTeamPhoto(const nim::TeamInfo& info) {
 void PhotoService::DownloadRobotPhoto(const nim::RobotInfo& info) {
   // The SDK saves a robot's avatar under the robot's account: it must name a file.
   if (!IsSafePathComponent(info.GetAccid())) {
-    QLOG_ERR(L"PhotoService refuses the robot account {0} as a file name") << info.GetAccid();
+    QLOG_ERR(L"PhotoService refuses the robot account {0} as a file name") << LoggedAccount(info.GetAccid());
     return;
   }
   const std::wstring dir = GetPhotoDir(kPhotoTypeRobot);

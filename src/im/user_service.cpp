@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "im/im_user_constants.h"
 #include "im/photo_service.h"
 #include "im/subscribe_event_manager.h"
@@ -157,7 +158,7 @@ void UserService::RepeatQuery(const std::list<std::string>& accids) {
 
 void UserService::GiveUp(const std::set<std::string>& missing) {
   for (const std::string& accid : missing) {
-    QLOG_APP(kLogCardMissing) << accid;
+    QLOG_APP(kLogCardMissing) << LoggedAccount(accid);
     pending_.erase(accid);
   }
 }
@@ -266,7 +267,7 @@ void UserService::OnFriendListChangeBySDK(const nim::FriendChangeEvent& event) {
 
 void UserService::OnFriendAdded(const std::string& accid, const nim::FriendProfile& profile) {
   if (accid.empty() || profile.GetAccId().empty()) {
-    QLOG_ERR(kLogFriendProfileError) << accid << profile.GetAccId();
+    QLOG_ERR(kLogFriendProfileError) << LoggedAccount(accid) << LoggedAccount(profile.GetAccId());
     return;
   }
   friends_[profile.GetAccId()] = profile;

@@ -70,6 +70,8 @@ void LoginForm::SetRequestingLook(ui::RichEdit* account_edit, ui::RichEdit* seco
 
 void LoginForm::RequestPasswordLogin(const std::string& account, const std::string& password,
                                      const std::string& code) {
+  RememberLogSecret(password);
+  RememberLogSecret(code);
   SetRequestingLook(pwd_username_, password_);
   auto on_reply = ToWeakCallback([this, account, password](bool ok, int response_code, const std::string& reply) {
     OnLoginReply(account, password, ok, response_code, reply);
@@ -104,6 +106,7 @@ void LoginForm::OnLoginFailed(const std::string& msg, const std::string& code) {
 // ---- SMS-code mode ---------------------------------------------------------------------------
 
 void LoginForm::CheckAuthCode(const std::string& account, const std::string& code) {
+  RememberLogSecret(code);
   SetRequestingLook(sim_username_, sim_simcode_);
   api::GetAuthCode(account, code, ToWeakCallback([this, account](bool ok, int response_code, const std::string& reply) {
     OnGetAuthCodeReply(account, ok, response_code, reply);
@@ -112,13 +115,16 @@ void LoginForm::CheckAuthCode(const std::string& account, const std::string& cod
 
 void LoginForm::OnGetAuthCodeReply(const std::string& account, bool ok, int response_code,
                                    const std::string& text) {
-  LogReply(L"GetAuthCode", ok, response_code, text);
   Reply reply = ReadReply(ok, text);
+  // The one-time token is the reply's whole result, under no name: it is known before the
+  // reply is logged.
+  const std::string auth_token = reply.ok ? JsonValueText(reply.result) : std::string();
+  RememberLogSecret(auth_token);
+  LogReply(L"GetAuthCode", ok, response_code, text);
   if (!reply.ok) {
     PostToUi([this, msg = reply.msg] { OnRequestFailed(msg); });
     return;
   }
-  const std::string auth_token = JsonValueText(reply.result);
   api::AuthCodeLogin(account, auth_token, ToWeakCallback([this, account](bool ok, int response_code, const std::string& reply) {
     OnAuthCodeLoginReply(account, ok, response_code, reply);
   }));
@@ -252,5 +258,7 @@ void LoginForm::OnGetAccountReply(bool ok, int response_code, const std::string&
 }
 
 void StartImLogin(const std::string& account, const std::string& password) {
+  RememberLogSecret(account, LogSecretShape::kAccount);
+  RememberLogSecret(password);
   LoginUiCallbacks::GetInstance()->DoLogin(account, password);
 }

@@ -389,6 +389,11 @@ void RememberLogSecret(std::string_view value, LogSecretShape shape) {
 
 std::string MaskKnownSecrets(std::string_view line) { return Registry().Mask(line); }
 
+std::string LoggedAccount(std::string_view account) {
+  RememberLogSecret(account, LogSecretShape::kAccount);
+  return MaskAccount(account);
+}
+
 void ForgetLogSecretsForTesting() { Registry().Clear(); }
 
 std::string MaskAccount(std::string_view account) {

@@ -7,9 +7,9 @@
 //   tokens from lists, seats and messages) is masked in every line the log writes, wherever
 //   it stands: a path, a message's text, an attachment, a line of another library.
 //
-// For a new log line: pass any text that may hold fields (a reply, a message's JSON, a form) through
-// MaskSecretsForLog; a value the program has just learned to be secret goes to
-// RememberLogSecret before it is logged anywhere.
+// For a new log line: pass any text that may hold fields (a reply, a message's JSON, a form)
+// through MaskSecretsForLog and a user's token through LoggedAccount; a value the program has
+// just learned to be secret goes to RememberLogSecret before it is logged anywhere.
 //
 // Secret fields: every session or access token (any name containing "token", "fromUser" and
 // "toUser", which carry session tokens, and a room's "waitingList" and "admin_list" of user
@@ -74,6 +74,9 @@ enum class LogSecretShape {
 void RememberLogSecret(std::string_view value, LogSecretShape shape = LogSecretShape::kOpaque);
 // The line with every remembered value masked (LogFile::Write runs it on every line).
 std::string MaskKnownSecrets(std::string_view line);
+// A session token (an IM account) for a log line: remembered as a secret, so every other line
+// masks it too, and shown as MaskAccount shows it.
+std::string LoggedAccount(std::string_view account);
 // Forgets every remembered value (tests).
 void ForgetLogSecretsForTesting();
 

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "app/log/log_secrets.h"
+
 namespace {
 
 std::mutex& PasswordLock() {
@@ -22,6 +24,7 @@ std::string GetCurrentRoomPassword() {
 }
 
 void SetCurrentRoomPassword(const std::string& password) {
+  RememberLogSecret(password);
   std::lock_guard guard(PasswordLock());
   Password() = password;
 }

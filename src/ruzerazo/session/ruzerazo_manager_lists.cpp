@@ -68,7 +68,7 @@ bool RuzeRazoManager::GetMemberInfo(const std::string& token, RoomMember& out) {
       QLOG_APP(texts::kLogMemberIncomplete);
       impl_->member_cache.erase(it);
     } else {
-      QLOG_APP(texts::kLogMemberNotCached) << token;
+      QLOG_APP(texts::kLogMemberNotCached) << LoggedAccount(token);
     }
   }
   FetchMember(token);

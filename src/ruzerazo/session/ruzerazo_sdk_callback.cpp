@@ -4,6 +4,7 @@
 #include "ruzerazo/session/ruzerazo_sdk_callback.h"
 
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "app/threads.h"
 #include "platform/ui/core/string_table.h"
 #include "ruzerazo/session/room_session_texts.h"
@@ -39,13 +40,13 @@ void RuzeRazoSdkCallback::RegisterCallbacks() {
 }
 
 void RuzeRazoSdkCallback::OnSysMsgCallback(const nim::SysMessage& msg) {
-  QLOG_PRO(texts::kLogSysMsg) << msg.content_ << msg.attach_;
+  QLOG_PRO(texts::kLogSysMsg) << MaskSecretsForLog(msg.content_) << MaskSecretsForLog(msg.attach_);
 }
 
 void RuzeRazoSdkCallback::OnReceiveMsgCallback(int64_t room_id,
                                                const nim_ruzerazo::RuzeRazoMessage& msg) {
   if (msg.msg_type_ == nim_ruzerazo::kMsgTypeCustom) {
-    QLOG_APP(texts::kLogRecvCustom) << msg.msg_type_ << msg.msg_attach_;
+    QLOG_APP(texts::kLogRecvCustom) << msg.msg_type_ << MaskSecretsForLog(msg.msg_attach_);
   }
   WithRoomCallback([&](IRuzeRazoCallback& room) { room.OnReceiveMsg(room_id, msg); });
 }
@@ -53,7 +54,7 @@ void RuzeRazoSdkCallback::OnReceiveMsgCallback(int64_t room_id,
 void RuzeRazoSdkCallback::OnSendMsgCallback(int64_t room_id, int code,
                                             const nim_ruzerazo::RuzeRazoMessage& msg) {
   if (msg.msg_type_ == nim_ruzerazo::kMsgTypeCustom) {
-    QLOG_APP(texts::kLogSendCustom) << code << msg.msg_attach_;
+    QLOG_APP(texts::kLogSendCustom) << code << MaskSecretsForLog(msg.msg_attach_);
   } else {
     QLOG_APP(texts::kLogSendOther) << code;
   }
@@ -120,20 +121,22 @@ void RuzeRazoSdkCallback::DispatchNotification(
   };
   switch (notification.id_) {
     case nim_ruzerazo::kNotificationMemberIn:
-      QLOG_APP(texts::kLogMemberIn) << notification.operator_id_ << notification.operator_nick_;
+      QLOG_APP(texts::kLogMemberIn) << LoggedAccount(notification.operator_id_)
+                                    << notification.operator_nick_;
       WithRoomCallback([&](IRuzeRazoCallback& room) { room.OnMemberIn(notification); });
       break;
     case nim_ruzerazo::kNotificationMemberOut:
-      QLOG_APP(texts::kLogMemberOut) << notification.operator_id_ << notification.operator_nick_;
+      QLOG_APP(texts::kLogMemberOut) << LoggedAccount(notification.operator_id_)
+                                     << notification.operator_nick_;
       WithRoomCallback([&](IRuzeRazoCallback& room) { room.OnMemberOut(notification); });
       break;
     case nim_ruzerazo::kNotificationKicked:
-      QLOG_APP(texts::kLogMemberKicked) << first(notification.target_ids_)
+      QLOG_APP(texts::kLogMemberKicked) << LoggedAccount(first(notification.target_ids_))
                                         << first(notification.target_nick_);
       WithRoomCallback([&](IRuzeRazoCallback& room) { room.OnMemberOut(notification); });
       break;
     case nim_ruzerazo::kNotificationCommand:
-      QLOG_APP(texts::kLogCommand) << notification.ext_;
+      QLOG_APP(texts::kLogCommand) << MaskSecretsForLog(notification.ext_);
       WithRoomCallback([&](IRuzeRazoCallback& room) { room.OnRoomCommand(notification); });
       break;
     default:

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "common/json/json_read.h"
 #include "ruzerazo/session/records/da_shang_info.h"
 #include "ruzerazo/session/records/emotion_info.h"
@@ -130,7 +131,7 @@ void CustomMessageDispatcher::HandleCustomMessage(const nim_ruzerazo::RuzeRazoMe
   // A member's client may pass off anything as a service message; the service's own come
   // from an account no user has.
   if (IsServiceOnlyType(type) && msg.from_id_ != kRoomServiceAccount) {
-    QLOG_APP(kLogNotFromService) << type << msg.from_id_;
+    QLOG_APP(kLogNotFromService) << type << LoggedAccount(msg.from_id_);
     return;
   }
   const Json::Value& data = DataOf(envelope);

@@ -8,6 +8,7 @@
 #include "api/reply_parser.h"
 #include "api/server_error.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "common/json/json_read.h"
 #include "ruzerazo/session/seat_index_manager.h"
 #include "ruzerazo/window/wait_lists.h"
@@ -336,7 +337,7 @@ void RoomStateSync::TakeDownAbsentSeatUsers() {
     for (const auto& token : offline) {
       for (size_t n = 0; n < seats.size() && n < static_cast<size_t>(kGuestSeatCount); ++n) {
         if (seats[n].token != token) continue;
-        QLOG_APP(kLogTakeDown) << static_cast<int64_t>(n) << token;
+        QLOG_APP(kLogTakeDown) << static_cast<int64_t>(n) << LoggedAccount(token);
         // The n-th entry is the n-th seat, whatever its own index text says.
         window_.SendSpeakFinishedByHost(std::to_string(n), token);
       }

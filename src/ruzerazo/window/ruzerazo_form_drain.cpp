@@ -8,6 +8,7 @@
 // window while the drain still used it.
 #include "api/toast.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "app/threads.h"
 #include "login/context/app_context.h"
 #include "platform/base/string_util.h"
@@ -178,7 +179,7 @@ void RuzeRazoForm::HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) 
             if (RuzeRazoManager::GetInstance()->IsSelfHost()) RuzeRazoManager::GetInstance()->FetchGuardRank();
             AddGuardOpenedMsgRow(guard.data);
           },
-          [&](ImImage& image) { QLOG_APP(kLogImageDropped) << image.message.from_id_; },
+          [&](ImImage& image) { QLOG_APP(kLogImageDropped) << LoggedAccount(image.message.from_id_); },
       },
       item);
   unread_.Add(MsgList::kAll);
@@ -256,7 +257,7 @@ void RuzeRazoForm::ShowSeatSpeaking(const std::function<bool(const SeatView&)>& 
 }
 
 void RuzeRazoForm::SeatSpeaking(const SeatView& seat) {
-  QLOG_APP(kLogSeatSpeaking) << seat.index << seat.token;
+  QLOG_APP(kLogSeatSpeaking) << seat.index << LoggedAccount(seat.token);
   if (UiSeatView* widget = SeatWidget(seat)) widget->ShowSpeaking();
 }
 

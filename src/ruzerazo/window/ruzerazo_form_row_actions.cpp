@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "platform/ui/controls/menu.h"
 #include "ruzerazo/window/items/msg_item_base.h"
 #include "ruzerazo/window/items/msg_item_names.h"
@@ -34,7 +35,7 @@ bool RuzeRazoForm::OnMsgRowClick(ui::EventArgs* args) {
   if (!row || !args->pSender) return true;
   const std::wstring& name = args->pSender->GetName();
   if (name != msg_item_names::kAvatar && name != msg_item_names::kName) return true;
-  QLOG_APP(kLogRowClick) << row->sender_token() << name;
+  QLOG_APP(kLogRowClick) << LoggedAccount(row->sender_token()) << name;
   // Tips and notices name nobody.
   if (!row->sender_token().empty()) QueryMemberForProfile(row->sender_token());
   return true;
@@ -64,7 +65,7 @@ bool RuzeRazoForm::OnMsgRowMenu(ui::EventArgs* args) {
 }
 
 void RuzeRazoForm::OnMsgRowMenuCommand(const std::wstring& command, const std::string& token) {
-  QLOG_APP(kLogRowMenuItem) << command << token;
+  QLOG_APP(kLogRowMenuItem) << command << LoggedAccount(token);
   if (command == names::kMenuMute) {
     MuteWords(token, false);
   } else if (command == names::kMenuShowInfo) {

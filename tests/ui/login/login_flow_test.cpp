@@ -212,6 +212,9 @@ TEST_F(LoginFlowTest, SmsCodeLoginLeavesTheLoginStateAndTheRecordsAlone) {
   EXPECT_EQ(ReadGlobalConfig(app_names::kUserId), L"13800000003");
   EXPECT_EQ(im.logins[0].account, "tok3");
   EXPECT_TRUE(im.logins[0].on_ui_thread);
+  // The one-time token is the reply's whole result: it is masked all the same.
+  EXPECT_NE(LogText().find("GetAuthCode ret = 1 response_code = 200 reply = "), std::string::npos);
+  EXPECT_EQ(LogText().find("auth-1"), std::string::npos) << LogText();
 }
 
 TEST_F(LoginFlowTest, AnUnknownNumberGetsNoCode) {

@@ -167,6 +167,30 @@ TEST_F(RoomBridgeTest, MessagesAndAcksReachTheWindowOnTheCallingThreadAndNothing
   EXPECT_TRUE(window_->Events("link").empty());
 }
 
+// A received or sent custom message, a room command and a system notice are logged with the
+// secrets in them masked: a 503's new room password, the users' tokens, inside nested data.
+TEST_F(RoomBridgeTest, MessageAndCommandLinesShowNoSecret) {
+  const std::string token = "ca676c549fb438ee19dae41c09facb7d";
+  nim_ruzerazo::RuzeRazoMessage changed;
+  changed.msg_type_ = nim_ruzerazo::kMsgTypeCustom;
+  changed.msg_attach_ = R"({"type":503,"data":{"password":"4711x","userId":"u","token":")" + token + R"("}})";
+  nim_ruzerazo::RuzeRazoNotification command = Notification(312);
+  command.ext_ = R"({"cmd":"04","token":")" + token + R"(","relationToken":"fedcba9876543210fedcba9876543210"})";
+  nim::SysMessage notice;
+  notice.attach_ = R"({"fromUser":")" + token + R"("})";
+  testing::internal::CaptureStdout();
+  RuzeRazoSdkCallback::OnReceiveMsgCallback(kRoom, changed);
+  RuzeRazoSdkCallback::OnSendMsgCallback(kRoom, 200, changed);
+  RuzeRazoSdkCallback::OnNotificationCallback(kRoom, command);
+  RuzeRazoSdkCallback::OnSysMsgCallback(notice);
+  Flush();
+  const std::string out = testing::internal::GetCapturedStdout();
+  for (const char* secret : {"4711x", "ca676c549fb438ee19dae41c09facb7d", "fedcba9876543210fedcba9876543210"}) {
+    EXPECT_EQ(out.find(secret), std::string::npos) << secret << "\n" << out;
+  }
+  EXPECT_NE(out.find(R"(MSG: recv type 100 {"data":{"password":"******")"), std::string::npos) << out;
+}
+
 TEST_F(RoomBridgeTest, DetachWaitsForTheDeliveryInProgress) {
   std::promise<void> entered;
   std::promise<void> release;
