@@ -445,6 +445,43 @@ TEST(ComboSliderTest, ComboAndSliderValues) {
   EXPECT_EQ(changes, std::vector<ui::WPARAM>{14});
 }
 
+// A slider holds a double: a fractional range and step, whole units for the integer functions
+// and for the event's wParam (truncated).
+TEST(ComboSliderTest, SliderHoldsADoubleValue) {
+  ui::Slider slider;
+  slider.SetAttribute(L"min", L"0");
+  slider.SetAttribute(L"max", L"2");
+  slider.SetAttribute(L"step", L"0.05");
+  slider.SetAttribute(L"value", L"0.5");
+  EXPECT_DOUBLE_EQ(slider.GetDoubleValue(), 0.5);
+  EXPECT_EQ(slider.GetValue(), 0);
+  EXPECT_EQ(slider.GetMaxValue(), 2);
+  std::vector<double> seen;
+  std::vector<ui::WPARAM> params;
+  slider.AttachValueChange([&](ui::EventArgs* e) {
+    seen.push_back(slider.GetDoubleValue());
+    params.push_back(e->wParam);
+    return true;
+  });
+  auto* native = slider.host()->findChild<QSlider*>();
+  ASSERT_NE(native, nullptr);
+  for (Qt::Key key : {Qt::Key_Right, Qt::Key_End, Qt::Key_Left}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(native, &press);
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NEAR(seen[0], 0.55, 1e-9);
+  EXPECT_NEAR(seen[1], 2.0, 1e-9);
+  EXPECT_NEAR(seen[2], 1.95, 1e-9);
+  EXPECT_EQ(params, (std::vector<ui::WPARAM>{0, 2, 1}));
+  slider.SetDoubleValue(1.25);
+  EXPECT_DOUBLE_EQ(slider.GetDoubleValue(), 1.25);
+  EXPECT_EQ(slider.GetValue(), 1);
+  slider.SetDoubleValue(7);  // beyond the range: held at its end, no event
+  EXPECT_DOUBLE_EQ(slider.GetDoubleValue(), 2.0);
+  EXPECT_EQ(seen.size(), 3u);
+}
+
 TEST(MenuTest, MenuFromSkinSelectsAndCloses) {
   auto* menu = new ui::CMenuWnd();
   ASSERT_TRUE(menu->Init(ui_test::SkinsDir() + L"/menu/test_menu.xml", ui::UiPoint{100, 100}));
