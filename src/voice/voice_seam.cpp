@@ -4,6 +4,7 @@
 
 #include "voice/audio_service.h"
 #include "voice/audio_service_factory.h"
+#include "voice/audio_settings_seam.h"
 #include "voice/voice_room_host.h"
 
 namespace {
@@ -37,4 +38,42 @@ std::unique_ptr<IAudioService> MakeAudioService(VoiceEngineKind kind) {
     maker = Maker();
   }
   return maker ? maker(kind) : nullptr;
+}
+
+namespace {
+
+std::mutex& SettingsLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::pair<AudioSettingsOpener, AudioSettingsCloser>& SettingsWindows() {
+  static std::pair<AudioSettingsOpener, AudioSettingsCloser> windows;
+  return windows;
+}
+
+}  // namespace
+
+void SetAudioSettingsWindows(AudioSettingsOpener opener, AudioSettingsCloser closer) {
+  std::lock_guard guard(SettingsLock());
+  SettingsWindows() = {std::move(opener), std::move(closer)};
+}
+
+bool OpenAudioSettings(VoiceEngineKind kind, std::uintptr_t parent, EngineSource engine) {
+  AudioSettingsOpener opener;
+  {
+    std::lock_guard guard(SettingsLock());
+    opener = SettingsWindows().first;
+  }
+  if (!opener) return false;
+  opener(kind, parent, std::move(engine));
+  return true;
+}
+
+void CloseAudioSettings() {
+  AudioSettingsCloser closer;
+  {
+    std::lock_guard guard(SettingsLock());
+    closer = SettingsWindows().second;
+  }
+  if (closer) closer();
 }

@@ -4,6 +4,8 @@
 
 #include "voice/agora/agora_audio_support.h"
 #include "voice/audio_service_factory.h"
+#include "voice/audio_settings_seam.h"
+#include "voice/zego/audio_setting_form.h"
 #include "voice/zego/zego_audio_support.h"
 
 void RegisterVoiceEngines() {
@@ -16,4 +18,9 @@ void RegisterVoiceEngines() {
     }
     return nullptr;
   });
+  SetAudioSettingsWindows(
+      [](VoiceEngineKind kind, std::uintptr_t parent, EngineSource engine) {
+        if (kind == VoiceEngineKind::kZego) AudioSettingForm::ShowForm(parent, std::move(engine));
+      },
+      [] {});
 }

@@ -360,6 +360,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void OnMusicPlayerSelected(const std::wstring& player_path);
   // The mixing button's text: what a click does, by whether the engine captures music.
   std::wstring MusicMixingButtonText() const;
+  // The audio settings window of the room's engine ("mixed": 1 Zego, 2 Agora).
+  void ShowAudioSettings();
 
   // ---- Later features, logged until they are built (ruzerazo_form_later.cpp)
   void OnResourceDownloaded(HttpResourceType type, const std::string& id, const std::wstring& path);
@@ -383,8 +385,6 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // An action of the card (the card in the event's wParam, the action its sender's name).
   bool OnProfileAction(ui::EventArgs* args);
   static void OpenPrivateChat(const SessionPeerInfo& peer);
-  // The audio settings of the room's voice engine.
-  void ShowAudioSettings();
   // The radio room's guard-seat purchase.
   void ShowBuyRadioSeatForm();
   void RequestSaveAuditionRecord(const std::string& token, int value);

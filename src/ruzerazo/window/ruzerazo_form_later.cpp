@@ -1,5 +1,5 @@
 // Room features still to come (emoji panel, rank lists, blind-date rounds, dispatch orders,
-// guard seats, audio settings, user card, audition records): each
+// guard seats, user card, audition records): each
 // entry exists under its name and says in the log that it did nothing.
 #include "app/log/log.h"
 #include "app/threads.h"
@@ -32,6 +32,5 @@ void RuzeRazoForm::RequestDispatchOrderCategory() { LogLater(L"RequestDispatchOr
 void RuzeRazoForm::ContinueDispatchOrder() { LogLater(L"ContinueDispatchOrder"); }
 void RuzeRazoForm::ShowGuardRank() { LogLater(L"ShowGuardRank"); }
 void RuzeRazoForm::RequestMyRadioGuardInfo(int) { LogLater(L"RequestMyRadioGuardInfo"); }
-void RuzeRazoForm::ShowAudioSettings() { LogLater(L"ShowAudioSettings"); }
 void RuzeRazoForm::ShowBuyRadioSeatForm() { LogLater(L"ShowBuyRadioSeatForm"); }
 void RuzeRazoForm::RequestSaveAuditionRecord(const std::string&, int) { LogLater(L"RequestSaveAuditionRecord"); }

@@ -1,7 +1,9 @@
 // A private PulseAudio server for a test: its own runtime folder and socket, a null sink
 // "talvo_out" (the speaker) and a pipe source "talvo_mic" (the microphone, fed through a
 // FIFO), no default configuration, no autospawn, stopped with the fixture. Clients reach it
-// through PULSE_SERVER, which the fixture sets for its lifetime.
+// through PULSE_SERVER, which the fixture sets for its lifetime. With kTwoOfEach it has two
+// of each instead: null sinks "speaker" and "headset", pipe sources "mic" and "mic2" (the
+// first of each the default), whose descriptions hold blanks and characters beyond ASCII.
 #pragma once
 
 #include <fcntl.h>
@@ -102,8 +104,17 @@ class PulseDaemon {
  public:
   static constexpr char kSink[] = "talvo_out";
   static constexpr char kSource[] = "talvo_mic";
+  enum class Layout { kOneOfEach, kTwoOfEach };
+  struct Device {
+    const char* name;
+    const char* description;
+  };
+  static constexpr Device kSpeaker{"speaker", "Speaker «主»"};
+  static constexpr Device kHeadset{"headset", "Headset 耳机 2"};
+  static constexpr Device kMic{"mic", "Mic «主»"};
+  static constexpr Device kMic2{"mic2", "Mic 麦克风 2"};
 
-  PulseDaemon() : binary_(FindProgram("pulseaudio")) {}
+  explicit PulseDaemon(Layout layout = Layout::kOneOfEach) : binary_(FindProgram("pulseaudio")), layout_(layout) {}
   ~PulseDaemon() { Stop(); }
 
   bool available() const { return !binary_.empty(); }
@@ -119,20 +130,40 @@ class PulseDaemon {
     config_dir_.emplace("XDG_CONFIG_HOME", runtime.c_str());
     pulse_server_.emplace("PULSE_SERVER", server().c_str());
     // The devices come before the socket, so a client that can connect finds them.
-    process_.emplace(
-        std::vector<std::string>{
-            binary_, "--daemonize=no", "-n", "--exit-idle-time=-1", "--disable-shm=yes", "--use-pid-file=no",
-            "--log-target=stderr", "--load=module-null-sink sink_name=" + std::string(kSink) +
-                                       " sink_properties=device.description=Talvo-Speaker",
-            "--load=module-pipe-source source_name=" + std::string(kSource) + " file=" + fifo_path() +
-                " format=s16le rate=48000 channels=1 source_properties=device.description=Talvo-Mic",
-            "--load=module-native-protocol-unix auth-anonymous=1 socket=" + runtime + "native"},
-        log_path());
+    std::vector<std::string> argv{binary_, "--daemonize=no", "-n", "--exit-idle-time=-1", "--disable-shm=yes",
+                                  "--use-pid-file=no", "--log-target=stderr"};
+    const auto sink = [&](const std::string& name, const std::string& description) {
+      argv.push_back("--load=module-null-sink sink_name=" + name + " sink_properties=\"device.description='" +
+                     description + "'\"");
+    };
+    const auto source = [&](const std::string& name, const std::string& description, int index) {
+      argv.push_back("--load=module-pipe-source source_name=" + name + " file=" + fifo_path(index) +
+                     " format=s16le rate=48000 channels=1 source_properties=\"device.description='" + description +
+                     "'\"");
+    };
+    if (layout_ == Layout::kOneOfEach) {
+      sink(kSink, "Talvo-Speaker");
+      source(kSource, "Talvo-Mic", 0);
+    } else {
+      sink(kSpeaker.name, kSpeaker.description);
+      sink(kHeadset.name, kHeadset.description);
+      source(kMic.name, kMic.description, 0);
+      source(kMic2.name, kMic2.description, 1);
+    }
+    argv.push_back("--load=module-native-protocol-unix auth-anonymous=1 socket=" + runtime + "native");
+    process_.emplace(argv, log_path());
     if (!process_->started()) return Fail("pulseaudio did not start");
     if (!WaitUntil([&] { return Accepting(runtime + "native") || !process_->Running(); },
                    std::chrono::seconds(10)) ||
         !process_->Running()) {
       return Fail("pulseaudio did not come up; see " + log_path());
+    }
+    if (layout_ == Layout::kTwoOfEach) {
+      // The first of each is the default, whatever the server would pick.
+      for (const auto& [command, device] : {std::pair{"set-default-sink", kSpeaker.name}, {"set-default-source", kMic.name}}) {
+        ChildProcess pactl({FindProgram("pactl"), command, device}, runtime + "pactl-default.out");
+        if (!WaitUntil([&] { return !pactl.Running(); }, std::chrono::seconds(5))) return Fail("pactl did not answer");
+      }
     }
     return true;
   }
@@ -143,11 +174,25 @@ class PulseDaemon {
   }
 
   // Feeds the pipe source a sine at half scale, 20 ms at a time in real time, until stopped.
-  void StartMicrophone(double hz) {
+  void StartMicrophone(double hz) { StartMicrophones({hz}); }
+  // With kTwoOfEach: a tone for each pipe source ("mic", "mic2"), each on its own clock.
+  void StartMicrophones(const std::vector<double>& tones) {
     StopMicrophone();
     running_ = true;
-    mic_ = std::thread([this, hz] {
-      const int fd = open(fifo_path().c_str(), O_WRONLY | O_NONBLOCK);
+    for (std::size_t index = 0; index < tones.size(); ++index) Feed(tones[index], static_cast<int>(index));
+  }
+  void StopMicrophone() {
+    running_ = false;
+    for (std::thread& mic : mics_) {
+      if (mic.joinable()) mic.join();
+    }
+    mics_.clear();
+  }
+
+ private:
+  void Feed(double hz, int index) {
+    mics_.emplace_back([this, hz, index] {
+      const int fd = open(fifo_path(index).c_str(), O_WRONLY | O_NONBLOCK);
       if (fd < 0) return;
       std::vector<std::int16_t> chunk(960);
       std::uint64_t position = 0;
@@ -164,13 +209,7 @@ class PulseDaemon {
       close(fd);
     });
   }
-  void StopMicrophone() {
-    running_ = false;
-    if (mic_.joinable()) mic_.join();
-  }
-
- private:
-  std::string fifo_path() const { return dir_.path() + "mic.fifo"; }
+  std::string fifo_path(int index) const { return dir_.path() + "mic" + std::to_string(index) + ".fifo"; }
   // True once the server listens on its socket.
   static bool Accepting(const std::string& socket_path) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -191,8 +230,9 @@ class PulseDaemon {
   std::optional<ScopedEnv> home_, runtime_dir_, config_dir_, pulse_server_;
   std::optional<ChildProcess> process_;
   std::string error_;
+  Layout layout_;
   std::atomic<bool> running_{false};
-  std::thread mic_;
+  std::vector<std::thread> mics_;
 };
 
 // Raw 48 kHz mono samples from a file that another program is still writing (parec's).
