@@ -480,6 +480,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void SeatsChanged() override;
   // The wait-list rows and tab heads drawn again (ruzerazo_form_wait_lists.cpp).
   void WaitListsChanged() override;
+  // A request arrived while its list was scrolled up: the request counter goes up by one.
+  void BumpRequestTip();
   void MemberSeated(const std::string&) override {}
   void EnterSection(int section) override;
   void UpdateStartButton() override {}

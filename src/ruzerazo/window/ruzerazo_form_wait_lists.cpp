@@ -18,8 +18,20 @@ void RuzeRazoForm::WaitListsChanged() {
         same = box->GetItemAt(i)->GetName() == nbase::UTF8ToWide(members[i].token);
       }
       if (!same) {
+        // A member new at the end asked for a seat just now.
+        const bool new_request =
+            !members.empty() && !box->FindSubControl(nbase::UTF8ToWide(members.back().token));
+        const bool at_end = box->IsAtEnd();
         box->RemoveAll();
         for (const RoomMember& member : members) box->Add(NewMemberRow(member, kMemberItemWait));
+        if (new_request) {
+          // Scrolled up, the list stays where the host reads it and the counter says so.
+          if (at_end) {
+            box->EndDown(true, true);
+          } else {
+            BumpRequestTip();
+          }
+        }
       }
     }
     // A tab the template hides keeps its text.
@@ -27,4 +39,11 @@ void RuzeRazoForm::WaitListsChanged() {
       tabs[list]->SetText(nbase::UTF8ToWide(wait_lists_.Head(list)));
     }
   }
+}
+
+void RuzeRazoForm::BumpRequestTip() {
+  // One count for the whole program, whichever list took the request.
+  static int requests = 0;
+  ++requests;
+  if (btn_request_tip1_) btn_request_tip1_->SetText(std::to_wstring(requests));
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,6 +208,46 @@ TEST_F(RoomMembersTest, TheHostAcceptsAWaitingMemberOnceAndRefusesAnother) {
 
   Press(Row(L"wait_list", L"tok-c"), L"kick_out");
   EXPECT_TRUE(RunUntil([&] { return log.Count("cmd::SpeakReject") == 1; }, std::chrono::seconds(10)));
+}
+
+TEST_F(RoomMembersTest, ARequestCountsOnTheTipWhileItsListIsScrolledUpAndScrollsItToTheEndOtherwise) {
+  auto* list = dynamic_cast<ui::ListBox*>(form_->FindControl(L"wait_list"));
+  auto* tip = dynamic_cast<ui::Label*>(form_->FindControl(L"btn_request_tip1"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(tip, nullptr);
+  auto request = [&](const std::string& token) {
+    RuzeRazoManager::GetInstance()->CacheMember(Member(token));
+    Command(R"({"cmd":"01","token":")" + token + R"("})");
+    ASSERT_TRUE(RunUntil([&] {
+      return list->GetCount() > 0 && list->GetItemAt(list->GetCount() - 1)->GetName() == nbase::UTF8ToWide(token);
+    }));
+    form_->ArrangeNow();
+  };
+  for (int i = 0; i < 20; ++i) request("w" + std::to_string(i));
+  ASSERT_EQ(list->GetCount(), 20u);
+  ASSERT_GT(list->GetScrollRange().cy, 0) << "the list must overflow for this test";
+  EXPECT_TRUE(list->IsAtEnd());
+  const std::wstring before = tip->GetText();
+  // Scrolled up: the list stays, the counter (one for the whole program) goes up by one.
+  list->HomeUp();
+  request("late");
+  EXPECT_EQ(list->GetScrollPos().cy, 0);
+  const std::wstring first = tip->GetText();
+  ASSERT_NE(first, before);
+  ASSERT_FALSE(first.empty());
+  ASSERT_TRUE(std::all_of(first.begin(), first.end(), iswdigit)) << nbase::WideToUTF8(first);
+  const int counted = std::stoi(first);
+  request("late2");
+  EXPECT_EQ(tip->GetText(), std::to_wstring(counted + 1));
+  // At its end: the list follows the new row and the counter stays.
+  list->EndDown(true, false);
+  request("later");
+  EXPECT_TRUE(list->IsAtEnd());
+  EXPECT_EQ(tip->GetText(), std::to_wstring(counted + 1));
+  // Asking again moves a member to the end without counting a new request while at the end.
+  request("w3");
+  EXPECT_EQ(list->GetItemAt(list->GetCount() - 1)->GetName(), L"w3");
+  EXPECT_EQ(list->GetCount(), 23u);
 }
 
 TEST_F(RoomMembersTest, OnlineRowsOfferSeatsAndKicksByTheLocalUsersRights) {
