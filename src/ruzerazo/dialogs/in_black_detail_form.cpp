@@ -38,7 +38,7 @@ void InBlackDetailForm::SetTarget(const std::string& token, const std::string& n
 
 void InBlackDetailForm::FetchReasons() {
   api::GetBlackReasonList(template_, ToWeakCallback([this](bool ok, int code, const std::string& reply) {
-                            QLOG_APP(kLogReasons) << ok << code << MaskSecretsInReply(reply);
+                            QLOG_APP(kLogReasons) << ok << code << MaskSecretsForLog(reply);
                             Json::Value result;
                             std::string mcode;
                             std::string msg;

@@ -34,7 +34,7 @@ void MemberListForm::InitWindow() {
 void MemberListForm::Reload() {
   if (!kind_.fetch) return;
   kind_.fetch(room_id_, ToWeakCallback([this](bool ok, int code, const std::string& reply) {
-    QLOG_APP(kLogListReply) << kind_.log_name << ok << code << MaskSecretsInReply(reply);
+    QLOG_APP(kLogListReply) << kind_.log_name << ok << code << MaskSecretsForLog(reply);
     Json::Value result;
     std::string mcode;
     std::string msg;
@@ -83,7 +83,7 @@ bool MemberListForm::OnRowClick(ui::EventArgs* args) {
     return true;
   }
   kind_.remove(room_id_, token, ToWeakCallback([this, token](bool ok, int code, const std::string& reply) {
-           QLOG_APP(kLogListReply) << kind_.log_name << ok << code << MaskSecretsInReply(reply);
+           QLOG_APP(kLogListReply) << kind_.log_name << ok << code << MaskSecretsForLog(reply);
            Json::Value result;
            std::string mcode;
            std::string msg;

@@ -131,7 +131,7 @@ void RuzeRazoForm::RequestAddHost(const std::string& token) {
   if (token.empty()) return;
   api::AddHost(room_info_.GetRoomIdString(), token,
                ToWeakCallback([this](bool ok, int code, const std::string& reply) {
-                 QLOG_APP(kLogAddHost) << ok << code << MaskSecretsInReply(reply);
+                 QLOG_APP(kLogAddHost) << ok << code << MaskSecretsForLog(reply);
                  Json::Value result;
                  std::string mcode;
                  std::string msg;
@@ -169,7 +169,7 @@ void RuzeRazoForm::SetMemberInBlack(const std::string& token, const std::string&
   const std::string seat_text = seat ? std::to_string(seat->index) : "";
   api::InBlack(room_info_.GetRoomIdString(), token, reason, seat_text, std::to_string(room_info_.templet),
                ToWeakCallback([](bool ok, int code, const std::string& reply) {
-                 QLOG_APP(kLogInBlack) << ok << code << MaskSecretsInReply(reply);
+                 QLOG_APP(kLogInBlack) << ok << code << MaskSecretsForLog(reply);
                  Json::Value result;
                  std::string mcode;
                  std::string msg;

@@ -8,6 +8,7 @@
 
 #include "api/toast.h"
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "app/threads.h"
 #include "common/json/json_write.h"
 #include "login/context/app_context.h"
@@ -57,7 +58,7 @@ bool IsGuardKind(int kind) {
 // ---- Accept, reject ------------------------------------------------------------------------------
 
 void RuzeRazoForm::OnAccept(const RoomMember& member, bool from_wait_list) {
-  QLOG_APP(kLogAccept) << member.token << member.nickname << member.seat_type;
+  QLOG_APP(kLogAccept) << LoggedAccount(member.token) << member.nickname << member.seat_type;
   if (member.token.empty() || seats_.FindByToken(member.token)) return;
   const seat_actions::AcceptSeat chosen =
       seat_actions::ChooseAcceptSeat(room_template_, member, seats_, seat_reservations_);
@@ -93,7 +94,7 @@ void RuzeRazoForm::KickOut(const std::string& token, bool server_kick, const std
   nim_ruzerazo::RuzeRazo::KickMemberAsync(
       RuzeRazoManager::GetInstance()->GetRoomId(), token, WriteCompactJson(notify),
       ToWeakCallback([this, token, server_kick, seat_text](int64_t room_id, int code) {
-        QLOG_APP(kLogKick) << token << seat_text << code;
+        QLOG_APP(kLogKick) << LoggedAccount(token) << seat_text << code;
         if (code != names::kCodeOk) return;
         PostTask(kThreadUI, ToWeakCallback([this, room_id, token, server_kick, seat_text] {
                    OnKickOutResult(room_id, token, server_kick, seat_text);

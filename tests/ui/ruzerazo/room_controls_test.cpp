@@ -10,6 +10,7 @@
 #include <string>
 
 #include "api/toast.h"
+#include "app/log/log_secrets.h"
 #include "log_capture.h"
 #include "login/context/app_context.h"
 #include "platform/ui/controls/label.h"
@@ -284,7 +285,10 @@ TEST_F(RoomControlsTest, ARowsMenuOffersTheCardToAllMuteAndBlacklistToTheOwnerAn
     // Muting sends the member's mute command; the card is not built yet and logs.
     const char* done = c.rights ? "cmd::MuteMsg" : "RuzeRazoForm::QueryMemberForProfile";
     EXPECT_TRUE(RunUntil([&] { return log.Count(done) == 1; }, std::chrono::seconds(10))) << done;
-    EXPECT_EQ(log.Count("message row menu: " + std::string(c.rights ? "mute" : "show_info") + " for tok-b"), 1);
+    // The member shows as the log shows accounts.
+    EXPECT_EQ(log.Count("message row menu: " + std::string(c.rights ? "mute" : "show_info") + " for " +
+                        LoggedAccount("tok-b")),
+              1);
   }
 }
 

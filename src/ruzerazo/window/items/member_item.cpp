@@ -1,6 +1,7 @@
 #include "ruzerazo/window/items/member_item.h"
 
 #include "app/log/log.h"
+#include "app/log/log_secrets.h"
 #include "app/text_util.h"
 #include "app/threads.h"
 #include "app/time_text.h"
@@ -163,7 +164,7 @@ bool MemberItem::OnItemMenu(ui::EventArgs*) {
       room_id, {token},
       ToWeakCallback([this, token, room_id](int64_t answered_room, int code,
                                             const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members) {
-        QLOG_APP(kLogMemberQuery) << token << answered_room << code << members.size();
+        QLOG_APP(kLogMemberQuery) << LoggedAccount(token) << answered_room << code << members.size();
         if (code != kMemberQueryOk || answered_room != room_id || members.empty()) return;
         // Only a record of this row's member counts.
         const RoomMember fetched = RoomMemberFromSdk(members.front());
