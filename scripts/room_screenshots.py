@@ -5,7 +5,8 @@ Run through scripts/room_screenshots.sh, which starts the X server and the local
 passes their display and data folder. For each of the four templates the program logs in as
 the demo user and enters a demo room from the lobby; room_peer clients (tests/e2e/room) in the
 same room take seats, queue, speak, chat and send gifts (and the program's user, owning the dispatch
-room, looks at its wait and online rows and its room menu), and `talvo-service ctl` sends what
+room, looks at its wait and online rows, its room menu, the gift banner and user cards), and
+`talvo-service ctl` sends what
 only the service sends (red packets, tips). The program is driven through the test driver
 preloaded into it (tests/e2e/driver), which also says when what a picture shows is there.
 Each picture is the room window cut out of the screen (`import -window root`).
@@ -556,9 +557,65 @@ class Shots:
         self.stop_program()
         self.stop_peers()
 
+    def room_gifts_and_cards(self):
+        """小鹿的派单厅 (100001) again, the program's user its owner: the gift banner of a single
+        gift, a run and an amount, and the user card as owner and, opened by a peer, as admin."""
+        room = "100001"
+        admin = self.peer("admin", "13800000003", room)
+        b = self.peer("b", "13800000013", room)
+        c = self.peer("c", "13800000006", room)
+        self.start_program("gifts")
+        self.login_to_lobby()
+        self.enter_from_lobby("派单", "小鹿的派单厅")
+        self.entered()
+        me = self.program_token(admin)
+
+        def banner(digits, gift_id):
+            """Until B's banner, which hears the same 303s as the program's, shows the digits."""
+            def shown():
+                b.send("state")
+                s = b.wait("state").get("banner", {})
+                return s.get("visible") and s.get("gift_id") == gift_id and \
+                    [d for d in s.get("digits", []) if d] == ["lianji/%s.png" % x for x in digits]
+            wait_until(shown, "the banner showing %s" % digits, 10)
+            wait_until(lambda: self.driver.visible("gift_box"), "the program's banner")
+
+        c.send("gift %s 1 1 1" % b.token)
+        c.wait("gift_reply")
+        banner("1", "1")
+        self.shot("17_banner_single", "the gift banner: one gift, combo 1")
+        for _ in range(2):
+            c.send("gift %s 1 1 1" % b.token)
+            c.wait("gift_reply")
+        banner("3", "1")
+        self.shot("18_banner_combo", "the gift banner: the third gift of a run, combo 3 (digits only changed)")
+        c.send("gift %s 2 10 10" % admin.token)
+        c.wait("gift_reply")
+        banner("1", "2")
+        self.shot("19_banner_amount", "the gift banner rebuilt by another gift: x10, combo 1")
+
+        # The owner's card of a listener (mute words, kick out, blacklist) and of the admin.
+        self.driver.must("click", window=ROOM, control="option_online")
+        for token, name, what in ((b.token, "20_card_owner_on_listener",
+                                   "user card, the owner on a listener: 禁言, 请出房间, 拉黑"),
+                                  (admin.token, "21_card_owner_on_admin",
+                                   "user card, the owner on an admin: 请出房间, 拉黑"),
+                                  (me, "22_card_own", "user card, the own one: no actions, no follow")):
+            wait_until(lambda: self.driver.control(token, within="online_list"), "the online row")
+            self.driver.must("click", window=ROOM, control="iv_avatar", within=token)
+            wait_until(lambda: self.driver.window("UserProfileForm"), "the user card")
+            wait_until(lambda: (self.driver.control("name", window="UserProfileForm") or {}).get("text"),
+                       "the card's profile")
+            self.shot(name, what, cls="UserProfileForm")
+            self.driver.must("close_window", window="UserProfileForm")
+            wait_until(lambda: not self.driver.window("UserProfileForm"), "the card closed")
+        self.stop_program()
+        self.stop_peers()
+
     def run(self, only):
         rooms = [("plain", self.room_plain), ("dispatch", self.room_dispatch),
-                 ("blind", self.room_blind_date), ("radio", self.room_radio)]
+                 ("blind", self.room_blind_date), ("radio", self.room_radio),
+                 ("gifts", self.room_gifts_and_cards)]
         failed = []
         for name, room in rooms:
             if only and name not in only:
@@ -585,7 +642,7 @@ def main():
     parser.add_argument("--display", required=True)
     parser.add_argument("--data-dir", required=True)
     parser.add_argument("--keep-work", action="store_true")
-    parser.add_argument("rooms", nargs="*", help="plain, dispatch, blind, radio (all by default)")
+    parser.add_argument("rooms", nargs="*", help="plain, dispatch, blind, radio, gifts (all by default)")
     args = parser.parse_args()
     shots = Shots(args)
     try:

@@ -45,7 +45,10 @@ UserCardInfo ReadUserCardInfo(const Json::Value& result) {
 
 std::string CategoryNames(const UserCardInfo& info) {
   std::string text;
-  for (const GodCategoryInfo& cat : info.godCatList) text += cat.catName + "/";
+  // A category without a name adds no lone "/".
+  for (const GodCategoryInfo& cat : info.godCatList) {
+    if (!cat.catName.empty()) text += cat.catName + "/";
+  }
   if (!text.empty()) text.pop_back();
   return text;
 }

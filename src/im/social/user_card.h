@@ -27,7 +27,8 @@ struct UserCardInfo {
 };
 
 UserCardInfo ReadUserCardInfo(const Json::Value& result);
-// The categories' names, each followed by "/", the last "/" dropped ("" for none).
+// The categories' names, each followed by "/", the last "/" dropped ("" for none); nameless
+// categories are left out.
 std::string CategoryNames(const UserCardInfo& info);
 
 // One item of the action grid: its control name, text and icon.

@@ -84,7 +84,7 @@ TEST(UserCardTest, TheProfileIsReadLenientlyAndTheCategoriesJoined) {
   EXPECT_EQ(info.diamondVipLevel, "3");
   ASSERT_EQ(info.godCatList.size(), 3u);
   EXPECT_EQ(info.godCatList[0].price, 20);
-  EXPECT_EQ(CategoryNames(info), "王者荣耀/和平精英/");
+  EXPECT_EQ(CategoryNames(info), "王者荣耀/和平精英") << "the nameless one adds no slash";
   EXPECT_EQ(CategoryNames(ReadUserCardInfo(Json::Value(Json::objectValue))), "");
   for (const char* junk : {"null", "[]", "\"x\"", R"({"godCatList":"x","isFollowed":{}})"}) {
     Json::Value v;
