@@ -5,6 +5,7 @@
 talvo_long_test(room_e2e_tests COST 140 SHARDS 2)
 talvo_long_test(im_delivery_e2e_tests COST 120 SHARDS 2)
 talvo_long_test(lobby_e2e_tests COST 105 SHARDS 2)
+talvo_long_test(room_gift_banner_e2e_tests COST 100 SHARDS 2)
 talvo_long_test(room_three_peer_e2e_tests COST 95 SHARDS 2)
 talvo_long_test(login_e2e_tests COST 80 SHARDS 2)
 talvo_long_test(room_window_e2e_tests COST 80)

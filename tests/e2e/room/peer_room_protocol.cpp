@@ -245,6 +245,11 @@ bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& i
     const RoomInfo room = RuzeRazoManager::GetInstance()->GetRoomInfo();
     api::InBlack(room.room_id, token, reason, "-1", std::to_string(room.templet),
                  ServiceReply("black_reply"));
+  } else if (command == "out_black") {
+    std::string token;
+    in >> token;
+    api::OutBlack(RuzeRazoManager::GetInstance()->GetRoomInfo().room_id, token,
+                  ServiceReply("out_black_reply"));
   } else if (command == "add_host") {
     std::string token;
     in >> token;

@@ -27,6 +27,7 @@ namespace room_peer {
 //   black TOKEN [REASON...]   api::InBlack of the member, as the window sends it
 //                             -> black_reply (ok, code, msg)
 //   add_host TOKEN            api::AddHost of the user                    -> add_host_reply
+//   out_black TOKEN           api::OutBlack of the user                   -> out_black_reply
 bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& in);
 
 // Adds "seats" (host first, then the eight guest seats), "wait_lists", "rows" (the number of

@@ -280,4 +280,29 @@ TEST_F(RoomUserCardTest, AMemberGoneGetsTheToastAndNoKick) {
   EXPECT_EQ(owner_.peer.State()["requests"]["api::SeverKickOut"].asInt(), 0) << "nothing sent";
 }
 
+TEST_F(RoomUserCardTest, BlacklistedFromTheCardTheMemberLeavesAndStaysOutUntilLifted) {
+  ASSERT_NO_FATAL_FAILURE(EnterAll());
+  Card(owner_, plain_.token, "black");
+  owner_.peer.Send("black_reason 0");
+  ASSERT_FALSE(owner_.peer.WaitFor("black_reason_chosen").isNull()) << owner_.peer.Transcript();
+  const Json::Value exit = plain_.peer.WaitFor("exit", 15s);
+  ASSERT_FALSE(exit.isNull()) << plain_.peer.Transcript();
+  // The window's chain bans him and sends him out of the chat room at once; the service's own
+  // exit for the ban (5) and the kick (2) race, and either is how he leaves.
+  EXPECT_TRUE(exit["reason"].asInt() == 5 || exit["reason"].asInt() == 2) << exit;
+  EXPECT_FALSE(exit["text"].asString().empty());
+  EXPECT_EQ(owner_.peer.State()["requests"]["api::InBlack"].asInt(), 1);
+
+  // Back in: refused while listed, let in once the owner lifts the ban.
+  plain_.peer.Send(std::string("join ") + kDispatchRoom);
+  EXPECT_FALSE(plain_.peer.WaitFor("open_error", 30s).isNull()) << plain_.peer.Transcript();
+  owner_.peer.Send("out_black " + plain_.token);
+  EXPECT_TRUE(owner_.peer.WaitFor("out_black_reply")["ok"].asBool()) << owner_.peer.Transcript();
+  plain_.peer.Send(std::string("join ") + kDispatchRoom);
+  const Json::Value back = plain_.peer.WaitFor("enter", [](const Json::Value& e) {
+    return e["code"].asInt() == 200;
+  }, 30s);
+  EXPECT_FALSE(back.isNull()) << plain_.peer.Transcript();
+}
+
 }  // namespace

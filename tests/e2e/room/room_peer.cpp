@@ -21,6 +21,8 @@
 //                           -> card (token, online, rights, flags, "actions" of its grid,
 //                           "follow", "reward", "xiamai" shown, "name", "grid_height"); with
 //                           ACTION, that control of the card is clicked then -> card_clicked
+//   black_reason N          in the blacklist reason window, the Nth reason (from 0) is clicked,
+//                           then "btn_confirm"                      -> black_reason_chosen (reason)
 //   accept TOKEN | reject TOKEN   the window's accept or reject of a member on its wait lists
 //   answer yes|no           answers the newest message box
 //   cmd, text, custom, gift, balance   the room protocol (peer_room_protocol.h)
@@ -38,6 +40,7 @@
 #include <QTimer>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +71,7 @@
 #include "platform/nim/wrapper/nim_client.h"
 #include "platform/nim/wrapper/nim_http.h"
 #include "platform/nim/wrapper/nim_ruzerazo.h"
+#include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/core/global_manager.h"
 #include "ruzerazo/session/current_room_box.h"
@@ -211,6 +215,11 @@ class Peer {
       // A card still open shows someone: it goes first, so the one reported is this member's.
       if (UserProfileForm* open = OpenCard()) open->Close();
       OpenCardWhenNoneIs(token, action, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    } else if (command == "black_reason") {
+      // The blacklist reason window the window opened: its Nth reason chosen, then confirmed.
+      int nth = 0;
+      in >> nth;
+      ChooseBlackReason(nth, std::chrono::steady_clock::now() + std::chrono::seconds(10));
     } else if (command == "leave" || command == "close_owner" || command == "close" || command == "kick") {
       RuzeRazoForm* form = OpenForm();
       if (!form) return Error("no room window");
@@ -321,6 +330,26 @@ class Peer {
   static UserProfileForm* OpenCard() {
     return dynamic_cast<UserProfileForm*>(nim_comp::WindowsManager::GetInstance()->GetWindow(
         UserProfileForm::kClassName, UserProfileForm::kClassName));
+  }
+
+  // Once the reason window lists its reasons (or the bound passed), clicks the nth and confirms.
+  void ChooseBlackReason(int nth, std::chrono::steady_clock::time_point until) {
+    auto* form = dynamic_cast<ui::Window*>(
+        nim_comp::WindowsManager::GetInstance()->GetWindow(L"InBlackDetailForm", L"InBlackDetailForm"));
+    auto* list = form ? dynamic_cast<ui::ListBox*>(form->FindControl(L"in_black_reason_list")) : nullptr;
+    if (!list || list->GetCount() <= static_cast<std::size_t>(std::max(nth, 0))) {
+      if (std::chrono::steady_clock::now() > until) return Error("no reason " + std::to_string(nth));
+      QTimer::singleShot(20, [this, nth, until] { ChooseBlackReason(nth, until); });
+      return;
+    }
+    ui::Control* reason = list->GetItemAt(nth);
+    Json::Value fields;
+    fields["reason"] = nbase::WideToUTF8(reason->GetDataID());
+    reason->Activate();
+    ui::Control* confirm = form->FindControl(L"btn_confirm");
+    if (!confirm) return Error("no confirm button");
+    confirm->Activate();
+    Emit("black_reason_chosen", fields);
   }
 
   // Once no card is open (or the bound passed), the window's click on the member.
