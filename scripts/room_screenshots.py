@@ -583,24 +583,24 @@ class Shots:
         c.send("gift %s 1 1 1" % b.token)
         c.wait("gift_reply")
         banner("1", "1")
-        self.shot("17_banner_single", "the gift banner: one gift, combo 1")
+        self.shot("20_banner_single", "the gift banner: one gift, combo 1")
         for _ in range(2):
             c.send("gift %s 1 1 1" % b.token)
             c.wait("gift_reply")
         banner("3", "1")
-        self.shot("18_banner_combo", "the gift banner: the third gift of a run, combo 3 (digits only changed)")
+        self.shot("21_banner_combo", "the gift banner: the third gift of a run, combo 3 (digits only changed)")
         c.send("gift %s 2 10 10" % admin.token)
         c.wait("gift_reply")
         banner("1", "2")
-        self.shot("19_banner_amount", "the gift banner rebuilt by another gift: x10, combo 1")
+        self.shot("22_banner_amount", "the gift banner rebuilt by another gift: x10, combo 1")
 
         # The owner's card of a listener (mute words, kick out, blacklist) and of the admin.
         self.driver.must("click", window=ROOM, control="option_online")
-        for token, name, what in ((b.token, "20_card_owner_on_listener",
+        for token, name, what in ((b.token, "23_card_owner_on_listener",
                                    "user card, the owner on a listener: 禁言, 请出房间, 拉黑"),
-                                  (admin.token, "21_card_owner_on_admin",
+                                  (admin.token, "24_card_owner_on_admin",
                                    "user card, the owner on an admin: 请出房间, 拉黑"),
-                                  (me, "22_card_own", "user card, the own one: no actions, no follow")):
+                                  (me, "25_card_own", "user card, the own one: no actions, no follow")):
             wait_until(lambda: self.driver.control(token, within="online_list"), "the online row")
             self.driver.must("click", window=ROOM, control="iv_avatar", within=token)
             wait_until(lambda: self.driver.window("UserProfileForm"), "the user card")
