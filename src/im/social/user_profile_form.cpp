@@ -100,7 +100,7 @@ void UserProfileForm::SetMemberInfo(const Member& member, ActionCallback callbac
 }
 
 void UserProfileForm::OnGetProfileReply(bool ok, int response_code, const std::string& reply) {
-  QLOG_APP(kLogProfileReply) << ok << response_code << MaskSecretsInReply(reply);
+  QLOG_APP(kLogProfileReply) << ok << response_code << MaskSecretsForLog(reply);
   Json::Value result;
   std::string code;
   std::string msg;
@@ -192,7 +192,7 @@ bool UserProfileForm::OnClicked(ui::EventArgs* args) {
 }
 
 void UserProfileForm::OnFollowReply(bool ok, int response_code, const std::string& reply) {
-  QLOG_APP(kLogFollowReply) << ok << response_code << MaskSecretsInReply(reply);
+  QLOG_APP(kLogFollowReply) << ok << response_code << MaskSecretsForLog(reply);
   Json::Value result;
   std::string code;
   std::string msg;
