@@ -6,6 +6,7 @@
 #include "voice/audio_service_factory.h"
 #include "voice/audio_settings_seam.h"
 #include "voice/zego/audio_setting_form.h"
+#include "voice/agora/agora_audio_setting_form.h"
 #include "voice/zego/zego_audio_support.h"
 
 void RegisterVoiceEngines() {
@@ -21,6 +22,7 @@ void RegisterVoiceEngines() {
   SetAudioSettingsWindows(
       [](VoiceEngineKind kind, std::uintptr_t parent, EngineSource engine) {
         if (kind == VoiceEngineKind::kZego) AudioSettingForm::ShowForm(parent, std::move(engine));
+        if (kind == VoiceEngineKind::kAgora) AgoraAudioSettingForm::ShowForm(parent);
       },
-      [] {});
+      [] { AgoraAudioSettingForm::CloseForm(); });
 }

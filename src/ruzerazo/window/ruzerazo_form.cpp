@@ -1,6 +1,7 @@
 // The room window's life: construction and the faces it attaches, the skin, the start of the
 // road, the close request and the quit box, the final message and the destructor.
 #include "ruzerazo/window/ruzerazo_form.h"
+#include "voice/audio_settings_seam.h"
 
 #include "app/log/log.h"
 #include "app/threads.h"
@@ -116,6 +117,7 @@ ui::LRESULT RuzeRazoForm::OnDestroy(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM
 
 void RuzeRazoForm::OnFinalMessage(ui::WindowHandle hWnd) {
   message_queue_.DiscardAll();
+  CloseAudioSettings();  // its device lists hold the engine the leave releases
   RuzeRazoManager::GetInstance()->LeaveRuzeRazo();
   nim_comp::WindowEx::OnFinalMessage(hWnd);
 }

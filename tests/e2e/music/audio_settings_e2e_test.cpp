@@ -119,6 +119,41 @@ TEST_F(AudioSettingsE2eTest, TheMusicVolumeTakesThePlayerOutAndUp) {
   EXPECT_TRUE(B(kMusicHz, false)) << "silenced: " << b_->ToneNow(kMusicHz);
 }
 
+// The Agora radio room: its own settings window on the same devices (the system's default
+// first), and the room closed with the window open (the window goes first, with the engine's
+// device lists).
+TEST_F(AudioSettingsE2eTest, AnAgoraRoomHasItsOwnWindowWhichGoesWithTheRoom) {
+  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(0, "晚安电台"));
+  ASSERT_TRUE(driver().WaitForVisible({kRoom, "box_loading"}, false, 20s));
+
+  constexpr char kAgoraSettings[] = "AgoraAudioSettingForm";
+  ASSERT_TRUE(driver().Click({kRoom, "menu_button"}));
+  ASSERT_TRUE(driver().PickMenuItem("audio_setting"));
+  ASSERT_TRUE(driver().WaitForWindow(kAgoraSettings));
+  const auto output = driver().Control({kAgoraSettings, "output_audio"});
+  ASSERT_TRUE(output.has_value());
+  EXPECT_EQ(output->items, (std::vector<std::string>{"Windows 默认设备", PulseDaemon::kSpeaker.description,
+                                                     PulseDaemon::kHeadset.description}));
+  EXPECT_EQ(output->current, 1) << "the device in use";
+  const auto input = driver().Control({kAgoraSettings, "input_audio"});
+  ASSERT_TRUE(input.has_value());
+  EXPECT_EQ(input->items, (std::vector<std::string>{"Windows 默认设备", PulseDaemon::kMic.description,
+                                                    PulseDaemon::kMic2.description}));
+  // The recording volume (0..255) reaches the device.
+  ASSERT_TRUE(driver().PressKeys({kAgoraSettings, "input_volumn"}, {"End"}));
+  EXPECT_TRUE(WaitUntil([&] { return Volume("source", PulseDaemon::kMic.name) == 100; }, 5s))
+      << Volume("source", PulseDaemon::kMic.name);
+
+  // The room closes with the window open: the window goes with it, the program stays.
+  ASSERT_TRUE(driver().CloseWindow(kRoom));
+  ASSERT_TRUE(driver().WaitForWindow("QuitBox"));
+  ASSERT_TRUE(driver().Click({"QuitBox", "leave"}));
+  ASSERT_TRUE(driver().Click({"QuitBox", "btn_yes"}));
+  EXPECT_TRUE(driver().WaitForWindowGone(kRoom, 20s));
+  EXPECT_TRUE(driver().WaitForWindowGone(kAgoraSettings));
+  EXPECT_TRUE(driver().Pid().has_value());
+}
+
 class AudioSettingsWithoutServerE2eTest : public RoomLobbyE2eTest {};
 
 TEST_F(AudioSettingsWithoutServerE2eTest, WithoutASoundServerTheListsAreEmptyAndTheDeviceControlsDisabled) {

@@ -15,6 +15,7 @@
 #include "scoped_env.h"
 #include "voice/agora/ag_engine_event_handler.h"
 #include "platform/media/protocol/voice_control.h"
+#include "voice/agora/agora_audio_device_list.h"
 #include "voice/agora/agora_audio_support.h"
 #include "voice/agora/agora_engine_wrapper.h"
 #include "voice/agora/agora_texts.h"
@@ -318,6 +319,54 @@ TEST(AgoraEngineWrapperTest, TheProcessWideEngineIsMadeAndReleasedUnderItsLock) 
   AgoraEngineWrapper::Release();
   EXPECT_GT(FakeAgoraSdk::Get().engines_made.load(), made_before);
   EXPECT_EQ(FakeAgoraSdk::Get().engines_alive.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The settings window's device list: ids and names from the engine's fixed buffers, an index
+// beyond the list refused, and an id too long for the 128-byte buffer never cut into another
+// device's id. The manager and the list go back to the engine with the list.
+TEST_F(AgoraEngineTest, TheDeviceListReadsSafelyAndRefusesAnIdItWouldCut) {
+  const std::string short_id(40, 'a');
+  const std::string long_id = std::string(127, 'b') + "-second";  // its first 127 bytes...
+  const std::string cut_twin(127, 'b');                            // ...are this device's id
+  sdk().has_device_manager = true;
+  sdk().playback_devices = {{short_id, "Speaker «主»"}, {cut_twin, "Twin"}, {long_id, "Headset 耳机"}};
+  sdk().playback_device = long_id;
+  engine_->Init();
+  {
+    AgoraAudioDeviceList list(AgoraAudioDeviceList::Kind::kPlayback);
+    ASSERT_TRUE(list.Open(AgoraEngineWrapper::GetEngine()));
+    EXPECT_EQ(list.GetCount(), 3);
+    std::wstring name, id;
+    ASSERT_TRUE(list.GetDevice(0, &name, &id));
+    EXPECT_EQ(name, L"Speaker «主»");
+    EXPECT_EQ(id, nbase::UTF8ToWide(short_id));
+    EXPECT_FALSE(list.GetDevice(3, &name, &id));
+    EXPECT_FALSE(list.GetDevice(-1, &name, &id));
+    EXPECT_EQ(list.GetCurrentDeviceId(), nbase::UTF8ToWide(long_id));
+    EXPECT_EQ(list.GetVolume(), 128);
+
+    sdk().ClearCalls();
+    EXPECT_TRUE(list.SetDevice(nbase::UTF8ToWide(short_id)));
+    EXPECT_FALSE(list.SetDevice(nbase::UTF8ToWide(long_id)));
+    EXPECT_FALSE(list.SetDevice(L""));
+    EXPECT_EQ(sdk().CallsOf("setPlaybackDevice"), std::vector<std::string>{"setPlaybackDevice " + short_id});
+    sdk().ClearCalls();
+  }
+  EXPECT_EQ(sdk().Count("collection.release"), 1);
+  EXPECT_EQ(sdk().Count("manager.release"), 1);
+
+  // Without a manager nothing is kept.
+  sdk().has_device_manager = false;
+  AgoraAudioDeviceList none(AgoraAudioDeviceList::Kind::kPlayback);
+  EXPECT_FALSE(none.Open(AgoraEngineWrapper::GetEngine()));
+  EXPECT_FALSE(none.opened());
+  EXPECT_EQ(none.GetCount(), 0);
+  EXPECT_FALSE(none.SetDevice(nbase::UTF8ToWide(short_id)));
+  engine_->LeaveChannel();
 }
 
 }  // namespace

@@ -45,6 +45,53 @@ class FakeParameters final : public rtc::IRtcEngineParameter {
   }
 };
 
+class FakeCollection final : public rtc::IAudioDeviceCollection {
+ public:
+  int getCount() override { return static_cast<int>(FakeAgoraSdk::Get().playback_devices.size()); }
+  int getDevice(int index, char name[rtc::MAX_DEVICE_ID_LENGTH], char id[rtc::MAX_DEVICE_ID_LENGTH]) override {
+    const auto& devices = FakeAgoraSdk::Get().playback_devices;
+    if (index < 0 || index >= static_cast<int>(devices.size())) return -rtc::ERR_INVALID_ARGUMENT;
+    std::snprintf(id, rtc::MAX_DEVICE_ID_LENGTH, "%s", devices[index].first.c_str());
+    std::snprintf(name, rtc::MAX_DEVICE_ID_LENGTH, "%s", devices[index].second.c_str());
+    return 0;
+  }
+  void release() override {
+    FakeAgoraSdk::Get().Record("collection.release");
+    delete this;
+  }
+};
+
+class FakeDeviceManager final : public rtc::IAudioDeviceManager {
+ public:
+  rtc::IAudioDeviceCollection* enumeratePlaybackDevices() override { return new FakeCollection; }
+  rtc::IAudioDeviceCollection* enumerateRecordingDevices() override { return nullptr; }
+  int getPlaybackDevice(char id[rtc::MAX_DEVICE_ID_LENGTH]) override {
+    std::snprintf(id, rtc::MAX_DEVICE_ID_LENGTH, "%s", FakeAgoraSdk::Get().playback_device.c_str());
+    return 0;
+  }
+  int getRecordingDevice(char*) override { return -rtc::ERR_NOT_SUPPORTED; }
+  int setPlaybackDevice(const char id[rtc::MAX_DEVICE_ID_LENGTH]) override {
+    FakeAgoraSdk::Get().Record("setPlaybackDevice " + Str(id));
+    FakeAgoraSdk::Get().playback_device = id;
+    return 0;
+  }
+  int setRecordingDevice(const char*) override { return -rtc::ERR_NOT_SUPPORTED; }
+  int getPlaybackDeviceVolume(int* volume) override {
+    *volume = 128;
+    return 0;
+  }
+  int setPlaybackDeviceVolume(int volume) override {
+    FakeAgoraSdk::Get().Record("setPlaybackDeviceVolume " + std::to_string(volume));
+    return 0;
+  }
+  int getRecordingDeviceVolume(int*) override { return -rtc::ERR_NOT_SUPPORTED; }
+  int setRecordingDeviceVolume(int) override { return -rtc::ERR_NOT_SUPPORTED; }
+  void release() override {
+    FakeAgoraSdk::Get().Record("manager.release");
+    delete this;
+  }
+};
+
 class FakeEngine final : public rtc::IRtcEngine {
  public:
   int initialize(const rtc::RtcEngineContext& context) override {
@@ -59,6 +106,10 @@ class FakeEngine final : public rtc::IRtcEngine {
     delete this;
   }
   int queryInterface(rtc::INTERFACE_ID_TYPE iid, void** inter) override {
+    if (iid == rtc::AGORA_IID_AUDIO_DEVICE_MANAGER && FakeAgoraSdk::Get().has_device_manager) {
+      *inter = static_cast<rtc::IAudioDeviceManager*>(new FakeDeviceManager());
+      return 0;
+    }
     if (iid != rtc::AGORA_IID_RTC_ENGINE_PARAMETER || !FakeAgoraSdk::Get().has_parameters) {
       *inter = nullptr;
       return -rtc::ERR_NOT_SUPPORTED;
@@ -119,6 +170,9 @@ void FakeAgoraSdk::Reset() {
   set_int_result = 0;
   convert_path_result = 0;
   join_result = 0;
+  has_device_manager = false;
+  playback_devices.clear();
+  playback_device.clear();
 }
 
 void FakeAgoraSdk::ClearCalls() {

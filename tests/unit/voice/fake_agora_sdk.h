@@ -36,6 +36,11 @@ class FakeAgoraSdk {
   int set_int_result = 0;
   int convert_path_result = 0;
   int join_result = 0;
+  // The device manager (interface 1): served when true; its playback devices (id, name) and
+  // the playback device in use.
+  bool has_device_manager = false;
+  std::vector<std::pair<std::string, std::string>> playback_devices;
+  std::string playback_device;
 
  private:
   mutable std::mutex lock_;
