@@ -129,6 +129,21 @@ TEST_F(RoomWindowMembersE2eTest, TheOwnerBlacklistsAMemberFromHisCardAndLetsHimI
   ASSERT_NO_FATAL_FAILURE(Join(again, kMember, kOwnRoomId));
 }
 
+// The owner's right click on a member's online row offers "set_host": the member joins the room's
+// host list, and the owner is told.
+TEST_F(RoomWindowMembersE2eTest, TheOwnerAddsAMemberToTheHostListFromHisOnlineRowsMenu) {
+  ASSERT_NO_FATAL_FAILURE(Join(a_, kOwnRoomAdmin, kOwnRoomId));
+  ASSERT_NO_FATAL_FAILURE(Join(b_, kMember, kOwnRoomId));
+  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle));
+  ASSERT_NO_FATAL_FAILURE(LearnProgramToken(b_));
+  ASSERT_TRUE(RoomLoaded());
+  ASSERT_TRUE(driver().Click({kRoom, "option_online"}));
+  ASSERT_TRUE(talvo_test::WaitUntil([&] { return Listed("online_list", b_.token); })) << "B's online row";
+  ASSERT_TRUE(driver().ContextClick(ControlRef{kRoom, "name", -1, b_.token}));
+  ASSERT_TRUE(driver().PickMenuItem("set_host", 15s));
+  EXPECT_TRUE(driver().WaitForToast("设置成功！", 15s));
+}
+
 // A plain member of the plain room: the rows offer him nothing, and the room menu only the audio
 // settings.
 TEST_F(RoomWindowMembersE2eTest, APlainMemberHasNoRowButtonsAndOnlyTheAudioSettingsInTheMenu) {
