@@ -479,6 +479,10 @@ class Shots:
         wait_until(lambda: self.driver.window("CMenuWnd"), "the room menu")
         self.shot("16_dispatch_room_menu_owner", "dispatch room, the room menu as the owner: all four items")
         self.driver.must("click", window="CMenuWnd", control="audio_setting")
+        # The audio settings it opens are pictured with the audio run: closed here.
+        wait_until(lambda: self.driver.window("AudioSettingForm"), "the audio settings")
+        self.driver.must("close_window", window="AudioSettingForm")
+        wait_until(lambda: not self.driver.window("AudioSettingForm"), "the audio settings closed")
         # An empty seat's menu, its 抱上麦: the picker of the online members who sit on no seat.
         wait_until(lambda: not self.driver.window("CMenuWnd"), "the room menu closed")
         self.driver.must("context_click", window=ROOM, control="seat_view_1")
@@ -612,10 +616,87 @@ class Shots:
         self.stop_program()
         self.stop_peers()
 
+    def sound_server(self):
+        """A private PulseAudio server with two speakers and two microphones, for the audio run."""
+        runtime = os.path.join(self.work, "pulse")
+        os.makedirs(runtime, exist_ok=True)
+        args = ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--disable-shm=yes",
+                "--use-pid-file=no", "--log-target=stderr"]
+        for name, description in (("speaker", "扬声器 (Speaker)"), ("headset", "耳机 Headset 2")):
+            args.append("--load=module-null-sink sink_name=%s sink_properties=\"device.description='%s'\""
+                        % (name, description))
+        for i, (name, description) in enumerate((("mic", "麦克风 (Mic)"), ("mic2", "USB 麦克风 2"))):
+            args.append("--load=module-pipe-source source_name=%s file=%s/mic%d.fifo format=s16le rate=48000 "
+                        "channels=1 source_properties=\"device.description='%s'\"" % (name, runtime, i, description))
+        args.append("--load=module-native-protocol-unix auth-anonymous=1 socket=%s/native" % runtime)
+        env = dict(os.environ, HOME=runtime, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=runtime)
+        self.pulse = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: os.path.exists(os.path.join(runtime, "native")), "the sound server")
+        server = "unix:%s/native" % runtime
+        for command, device in (("set-default-sink", "speaker"), ("set-default-source", "mic")):
+            subprocess.run(["pactl", command, device], env=dict(os.environ, PULSE_SERVER=server), check=True)
+        return server
+
+    def room_audio(self):
+        """Music mixing and the audio settings: 小鹿的派单厅 (Zego) as its owner on the host seat,
+        a test player mixed in; then 晚安电台 (Agora) for its own settings window."""
+        saved = dict(self.env)
+        try:
+            self.env.update(PULSE_SERVER=self.sound_server(), TALVO_VOICE_INPUT="device", TALVO_VOICE_OUTPUT="device")
+            self.start_program("audio")
+            self.login_to_lobby()
+            self.enter_from_lobby("派单", "小鹿的派单厅")
+            self.entered()
+            d = self.driver
+            wait_until(lambda: not self.driver.visible("box_loading"), "the room loaded")
+            d.must("click", window=ROOM, control="speak_request")
+            wait_until(lambda: (d.control("btn_enable_aux") or {}).get("enabled"), "the mixing button enabled")
+            self.shot("40_audio_mixing_off", "Zego room on the host seat: the mixing button offers 开启混音")
+            d.must("click", window=ROOM, control="btn_enable_aux")
+            wait_until(lambda: d.window("SelectMusicPlayerForm"), "the player selection")
+            d.must("type", window="SelectMusicPlayerForm", control="edit_exe_path",
+                   text=os.path.join(self.bin, "music_test_player"))
+            self.shot("41_audio_select_player", "the player selection with a player's path typed",
+                      cls="SelectMusicPlayerForm")
+            d.must("click", window="SelectMusicPlayerForm", control="btn_confirm")
+            wait_until(lambda: (d.control("btn_enable_aux") or {}).get("text") == "停止混音", "mixing on", 30)
+            self.shot("42_audio_mixing_on", "Zego room while the player is mixed in: the button offers 停止混音")
+            d.must("click", window=ROOM, control="menu_button")
+            wait_until(lambda: d.window("CMenuWnd"), "the room menu")
+            d.must("click", window="CMenuWnd", control="audio_setting")
+            wait_until(lambda: d.window("AudioSettingForm"), "the audio settings")
+            wait_until(lambda: (d.control("input_audio", window="AudioSettingForm") or {}).get("items"), "the devices")
+            self.shot("43_audio_settings_zego", "Zego audio settings: two speakers, two microphones, volumes, "
+                      "stereo box locked while publishing, music volume", cls="AudioSettingForm")
+            d.must("click", window=ROOM, control="btn_enable_aux")
+            self.stop_program()
+
+            self.start_program("audio-agora")
+            self.login_to_lobby()
+            self.enter_from_lobby("电台", "晚安电台")
+            self.entered()
+            wait_until(lambda: not self.driver.visible("box_loading"), "the room loaded")
+            d = self.driver
+            d.must("click", window=ROOM, control="menu_button")
+            wait_until(lambda: d.window("CMenuWnd"), "the room menu")
+            d.must("click", window="CMenuWnd", control="audio_setting")
+            wait_until(lambda: d.window("AgoraAudioSettingForm"), "the Agora audio settings")
+            wait_until(lambda: (d.control("input_audio", window="AgoraAudioSettingForm") or {}).get("items"),
+                       "the devices")
+            self.shot("44_audio_settings_agora", "Agora audio settings: Windows 默认设备 first, then the devices",
+                      cls="AgoraAudioSettingForm")
+        finally:
+            self.stop_program()
+            self.env = saved
+            if getattr(self, "pulse", None):
+                self.pulse.terminate()
+                self.pulse.wait()
+                self.pulse = None
+
     def run(self, only):
         rooms = [("plain", self.room_plain), ("dispatch", self.room_dispatch),
                  ("blind", self.room_blind_date), ("radio", self.room_radio),
-                 ("gifts", self.room_gifts_and_cards)]
+                 ("gifts", self.room_gifts_and_cards), ("audio", self.room_audio)]
         failed = []
         for name, room in rooms:
             if only and name not in only:
@@ -642,7 +723,7 @@ def main():
     parser.add_argument("--display", required=True)
     parser.add_argument("--data-dir", required=True)
     parser.add_argument("--keep-work", action="store_true")
-    parser.add_argument("rooms", nargs="*", help="plain, dispatch, blind, radio, gifts (all by default)")
+    parser.add_argument("rooms", nargs="*", help="plain, dispatch, blind, radio, gifts, audio (all by default)")
     args = parser.parse_args()
     shots = Shots(args)
     try:
