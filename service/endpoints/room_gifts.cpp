@@ -6,6 +6,7 @@
 #include <json/writer.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,11 +29,16 @@ namespace rc = room_cmd;
 // More gifts in one event could take more diamonds than a balance can hold.
 constexpr std::int64_t kMostGiftsPerEvent = 9999;
 
+// A whole decimal number; 0 for anything else. One beyond the range stands at its end, so a
+// huge amount is refused as too many rather than read as none.
 std::int64_t Number(const std::string& text) {
   try {
     std::size_t used = 0;
     const long long value = std::stoll(text, &used);
     return used == text.size() ? value : 0;
+  } catch (const std::out_of_range&) {
+    return text.starts_with('-') ? std::numeric_limits<std::int64_t>::min()
+                                 : std::numeric_limits<std::int64_t>::max();
   } catch (const std::exception&) {
     return 0;
   }

@@ -381,7 +381,9 @@ TEST_F(RoomMembersTest, A303CountsTheRunOfOneGiftGiverAndReceiverAndCarriesItsAm
     EXPECT_EQ(heard["count"].asString(), s.count) << s.what << ": " << heard;
     EXPECT_EQ(heard["amount"].asString(), s.amount_heard) << s.what;
   }
-  EXPECT_EQ(give(b.token, "1", "10000")["msg"].asString(), p::kMsgTooManyGifts);
+  for (const char* too_many : {"10000", "99999999999999999999"}) {
+    EXPECT_EQ(give(b.token, "1", too_many)["msg"].asString(), p::kMsgTooManyGifts) << too_many;
+  }
 
   // A pause longer than the window ends the run.
   Ctl({"gift-combo-window", "100"});
