@@ -5,8 +5,8 @@
 #
 #   bash scripts/room_screenshots.sh [OUT_DIR [ROOM...]]
 #
-# OUT_DIR defaults to build/room-shots; ROOM is plain, dispatch, blind or radio (all by
-# default). TALVO_SHOTS_KEEP=1 keeps the service's and the program's folders (their logs). Needs a build (scripts/build.sh) with the test driver and room_peer, Xvfb and
+# OUT_DIR defaults to build/room-shots; ROOM is plain, dispatch, blind, radio, gifts or audio
+# (all by default). TALVO_SHOTS_KEEP=1 keeps the service's and the program's folders (their logs). Needs a build (scripts/build.sh) with the test driver and room_peer, Xvfb and
 # ImageMagick's import (scripts/setup.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
