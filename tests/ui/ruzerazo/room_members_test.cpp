@@ -16,6 +16,7 @@
 #include "login/context/app_context.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/rich_edit.h"
 #include "platform/base/string_util.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/items/member_item.h"
@@ -355,6 +356,53 @@ TEST_F(RoomMembersTest, SeatMenuItemsSendTheirCommandsAndTheHostSeatNeedsAHost) 
   ui::EventArgs none;
   EXPECT_FALSE(form_->OnSeatMenuCommand(&none));
   EXPECT_FALSE(form_->OnSeatMenuCommand(nullptr));
+}
+
+// Whether a line of the log holds both parts.
+bool LogLineWith(const talvo_test::LogCapture& log, const std::string& a, const std::string& b) {
+  const std::string text = log.Text();
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    if (line.find(a) != std::string::npos && line.find(b) != std::string::npos) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+TEST_F(RoomMembersTest, ACarryToTheHostSeatAsksNamingTheGuestAndSendsTheSeatHeldWhenAsked) {
+  talvo_test::LogCapture log(log_dir_.path() + "carry.log");
+  RoomMember guest = Member("tok-b");
+  guest.nickname = "abcdefghij";
+  RuzeRazoManager::GetInstance()->CacheMember(guest);
+  Command(R"({"cmd":"07","token":"tok-b","seatIndex":"4"})");
+  ASSERT_TRUE(RunUntil([&] { return form_->seats().Guest(4)->HasUser("tok-b"); }));
+  form_->CarryToHostSeat("tok-b");
+  ASSERT_TRUE(RunUntil([] { return FindNewestWindow<MsgBox>() != nullptr; }));
+  auto* content = dynamic_cast<ui::RichEdit*>(FindNewestWindow<MsgBox>()->FindControl(L"content"));
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->GetText(), L"abcdefgh...正在嘉宾位上哦，确认要他（她）上主持位么？");
+  // He moves to seat 6 before the host confirms: taken down from 6, the host seat names 4.
+  Command(R"({"cmd":"09","token":"tok-b","seatIndex":"4"})");
+  Command(R"({"cmd":"07","token":"tok-b","seatIndex":"6"})");
+  ASSERT_TRUE(RunUntil([&] { return form_->seats().Guest(6)->HasUser("tok-b"); }));
+  FindNewestWindow<MsgBox>()->EndMsgBox(MB_YES);
+  EXPECT_TRUE(RunUntil([&] { return LogLineWith(log, "cmd::SpeakFinishedByHost", R"("relationIndex":"6")"); },
+                       std::chrono::seconds(10)));
+  EXPECT_TRUE(RunUntil([&] { return LogLineWith(log, "cmd::UpHostSeat", R"("relationIndex":"4")"); },
+                       std::chrono::seconds(10)));
+}
+
+TEST_F(RoomMembersTest, CarryingTheHostTakesHimOffAndAMemberOnNoSeatGoesUpFromNone) {
+  talvo_test::LogCapture log(log_dir_.path() + "carry_host.log");
+  BecomeHost();
+  form_->CarryToHostSeat(kMe);
+  EXPECT_TRUE(RunUntil([&] { return log.Count("cmd::LeaveHostSeat") == 1; }, std::chrono::seconds(10)));
+  EXPECT_EQ(FindNewestWindow<MsgBox>(), nullptr);
+  form_->CarryToHostSeat("tok-c");
+  EXPECT_TRUE(RunUntil([&] { return LogLineWith(log, "cmd::UpHostSeat", R"("relationIndex":"-1")"); },
+                       std::chrono::seconds(10)));
 }
 
 TEST_F(RoomMembersTest, TheSpeakerPickerListsUnseatedMembersOfTheSeatType) {
