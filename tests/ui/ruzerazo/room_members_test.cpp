@@ -18,6 +18,7 @@
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/base/string_util.h"
+#include "platform/ui/core/global_manager.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/items/member_item.h"
 #include "ruzerazo/window/room_dialogs.h"
@@ -356,6 +357,33 @@ TEST_F(RoomMembersTest, SeatMenuItemsSendTheirCommandsAndTheHostSeatNeedsAHost) 
   ui::EventArgs none;
   EXPECT_FALSE(form_->OnSeatMenuCommand(&none));
   EXPECT_FALSE(form_->OnSeatMenuCommand(nullptr));
+}
+
+TEST_F(RoomMembersTest, AMemberRowShowsAtMostSixGodIconsTheAgeAndTheGenderAndIsBuiltAfreshOnANewRecord) {
+  auto row = std::make_unique<MemberItem>(kChatRoom, kMemberItemOnline);
+  ui::GlobalManager::FillBox(row.get(), member_item_names::kSkin);
+  row->InitControls();
+  RoomMember member = Member("tok-g", "2");
+  member.birthday = "";
+  member.age = 23;
+  for (int i = 0; i < 50; ++i) member.god_icons.push_back(i == 1 ? "" : "http://pic/god" + std::to_string(i));
+  row->SetMember(member);
+  const std::vector<std::string> six = {"http://pic/god0", "http://pic/god2", "http://pic/god3",
+                                        "http://pic/god4", "http://pic/god5", "http://pic/god6"};
+  EXPECT_EQ(row->ShownGodIcons(), six);
+  EXPECT_EQ(row->GetName(), L"tok-g");
+  EXPECT_EQ(dynamic_cast<ui::Label*>(row->FindSubControl(L"age"))->GetText(), L"23");
+  EXPECT_EQ(dynamic_cast<ui::Box*>(row->FindSubControl(L"hbox_age_gender"))->GetBkColor(), L"pink_gender");
+  EXPECT_EQ(dynamic_cast<ui::Box*>(row->FindSubControl(L"god_icons"))->GetCount(), 6u);
+  // A fresh record rebuilds the icons; a birthday gives the age.
+  member.god_icons = {"http://pic/a"};
+  member.gender = "1";
+  member.birthday = "2000-01-01";
+  row->SetMember(member);
+  EXPECT_EQ(row->ShownGodIcons(), std::vector<std::string>{"http://pic/a"});
+  EXPECT_EQ(dynamic_cast<ui::Box*>(row->FindSubControl(L"god_icons"))->GetCount(), 1u);
+  EXPECT_EQ(dynamic_cast<ui::Box*>(row->FindSubControl(L"hbox_age_gender"))->GetBkColor(), L"blue_gender");
+  EXPECT_NE(dynamic_cast<ui::Label*>(row->FindSubControl(L"age"))->GetText(), L"23");
 }
 
 // Whether a line of the log holds both parts.
