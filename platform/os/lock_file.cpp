@@ -55,15 +55,19 @@ LockStatus WaitForLock(int fd, const std::string& path, std::chrono::millisecond
 
 }  // namespace
 
-std::string LockFilePathForName(std::string_view name) {
+std::string LockFilePathInFolder(std::string_view folder, std::string_view name) {
+  // Without a folder there is no place for the lock: an empty path, which no acquire can open.
+  if (folder.empty()) return {};
   std::string file(name);
   for (char& c : file) {
     if (c == '/') c = '_';
   }
-  // Without a private folder there is no safe place for the lock: an empty path, which no
-  // acquire can open.
-  const std::string dir = GetRuntimeDir();
-  return dir.empty() ? std::string() : dir + file + ".lock";
+  return std::string(folder) + file + ".lock";
+}
+
+std::string LockFilePathForName(std::string_view name) {
+  // Without a private runtime folder there is no safe place for the lock.
+  return LockFilePathInFolder(GetRuntimeDir(), name);
 }
 
 LockFile::~LockFile() { Release(); }

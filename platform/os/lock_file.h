@@ -13,8 +13,10 @@ namespace nos {
 // parent may still hold the locks for a moment while it exits.
 inline constexpr char kRelaunchEnvVar[] = "TALVO_RELAUNCHED";
 
-// The lock file for a name: GetRuntimeDir() + name + ".lock", with "/" in the name replaced;
-// "" when there is no runtime folder.
+// The lock file for a name in a folder (ending with "/"): folder + name + ".lock", with "/" in
+// the name replaced; "" when the folder is "".
+std::string LockFilePathInFolder(std::string_view folder, std::string_view name);
+// The lock file for a name in the runtime folder (LockFilePathInFolder(GetRuntimeDir(), name)).
 std::string LockFilePathForName(std::string_view name);
 
 enum class LockStatus {

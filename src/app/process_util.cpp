@@ -4,6 +4,7 @@
 #include <list>
 #include <mutex>
 
+#include "app/app_dirs.h"
 #include "app/log/log.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
@@ -20,9 +21,9 @@ constexpr size_t kMaxPathChars = 4096;
 nos::LockStatus HoldLock(const std::string& name, std::chrono::milliseconds wait) {
   static std::mutex mutex;
   static std::list<nos::LockFile> held;
+  const std::string path = DataFolderLockPath(name);
   std::lock_guard<std::mutex> guard(mutex);
   held.emplace_back();
-  std::string path = nos::LockFilePathForName(name);
   nos::LockStatus status = held.back().TryAcquire(path, wait);
   if (status != nos::LockStatus::kAcquired) held.pop_back();
   if (status == nos::LockStatus::kError) QLOG_ERR(L"cannot use lock file {0}") << path;
@@ -30,6 +31,14 @@ nos::LockStatus HoldLock(const std::string& name, std::chrono::milliseconds wait
 }
 
 }  // namespace
+
+std::string DataFolderLockPath(const std::string& name) {
+  const std::wstring folder = GetAppDataDir();
+  if (folder.empty()) return {};
+  // A folder that cannot be made leaves a path no acquire can open: the caller logs it.
+  nbase::CreateDirectories(folder);
+  return nos::LockFilePathInFolder(nbase::WideToUTF8(folder), name);
+}
 
 bool IsAnotherInstanceRunning() {
   std::string name = nbase::FilePathApartFileName(nos::GetExecutablePath());

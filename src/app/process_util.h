@@ -4,15 +4,20 @@
 #include <cstdint>
 #include <string>
 
+// The lock file of a name inside the data folder (GetAppDataDir(), made when missing): the
+// copies of the program that share a data folder, whatever their runtime folders, share their
+// locks. "" when there is no data folder.
+std::string DataFolderLockPath(const std::string& name);
+
 // True when another copy of this program (same executable file name, any folder) holds the
-// single-instance lock; otherwise this process takes it and keeps it until it ends. A process
-// started by RelaunchSelf waits up to kRelaunchLockWaitMs for its parent to let go first. A
-// lock file that cannot be used is logged and reads as no other instance.
+// single-instance lock of this data folder; otherwise this process takes it and keeps it until
+// it ends. A process started by RelaunchSelf waits up to kRelaunchLockWaitMs for its parent to
+// let go first. A lock file that cannot be used is logged and reads as no other instance.
 bool IsAnotherInstanceRunning();
 inline constexpr int kRelaunchLockWaitMs = 10'000;
 
-// Takes the named lock (a lock file in the runtime folder) and holds it until the process
-// ends; false when another process holds it. For the per-account guard.
+// Takes the named lock (DataFolderLockPath) and holds it until the process ends; false when
+// another process holds it.
 bool HoldNamedLock(const std::string& name);
 
 // Starts this program again with the parameter text (items as FormatRunTimeArgItem writes

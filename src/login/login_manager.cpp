@@ -14,6 +14,7 @@
 #include "app/log/log.h"
 #include "app/log/log_secrets.h"
 #include "app/notify_center.h"
+#include "app/process_util.h"
 #include "app/text_util.h"
 #include "login/db/login_db.h"
 #include "login/login_constants.h"
@@ -85,7 +86,7 @@ std::string LoginManager::ReadGlobalConf(const char* key) const {
 void LoginManager::CreateSingletonMutex() {
   const std::string check = ReadGlobalConf(login::kCheckSingletonKey);
   if (!check.empty() && ParseLeadingInt(check) == 0) return;
-  const std::string path = nos::LockFilePathForName(login::kAccountLockPrefix + GetAccount());
+  const std::string path = DataFolderLockPath(login::kAccountLockPrefix + GetAccount());
   if (account_lock_.TryAcquire(path) != nos::LockStatus::kAcquired) {
     // The lock is named after the account, which the log must not show.
     std::string shown = path;

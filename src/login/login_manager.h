@@ -59,8 +59,8 @@ class LoginManager {
   bool IsSelf(const std::string& account) const;
 
   // After a successful IM login: unless "global_conf.txt" turns it off ("check_singleton"
-  // with a leading 0), takes the lock "Netease.IM.PC.Instance." + account and holds it until
-  // the process ends. Another holder is only logged.
+  // with a leading 0), takes the lock "Netease.IM.PC.Instance." + account in the data folder
+  // (DataFolderLockPath) and holds it until the process ends. Another holder is only logged.
   void CreateSingletonMutex();
   bool HoldsAccountLock() const { return account_lock_.IsHeld(); }
 

@@ -3,6 +3,7 @@
 // (a signal) or from a test library preloaded into the program; the windows it shows are
 // reported by the window probe (see talvo_launcher.h).
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -112,6 +113,39 @@ TEST(TalvoProgramTest, SecondCopyReturnsAtOnceAndLeavesTheFirstRunning) {
   EXPECT_FALSE(talvo.ShowedAWindow(second)) << "the second copy showed a window";
   EXPECT_EQ(kill(first, 0), 0);
 
+  TerminateAndExpectOrderlyExit(talvo, first);
+}
+
+// One copy per data folder: a second copy with its own runtime folder, or with none, on the same
+// data folder returns at once; a copy on another data folder runs beside the first, whatever
+// runtime folder the two share.
+TEST(TalvoProgramTest, OneCopyPerDataFolderWhateverTheRuntimeFolders) {
+  TalvoLauncher talvo;
+  const pid_t first = talvo.Start();
+  ASSERT_TRUE(talvo.WaitShown("LoginForm")) << talvo.Output();
+  const std::string runtime = talvo.root() + "/run";
+  const std::string other_runtime = talvo.root() + "/run2";
+  ASSERT_EQ(mkdir(other_runtime.c_str(), 0700), 0);
+
+  for (const std::string& second_runtime : {other_runtime, std::string()}) {
+    SCOPED_TRACE(second_runtime.empty() ? "no runtime folder" : second_runtime);
+    talvo.SetEnv("XDG_RUNTIME_DIR", second_runtime);  // "" is no runtime folder
+    const pid_t second = talvo.Start();
+    const int status = talvo.WaitExit(second);
+    EXPECT_TRUE(ExitedCleanly(status)) << status << "\n" << talvo.Output();
+    EXPECT_FALSE(talvo.ShowedAWindow(second)) << "the second copy showed a window";
+  }
+  EXPECT_EQ(kill(first, 0), 0);
+
+  const std::string other_data = talvo.root() + "/data2";
+  ASSERT_EQ(mkdir(other_data.c_str(), 0700), 0);
+  talvo.SetEnv("XDG_RUNTIME_DIR", runtime);
+  talvo.SetEnv("XDG_DATA_HOME", other_data);
+  const pid_t beside = talvo.Start();
+  const auto shown = talvo.WaitShown("LoginForm", first);
+  ASSERT_TRUE(shown) << talvo.Output();
+  EXPECT_EQ(shown->pid, beside);
+  TerminateAndExpectOrderlyExit(talvo, beside);
   TerminateAndExpectOrderlyExit(talvo, first);
 }
 

@@ -23,10 +23,14 @@ using talvo_test::WaitUntil;
 
 TEST(InstanceLockTest, SecondCallerSeesAnotherInstanceAndRelaunchWaitsForParent) {
   ScopedTempDir runtime;
+  ScopedTempDir data;
   ScopedEnv runtime_env("XDG_RUNTIME_DIR", runtime.path().c_str());
+  ScopedEnv data_env("XDG_DATA_HOME", data.path().c_str());
   ScopedEnv no_mark(nos::kRelaunchEnvVar, nullptr);
   std::string lock_path =
-      nos::LockFilePathForName(nbase::FilePathApartFileName(nos::GetExecutablePath()));
+      DataFolderLockPath(nbase::FilePathApartFileName(nos::GetExecutablePath()));
+  EXPECT_EQ(lock_path, data.path() + "ZiDedaVevu/" +
+                           nbase::FilePathApartFileName(nos::GetExecutablePath()) + ".lock");
 
   // A parent that is still exiting holds the lock; the relaunched copy waits for it.
   nos::LockFile parent;
@@ -49,9 +53,37 @@ TEST(InstanceLockTest, SecondCallerSeesAnotherInstanceAndRelaunchWaitsForParent)
   EXPECT_TRUE(IsAnotherInstanceRunning());
 }
 
+// The lock is the data folder's: a copy with another runtime folder (or none) is turned away,
+// a copy with another data folder is not.
+TEST(InstanceLockTest, TheLockBelongsToTheDataFolderNotTheRuntimeFolder) {
+  ScopedTempDir data;
+  ScopedTempDir other_data;
+  ScopedTempDir runtime;
+  ScopedTempDir other_runtime;
+  ScopedEnv no_mark(nos::kRelaunchEnvVar, nullptr);
+  const std::string name = nbase::FilePathApartFileName(nos::GetExecutablePath());
+  nos::LockFile running;  // the copy that runs, with its own runtime folder
+  {
+    ScopedEnv data_env("XDG_DATA_HOME", data.path().c_str());
+    ScopedEnv runtime_env("XDG_RUNTIME_DIR", runtime.path().c_str());
+    ASSERT_TRUE(running.Acquire(DataFolderLockPath(name)));
+  }
+  for (const char* second_runtime : {other_runtime.path().c_str(), static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(second_runtime ? second_runtime : "no runtime folder");
+    ScopedEnv data_env("XDG_DATA_HOME", data.path().c_str());
+    ScopedEnv runtime_env("XDG_RUNTIME_DIR", second_runtime);
+    EXPECT_TRUE(IsAnotherInstanceRunning());
+  }
+  ScopedEnv data_env("XDG_DATA_HOME", other_data.path().c_str());
+  ScopedEnv runtime_env("XDG_RUNTIME_DIR", runtime.path().c_str());
+  EXPECT_FALSE(IsAnotherInstanceRunning());
+}
+
 TEST(InstanceLockTest, UnusableLockFolderDoesNotStopTheProgram) {
   ScopedTempDir dir;
-  ScopedEnv runtime_env("XDG_RUNTIME_DIR", (dir.path() + "missing").c_str());
+  // A file where the data folder should be.
+  std::ofstream(dir.path() + "ZiDedaVevu") << "x";
+  ScopedEnv data_env("XDG_DATA_HOME", dir.path().c_str());
   testing::internal::CaptureStdout();
   EXPECT_FALSE(IsAnotherInstanceRunning());
   EXPECT_NE(testing::internal::GetCapturedStdout().find("cannot use lock file"), std::string::npos);
@@ -59,8 +91,8 @@ TEST(InstanceLockTest, UnusableLockFolderDoesNotStopTheProgram) {
 }
 
 TEST(InstanceLockTest, NamedLocksAreHeldUntilExit) {
-  ScopedTempDir runtime;
-  ScopedEnv runtime_env("XDG_RUNTIME_DIR", runtime.path().c_str());
+  ScopedTempDir data;
+  ScopedEnv data_env("XDG_DATA_HOME", data.path().c_str());
   EXPECT_TRUE(HoldNamedLock("Netease.IM.PC.Instance.acc"));
   EXPECT_FALSE(HoldNamedLock("Netease.IM.PC.Instance.acc"));
   EXPECT_TRUE(HoldNamedLock("Netease.IM.PC.Instance.other"));

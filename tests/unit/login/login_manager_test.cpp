@@ -14,6 +14,7 @@
 
 #include "app/config/settings.h"
 #include "app/notify_center.h"
+#include "app/process_util.h"
 #include "login/db/login_db.h"
 #include "login/login_constants.h"
 #include "platform/base/string_util.h"
@@ -53,7 +54,7 @@ class LoginManagerTest : public testing::Test {
   // Whether another holder would be refused the account's lock.
   bool AccountLockTaken(const std::string& account) {
     nos::LockFile probe;
-    return probe.TryAcquire(nos::LockFilePathForName(login::kAccountLockPrefix + account)) ==
+    return probe.TryAcquire(DataFolderLockPath(login::kAccountLockPrefix + account)) ==
            nos::LockStatus::kBusy;
   }
   std::vector<LoginData> Stored() {
@@ -142,7 +143,7 @@ TEST_F(LoginManagerTest, AccountLockFollowsCheckSingletonAndIsHeldWhileTheStateL
 
 TEST_F(LoginManagerTest, AnotherHolderOfTheAccountLockDoesNotStopTheLogin) {
   nos::LockFile other;
-  ASSERT_TRUE(other.Acquire(nos::LockFilePathForName(std::string(login::kAccountLockPrefix) + "acc")));
+  ASSERT_TRUE(other.Acquire(DataFolderLockPath(std::string(login::kAccountLockPrefix) + "acc")));
   auto manager = Make();
   manager->SetAccount("acc");
   manager->CreateSingletonMutex();

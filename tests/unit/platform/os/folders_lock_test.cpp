@@ -185,6 +185,12 @@ TEST(LockFileNameTest, NamesLiveInTheRuntimeFolder) {
   EXPECT_EQ(nos::LockFilePathForName("a/b"), "/run/user/5/a_b.lock");
 }
 
+TEST(LockFileNameTest, NamesInAFolder) {
+  EXPECT_EQ(nos::LockFilePathInFolder("/d/ZiDedaVevu/", "talvo"), "/d/ZiDedaVevu/talvo.lock");
+  EXPECT_EQ(nos::LockFilePathInFolder("/d/", "a/b"), "/d/a_b.lock");
+  EXPECT_EQ(nos::LockFilePathInFolder("", "talvo"), "");
+}
+
 TEST(RelaunchMarkTest, IsTakenOnce) {
   ScopedEnv mark(nos::kRelaunchEnvVar, "1");
   EXPECT_TRUE(nos::TakeRelaunchMark());
