@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@
 #include "service/room/gift_combo.h"
 #include "service/store.h"
 #include "service/voice/relay_core.h"
-#include "service/voice/relay_socket.h"
+#include "service/voice/relay_thread.h"
 #include "service/voice/voice_gateway.h"
 
 namespace ts = talvo::service;
@@ -66,7 +67,10 @@ int Run(const ts::ServiceOptions& options) {
   ts::Store store(options.data_dir / "service.db", static_dir);
   store.ReplaceBenchRooms(static_dir, options.bench_rooms);
 
-  ts::ServiceContext context{store, UnixSeconds, [](const std::string& line) {
+  // The relay's thread logs too: whole lines, one at a time.
+  std::mutex log_mutex;
+  ts::ServiceContext context{store, UnixSeconds, [&log_mutex](const std::string& line) {
+                               std::lock_guard<std::mutex> lock(log_mutex);
                                std::cout << "talvo-service: " << line << std::endl;
                              }};
   ts::Router router;
@@ -117,16 +121,19 @@ int Run(const ts::ServiceOptions& options) {
                                    commands);
   server.AddStopHook([&command_socket] { command_socket.Close(); });
 
-  // The voice relay's UDP socket and the voice control links, on the listener's address and
+  // The voice relay on its own thread and UDP socket; the voice control links on the
+  // listener's. A session the relay's sweep ends is handed to the control on the listener's
   // thread.
   ts::voice::RelayCore relay(context.log);
   ts::voice::VoiceGateway* voice_rooms = nullptr;
-  ts::voice::RelaySocket relay_socket(server.io_context(), options.host, 0, relay,
-                                      [&voice_rooms](const ts::voice::EndedSession& ended) {
-                                        if (voice_rooms) voice_rooms->OnRelayEnded(ended);
+  ts::voice::RelayThread relay_thread(options.host, 0, relay,
+                                      [&server, &voice_rooms](const ts::voice::EndedSession& ended) {
+                                        server.Post([&voice_rooms, ended] {
+                                          if (voice_rooms) voice_rooms->OnRelayEnded(ended);
+                                        });
                                       });
-  server.AddStopHook([&relay_socket] { relay_socket.Close(); });
-  ts::voice::VoiceGateway voice_gateway(context, relay, relay_socket.port(), diagnostics);
+  server.AddStopHook([&relay_thread] { relay_thread.Stop(); });
+  ts::voice::VoiceGateway voice_gateway(context, relay, relay_thread.port(), diagnostics);
   voice_rooms = &voice_gateway;
   server.AddWebSocketRoute({voice_control::kLinkHost, voice_control::kLinkPath, &voice_gateway,
                             voice_control::kMaxFrameBytes});
@@ -138,9 +145,9 @@ int Run(const ts::ServiceOptions& options) {
     std::ofstream port_file(options.data_dir / "port", std::ios::trunc);
     port_file << server.port() << '\n';
     std::ofstream voice_port_file(options.data_dir / "voice_port", std::ios::trunc);
-    voice_port_file << relay_socket.port() << '\n';
+    voice_port_file << relay_thread.port() << '\n';
   }
-  std::cout << "talvo-service voice relay on " << options.host << ':' << relay_socket.port() << std::endl;
+  std::cout << "talvo-service voice relay on " << options.host << ':' << relay_thread.port() << std::endl;
   std::cout << "talvo-service listening on " << options.host << ':' << server.port() << std::endl;
   server.RunUntilStopped();
   std::cout << "talvo-service: stopped" << std::endl;

@@ -1,5 +1,7 @@
 #include "service/voice/relay_core.h"
 
+#include <algorithm>
+
 namespace talvo::service::voice {
 
 namespace mp = media_protocol;
@@ -18,6 +20,7 @@ const char* DropReasonText(DropReason reason) {
 }
 
 std::uint32_t RelayCore::AddSession(const mp::SessionKey& key, std::string room, Clock::time_point now) {
+  std::lock_guard<std::mutex> lock(mutex_);
   while (next_session_ == 0 || sessions_.count(next_session_)) ++next_session_;
   const std::uint32_t id = next_session_++;
   Session& session = sessions_[id];
@@ -27,62 +30,84 @@ std::uint32_t RelayCore::AddSession(const mp::SessionKey& key, std::string room,
   return id;
 }
 
-EndedSession RelayCore::End(std::map<std::uint32_t, Session>::iterator session) {
+void RelayCore::EraseStream(std::uint32_t stream) {
+  auto found = streams_.find(stream);
+  if (found == streams_.end()) return;
+  for (std::uint32_t player : found->second.players) {
+    auto session = sessions_.find(player);
+    if (session != sessions_.end()) session->second.playing.erase(stream);
+  }
+  auto owner = sessions_.find(found->second.owner);
+  if (owner != sessions_.end()) owner->second.published.erase(stream);
+  streams_.erase(found);
+}
+
+EndedSession RelayCore::End(Sessions::iterator session) {
   EndedSession ended{session->first, session->second.room, {}};
-  for (auto it = stream_owner_.begin(); it != stream_owner_.end();) {
-    if (it->second == session->first) {
-      ended.streams.push_back(it->first);
-      it = stream_owner_.erase(it);
-    } else {
-      ++it;
-    }
+  const std::set<std::uint32_t> published = session->second.published;
+  for (std::uint32_t stream : published) {
+    ended.streams.push_back(stream);
+    EraseStream(stream);
+  }
+  for (std::uint32_t stream : session->second.playing) {
+    auto found = streams_.find(stream);
+    if (found != streams_.end()) found->second.players.erase(session->first);
   }
   sessions_.erase(session);
-  for (auto& [id, other] : sessions_) {
-    for (std::uint32_t stream : ended.streams) other.playing.erase(stream);
-  }
   return ended;
 }
 
 std::optional<EndedSession> RelayCore::RemoveSession(std::uint32_t session_id) {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto session = sessions_.find(session_id);
   if (session == sessions_.end()) return std::nullopt;
   return End(session);
 }
 
-bool RelayCore::HasSession(std::uint32_t session_id) const { return sessions_.count(session_id) != 0; }
+bool RelayCore::HasSession(std::uint32_t session_id) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sessions_.count(session_id) != 0;
+}
 
 std::optional<std::uint32_t> RelayCore::AddStream(std::uint32_t session_id) {
-  if (!sessions_.count(session_id)) return std::nullopt;
-  while (next_stream_ == mp::kKeepAliveStream || stream_owner_.count(next_stream_)) ++next_stream_;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto session = sessions_.find(session_id);
+  if (session == sessions_.end()) return std::nullopt;
+  while (next_stream_ == mp::kKeepAliveStream || streams_.count(next_stream_)) ++next_stream_;
   const std::uint32_t stream = next_stream_++;
-  stream_owner_[stream] = session_id;
+  streams_[stream].owner = session_id;
+  session->second.published.insert(stream);
   return stream;
 }
 
 void RelayCore::RemoveStream(std::uint32_t stream) {
-  stream_owner_.erase(stream);
-  for (auto& [id, session] : sessions_) session.playing.erase(stream);
+  std::lock_guard<std::mutex> lock(mutex_);
+  EraseStream(stream);
 }
 
 bool RelayCore::Play(std::uint32_t session_id, std::uint32_t stream) {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto session = sessions_.find(session_id);
-  auto owner = stream_owner_.find(stream);
-  if (session == sessions_.end() || owner == stream_owner_.end() ||
-      sessions_.at(owner->second).room != session->second.room) {
-    return false;
-  }
+  auto found = streams_.find(stream);
+  if (session == sessions_.end() || found == streams_.end()) return false;
+  auto owner = sessions_.find(found->second.owner);
+  if (owner == sessions_.end() || owner->second.room != session->second.room) return false;
   session->second.playing.insert(stream);
+  found->second.players.insert(session_id);
   return true;
 }
 
 void RelayCore::StopPlay(std::uint32_t session_id, std::uint32_t stream) {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto session = sessions_.find(session_id);
   if (session != sessions_.end()) session->second.playing.erase(stream);
+  auto found = streams_.find(stream);
+  if (found != streams_.end()) found->second.players.erase(session_id);
 }
 
 std::vector<Outgoing> RelayCore::OnPacket(std::span<const std::uint8_t> packet, const UdpAddress& from,
                                           Clock::time_point now) {
+  std::lock_guard<std::mutex> lock(mutex_);
   mp::PacketHeader header;
   switch (mp::ReadHeader(packet, &header)) {
     case mp::HeaderCheck::kOk: break;
@@ -110,16 +135,19 @@ std::vector<Outgoing> RelayCore::OnPacket(std::span<const std::uint8_t> packet, 
   sender.last_heard = now;
   sender.address = from;
   if (header.stream == mp::kKeepAliveStream) return {};
-  auto owner = stream_owner_.find(header.stream);
-  if (owner == stream_owner_.end() || owner->second != header.session_id) {
+  auto stream = streams_.find(header.stream);
+  if (stream == streams_.end() || stream->second.owner != header.session_id) {
     Drop(DropReason::kForeignStream);
     return {};
   }
   std::vector<Outgoing> out;
-  for (auto& [id, receiver] : sessions_) {
-    if (receiver.room != sender.room || !receiver.address || !receiver.playing.count(header.stream)) continue;
-    const mp::PacketHeader down{id, receiver.next_counter++, header.stream, header.sequence, header.timestamp};
-    out.push_back({*receiver.address, mp::SealPacket(down, *payload, receiver.key, mp::Direction::kFromRelay)});
+  out.reserve(stream->second.players.size());
+  for (std::uint32_t id : stream->second.players) {
+    auto receiver = sessions_.find(id);
+    if (receiver == sessions_.end() || !receiver->second.address) continue;
+    Session& to = receiver->second;
+    const mp::PacketHeader down{id, to.next_counter++, header.stream, header.sequence, header.timestamp};
+    out.push_back({*to.address, mp::SealPacket(down, *payload, to.key, mp::Direction::kFromRelay)});
   }
   forwarded_ += out.size();
   return out;
@@ -127,27 +155,40 @@ std::vector<Outgoing> RelayCore::OnPacket(std::span<const std::uint8_t> packet, 
 
 std::vector<EndedSession> RelayCore::Sweep(Clock::time_point now) {
   std::vector<EndedSession> ended;
-  for (auto it = sessions_.begin(); it != sessions_.end();) {
-    auto current = it++;
-    if (now - current->second.last_heard >= kSessionTimeout) {
-      ended.push_back(End(current));
-      log_("voice relay: session " + std::to_string(ended.back().session_id) + " ended after " +
-           std::to_string(kSessionTimeout.count()) + " s without keep-alive");
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::uint32_t> silent;
+    for (const auto& [id, session] : sessions_) {
+      if (now - session.last_heard >= kSessionTimeout) silent.push_back(id);
+    }
+    std::sort(silent.begin(), silent.end());
+    for (std::uint32_t id : silent) {
+      ended.push_back(End(sessions_.find(id)));
+      lines.push_back("voice relay: session " + std::to_string(id) + " ended after " +
+                      std::to_string(kSessionTimeout.count()) + " s without keep-alive");
+    }
+    for (const auto& [reason, count] : drops_) {
+      std::uint64_t& logged = drops_logged_[reason];
+      if (count == logged) continue;
+      lines.push_back("voice relay: dropped " + std::to_string(count - logged) + " packet(s): " +
+                      DropReasonText(reason) + " (" + std::to_string(count) + " in all)");
+      logged = count;
     }
   }
-  for (const auto& [reason, count] : drops_) {
-    std::uint64_t& logged = drops_logged_[reason];
-    if (count == logged) continue;
-    log_("voice relay: dropped " + std::to_string(count - logged) + " packet(s): " + DropReasonText(reason) +
-         " (" + std::to_string(count) + " in all)");
-    logged = count;
-  }
+  for (const std::string& line : lines) log_(line);
   return ended;
 }
 
 std::uint64_t RelayCore::dropped(DropReason reason) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   auto found = drops_.find(reason);
   return found == drops_.end() ? 0 : found->second;
+}
+
+std::uint64_t RelayCore::forwarded() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return forwarded_;
 }
 
 }  // namespace talvo::service::voice

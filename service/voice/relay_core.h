@@ -5,6 +5,11 @@
 // each receiver's key, to the sessions of the same room that play the stream. Everything else
 // is dropped and counted; the counts reach the log once a second. A session that has sent
 // nothing for 10 s ends.
+//
+// Thread-safe: the relay's own thread reads packets while the voice control adds and ends
+// sessions, streams and plays from the listener's thread; each call holds one short lock. A
+// packet finds its sender and the stream's players by hash lookups, never by a scan of every
+// session.
 #pragma once
 
 #include <array>
@@ -12,10 +17,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/media/protocol/media_packet.h"
@@ -87,7 +95,7 @@ class RelayCore {
   std::vector<EndedSession> Sweep(Clock::time_point now);
 
   std::uint64_t dropped(DropReason reason) const;
-  std::uint64_t forwarded() const { return forwarded_; }
+  std::uint64_t forwarded() const;
 
  private:
   struct Session {
@@ -98,14 +106,23 @@ class RelayCore {
     media_protocol::ReplayWindow replay;
     std::uint64_t next_counter = 1;     // towards the client
     std::set<std::uint32_t> playing;
+    std::set<std::uint32_t> published;
   };
+  struct Stream {
+    std::uint32_t owner = 0;                   // the publishing session
+    std::unordered_set<std::uint32_t> players;  // sessions of the owner's room
+  };
+  using Sessions = std::unordered_map<std::uint32_t, Session>;
 
   void Drop(DropReason reason) { ++drops_[reason]; }
-  EndedSession End(std::map<std::uint32_t, Session>::iterator session);
+  // Under the lock.
+  EndedSession End(Sessions::iterator session);
+  void EraseStream(std::uint32_t stream);
 
   Log log_;
-  std::map<std::uint32_t, Session> sessions_;
-  std::map<std::uint32_t, std::uint32_t> stream_owner_;  // stream -> publishing session
+  mutable std::mutex mutex_;
+  Sessions sessions_;
+  std::unordered_map<std::uint32_t, Stream> streams_;
   std::uint32_t next_session_ = 1;
   std::uint32_t next_stream_ = 1;
   std::map<DropReason, std::uint64_t> drops_;

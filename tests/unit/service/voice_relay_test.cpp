@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -238,6 +239,48 @@ TEST_F(VoiceRelayTest, RemovingASessionRemovesItsStreamsFromEveryPlayer) {
   EXPECT_TRUE(Send(c.Frame(next, 1), c).empty());
   EXPECT_EQ(relay.dropped(DropReason::kForeignStream), 1u);
   EXPECT_NE(a.session, c.session);
+}
+
+// The relay's thread reads packets while the voice control's thread adds and ends sessions,
+// plays and streams: every call is whole (the sanitizer build's checks watch this test).
+TEST_F(VoiceRelayTest, PacketsAndControlCallsFromTwoThreadsKeepTheTablesWhole) {
+  Client a = Join("zego:1", 5001);
+  Client b = Join("zego:1", 5002);
+  const std::uint32_t stream = *relay.AddStream(a.session);
+  ASSERT_TRUE(relay.Play(b.session, stream));
+  constexpr int kPackets = 3000;
+  std::size_t sent_out = 0;
+  std::thread packets([&] {
+    for (int i = 1; i <= kPackets; ++i) {
+      for (const auto& out : Send(a.Frame(stream, static_cast<std::uint32_t>(i)), a)) {
+        ++sent_out;
+        EXPECT_NE(out.to.port, 0);
+      }
+    }
+  });
+  int joined = 0;
+  for (int i = 0; i < 300; ++i) {
+    Client c;
+    c.session = relay.AddSession(c.key, "zego:1", now);
+    c.address = Address(static_cast<std::uint16_t>(6000 + i));
+    relay.OnPacket(c.KeepAlive(), c.address, now);
+    EXPECT_TRUE(relay.Play(c.session, stream));
+    const auto own = relay.AddStream(c.session);
+    ASSERT_TRUE(own);
+    if (i % 2) relay.StopPlay(c.session, stream);
+    if (i % 3) relay.RemoveStream(*own);
+    ASSERT_TRUE(relay.RemoveSession(c.session));
+    ++joined;
+  }
+  packets.join();
+  EXPECT_EQ(joined, 300);
+  // B heard every packet; the others only while they played.
+  EXPECT_GE(sent_out, static_cast<std::size_t>(kPackets));
+  EXPECT_EQ(relay.forwarded(), sent_out);
+  // The tables hold only A and B and A's stream: B alone hears the next packet.
+  const auto out = Send(a.Frame(stream, kPackets + 1), a);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].to, b.address);
 }
 
 }  // namespace
