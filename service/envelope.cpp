@@ -29,14 +29,14 @@ std::string WriteJson(const Json::Value& value) {
   return Json::writeString(builder, value);
 }
 
-std::string WriteEnvelope(EnvelopeKind kind, const Reply& reply) {
+std::string WriteEnvelope(EnvelopeKind kind, Reply reply) {
   namespace p = protocol;
   const bool room = kind == EnvelopeKind::kRoom;
   Json::Value root(Json::objectValue);
   const std::string code_key(room ? p::kKeyRoomCode : p::kKeyCode);
   root[code_key] = reply.ok ? std::string(room ? p::kRoomCodeOk : p::kCodeOk) : reply.code;
   root[std::string(p::kKeyMsg)] = reply.ok ? std::string() : reply.msg;
-  if (reply.ok) root[std::string(room ? p::kKeyRoomData : p::kKeyResult)] = reply.payload;
+  if (reply.ok) root[std::string(room ? p::kKeyRoomData : p::kKeyResult)] = std::move(reply.payload);
   return WriteJson(root);
 }
 

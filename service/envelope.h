@@ -24,7 +24,8 @@ struct Reply {
   static Reply Error(std::string_view code);
 };
 
-std::string WriteEnvelope(EnvelopeKind kind, const Reply& reply);
+// Takes the reply by value: a moved one is written without copying its payload.
+std::string WriteEnvelope(EnvelopeKind kind, Reply reply);
 // Compact JSON text with UTF-8 kept as is.
 std::string WriteJson(const Json::Value& value);
 

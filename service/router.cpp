@@ -14,8 +14,8 @@ namespace {
 
 namespace p = protocol;
 
-HttpResponse EnvelopeResponse(EnvelopeKind kind, const Reply& reply) {
-  return HttpResponse{200, "application/json; charset=utf-8", WriteEnvelope(kind, reply)};
+HttpResponse EnvelopeResponse(EnvelopeKind kind, Reply reply) {
+  return HttpResponse{200, "application/json; charset=utf-8", WriteEnvelope(kind, std::move(reply))};
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,10 @@ class SqliteDb {
 
   void Exec(std::string_view sql);
   SqliteStatement Prepare(std::string_view sql) { return SqliteStatement(db_, sql); }
+  // A statement to keep and run again (SqliteStatement does not move).
+  std::unique_ptr<SqliteStatement> PrepareKept(std::string_view sql) {
+    return std::make_unique<SqliteStatement>(db_, sql);
+  }
 
  private:
   sqlite3* db_ = nullptr;

@@ -2,7 +2,9 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <stdexcept>
 #include <type_traits>
 
@@ -91,11 +93,16 @@ CREATE TABLE IF NOT EXISTS sms_codes (
   PRIMARY KEY (mobile, purpose));
 CREATE TABLE IF NOT EXISTS auth_tokens (
   token TEXT PRIMARY KEY, mobile TEXT NOT NULL, expires_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS rooms_hot_order ON rooms (is_top DESC, online_count DESC, room_id)
+  WHERE status = 1 AND templet <> 9;
+CREATE INDEX IF NOT EXISTS rooms_template_order ON rooms (status, templet, online_count DESC, room_id);
+CREATE INDEX IF NOT EXISTS rooms_open_order ON rooms (status, room_id);
 CREATE TABLE IF NOT EXISTS follows (
   follower INTEGER NOT NULL, followee INTEGER NOT NULL, alias TEXT NOT NULL DEFAULT '',
   since INTEGER NOT NULL DEFAULT (CAST(strftime('%s', 'now') AS INTEGER)),
   PRIMARY KEY (follower, followee));
 )sql";
+static_assert(kBenchTemplet == 9, "the hot order's index leaves out the benchmark template by number");
 
 // Reads the row's columns, in table order from the first, into the record's fields.
 template <typename Record, std::size_t N>
@@ -537,24 +544,70 @@ std::vector<RoomRecord> Store::QueryRooms(std::string_view where_order,
   return rooms;
 }
 
+SqliteStatement& Store::Kept(const std::string& sql) {
+  auto& kept = kept_[sql];
+  if (!kept) kept = db_.PrepareKept(sql);
+  kept->Reset();
+  return *kept;
+}
+
 std::vector<RoomRecord> Store::ListRooms(const RoomQuery& query) {
-  const std::string page = " LIMIT " + std::to_string(std::max(0, query.limit)) + " OFFSET " +
-                           std::to_string(std::max(0, query.offset));
+  std::vector<RoomRecord> rooms;
+  for (auto& listed : ListRoomPage(query, 0)) rooms.push_back(std::move(listed.room));
+  return rooms;
+}
+
+std::vector<ListedRoom> Store::ListRoomPage(const RoomQuery& query, std::int64_t viewer_uid) {
+  // ?1 the viewer, ?2 the page's size, ?3 its offset, ?4 the list's own argument. Each order
+  // has its index (kIndexes); the hot list's index leaves the benchmark rooms out, so its
+  // condition names their template as it does.
+  static const std::string kSelect =
+      "SELECT " + ColumnList(kRoomColumns) +
+      ", EXISTS (SELECT 1 FROM collects v WHERE v.uid = ?1 AND v.room_id = r.room_id)"
+      ", (SELECT group_concat(token, char(31)) FROM (SELECT u.token FROM room_admins a "
+      "JOIN users u ON u.uid = a.uid WHERE a.room_id = r.room_id ORDER BY a.rowid))" +
+      std::string(kRoomJoin);
+  static const std::string kPage = " LIMIT ?2 OFFSET ?3";
+  static const std::string kHot = kSelect + "WHERE r.status = 1 AND r.templet <> " +
+                                  std::to_string(kBenchTemplet) +
+                                  " ORDER BY r.is_top DESC, r.online_count DESC, r.room_id" + kPage;
+  static const std::string kCollected = kSelect +
+                                        "JOIN collects c ON c.room_id = r.room_id WHERE c.uid = ?4 "
+                                        "ORDER BY c.rowid" + kPage;
+  static const std::string kTemplate = kSelect +
+                                       "WHERE r.status = 1 AND r.templet = ?4 "
+                                       "ORDER BY r.online_count DESC, r.room_id" + kPage;
+  static const std::string kAll = kSelect + "WHERE r.status = 1 ORDER BY r.room_id" + kPage;
+
   std::lock_guard lock(mutex_);
+  const std::string* sql = &kAll;
+  std::int64_t argument = 0;
   switch (query.kind) {
-    case RoomQuery::Kind::kHot:
-      return QueryRooms("WHERE r.status = 1 AND r.templet <> ?1 ORDER BY r.is_top DESC, "
-                        "r.online_count DESC, r.room_id" + page, {std::to_string(kBenchTemplet)});
-    case RoomQuery::Kind::kCollected:
-      return QueryRooms("JOIN collects c ON c.room_id = r.room_id WHERE c.uid = ?1 "
-                        "ORDER BY c.rowid" + page, {std::to_string(query.user_uid)});
-    case RoomQuery::Kind::kTemplate:
-      return QueryRooms("WHERE r.status = 1 AND r.templet = ?1 ORDER BY r.online_count DESC, "
-                        "r.room_id" + page, {std::to_string(query.templet)});
-    case RoomQuery::Kind::kAll:
-      break;
+    case RoomQuery::Kind::kHot: sql = &kHot; break;
+    case RoomQuery::Kind::kCollected: sql = &kCollected; argument = query.user_uid; break;
+    case RoomQuery::Kind::kTemplate: sql = &kTemplate; argument = query.templet; break;
+    case RoomQuery::Kind::kAll: break;
   }
-  return QueryRooms("WHERE r.status = 1 ORDER BY r.room_id" + page, {});
+  SqliteStatement& s = Kept(*sql);
+  s.Bind(1, viewer_uid);
+  s.Bind(2, static_cast<std::int64_t>(std::max(0, query.limit)));
+  s.Bind(3, static_cast<std::int64_t>(std::max(0, query.offset)));
+  if (sql == &kCollected || sql == &kTemplate) s.Bind(4, argument);
+  constexpr int kColumns = static_cast<int>(std::size(kRoomColumns));
+  std::vector<ListedRoom> page;
+  while (s.Step()) {
+    ListedRoom listed{ReadRow(s, kRoomColumns), s.Int(kColumns) != 0};
+    const std::string admins = s.Text(kColumns + 1);
+    for (std::size_t start = 0; start < admins.size();) {
+      std::size_t end = admins.find('\x1f', start);
+      if (end == std::string::npos) end = admins.size();
+      listed.room.admin_tokens.push_back(admins.substr(start, end - start));
+      start = end + 1;
+    }
+    page.push_back(std::move(listed));
+  }
+  s.Reset();  // ends the read: no statement stays open between calls
+  return page;
 }
 
 std::optional<RoomRecord> Store::FindRoom(std::string_view room_id) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,6 +26,12 @@ struct RoomQuery {
   std::int64_t user_uid = 0;     // for kCollected
   int offset = 0;
   int limit = 200;
+};
+
+// A room of a list page, with the asker's collected flag.
+struct ListedRoom {
+  RoomRecord room;
+  bool collected = false;
 };
 
 class Store {
@@ -73,6 +81,9 @@ class Store {
 
   std::vector<RoomTabRecord> RoomTabs();
   std::vector<RoomRecord> ListRooms(const RoomQuery& query);
+  // The page as ListRooms has it, each room with whether `viewer_uid` collected it: one
+  // statement, kept prepared, for the rooms, their owners, hosts, admins and the flags.
+  std::vector<ListedRoom> ListRoomPage(const RoomQuery& query, std::int64_t viewer_uid);
   // By room id, or by chat-room id as room commands name it.
   std::optional<RoomRecord> FindRoom(std::string_view room_id);
   std::optional<RoomRecord> FindRoomByChatRoom(std::int64_t chat_room_id);
@@ -147,9 +158,12 @@ class Store {
   std::vector<UserRecord> RoomUsers(std::string_view table, std::string_view room_id);
   // Reads the account of the statement's row with its category logos; the lock is held.
   UserRecord ReadUser(const SqliteStatement& s);
+  // The statement of `sql`, prepared once and kept, reset for new bindings; the lock is held.
+  SqliteStatement& Kept(const std::string& sql);
 
   std::mutex mutex_;
   SqliteDb db_;
+  std::map<std::string, std::unique_ptr<SqliteStatement>> kept_;  // after db_: closed first
 };
 
 // A random lower-case hex text of 2 * bytes digits.

@@ -60,14 +60,13 @@ void RegisterLobbyEndpoints(Router& router, ServiceContext& context) {
     Reply refusal;
     auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
-    Json::Value list(Json::arrayValue);
-    for (const auto& room : context.store.ListRooms(ListQuery(call.params, *user))) {
-      list.append(RoomJson(room, {context.store.IsCollected(user->uid, room.room_id), false}));
-    }
     Json::Value result(Json::objectValue);
     result["tip"] = "";
-    result["list"] = list;
-    return Reply::Ok(result);
+    Json::Value& list = result["list"] = Json::Value(Json::arrayValue);
+    for (const auto& listed : context.store.ListRoomPage(ListQuery(call.params, *user), user->uid)) {
+      list.append(RoomJson(listed.room, {listed.collected, false}));
+    }
+    return Reply::Ok(std::move(result));
   });
 
   router.AddLegacyMethod(p::kLegacyHost, p::kMethodSearchRoom, [&context](const ApiCall& call) {

@@ -1,6 +1,7 @@
 // The SQLite state of the service: demo data of a fresh folder, the room queries the lobby
 // uses, SMS codes and authentication tokens, and a reopen that keeps everything.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -239,6 +240,44 @@ TEST_F(StoreTest, AFolderOfAnOlderDemoVersionIsSeededAnew) {
   store_ = std::make_unique<Store>(dir_ / "service.db", dir_ / "static");
   EXPECT_TRUE(store_->FindRoom("100009"));
   EXPECT_EQ(store_->RoomTabs().size(), 6u);
+}
+
+// The page's one statement agrees with the per-room lookups of the room and the collection,
+// for every list and viewer, and a kept statement sees the changes made since its last use.
+TEST_F(StoreTest, AListPageCarriesTheViewersCollectedFlagsAndEachRoomsAdminsInOrder) {
+  const auto owner = store_->FindUserByMobile("13800000001");
+  const auto admin = store_->FindUserByMobile("13800000003");
+  const auto second = store_->FindUserByMobile("13800000006");
+  ASSERT_TRUE(store_->SetRoomAdmin("100001", second->uid, true));
+  const RoomQuery queries[] = {{RoomQuery::Kind::kAll},
+                               {RoomQuery::Kind::kHot},
+                               {RoomQuery::Kind::kTemplate, 1},
+                               {RoomQuery::Kind::kCollected, 0, owner->uid},
+                               {RoomQuery::Kind::kAll, 0, 0, 3, 2}};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& query : queries) {
+      for (const auto& viewer : {owner, admin}) {
+        const auto page = store_->ListRoomPage(query, viewer->uid);
+        EXPECT_EQ(page.size(), store_->ListRooms(query).size());
+        for (const auto& listed : page) {
+          SCOPED_TRACE(listed.room.room_id + " for " + viewer->mobile);
+          EXPECT_EQ(listed.collected, store_->IsCollected(viewer->uid, listed.room.room_id));
+          EXPECT_EQ(listed.room.admin_tokens, store_->FindRoom(listed.room.room_id)->admin_tokens);
+          EXPECT_EQ(listed.room.owner_token, store_->FindRoom(listed.room.room_id)->owner_token);
+        }
+      }
+    }
+    store_->SetCollected(admin->uid, "100001", true);
+    store_->SetCollected(owner->uid, "100004", false);
+  }
+  std::map<std::string, ListedRoom> by_id;
+  for (auto& listed : store_->ListRoomPage({RoomQuery::Kind::kAll}, admin->uid)) {
+    by_id.emplace(listed.room.room_id, listed);
+  }
+  EXPECT_EQ(by_id.at("100001").room.admin_tokens, (std::vector<std::string>{admin->token, second->token}));
+  EXPECT_TRUE(by_id.at("100001").collected);
+  EXPECT_TRUE(by_id.at("100002").room.admin_tokens.empty());
+  EXPECT_FALSE(by_id.at("100002").collected);
 }
 
 TEST_F(StoreTest, GiftsAddToTheRoomsSeededIncomeAndTheTotalIsKept) {
