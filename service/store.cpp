@@ -559,16 +559,21 @@ std::vector<RoomRecord> Store::ListRooms(const RoomQuery& query) {
 
 std::vector<ListedRoom> Store::ListRoomPage(const RoomQuery& query, std::int64_t viewer_uid) {
   // ?1 the viewer, ?2 the page's size, ?3 its offset, ?4 the list's own argument. Each order
-  // has its index (kIndexes); the hot list's index leaves the benchmark rooms out, so its
-  // condition names their template as it does.
-  static const std::string kSelect =
+  // has its index (the schema's rooms_*_order); the hot list's index leaves the benchmark rooms
+  // out, so its condition names their template as the index does.
+  static const std::string kColumns =
       "SELECT " + ColumnList(kRoomColumns) +
       ", EXISTS (SELECT 1 FROM collects v WHERE v.uid = ?1 AND v.room_id = r.room_id)"
       ", (SELECT group_concat(token, char(31)) FROM (SELECT u.token FROM room_admins a "
-      "JOIN users u ON u.uid = a.uid WHERE a.room_id = r.room_id ORDER BY a.rowid))" +
-      std::string(kRoomJoin);
+      "JOIN users u ON u.uid = a.uid WHERE a.room_id = r.room_id ORDER BY a.rowid))";
+  static const std::string kSelect = kColumns + std::string(kRoomJoin);
   static const std::string kPage = " LIMIT ?2 OFFSET ?3";
-  static const std::string kHot = kSelect + "WHERE r.status = 1 AND r.templet <> " +
+  // Named: without statistics the planner prefers the status index and sorts every open room.
+  static const std::string kHotJoin = [] {
+    std::string join(kRoomJoin);
+    return join.insert(join.find(" JOIN"), " INDEXED BY rooms_hot_order");
+  }();
+  static const std::string kHot = kColumns + kHotJoin + "WHERE r.status = 1 AND r.templet <> " +
                                   std::to_string(kBenchTemplet) +
                                   " ORDER BY r.is_top DESC, r.online_count DESC, r.room_id" + kPage;
   static const std::string kCollected = kSelect +
@@ -593,11 +598,11 @@ std::vector<ListedRoom> Store::ListRoomPage(const RoomQuery& query, std::int64_t
   s.Bind(2, static_cast<std::int64_t>(std::max(0, query.limit)));
   s.Bind(3, static_cast<std::int64_t>(std::max(0, query.offset)));
   if (sql == &kCollected || sql == &kTemplate) s.Bind(4, argument);
-  constexpr int kColumns = static_cast<int>(std::size(kRoomColumns));
+  constexpr int kRead = static_cast<int>(std::size(kRoomColumns));
   std::vector<ListedRoom> page;
   while (s.Step()) {
-    ListedRoom listed{ReadRow(s, kRoomColumns), s.Int(kColumns) != 0};
-    const std::string admins = s.Text(kColumns + 1);
+    ListedRoom listed{ReadRow(s, kRoomColumns), s.Int(kRead) != 0};
+    const std::string admins = s.Text(kRead + 1);
     for (std::size_t start = 0; start < admins.size();) {
       std::size_t end = admins.find('\x1f', start);
       if (end == std::string::npos) end = admins.size();
