@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <json/json.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -97,6 +99,16 @@ class RawUdp {
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
+  // The next datagram that reaches this socket (the relay answers where a packet came from);
+  // empty when none comes within `timeout`.
+  std::vector<std::uint8_t> Receive(std::chrono::milliseconds timeout) {
+    pollfd waiting{fd_, POLLIN, 0};
+    if (::poll(&waiting, 1, static_cast<int>(timeout.count())) != 1) return {};
+    std::vector<std::uint8_t> packet(media_protocol::kMaxPacketSize);
+    const ssize_t size = ::recv(fd_, packet.data(), packet.size(), 0);
+    packet.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    return packet;
   }
 
  private:

@@ -1,0 +1,252 @@
+// talvo-service under load, run by hand: build/bin/service_load_bench. Each load client is a
+// thread with a keep-alive TLS connection of its own (tests/e2e/service/signed_client.h),
+// signing as the program signs, logged in as 13800000001; the figures are printed.
+//   RelayHop: the relay's hop between two voice peers of room 100001 (A sends a media packet
+//     every 5 ms, B receives it), p50 and p99, quiet against while 64 clients load the
+//     200-room page of the benchmark tab.
+//   HotTab: the hot tab's p50 and the requests per second with 1, 16 and 64 clients, against
+//     the same signed request to a path that answers without database work.
+//   Page: the 200-room page with one client.
+//   RoomCount: the hot tab with one client, 100 against 10,000 rooms in the service.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/service/voice/voice_suite.h"
+#include "service/seed.h"
+
+namespace talvo_test {
+namespace {
+
+namespace p = talvo::service::protocol;
+namespace mp = media_protocol;
+namespace vc = voice_control;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPhase = std::chrono::seconds(3);
+constexpr char kOwner[] = "13800000001";
+constexpr char kListener[] = "13800000003";
+// Answered "not answered yet" after the signature check: no database work.
+constexpr char kNoDatabasePath[] = "/v1/bench/no-database";
+
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
+}
+
+// A service of the benchmark's own with `bench_rooms` rooms in the benchmark tab.
+std::unique_ptr<ServiceFixture> StartService(int bench_rooms) {
+  auto service = std::make_unique<ServiceFixture>();
+  service->set_extra_args({"--bench-rooms", std::to_string(bench_rooms)});
+  EXPECT_TRUE(service->Start(std::chrono::seconds(300))) << service->error();
+  return service;
+}
+
+struct Request {
+  std::string path;
+  Json::Value params;
+};
+
+Request HotTab(const std::string& token) {
+  Json::Value params(Json::objectValue);
+  params["token"] = token;
+  params["type"] = std::string(p::kListTypeHot);
+  params["pageNo"] = 0;
+  params["pageSize"] = 20;
+  return {std::string(p::kPathRoomList), params};
+}
+
+Request BenchPage(const std::string& token) {
+  Json::Value params(Json::objectValue);
+  params["token"] = token;
+  params["templet"] = std::to_string(talvo::service::kBenchTemplet);
+  params["pageNo"] = 0;
+  params["pageSize"] = 200;
+  return {std::string(p::kPathRoomList), params};
+}
+
+Request NoDatabase(const std::string& token) {
+  Request request = HotTab(token);
+  request.path = kNoDatabasePath;
+  return request;
+}
+
+struct LoadFigures {
+  double p50_ms = -1;
+  double per_second = 0;
+  int failures = 0;
+};
+
+// `clients` threads send `request` back to back until `stop` (or for kPhase when no stop is
+// given); each latency is kept.
+class Load {
+ public:
+  Load(const ServiceFixture& service, Request request, int clients) {
+    for (int i = 0; i < clients; ++i) {
+      threads_.emplace_back([this, &service, request] {
+        SignedClient client(service, std::string(p::kAppSigningKey));
+        std::vector<double> mine;
+        int failures = 0;
+        while (!stop_) {
+          const auto start = Clock::now();
+          const HttpResult result = client.Post(std::string(p::kContentHost), request.path, request.params);
+          mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+          if (result.status != 200 || result.json.isNull()) ++failures;
+        }
+        std::lock_guard lock(mutex_);
+        latencies_.insert(latencies_.end(), mine.begin(), mine.end());
+        failures_ += failures;
+      });
+    }
+    start_ = Clock::now();
+  }
+  LoadFigures Stop() {
+    stop_ = true;
+    for (auto& thread : threads_) thread.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    return {Percentile(latencies_, 0.5), latencies_.size() / seconds, failures_};
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<double> latencies_;
+  int failures_ = 0;
+  std::vector<std::thread> threads_;
+  Clock::time_point start_;
+};
+
+LoadFigures Measure(const ServiceFixture& service, const Request& request, int clients) {
+  Load load(service, request, clients);
+  std::this_thread::sleep_for(kPhase);  // the measuring time itself
+  return load.Stop();
+}
+
+void Print(const char* what, const LoadFigures& figures) {
+  std::printf("%-44s p50 %8.3f ms  %9.0f /s  failures %d\n", what, figures.p50_ms, figures.per_second,
+              figures.failures);
+  std::fflush(stdout);
+}
+
+class ServiceLoadBench : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+  void SetUp() override {
+    service_ = StartService(200);
+    client_ = std::make_unique<SignedClient>(*service_, std::string(p::kAppSigningKey));
+    owner_ = LoginVoiceAccount(*client_, kOwner);
+  }
+  void TearDown() override { EXPECT_EQ(service_->Stop(), 0); }
+
+  std::unique_ptr<ServiceFixture> service_;
+  std::unique_ptr<SignedClient> client_;
+  VoiceAccount owner_;
+};
+
+TEST_F(ServiceLoadBench, HotTab) {
+  const Request hot = HotTab(owner_.token);
+  const Request baseline = NoDatabase(owner_.token);
+  ASSERT_EQ(client_->Post(std::string(p::kContentHost), hot.path, hot.params).json["result"]["list"].size(), 9u);
+  for (int clients : {1, 16, 64}) {
+    const LoadFigures tab = Measure(*service_, hot, clients);
+    const LoadFigures base = Measure(*service_, baseline, clients);
+    Print(("hot tab, " + std::to_string(clients) + " client(s)").c_str(), tab);
+    Print(("no-database baseline, " + std::to_string(clients) + " client(s)").c_str(), base);
+    std::printf("  ratio p50 %.2f, throughput %.2f\n", tab.p50_ms / base.p50_ms, tab.per_second / base.per_second);
+  }
+}
+
+TEST_F(ServiceLoadBench, Page) {
+  const Request page = BenchPage(owner_.token);
+  ASSERT_EQ(client_->Post(std::string(p::kContentHost), page.path, page.params).json["result"]["list"].size(), 200u);
+  const LoadFigures figures = Measure(*service_, page, 1);
+  const LoadFigures base = Measure(*service_, NoDatabase(owner_.token), 1);
+  Print("200-room page, 1 client", figures);
+  Print("no-database baseline, 1 client", base);
+}
+
+TEST(ServiceLoadRoomCount, HotTab) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  std::map<int, LoadFigures> figures;
+  for (int rooms : {100, 10000}) {
+    auto service = StartService(rooms);
+    SignedClient client(*service, std::string(p::kAppSigningKey));
+    const VoiceAccount owner = LoginVoiceAccount(client, kOwner);
+    figures[rooms] = Measure(*service, HotTab(owner.token), 1);
+    Print(("hot tab, 1 client, " + std::to_string(rooms) + " benchmark rooms").c_str(), figures[rooms]);
+    EXPECT_EQ(service->Stop(), 0);
+  }
+  std::printf("  ratio p50 10,000 / 100 rooms: %.2f\n", figures[10000].p50_ms / figures[100].p50_ms);
+}
+
+TEST_F(ServiceLoadBench, RelayHop) {
+  const VoiceAccount listener = LoginVoiceAccount(*client_, kListener);
+  ASSERT_TRUE(RoomCall(*client_, p::kPathEnterRoom, listener, "100001"));
+  auto connect = [&] {
+    VoiceLink voice;
+    std::string error;
+    EXPECT_TRUE(voice.link->Connect({service_->address(), service_->cert_path().string(), vc::kLinkHost,
+                                     vc::kLinkPath}, &error)) << error;
+    return voice;
+  };
+  VoiceLink a = connect();
+  VoiceLink b = connect();
+  auto login = [](VoiceLink& voice, const VoiceAccount& account) {
+    return Params(voice.Login(vc::kEngineZego, std::to_string(vc::kZegoAppId), ZegoSignHex(), account.token, "100001"));
+  };
+  const media::SessionParams speaker = login(a, owner_);
+  const media::SessionParams hearer = login(b, listener);
+  const std::string stream_id = owner_.token + "_bench_stream";
+  const std::uint32_t stream = a.StreamRequest(vc::kTypePublish, stream_id)["data"][vc::kKeyStream].asUInt();
+  ASSERT_EQ(Code(b.StreamRequest(vc::kTypePlay, stream_id)), vc::kCodeOk);
+
+  RawUdp out;
+  RawUdp in;
+  std::uint64_t counter_a = 1, counter_b = 1;
+  // B's keep-alive tells the relay where B is.
+  in.Send(hearer.relay_port, mp::SealPacket({hearer.session_id, counter_b++, mp::kKeepAliveStream, 0, 0}, {},
+                                            hearer.key, mp::Direction::kToRelay));
+  auto hops = [&](int packets) {
+    std::vector<double> ms;
+    const std::vector<std::uint8_t> payload(120, 7);  // an Opus frame's size
+    for (int i = 0; i < packets; ++i) {
+      if (i % 100 == 0) {  // keep-alives, as the clients send them
+        in.Send(hearer.relay_port, mp::SealPacket({hearer.session_id, counter_b++, mp::kKeepAliveStream, 0, 0}, {},
+                                                  hearer.key, mp::Direction::kToRelay));
+      }
+      const auto sent = Clock::now();
+      out.Send(speaker.relay_port, mp::SealPacket({speaker.session_id, counter_a++, stream,
+                                                   static_cast<std::uint32_t>(i), 0}, payload, speaker.key,
+                                                  mp::Direction::kToRelay));
+      const auto packet = in.Receive(std::chrono::seconds(1));
+      if (packet.empty()) continue;  // lost: counted by the shortfall
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+      std::this_thread::sleep_until(sent + std::chrono::milliseconds(5));  // the send pace
+    }
+    return ms;
+  };
+  constexpr int kPackets = 1000;
+  const auto quiet = hops(kPackets);
+  Load load(*service_, BenchPage(owner_.token), 64);
+  const auto loaded = hops(kPackets);
+  const LoadFigures page = load.Stop();
+  std::printf("relay hop quiet:  p50 %.3f ms  p99 %.3f ms  (%zu of %d)\n", Percentile(quiet, 0.5),
+              Percentile(quiet, 0.99), quiet.size(), kPackets);
+  std::printf("relay hop loaded: p50 %.3f ms  p99 %.3f ms  (%zu of %d)\n", Percentile(loaded, 0.5),
+              Percentile(loaded, 0.99), loaded.size(), kPackets);
+  std::printf("  ratio p99 loaded / quiet: %.2f\n", Percentile(loaded, 0.99) / Percentile(quiet, 0.99));
+  Print("meanwhile: 200-room page, 64 clients", page);
+}
+
+}  // namespace
+}  // namespace talvo_test
