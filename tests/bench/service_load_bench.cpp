@@ -1,6 +1,7 @@
 // talvo-service under load, run by hand: build/bin/service_load_bench. Each load client is a
-// thread with a keep-alive TLS connection of its own (tests/e2e/service/signed_client.h),
-// signing as the program signs, logged in as 13800000001; the figures are printed.
+// thread with a keep-alive TLS connection of its own (LoadClient), signing every request as
+// the program signs (tests/e2e/service/signed_client.h), logged in as 13800000001, reading
+// the answer's code but not parsing the answer; the figures are printed.
 //   RelayHop: the relay's hop between two voice peers of room 100001 (A sends a media packet
 //     every 5 ms, B receives it), p50 and p99, quiet against while 64 clients load the
 //     200-room page of the benchmark tab.
@@ -55,6 +56,64 @@ std::unique_ptr<ServiceFixture> StartService(int bench_rooms) {
 struct Request {
   std::string path;
   Json::Value params;
+  std::string_view code = p::kCodeOk;  // the answer expected
+};
+
+// One keep-alive TLS connection to the service's content host: a signed POST and the answer's
+// status and code, the rest of the body only received.
+class LoadClient {
+ public:
+  explicit LoadClient(const ServiceFixture& service)
+      : signer_(service, std::string(p::kAppSigningKey)), curl_(curl_easy_init()),
+        resolve_(curl_slist_append(nullptr, (std::string(p::kContentHost) + ":" + std::to_string(service.port()) +
+                                             ":127.0.0.1").c_str())),
+        base_("https://" + std::string(p::kContentHost) + ":" + std::to_string(service.port())),
+        cert_(service.cert_path().string()) {}
+  ~LoadClient() {
+    curl_slist_free_all(resolve_);
+    curl_easy_cleanup(curl_);
+  }
+
+  // True when the answer is HTTP 200 with the request's code.
+  bool Post(const Request& request) {
+    const std::string body = CompactJson(request.params);
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] :
+         signer_.SignedHeaders(SignedClient::AccessTokenOf(request.params["token"].asString()))) {
+      headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    }
+    const std::string url = base_ + request.path;
+    answer_.clear();
+    curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl_, CURLOPT_RESOLVE, resolve_);
+    curl_easy_setopt(curl_, CURLOPT_CAINFO, cert_.c_str());
+    curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, 60000L);
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &LoadClient::Collect);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &answer_);
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    long status = 0;
+    const CURLcode result = curl_easy_perform(curl_);
+    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    const std::string code = "\"" + std::string(p::kKeyCode) + "\":\"" + std::string(request.code) + "\"";
+    return result == CURLE_OK && status == 200 && answer_.find(code) != std::string::npos;
+  }
+
+ private:
+  static size_t Collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+  }
+
+  SignedClient signer_;
+  CURL* curl_;
+  curl_slist* resolve_;
+  std::string base_;
+  std::string cert_;
+  std::string answer_;
 };
 
 Request HotTab(const std::string& token) {
@@ -78,6 +137,7 @@ Request BenchPage(const std::string& token) {
 Request NoDatabase(const std::string& token) {
   Request request = HotTab(token);
   request.path = kNoDatabasePath;
+  request.code = p::kCodeNotAvailable;
   return request;
 }
 
@@ -94,14 +154,14 @@ class Load {
   Load(const ServiceFixture& service, Request request, int clients) {
     for (int i = 0; i < clients; ++i) {
       threads_.emplace_back([this, &service, request] {
-        SignedClient client(service, std::string(p::kAppSigningKey));
+        LoadClient client(service);
         std::vector<double> mine;
         int failures = 0;
         while (!stop_) {
           const auto start = Clock::now();
-          const HttpResult result = client.Post(std::string(p::kContentHost), request.path, request.params);
+          const bool ok = client.Post(request);
           mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-          if (result.status != 200 || result.json.isNull()) ++failures;
+          if (!ok) ++failures;
         }
         std::lock_guard lock(mutex_);
         latencies_.insert(latencies_.end(), mine.begin(), mine.end());
