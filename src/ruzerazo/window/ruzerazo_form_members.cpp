@@ -11,6 +11,7 @@
 #include "platform/base/string_util.h"
 #include "ruzerazo/session/request_helper.h"
 #include "ruzerazo/session/room_member_readers.h"
+#include "ruzerazo/session/room_session_texts.h"
 #include "ruzerazo/session/room_window_link.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
@@ -189,6 +190,12 @@ void RuzeRazoForm::UpdateOnlineCount() {
 // ---- Lost links -------------------------------------------------------------------------------
 
 void RuzeRazoForm::OnLinkError(const std::wstring& text) {
+  // The IM SDK gave the chat room up and will not enter it again: the voice must not go on
+  // alone in a room whose chat, seats and commands are gone.
+  if (text == room_session::kLinkDead) {
+    PostLinkLostClose(text);
+    return;
+  }
   if (link_errors_.Count(text)) {
     PostDelayedTask(kThreadUI, link_error_flag_.ToWeakCallback([this] {
       if (auto first = link_errors_.End()) PostLinkLostClose(*first);

@@ -1,7 +1,7 @@
 // The room window on its own: what its header shows as the road goes, the close request and the
 // real close (also under a box), Escape, a leave before the room was entered, members in and out
 // (bad extensions included), an order message taking a member off the wait list, an enter result
-// of another room, and the window link it holds.
+// of another room, a chat room the IM SDK gave up, and the window link it holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -319,6 +319,22 @@ TEST_F(RoomWindowTest, ALinkErrorAndAMutedSendAreToldAndTheWindowStays) {
   EXPECT_TRUE(Toasted(L"您处于禁言状态，请5分钟后再进行此操作"));
   // Fewer than three errors leave the window open.
   EXPECT_NE(RoomWindow(), nullptr);
+}
+
+TEST_F(RoomWindowTest, AChatRoomTheImSdkGaveUpEndsTheRoomVoiceIncludedAtOnce) {
+  auto leaves = [this] {
+    const auto calls = voice_.calls();
+    return std::count(calls.begin(), calls.end(), "Leave");
+  };
+  const auto leaves_before = leaves();
+  form_->OnLinkError(L"聊天室链接已断开，请退出重新进入。");
+  ASSERT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+  // Not the three errors a passing outage takes: one is enough, and the voice goes with the room.
+  EXPECT_TRUE(RunUntil([&] { return leaves() > leaves_before; })) << "the voice engine left";
+  ASSERT_TRUE(RunUntil([] { return FindNewestWindow<MsgBox>() != nullptr; }));
+  auto* content = dynamic_cast<ui::RichEdit*>(FindNewestWindow<MsgBox>()->FindControl(L"content"));
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->GetText(), L"聊天室链接已断开，请退出重新进入。");
 }
 
 TEST_F(RoomWindowTest, AnOlderWindowsDestructionLeavesTheNewerWindowAttached) {
