@@ -66,9 +66,11 @@ inline constexpr const char* kInfoRoomName = "roomName";
 inline constexpr const char* kInfoTemplate = "template";
 inline constexpr const char* kInfoSeatType = "seatType";
 inline constexpr const char* kInfoVersion = "version";
+inline constexpr const char* kInfoEpoch = "epoch";
 
 // ---- Keys of the room state (the room-information reply) --------------------------------------
 inline constexpr const char* kStateVersion = "version";
+inline constexpr const char* kStateEpoch = "epoch";
 inline constexpr const char* kStateRoomId = "roomId";
 inline constexpr const char* kStateRoomName = "roomName";
 inline constexpr const char* kStateTag = "tag";

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "service/room/room_command_codes.h"
+#include "service/store.h"
 
 namespace talvo::service {
 
@@ -92,7 +93,7 @@ struct RoomCommandEngine::Context {
   bool no_change = false;       // accepted, but there is nothing to do or tell
 };
 
-RoomCommandEngine::RoomCommandEngine(UserLookup users) : users_(std::move(users)) {}
+RoomCommandEngine::RoomCommandEngine(UserLookup users) : users_(std::move(users)), epoch_(RandomHex(8)) {}
 
 CommandOutcome RoomCommandEngine::Apply(const CommandRoom& room, const CommandInput& in,
                                         const MemberCheck& is_member) {
@@ -347,6 +348,7 @@ Json::Value RoomCommandEngine::Info(const CommandRoom& room, State& state, const
     info[rc::kInfoCharm] = std::to_string(state.seats[seat_index].charm);
   }
   info[rc::kInfoVersion] = state.version;
+  info[rc::kInfoEpoch] = epoch_;
   return info;
 }
 
@@ -433,6 +435,7 @@ Json::Value RoomCommandEngine::StateJson(const CommandRoom& room) const {
   const struct State& s = found == rooms_.end() ? kEmpty : found->second;
   Json::Value json(Json::objectValue);
   json[rc::kStateVersion] = s.version;
+  json[rc::kStateEpoch] = epoch_;
   json[rc::kStateRoomId] = room.room_id;
   json[rc::kStateRoomName] = room.title;
   json[rc::kStateTag] = room.tag;

@@ -63,6 +63,10 @@ class RoomCommandEngine {
 
   explicit RoomCommandEngine(UserLookup users);
 
+  // Versions count from 0 again at every start: the epoch, new at each start and stated beside
+  // every version, tells a client that versions it saw before mean nothing now.
+  const std::string& epoch() const { return epoch_; }
+
   // Checks and applies one posted command.
   CommandOutcome Apply(const CommandRoom& room, const CommandInput& input,
                        const MemberCheck& is_member);
@@ -129,6 +133,7 @@ class RoomCommandEngine {
   static int SeatOf(const State& state, const std::string& token);
 
   UserLookup users_;
+  const std::string epoch_;
   std::map<std::string, State> rooms_;  // by room id
 };
 

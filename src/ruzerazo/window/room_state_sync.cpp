@@ -29,6 +29,7 @@ constexpr wchar_t kLogStartStatus[] = L"start_status_ Changed from {0} to {1} ";
 constexpr wchar_t kLogRoomInfoFailed[] = L"FetchRoomInfo failed: mcode {0} msg {1}";
 constexpr wchar_t kLogStaleReply[] = L"FetchRoomInfo reply {0} dropped: state of fetch {1} applied";
 constexpr wchar_t kLogStateBeforeCommand[] = L"FetchRoomInfo reply dropped: state version {0} older than command version {1}";
+constexpr wchar_t kLogNewEpoch[] = L"room service restarted (epoch {0} -> {1}): command version {2} forgotten";
 constexpr wchar_t kLogBadData[] = L"FetchRoomInfo: \"data\" is no object, ignored";
 constexpr wchar_t kLogBadSeatList[] = L"room state: \"seatList\" holds {0} entries, not 8";
 constexpr wchar_t kLogSeatBeyondEight[] = L"room state: seat list entry {0} ignored";
@@ -78,7 +79,15 @@ uint64_t RoomStateSync::OnFetchStarted() {
   return ++next_serial_;
 }
 
-void RoomStateSync::OnCommandApplied(int version) {
+void RoomStateSync::FollowEpoch(const std::string& epoch) {
+  if (epoch == epoch_) return;
+  if (!epoch_.empty()) QLOG_APP(kLogNewEpoch) << epoch_ << epoch << command_version_;
+  epoch_ = epoch;
+  command_version_ = 0;
+}
+
+void RoomStateSync::OnCommandApplied(const std::string& epoch, int version) {
+  FollowEpoch(epoch);
   if (version > command_version_) command_version_ = version;
 }
 
@@ -93,7 +102,9 @@ void RoomStateSync::HandleReply(uint64_t serial, bool ok, const std::string& rep
   std::string msg;
   if (ParseRoomReply(ok, reply, data, false, mcode, msg)) {
     first_room_info_ = false;
-    const int version = RoomState(data).version;
+    const RoomState state(data);
+    FollowEpoch(state.epoch);
+    const int version = state.version;
     if (version > 0 && version < command_version_) {
       QLOG_APP(kLogStateBeforeCommand) << version << command_version_;
       return;

@@ -67,9 +67,9 @@ class RoomStateSync {
   // A reply of the fetch `serial`. A reply to a fetch older than the state applied last is
   // dropped.
   void HandleReply(uint64_t serial, bool ok, const std::string& reply, bool check_seats);
-  // A room command of that version was applied; a state fetched before it (a lower "version")
-  // would undo it and is dropped.
-  void OnCommandApplied(int version);
+  // A room command of that epoch and version was applied; a state fetched before it (a lower
+  // "version" of the same epoch) would undo it and is dropped.
+  void OnCommandApplied(const std::string& epoch, int version);
   // Applies a room state's "data"; false when it equals the last one (nothing touched).
   bool Apply(const Json::Value& data);
   // The new host takes down seated users whom the IM SDK reports offline.
@@ -90,6 +90,7 @@ class RoomStateSync {
 
  private:
   void SetStartStatus(int status, bool log);
+  void FollowEpoch(const std::string& epoch);
   void ApplyMasterSeat();
   void ApplySection(const std::string& section_text);
   void ApplySeatList();
@@ -110,6 +111,9 @@ class RoomStateSync {
   RoomState room_state_;
   uint64_t next_serial_ = 0;
   uint64_t applied_serial_ = 0;
+  // The service counts versions from 0 at each start and names the start by its epoch: the
+  // highest command version holds only within the epoch it came in.
+  std::string epoch_;
   int command_version_ = 0;
   std::set<std::string> pending_;
 };

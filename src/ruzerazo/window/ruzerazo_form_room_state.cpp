@@ -31,7 +31,7 @@ void RuzeRazoForm::OnRoomCommand(const nim_ruzerazo::RuzeRazoNotification& notif
     return;
   }
   PostTask(kThreadUI, ToWeakCallback([this, command] {
-             room_state_sync_.OnCommandApplied(command.version);
+             room_state_sync_.OnCommandApplied(command.epoch, command.version);
              dispatcher_.Handle(command);
            }));
 }

@@ -164,6 +164,23 @@ TEST_F(EngineTest, SpeakRequestAcceptMuteAndLeaveTheSeat) {
   EXPECT_EQ(Seat(room, 2)["isMute"].asString(), "1") << "the seat's mute stays with the seat";
 }
 
+TEST_F(EngineTest, EveryRecordAndStateStatesTheEpochOfThisStartAndTheNextStartHasAnother) {
+  const CommandRoom room = Room(3);
+  const std::string epoch = engine_.epoch();
+  EXPECT_EQ(epoch.size(), 16u);
+  EXPECT_EQ(engine_.StateJson(room)["epoch"].asString(), epoch) << "a room no command touched yet";
+  const CommandOutcome request = Post(room, kB, "01", "", "", "", "0");
+  ASSERT_TRUE(request.accepted) << request.refusal;
+  EXPECT_EQ(request.info["epoch"].asString(), epoch);
+  EXPECT_EQ(engine_.MemberGone(room, kB).value()["epoch"].asString(), epoch);
+  EXPECT_EQ(engine_.InfoChanged(room, kOwner)["epoch"].asString(), epoch);
+  EXPECT_EQ(engine_.StateJson(room)["epoch"].asString(), epoch);
+  // A restart: versions count again from the start, under another epoch.
+  RoomCommandEngine restarted{[](const std::string&) { return std::nullopt; }};
+  EXPECT_NE(restarted.epoch(), epoch);
+  EXPECT_EQ(restarted.StateJson(room)["version"].asInt(), 0);
+}
+
 TEST_F(EngineTest, LockTakesTheUserOffAndUnlockOpensTheSeat) {
   const CommandRoom room = Room(3);
   Accept(room, kOwner, "07", "4", kC);

@@ -30,4 +30,5 @@ RoomCommandInfo::RoomCommandInfo(const Json::Value& object) {
   };
   ReadJsonTextFields(object, kFields, *this);
   version = JsonInt(object, "version");
+  epoch = JsonString(object, "epoch");
 }

@@ -32,4 +32,5 @@ struct RoomCommandInfo {
   std::string template_;  // "template"; renamed because `template` is a keyword
   std::string seatType;
   int version = 0;
+  std::string epoch;  // the service's start: versions of different epochs do not compare
 };

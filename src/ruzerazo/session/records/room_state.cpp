@@ -26,6 +26,7 @@ RadioWaitInfo::RadioWaitInfo(const Json::Value& object)
 
 RoomState::RoomState(const Json::Value& object) {
   version = JsonInt(object, "version");
+  epoch = JsonString(object, "epoch");
   roomId = JsonString(object, "roomId");
   roomName = JsonString(object, "roomName");
   tag = JsonString(object, "tag");

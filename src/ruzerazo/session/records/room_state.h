@@ -34,6 +34,7 @@ struct RadioWaitInfo {
 
 struct RoomStateFields {
   int version = 0;
+  std::string epoch;  // the service's start: versions of different epochs do not compare
   std::string roomId;
   std::string roomName;
   std::string tag;

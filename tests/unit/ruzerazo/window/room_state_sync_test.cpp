@@ -254,7 +254,7 @@ TEST_F(RoomStateSyncTest, AStateOlderThanAnAppliedCommandIsDroppedANewerOneAppli
   before["version"] = 4;
   const uint64_t fetch = sync.OnFetchStarted();
   // Command 5 went out after the service answered the fetch: the state must not undo it.
-  sync.OnCommandApplied(5);
+  sync.OnCommandApplied("", 5);
   sync.HandleReply(fetch, true, Reply(before), false);
   EXPECT_FALSE(seats.IsOnSeat("b"));
   Json::Value after = State("h", {"b"});
@@ -264,6 +264,33 @@ TEST_F(RoomStateSyncTest, AStateOlderThanAnAppliedCommandIsDroppedANewerOneAppli
   // A state without a version is applied as before.
   Receive(State("h", {}));
   EXPECT_FALSE(seats.IsOnSeat("b"));
+}
+
+TEST_F(RoomStateSyncTest, ARestartedServicesEpochForgetsTheCommandVersionsOfTheOldOne) {
+  auto state = [](const std::vector<std::string>& guests, const char* epoch, int version) {
+    Json::Value data = State("h", guests);
+    data["epoch"] = epoch;
+    data["version"] = version;
+    return data;
+  };
+  Receive(state({"b"}, "e1", 40));
+  sync.OnCommandApplied("e1", 41);
+  ASSERT_TRUE(seats.IsOnSeat("b"));
+  // The service started again with every room empty and counts from 0: its states apply at
+  // once, however low their versions.
+  Receive(state({}, "e2", 0));
+  EXPECT_FALSE(seats.IsOnSeat("b"));
+  Receive(state({"c"}, "e2", 2));
+  EXPECT_TRUE(seats.IsOnSeat("c"));
+  // Within the new epoch the versions hold again: a state older than a command is dropped.
+  const uint64_t fetch = sync.OnFetchStarted();
+  sync.OnCommandApplied("e2", 4);
+  sync.HandleReply(fetch, true, Reply(state({}, "e2", 3)), false);
+  EXPECT_TRUE(seats.IsOnSeat("c"));
+  // A command is the first to bring the new epoch: the old versions go with it as well.
+  sync.OnCommandApplied("e3", 1);
+  Receive(state({"f"}, "e3", 1));
+  EXPECT_TRUE(seats.IsOnSeat("f"));
 }
 
 TEST_F(RoomStateSyncTest, FailuresReportTheFirstTextOnceAndAClosedRoomAlways) {
