@@ -81,7 +81,12 @@ uint64_t RoomStateSync::OnFetchStarted() {
 
 void RoomStateSync::FollowEpoch(const std::string& epoch) {
   if (epoch == epoch_) return;
-  if (!epoch_.empty()) QLOG_APP(kLogNewEpoch) << epoch_ << epoch << command_version_;
+  if (!epoch_.empty()) {
+    QLOG_APP(kLogNewEpoch) << epoch_ << epoch << command_version_;
+    // Commands since the last state moved seats and lists that state does not show; the
+    // restarted service's first state may equal it and must still be applied in full.
+    last_ = Json::Value();
+  }
   epoch_ = epoch;
   command_version_ = 0;
 }

@@ -273,12 +273,19 @@ TEST_F(RoomStateSyncTest, ARestartedServicesEpochForgetsTheCommandVersionsOfTheO
     data["version"] = version;
     return data;
   };
-  Receive(state({"b"}, "e1", 40));
+  Receive(state({}, "e1", 40));
+  // A command seats b after that state: the window shows him, the last state it applied does not.
+  RoomCommandInfo take;
+  take.cmd = "07";
+  take.token = "b";
+  take.seatIndex = "2";
   sync.OnCommandApplied("e1", 41);
+  dispatcher.Handle(take);
   ASSERT_TRUE(seats.IsOnSeat("b"));
-  // The service started again with every room empty and counts from 0: its states apply at
-  // once, however low their versions.
-  Receive(state({}, "e2", 0));
+  // The service started again with every room empty and counts from 0 (a member's request came
+  // first here): its state applies at once, however low its version, and in full, though it
+  // equals the last state of the old epoch.
+  Receive(state({}, "e2", 1));
   EXPECT_FALSE(seats.IsOnSeat("b"));
   Receive(state({"c"}, "e2", 2));
   EXPECT_TRUE(seats.IsOnSeat("c"));
