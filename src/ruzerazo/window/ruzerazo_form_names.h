@@ -188,6 +188,7 @@ inline constexpr char kMicDown[] = "micdown";
 inline constexpr char kMasterSeat[] = "master";
 inline constexpr char kMaleAccount[] = "1";
 inline constexpr wchar_t kLogCollect[] = L"CollectRoom ---- ret {0} code {1} reply ---- {2} ";
+inline constexpr wchar_t kLogMuteRefused[] = L"ToggleLocalMute: the engine refused mute={0}; nothing changed";
 inline constexpr wchar_t kLogClearWaitList[] = L"ClearWaitList ---- ret {0} code {1} reply ---- {2} ";
 inline constexpr wchar_t kLogLater[] = L"RuzeRazoForm::{0}: not available yet";
 

@@ -119,27 +119,24 @@ void RuzeRazoForm::ToggleLocalMute() {
   const bool muted_now = engine ? engine->IsMicMuted()
                                 : btn_mute_local_ && btn_mute_local_->GetText() == names::kUnmuteText;
   const bool mute = !muted_now;
-  SeatView& host = seats_.host();
-  if (host.HasUser(my_token_)) {
-    // Unmuting oneself on a seat the host muted keeps the seat's mask.
-    host.self_muted = mute;
-    host.SetMuted(mute || host.host_muted);
-    SeatsChanged();
-  } else {
-    for (SeatView& seat : seats_.guests()) {
-      if (!seat.HasUser(my_token_)) continue;
-      if (seat.host_muted) {
-        ShowMsgBox(GetHWND(), names::kSeatMutedByHost, names::kBoxTitle, names::kBoxYes, L"", nullptr);
-        return;
-      }
-      // The own seat's mask follows at once, not at the next room state.
-      seat.self_muted = mute;
-      seat.SetMuted(mute);
-      SeatsChanged();
-      break;
-    }
+  SeatView* own = seats_.FindByToken(my_token_);
+  if (own && own->index != kHostSeatIndex && own->host_muted) {
+    ShowMsgBox(GetHWND(), names::kSeatMutedByHost, names::kBoxTitle, names::kBoxYes, L"", nullptr);
+    return;
   }
-  if (engine) engine->MuteMic(mute);
+  // The button and the mask show the microphone as the engine has it: a switch it refused
+  // changes neither.
+  if (engine && !engine->MuteMic(mute)) {
+    QLOG_APP(names::kLogMuteRefused) << mute;
+    return;
+  }
+  if (own) {
+    // The own seat's mask follows at once, not at the next room state; unmuting oneself on a
+    // seat the host muted (only the host seat gets this far) keeps the seat's mask.
+    own->self_muted = mute;
+    own->SetMuted(mute || own->host_muted);
+    SeatsChanged();
+  }
   SetMuteButtonText(mute ? names::kUnmuteText : names::kMuteText);
 }
 

@@ -2,7 +2,8 @@
 // owner and host, who seats and mutes) and B: he queues with the window's request button, is
 // seated with his microphone muted, unmutes with the window's button and speaks (a tone is his
 // microphone); A's window marks his seat while he speaks and takes the mark away 2 s after he
-// fell silent; on a seat the host muted, the window's button refuses to unmute him.
+// fell silent; on a seat the host muted, the window's button refuses to unmute him; a mute the
+// voice SDK refuses leaves his button and his seat's mask as they were.
 #include <chrono>
 #include <cstdint>
 
@@ -155,6 +156,31 @@ TEST_F(RoomWindowSeatE2eTest, TheOwnerTakesTheHostSeatAndClearsAWaitListFromHisW
   ASSERT_TRUE(driver().Click({kRoom, "btn_clear_list"}));
   EXPECT_TRUE(talvo_test::WaitUntil([&] { return !Waits(b_.token); })) << "B's row still in the owner's list";
   PeersSee("the wait list emptied", [&](const Json::Value& s) { return !WaitsIn(s, b_.token); });
+}
+
+// The Zego SDK refuses every microphone switch (its debug fault hook): the owner on the host seat
+// of his room speaks, and his click on the mute button changes neither the button nor the seat's
+// mask, since his microphone is still heard.
+TEST_F(RoomWindowSeatE2eTest, AMuteTheVoiceSdkRefusesLeavesTheButtonAndTheMaskAsTheyWere) {
+  talvo_.launcher().SetEnv("TALVO_VOICE_FAULTS", "mic_refused");
+  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle));
+  ASSERT_TRUE(RoomLoaded());
+  ASSERT_TRUE(driver().Click({kRoom, "speak_request"}));
+  ASSERT_TRUE(driver().WaitForText({kRoom, "speak_request"}, kSeated));
+  // The button reads the same off the seats, disabled: it is his once the room state seated him.
+  ASSERT_TRUE(driver().WaitForEnabled({kRoom, "btn_mute_local"}, true));
+  ASSERT_TRUE(driver().WaitForText({kRoom, "btn_mute_local"}, kMute));
+  const ControlRef host_mask{kRoom, "mask", -1, "seat_view_master"};
+  ASSERT_TRUE(driver().WaitForVisible(host_mask, false));
+
+  ASSERT_TRUE(driver().Click({kRoom, "btn_mute_local"}));
+  EXPECT_TRUE(talvo_test::WaitUntil([&] {
+    return talvo_.launcher().Output().find("ToggleLocalMute: the engine refused") != std::string::npos;
+  })) << "the refusal is logged\n" << talvo_.launcher().Output();
+  EXPECT_EQ(driver().Control({kRoom, "btn_mute_local"})->text, kMute);
+  const auto mask = driver().Control(host_mask);
+  ASSERT_TRUE(mask.has_value());
+  EXPECT_FALSE(mask->visible);
 }
 
 }  // namespace room_window_seat_e2e_test
