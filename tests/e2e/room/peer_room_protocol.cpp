@@ -10,6 +10,7 @@
 #include "api/room_command.h"
 #include "peer_events.h"
 #include "platform/base/string_util.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
 #include "ruzerazo/session/records/room_custom_message.h"
 #include "ruzerazo/session/room_message_senders.h"
@@ -298,6 +299,16 @@ void AddRoomProtocolState(RuzeRazoForm& form, Json::Value& fields) {
   }
   fields["rows"] = rows;
   fields["row_senders"] = senders;
+  // The gift rows' amounts as drawn ("x10", "x3 组  x10"), oldest first.
+  Json::Value gift_counts(Json::arrayValue);
+  if (auto* list = dynamic_cast<ui::ListBox*>(form.FindControl(L"msg_list_reward"))) {
+    for (size_t i = 0; i < list->GetCount(); ++i) {
+      auto* row = dynamic_cast<ui::Box*>(list->GetItemAt(i));
+      auto* count = row ? dynamic_cast<ui::Label*>(row->FindSubControl(L"count")) : nullptr;
+      gift_counts.append(count ? count->GetUTF8Text() : "");
+    }
+  }
+  fields["gift_counts"] = gift_counts;
   Json::Value reservations(Json::objectValue);
   for (const auto& [index, token] : form.seat_reservations().reservations()) {
     reservations[std::to_string(index)] = token;

@@ -33,7 +33,8 @@ bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& i
 // Adds "seats" (host first, then the eight guest seats), "wait_lists", "rows" (the number of
 // rows of each message list by its skin name), "row_senders" (each list's rows' sender tokens,
 // oldest first), "reservations" (seat index -> token), "queue_waiting" (items not drained yet),
-// "self_mic_state", "mic_muted" and "publishing" (the room's engine) to the state fields.
+// "self_mic_state", "mic_muted" and "publishing" (the room's engine), and "gift_counts" (the
+// gift rows' amount texts, oldest first) to the state fields.
 // Each queue item the drain takes is reported as it goes, as "queue_item" (peer_room_form.h).
 void AddRoomProtocolState(RuzeRazoForm& form, Json::Value& fields);
 

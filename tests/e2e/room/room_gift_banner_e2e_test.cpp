@@ -1,6 +1,7 @@
 // The gift banner and the user card end to end, three room_peer clients in one room of a real
 // talvo-service. Banner: C's gifts to B come to A's window as 303 and show on its banner (the
-// run's combo digits, the rebuild by another gift, the amount, the hiding 2 s after); room_peer's
+// run's combo digits, the rebuild by another gift, the amount, the hiding 2 s after) and in its
+// gift rows ("x10", "x3 组  x10"); room_peer's
 // accept, reject, ban and add-host commands. Card: the actions by the viewer's rights, a text
 // mute from the card and its lifting offered, a member gone.
 #include <gtest/gtest.h>
@@ -106,6 +107,22 @@ TEST_F(RoomGiftBannerTest, ARunCountsOnTheBannerAnotherGiftRebuildsItAndItHidesT
   EXPECT_EQ(Digits(last_), Slots({"lianji/1.png"}));
   EXPECT_TRUE(last_["banner"]["amount_visible"].asBool());
   EXPECT_EQ(last_["banner"]["amount"].asString(), "x10");
+}
+
+TEST_F(RoomGiftBannerTest, GiftRowsShowTheRunAndTheGroupsOfTheEvent) {
+  ASSERT_NO_FATAL_FAILURE(EnterAll());
+  // Ten gifts of one run, one at a time: the tenth row reads x10. A run of another gift, three
+  // at a time: its tenth event reads x3 组  x10.
+  for (int n = 1; n <= 10; ++n) ASSERT_NO_FATAL_FAILURE(Give("1", "1"));
+  for (int n = 1; n <= 10; ++n) ASSERT_NO_FATAL_FAILURE(Give("3", "3"));
+  EXPECT_TRUE(Banner([](const Json::Value& s) { return s["gift_counts"].size() >= 20; }))
+      << last_["gift_counts"];
+  const Json::Value& rows = last_["gift_counts"];
+  ASSERT_GE(rows.size(), 20u);
+  EXPECT_EQ(rows[0].asString(), "x1");
+  EXPECT_EQ(rows[9].asString(), "x10");
+  EXPECT_EQ(rows[10].asString(), "x3 组  x1");
+  EXPECT_EQ(rows[19].asString(), "x3 组  x10");
 }
 
 TEST_F(RoomGiftBannerTest, TheBannerShowsForTwoSecondsWhateverComesWithinThem) {
