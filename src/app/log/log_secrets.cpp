@@ -88,16 +88,25 @@ void MaskAll(Json::Value& value, bool remember, LogSecretShape shape) {
   }
 }
 
+// The text parsed as JSON. A text nested deeper than the reader's limit is not JSON to the log
+// (the reader throws on it, and a log line must never end the program).
+bool ParseWhole(std::string_view text, Json::Value* value) {
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  try {
+    return reader->parse(text.data(), text.data() + text.size(), value, &errors);
+  } catch (const Json::Exception&) {
+    return false;
+  }
+}
+
 // A JSON object or array written as a string (an attachment, an extension), parsed; nullopt
 // for any other text.
 bool ParseJsonContainer(std::string_view text, Json::Value* value) {
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos || (text[first] != '{' && text[first] != '[')) return false;
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), value, &errors) &&
-         (value->isObject() || value->isArray());
+  return ParseWhole(text, value) && (value->isObject() || value->isArray());
 }
 
 // The end of the JSON string that opens at `open` (its closing quote), or npos when cut off.
@@ -238,13 +247,8 @@ namespace {
 
 // The reply masked when it is whole JSON; nullopt otherwise.
 std::optional<std::string> MaskJsonReply(std::string_view reply) {
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value value;
-  std::string errors;
-  if (reply.empty() || !reader->parse(reply.data(), reply.data() + reply.size(), &value, &errors)) {
-    return std::nullopt;
-  }
+  if (reply.empty() || !ParseWhole(reply, &value)) return std::nullopt;
   const bool has_status = value.isObject() && value.isMember(kReplyStatusKey);
   const Json::Value status = has_status ? value[kReplyStatusKey] : Json::Value();
   MaskSecretMembers(value);

@@ -216,3 +216,14 @@ TEST(LogSecretsTest, AccountsShowOnlyTheirEndsAndShortOnesNothing) {
 }
 
 }  // namespace
+
+TEST(LogSecretsTest, JsonNestedBeyondTheReadersLimitIsLoggedAsTextWithoutThrowing) {
+  const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+  for (const std::string& text : {deep, "{\"type\":303,\"data\":" + deep + "}",
+                                  "{\"attach\":\"" + std::string(5000, '[') + "\"}"}) {
+    std::string masked;
+    EXPECT_NO_THROW(masked = MaskSecretsForLog(text)) << text.substr(0, 40);
+    EXPECT_FALSE(masked.empty());
+    EXPECT_NO_THROW(masked = MaskSecretsInReply(text)) << text.substr(0, 40);
+  }
+}
