@@ -152,6 +152,8 @@ class MusicE2eTest : public RoomLobbyE2eTest {
     if (auto r = driver().WaitForEnabled({kRoom, "btn_enable_aux"}, true); !r) return r;
     if (auto r = driver().Click({kRoom, "btn_enable_aux"}); !r) return r;
     if (auto r = driver().WaitForWindow(kSelect); !r) return r << "\n" << driver().Control({kRoom, "btn_enable_aux"})->enabled;
+    // What the window offered: the last player capture started with.
+    if (auto edit = driver().Control({kSelect, "edit_exe_path"})) prefilled_ = edit->text;
     if (auto r = driver().PressKeys({kSelect, "edit_exe_path"}, {"Ctrl+A", "Delete"}); !r) return r;
     if (!path.empty()) {
       if (auto r = driver().Type({kSelect, "edit_exe_path"}, path); !r) return r;
@@ -202,6 +204,7 @@ class MusicE2eTest : public RoomLobbyE2eTest {
 
   PulseDaemon daemon_;
   std::string output_;  // the user's output device
+  std::string prefilled_;  // the selection's path as the last Choose found it
   ::ScopedTempDir dir_;
   std::unique_ptr<Listener> b_;
 };

@@ -42,8 +42,10 @@ TEST_F(MusicMixingE2eTest, ThePlayerIsMixedIntoTheVoiceStillHeardLocallyAndEndsW
   EXPECT_FALSE(KitSinkExists());
   EXPECT_FALSE(driver().Window(kSelect).has_value()) << "the stop opens no selection";
 
-  // Again (the player runs: taken as it is), then the seat is left: mixing ends with it.
+  // Again (the player runs: taken as it is; the window offers the path that started), then the
+  // seat is left: mixing ends with it.
   ASSERT_TRUE(Choose(Player()));
+  EXPECT_EQ(prefilled_, Player());
   ASSERT_TRUE(driver().WaitForText({kRoom, "btn_enable_aux"}, kStop, 20s));
   EXPECT_TRUE(B(kMusicHz, true));
   ASSERT_TRUE(driver().Click({kRoom, "speak_request"}));
@@ -103,6 +105,8 @@ TEST_F(MusicMixingE2eTest, RefusedPathsEndNothingAndCaptureNothing) {
     EXPECT_FALSE(KitSinkExists());
   }
   EXPECT_TRUE(driver().Pid().has_value()) << "the program still runs";
+  ASSERT_TRUE(Choose(""));
+  EXPECT_EQ(prefilled_, "") << "no refused path is remembered";
   EXPECT_TRUE(B(kMusicHz, false, 1s));
 }
 
