@@ -157,7 +157,15 @@ struct MediaEngine::Impl {
     }
     if (!Sending() || (!MicLive() && !mixed_sound)) {
       capture_level.AddSilence(frame.size());
+      encoder_paused = true;
       return;
+    }
+    // The listener's decoder has lost track of an encoder that skipped frames (a mute, a pause
+    // of the aux): one still predicting from the sound before the pause would be heard too loud
+    // for a while. Started afresh, its first frame stands on its own.
+    if (encoder_paused) {
+      encoder->Reset();
+      encoder_paused = false;
     }
     capture_level.AddFrame(frame);
     std::vector<std::uint8_t> payload;
@@ -303,6 +311,7 @@ struct MediaEngine::Impl {
       return;
     }
     publishing = true;
+    encoder_paused = false;
     publish_stream = stream;
     sequence = 0;
     capture_level.Reset();
@@ -346,6 +355,8 @@ struct MediaEngine::Impl {
   std::uint32_t sequence = 0;
   bool mic_enabled = true;
   bool mic_muted = false;
+  // Frames went unsent since the encoder last coded one.
+  bool encoder_paused = false;
   std::uint64_t capture_clock = 0;
   LevelMeter capture_level;
 

@@ -25,6 +25,8 @@ std::unique_ptr<OpusFrameEncoder> OpusFrameEncoder::Create(int channels) {
 
 OpusFrameEncoder::~OpusFrameEncoder() { opus_encoder_destroy(encoder_); }
 
+void OpusFrameEncoder::Reset() { opus_encoder_ctl(encoder_, OPUS_RESET_STATE); }
+
 std::vector<std::uint8_t> OpusFrameEncoder::Encode(std::span<const std::int16_t> frame) {
   if (frame.size() != static_cast<std::size_t>(kFrameSamples * channels_)) return {};
   std::vector<std::uint8_t> packet(media_protocol::kMaxPayloadSize);

@@ -23,6 +23,8 @@ class OpusFrameEncoder {
   int channels() const { return channels_; }
   // One frame of kFrameSamples per channel, interleaved; empty when encoding failed.
   std::vector<std::uint8_t> Encode(std::span<const std::int16_t> frame);
+  // Forgets what it encoded before: the next frame is coded as the first of a stream.
+  void Reset();
 
  private:
   OpusFrameEncoder(OpusEncoder* encoder, int channels) : encoder_(encoder), channels_(channels) {}

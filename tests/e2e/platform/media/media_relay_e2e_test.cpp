@@ -1,6 +1,7 @@
 // Media engines talking through the service's real relay over loopback UDP: a tone sent by one
-// is found at the other, muting silences it, two publishers hear each other only, forged
-// packets reach nobody, and the paced ends keep real time.
+// is found at the other, muting silences it, an unmute brings it back at its level without a
+// burst, two publishers hear each other only, forged packets reach nobody, and the paced ends
+// keep real time.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -182,6 +183,96 @@ TEST(MediaRelayTest, AToneSentByOneSessionIsHeardAtTheOtherAndStopsWhenMuted) {
   EXPECT_EQ(a->CaptureLevel(media::LevelScale::kAgora), 0);
   EXPECT_EQ(relay.Dropped(DropReason::kBadTag), 0u);
   EXPECT_EQ(relay.Dropped(DropReason::kReplayed), 0u);
+}
+
+// Samples of silence at the end of a WAV output (0 while it cannot be read).
+std::size_t SilentTail(const std::string& wav_path) {
+  const auto wav = media::ReadWav(wav_path, nullptr);
+  if (!wav) return 0;
+  std::size_t silent = 0;
+  for (auto it = wav->samples.rbegin(); it != wav->samples.rend() && std::abs(*it) < 100; ++it) ++silent;
+  return silent;
+}
+
+// Each unmute starts the tone again at the listener; the first 200 ms after it, window by window,
+// and their loudest sample stay within 1 dB above the level the tone is heard at all along (an
+// encoder kept across the pause made them 4 to 5 dB louder for about 150 ms).
+TEST(MediaRelayTest, AnUnmuteSendsNoBurstTheFirst200MsStayWithin1DbAboveTheSteadyTone) {
+  ScopedTempDir dir;
+  talvo_test::RelayHarness relay;
+  const auto [a_session, b_session, stream] = relay.SpeakerAndListener("zego:100001");
+  const std::string heard = dir.path() + "b.wav";
+  TestEngine a(Tone(1000), {media::OutputEnd::Kind::kNull});
+  TestEngine b({media::InputEnd::Kind::kSilence}, FileOutput(heard));
+  ASSERT_TRUE(a.engine && b.engine);
+  ASSERT_TRUE(b->OpenSession(b_session));
+  ASSERT_TRUE(b->StartPlaying(stream));
+  ASSERT_TRUE(a->OpenSession(a_session));
+  a->StartPublishing(stream, false);
+  ASSERT_TRUE(WaitUntil([&] { return RecentTone(heard, 1000) > kHeard; }, 2s));
+
+  constexpr int kUnmutes = 3;
+  constexpr std::size_t kPauseSamples = 48000 / 2;  // half a second muted each time
+  constexpr std::size_t kSettledSamples = 48000 / 2;
+  auto samples = [&] {
+    const auto wav = media::ReadWav(heard, nullptr);
+    return wav ? wav->samples.size() : 0;
+  };
+  for (int i = 0; i < kUnmutes; ++i) {
+    // Heard long enough for a steady level, then muted until B heard a pause of silence.
+    const std::size_t from = samples();
+    ASSERT_TRUE(WaitUntil([&] { return samples() >= from + kSettledSamples; }, 3s));
+    a->SetMicMuted(true);
+    ASSERT_TRUE(WaitUntil([&] { return SilentTail(heard) >= kPauseSamples; }, 3s)) << "unmute " << i;
+    a->SetMicMuted(false);
+  }
+  const std::size_t from = samples();
+  ASSERT_TRUE(WaitUntil([&] { return samples() >= from + kSettledSamples && RecentTone(heard, 1000) > kHeard; }, 3s));
+
+  const auto wav = media::ReadWav(heard, nullptr);
+  ASSERT_TRUE(wav);
+  const std::vector<std::int16_t>& pcm = wav->samples;
+  constexpr std::size_t kWindow = 480;    // 10 ms: ten periods of the tone
+  constexpr std::size_t kFirst = 9600;    // the first 200 ms after an unmute
+  auto tone_at = [&](std::size_t at) {
+    return talvo_test::ToneAmplitude(std::span<const std::int16_t>(pcm.data() + at, kWindow), 1000);
+  };
+  // Each stretch of tone after a pause: where it begins, and the steady level at its end.
+  std::vector<std::pair<std::size_t, std::size_t>> stretches;
+  std::size_t quiet = kPauseSamples;  // the output begins as after a pause
+  bool in_tone = false;
+  for (std::size_t n = 0; n < pcm.size(); ++n) {
+    if (std::abs(pcm[n]) >= 100) {
+      if (!in_tone && quiet >= kPauseSamples / 2) stretches.emplace_back(n, pcm.size());
+      in_tone = true;
+      quiet = 0;
+    } else if (++quiet == kPauseSamples / 2 && in_tone) {
+      in_tone = false;
+      if (!stretches.empty() && stretches.back().second == pcm.size()) stretches.back().second = n + 1 - quiet;
+    }
+  }
+  ASSERT_EQ(stretches.size(), static_cast<std::size_t>(kUnmutes + 1)) << "the first start and each unmute";
+  const auto [last_start, last_end] = stretches.back();
+  ASSERT_GE(last_end - last_start, kSettledSamples / 2);
+  const double steady = tone_at(last_end - 2 * kWindow);
+  ASSERT_GT(steady, kHeard);
+  const double one_db = std::pow(10.0, 1.0 / 20);
+  for (std::size_t k = 1; k < stretches.size(); ++k) {
+    const std::size_t start = stretches[k].first;
+    ASSERT_LE(start + kFirst, stretches[k].second) << "unmute " << k;
+    double loudest_window = 0;
+    int loudest_sample = 0;
+    for (std::size_t at = start; at + kWindow <= start + kFirst; at += kWindow / 2) {
+      loudest_window = std::max(loudest_window, tone_at(at));
+    }
+    for (std::size_t n = start; n < start + kFirst; ++n) loudest_sample = std::max(loudest_sample, std::abs(int{pcm[n]}));
+    EXPECT_LE(loudest_window, steady * one_db) << "unmute " << k << ": tone " << loudest_window << " against " << steady;
+    EXPECT_LE(loudest_sample, steady * one_db) << "unmute " << k << ": peak " << loudest_sample << " against " << steady;
+    // And it is the tone again. (A window below its level is a late frame concealed on a busy
+    // machine, the jitter buffer's matter, not the encoder's.)
+    const double whole = talvo_test::ToneAmplitude(std::span<const std::int16_t>(pcm.data() + start, kFirst), 1000);
+    EXPECT_GT(whole, kHeard) << "unmute " << k;
+  }
 }
 
 TEST(MediaRelayTest, TwoPublishersEachHearTheOtherOnly) {
