@@ -18,6 +18,7 @@
 #include "app/text_util.h"
 #include "app/threads.h"
 #include "im/photo_service.h"
+#include "app/log/log_secrets.h"
 #include "log_capture.h"
 #include "login/context/app_context.h"
 #include "platform/ui/controls/label.h"
@@ -335,7 +336,8 @@ TEST_F(RoomRowsTest, TheOwnRedPacketOpensNoBoxAnImageUnderTheEmojiKindIsDropped)
   EXPECT_EQ(log.Count("ShowRedPackets"), 0);
   Drain({room_queue::ImImage{image}, room_queue::RedPacket{theirs}});
   EXPECT_EQ(log.Count("ShowRedPackets"), 1);
-  EXPECT_EQ(log.Count("u-image"), 1) << "the dropped image is logged";
+  EXPECT_EQ(log.Count("room queue: image message from " + LoggedAccount("u-image") + " has no row, dropped"), 1)
+      << "the dropped image is logged, its sender as the log shows accounts";
   ASSERT_EQ(List(MsgList::kAll)->GetCount(), 2u);
   auto* packet = RowAt<MsgItemRedPacket>(MsgList::kAll, 0);
   ASSERT_NE(packet, nullptr);
