@@ -93,6 +93,8 @@ CREATE TABLE IF NOT EXISTS sms_codes (
   PRIMARY KEY (mobile, purpose));
 CREATE TABLE IF NOT EXISTS auth_tokens (
   token TEXT PRIMARY KEY, mobile TEXT NOT NULL, expires_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS users_access_token ON users (access_token);
+CREATE INDEX IF NOT EXISTS users_wek_no ON users (wek_no);
 CREATE INDEX IF NOT EXISTS rooms_hot_order ON rooms (is_top DESC, online_count DESC, room_id)
   WHERE status = 1 AND templet <> 9;
 CREATE INDEX IF NOT EXISTS rooms_template_order ON rooms (status, templet, online_count DESC, room_id);
@@ -379,18 +381,23 @@ void Store::ReplaceBenchRooms(const std::filesystem::path& static_dir, int count
 
 std::optional<UserRecord> Store::FindUser(std::string_view column, std::string_view value) {
   std::lock_guard lock(mutex_);
-  auto s = db_.Prepare("SELECT " + ColumnList(kUserColumns) + " FROM users WHERE " +
-                       std::string(column) + " = ?1");
+  // Every signed request finds its caller here: the statement is kept, and reset once read so
+  // that no read stays open between calls.
+  auto& s = Kept("SELECT " + ColumnList(kUserColumns) + " FROM users WHERE " + std::string(column) +
+                 " = ?1");
   s.BindAll(value);
-  if (!s.Step()) return std::nullopt;
-  return ReadUser(s);
+  std::optional<UserRecord> user;
+  if (s.Step()) user = ReadUser(s);
+  s.Reset();
+  return user;
 }
 
 UserRecord Store::ReadUser(const SqliteStatement& s) {
   UserRecord user = ReadRow(s, kUserColumns);
-  auto cats = db_.Prepare("SELECT cat_logo FROM god_categories WHERE uid = ?1 ORDER BY position");
+  auto& cats = Kept("SELECT cat_logo FROM god_categories WHERE uid = ?1 ORDER BY position");
   cats.BindAll(user.uid);
   while (cats.Step()) user.god_cat_logos.push_back(cats.Text(0));
+  cats.Reset();
   return user;
 }
 
