@@ -97,7 +97,7 @@ class Listener {
   int input_ = -1;
 };
 
-std::string Player() { return std::string(TALVO_BIN_DIR) + "/music_test_player"; }
+std::string BuiltPlayer() { return std::string(TALVO_BIN_DIR) + "/music_test_player"; }
 
 class MusicE2eTest : public RoomLobbyE2eTest {
  protected:
@@ -205,6 +205,14 @@ class MusicE2eTest : public RoomLobbyE2eTest {
   PulseDaemon daemon_;
   std::string output_;  // the user's output device
   std::string prefilled_;  // the selection's path as the last Choose found it
+
+  // The test's own copy of the test player: the program ends every process of a chosen path,
+  // so tests running side by side must not share one.
+  std::string Player() {
+    const std::string path = dir_.path() + "music_test_player";
+    if (!std::filesystem::exists(path)) std::filesystem::copy_file(BuiltPlayer(), path);
+    return path;
+  }
   ::ScopedTempDir dir_;
   std::unique_ptr<Listener> b_;
 };
