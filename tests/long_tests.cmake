@@ -2,8 +2,8 @@
 # (seconds, at two tests a core), so CTest starts them first on a fresh machine. Those that
 # mostly wait (a minute of lost links, retry timers of 2 s, real-time play-out, peers) also run
 # in shards side by side. Any test not listed costs nothing and runs whole.
+talvo_long_test(im_delivery_e2e_tests COST 200 SHARDS 2)
 talvo_long_test(room_e2e_tests COST 140 SHARDS 2)
-talvo_long_test(im_delivery_e2e_tests COST 120 SHARDS 2)
 talvo_long_test(lobby_e2e_tests COST 105 SHARDS 2)
 talvo_long_test(room_gift_banner_e2e_tests COST 100 SHARDS 2)
 talvo_long_test(room_three_peer_e2e_tests COST 95 SHARDS 2)
