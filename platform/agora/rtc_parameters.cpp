@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/json_reader.h"
 #include "platform/agora/rtc_engine.h"
 
 namespace agora_sdk {
@@ -16,11 +17,10 @@ namespace {
 
 bool ParseJson(const char* text, Json::Value* value) {
   if (!text) return false;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  const std::size_t size = std::strlen(text);
-  return reader->parse(text, text + size, value, &errors);
+  std::optional<Json::Value> parsed = nbase::ReadJson(text);
+  if (!parsed) return false;
+  *value = std::move(*parsed);
+  return true;
 }
 
 bool IsKey(const std::string& key, const char* name) { return key == name; }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/base/json_reader.h"
 #include "platform/media/media_constants.h"
 
 namespace media {
@@ -57,15 +58,9 @@ Json::Value ReadConf(const std::string& program_dir) {
   if (!file) return Json::Value();
   std::ostringstream text;
   text << file.rdbuf();
-  const std::string json = text.str();
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  std::string errors;
-  if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) {
-    return Json::Value();
-  }
-  return root;
+  std::optional<Json::Value> root = nbase::ReadJson(text.str());
+  if (!root || !root->isObject()) return Json::Value();
+  return std::move(*root);
 }
 
 std::string Setting(const char* env, const Json::Value& conf, const char* key) {

@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <memory>
+#include <optional>
 #include <sstream>
+
+#include "platform/base/json_reader.h"
 
 namespace voicesdk {
 
@@ -15,16 +17,9 @@ std::string SdkSetting(const std::string& program_dir, const char* env, const ch
   if (!file) return "";
   std::ostringstream text;
   text << file.rdbuf();
-  const std::string json = text.str();
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  std::string errors;
-  if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject() ||
-      !root[conf_key].isString()) {
-    return "";
-  }
-  return root[conf_key].asString();
+  const std::optional<Json::Value> root = nbase::ReadJson(text.str());
+  if (!root || !root->isObject() || !(*root)[conf_key].isString()) return "";
+  return (*root)[conf_key].asString();
 }
 
 }  // namespace voicesdk

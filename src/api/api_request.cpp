@@ -1,10 +1,10 @@
 #include "api/api_request.h"
 
-#include <json/reader.h>
-
-#include <memory>
+#include <optional>
+#include <utility>
 
 #include "app/log/log_secrets.h"
+#include "platform/base/json_reader.h"
 #include "common/json/json_write.h"
 
 void ApiRequest::AddParam(const std::string& key, const std::string& value) {
@@ -28,13 +28,10 @@ std::string ApiRequest::GetLogBody() const {
   if (body.empty()) {
     masked = params;
   } else {
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
     // A body that is not JSON is read as a form.
-    if (!reader->parse(body.data(), body.data() + body.size(), &masked, &errors)) {
-      return MaskSecretsInForm(body);
-    }
+    std::optional<Json::Value> parsed = nbase::ReadJson(body);
+    if (!parsed) return MaskSecretsInForm(body);
+    masked = std::move(*parsed);
   }
   MaskSecretMembers(masked);
   return WriteCompactJson(masked);

@@ -1,6 +1,5 @@
 #include "im/force_push_manager.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <memory>
@@ -11,6 +10,7 @@
 #include "common/json/json_write.h"
 #include "im/im_account.h"
 #include "im/user_db.h"
+#include "platform/base/json_reader.h"
 #include "platform/base/string_util.h"
 
 namespace nim_comp {
@@ -57,16 +57,10 @@ std::string ForcePushManager::ToStoredText(const std::vector<ForcePushInfo>& rec
 }
 
 std::vector<ForcePushInfo> ForcePushManager::FromStoredText(const std::string& data) {
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  std::string errors;
   std::vector<ForcePushInfo> records;
-  if (!reader->parse(data.data(), data.data() + data.size(), &value, &errors) ||
-      !value.isArray()) {
-    return records;
-  }
-  for (const Json::Value& element : value) {
+  const std::optional<Json::Value> value = nbase::ReadJson(data);
+  if (!value || !value->isArray()) return records;
+  for (const Json::Value& element : *value) {
     records.push_back({StringMember(element, kKeyMsgBody), StringMember(element, kKeyId),
                        StringMember(element, kKeyUuid)});
   }

@@ -3,35 +3,24 @@
 
 #include <json/json.h>
 
-#include <memory>
 #include <string>
+
+#include "platform/base/json_reader.h"
 
 namespace nim_common {
 
 // The object the text holds; an empty object for anything else (no text, not JSON, an array).
 inline Json::Value ParseJsonObject(const std::string& text) {
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &root, &errors) ||
-      !root.isObject()) {
-    return Json::Value(Json::objectValue);
-  }
-  return root;
+  std::optional<Json::Value> root = nbase::ReadJson(text);
+  if (!root || !root->isObject()) return Json::Value(Json::objectValue);
+  return std::move(*root);
 }
 
 // The array the text holds; an empty array for anything else.
 inline Json::Value ParseJsonArray(const std::string& text) {
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &root, &errors) ||
-      !root.isArray()) {
-    return Json::Value(Json::arrayValue);
-  }
-  return root;
+  std::optional<Json::Value> root = nbase::ReadJson(text);
+  if (!root || !root->isArray()) return Json::Value(Json::arrayValue);
+  return std::move(*root);
 }
 
 inline std::string CompactJson(const Json::Value& value) {

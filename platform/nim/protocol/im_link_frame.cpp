@@ -2,18 +2,15 @@
 
 #include <json/json.h>
 
-#include <climits>
-#include <memory>
-
+#include "platform/base/json_reader.h"
 #include "platform/nim/protocol/im_link_protocol.h"
 
 namespace im_link {
 
 namespace {
 
-bool FitsInt(const Json::Value& value) {
-  return value.isIntegral() && value.asInt64() >= INT_MIN && value.asInt64() <= INT_MAX;
-}
+// isInt, not isIntegral: the library throws when asked for a whole number out of its range.
+bool FitsInt(const Json::Value& value) { return value.isInt(); }
 
 }  // namespace
 
@@ -30,15 +27,13 @@ std::string BuildFrame(const std::string& type, std::int64_t rid, std::optional<
 }
 
 std::optional<Frame> ParseFrame(const std::string& text, std::string* error) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-    *error = "not JSON";
+  nbase::JsonReadError read_error = nbase::JsonReadError::kNone;
+  const std::optional<Json::Value> parsed = nbase::ReadJson(text, &read_error);
+  if (!parsed) {
+    *error = nbase::JsonReadErrorText(read_error);
     return std::nullopt;
   }
+  const Json::Value& root = *parsed;
   if (!root.isObject()) {
     *error = "not a JSON object";
     return std::nullopt;
@@ -52,7 +47,7 @@ std::optional<Frame> ParseFrame(const std::string& text, std::string* error) {
   frame.type = type.asString();
   if (root.isMember(kKeyRequestId)) {
     const Json::Value& rid = root[kKeyRequestId];
-    if (!rid.isIntegral() || rid.asInt64() < 0) {
+    if (!rid.isInt64() || rid.asInt64() < 0) {
       *error = "request id is not a whole number";
       return std::nullopt;
     }

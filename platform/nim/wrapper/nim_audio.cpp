@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/base/json_reader.h"
 #include "platform/nim/c_api/nim_audio_def.h"
 #include "platform/nim/wrapper/post_to_ui.h"
 #include "platform/nim/wrapper/sdk_loader.h"
@@ -185,12 +186,9 @@ bool Audio::EnumCaptureDevice() {
 
 std::vector<CaptureDevice> Audio::ParseDevices(const std::string& json) {
   std::vector<CaptureDevice> devices;
-  Json::Value list;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(json.data(), json.data() + json.size(), &list, &errors) || !list.isArray()) return devices;
-  for (const Json::Value& item : list) {
+  const std::optional<Json::Value> list = nbase::ReadJson(json);
+  if (!list || !list->isArray()) return devices;
+  for (const Json::Value& item : *list) {
     if (!item.isObject() || !item[kNIMAudioDeviceId].isString()) continue;
     const Json::Value& name = item[kNIMAudioDeviceName];
     devices.push_back({item[kNIMAudioDeviceId].asString(), name.isString() ? name.asString() : ""});

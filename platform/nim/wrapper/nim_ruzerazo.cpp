@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/base/json_reader.h"
 #include "platform/nim/c_api/nim_ruzerazo_def.h"
 #include "platform/nim/c_api/nim_ruzerazo_keys.h"
 #include "platform/nim/common/json_text.h"
@@ -46,14 +47,9 @@ void Read(const Json::Value& v, const char* key, std::vector<std::string>& out) 
 }
 
 Json::Value ParseAny(const char* text) {
-  Json::Value root;
-  if (!text || !*text) return root;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  const std::string s(text);
-  if (!reader->parse(s.data(), s.data() + s.size(), &root, &errors)) return Json::Value();
-  return root;
+  if (!text || !*text) return Json::Value();
+  std::optional<Json::Value> root = nbase::ReadJson(text);
+  return root ? std::move(*root) : Json::Value();
 }
 
 template <typename T>

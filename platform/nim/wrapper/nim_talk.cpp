@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/base/json_reader.h"
 #include "platform/nim/c_api/nim_talk_def.h"
 #include "platform/nim/common/json_text.h"
 #include "platform/nim/protocol/im_talk_protocol.h"
@@ -64,13 +65,8 @@ std::optional<bool> OptionalFlagOf(const Json::Value& object, const char* key) {
 Json::Value ServerExtOf(const Json::Value& value) {
   if (value.isObject()) return value;
   if (!value.isString() || value.asString().empty()) return Json::Value();
-  Json::Value parsed;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  const std::string& text = value.asString();
-  if (reader->parse(text.data(), text.data() + text.size(), &parsed, &errors) && parsed.isObject())
-    return parsed;
+  std::optional<Json::Value> parsed = nbase::ReadJson(value.asString());
+  if (parsed && parsed->isObject()) return std::move(*parsed);
   return value;
 }
 
@@ -155,7 +151,7 @@ bool ParseMessage(const Json::Value& json, IMMessage* msg) {
   msg->session_type_ = static_cast<NIMSessionType>(IntOrZeroOf(json, talk::kMsgToType));
   msg->receiver_accid_ = TextOrJsonOf(json, talk::kMsgToAccid);
   msg->sender_accid_ = TextOrJsonOf(json, talk::kMsgFromId);
-  msg->timetag_ = json[talk::kMsgTime].isIntegral() ? json[talk::kMsgTime].asInt64() : 0;
+  msg->timetag_ = json[talk::kMsgTime].isInt64() ? json[talk::kMsgTime].asInt64() : 0;
   msg->content_ = TextOrJsonOf(json, talk::kMsgBody);
   msg->type_ = static_cast<NIMMessageType>(IntOrZeroOf(json, talk::kMsgType));
   msg->attach_ = TextOrJsonOf(json, talk::kMsgAttach);

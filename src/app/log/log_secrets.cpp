@@ -10,9 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include <json/reader.h>
-
 #include "common/json/json_write.h"
+#include "platform/base/json_reader.h"
 #include "platform/base/no_destructor.h"
 
 namespace {
@@ -89,16 +88,12 @@ void MaskAll(Json::Value& value, bool remember, LogSecretShape shape) {
 }
 
 // The text parsed as JSON. A text nested deeper than the reader's limit is not JSON to the log
-// (the reader throws on it, and a log line must never end the program).
+// (a log line must never end the program).
 bool ParseWhole(std::string_view text, Json::Value* value) {
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  try {
-    return reader->parse(text.data(), text.data() + text.size(), value, &errors);
-  } catch (const Json::Exception&) {
-    return false;
-  }
+  std::optional<Json::Value> parsed = nbase::ReadJson(text);
+  if (!parsed) return false;
+  *value = std::move(*parsed);
+  return true;
 }
 
 // A JSON object or array written as a string (an attachment, an extension), parsed; nullopt

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include <json/reader.h>
+#include "platform/base/json_reader.h"
 
 namespace {
 
@@ -204,15 +204,11 @@ std::vector<std::string> JsonStringList(const Json::Value& object, const char* k
 }
 
 bool ParseJsonObject(std::string_view text, Json::Value& out) {
-  // One reader per thread, made once: making a reader (its settings are a JSON object of their
-  // own) costs about as much as parsing a room message, and messages come many a second. A
-  // reader is not shared between threads, and starts afresh on every parse.
-  thread_local const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-  try {
-    return reader->parse(text.data(), text.data() + text.size(), &out, nullptr) && out.isObject();
-  } catch (const std::exception&) {
-    // The library throws on absurd nesting, whatever a sender chose to put there.
+  std::optional<Json::Value> value = nbase::ReadJson(text);
+  if (!value || !value->isObject()) {
     out = Json::Value();
     return false;
   }
+  out = std::move(*value);
+  return true;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/base/json_reader.h"
 #include "platform/nim/common/program_dir.h"
 
 namespace nim_sdk {
@@ -43,16 +44,10 @@ long PositiveMs(const std::string& text) {
 }  // namespace
 
 ServiceConfig ParseServiceConfig(const std::string& json_text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  std::string errors;
-  if (!reader->parse(json_text.data(), json_text.data() + json_text.size(), &root, &errors) ||
-      !root.isObject()) {
-    return {};
-  }
-  return {StringMember(root, kServiceConfAddressKey), StringMember(root, kServiceConfCaKey),
-          PositiveMs(root[kServiceConfDebugTimeoutCapKey])};
+  const std::optional<Json::Value> root = nbase::ReadJson(json_text);
+  if (!root || !root->isObject()) return {};
+  return {StringMember(*root, kServiceConfAddressKey), StringMember(*root, kServiceConfCaKey),
+          PositiveMs((*root)[kServiceConfDebugTimeoutCapKey])};
 }
 
 ServiceConfig LoadServiceConfig() { return LoadServiceConfig(nim_common::ProgramDir()); }

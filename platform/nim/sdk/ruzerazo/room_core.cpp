@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/json_reader.h"
 #include "platform/nim/c_api/nim_ruzerazo_keys.h"
 #include "platform/nim/common/json_text.h"
 #include "platform/nim/protocol/im_link_protocol.h"
@@ -23,15 +24,6 @@ using nim_common::CompactJson;
 using nim_common::ParseJsonObject;
 
 constexpr int kConnectingSteps = 4;  // steps 1 to 4 before the result
-
-std::optional<Json::Value> ParseJson(const std::string& text) {
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return std::nullopt;
-  return root;
-}
 
 Json::Value RoomData(std::int64_t room_id) {
   Json::Value data(Json::objectValue);
@@ -76,7 +68,7 @@ RoomCore::Callbacks RoomCore::Snapshot() {
 
 bool RoomCore::Enter(std::int64_t room_id, const std::string& token,
                      const std::string& info_json) {
-  const std::optional<Json::Value> info = ParseJson(info_json.empty() ? "{}" : info_json);
+  const std::optional<Json::Value> info = nbase::ReadJson(info_json.empty() ? "{}" : info_json);
   if (room_id <= 0 || token.empty() || !info || !info->isObject()) return false;
   Json::Value kept(Json::objectValue);
   for (const char* key : {room::kKeyNick, room::kKeyAvatar, room::kKeyExt, room::kKeyNotifyExt}) {
@@ -171,7 +163,7 @@ void RoomCore::OnLinkEvent(LinkPort::Event event, const std::string& type,
                            const std::string& data) {
   switch (event) {
     case LinkPort::Event::kNotice: {
-      const std::optional<Json::Value> parsed = ParseJson(data);
+      const std::optional<Json::Value> parsed = nbase::ReadJson(data);
       if (!parsed || !parsed->isObject()) return SdkLog("dropped a malformed " + type);
       return OnNotice(type, *parsed);
     }
@@ -261,7 +253,7 @@ void RoomCore::GetMembers(std::int64_t room_id, const std::string& query_json,
 void RoomCore::GetMembersByIds(std::int64_t room_id, const std::string& ids_json,
                                nim_ruzerazo_get_members_cb_func cb, const void* user_data) {
   Json::Value data = RoomData(room_id);
-  const std::optional<Json::Value> ids = ParseJson(ids_json);
+  const std::optional<Json::Value> ids = nbase::ReadJson(ids_json);
   data[room::kKeyIds] = ids && ids->isArray() ? *ids : Json::Value(Json::arrayValue);
   LinkPort::Request(room::kTypeMembersByIds, CompactJson(data),
                     [room_id, cb, user_data](int code, const std::string& reply) {

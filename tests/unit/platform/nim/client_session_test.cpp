@@ -517,7 +517,13 @@ TEST_F(ClientSessionTest, FramesThatMakeNoSenseAreDroppedAndTheLinkStays) {
         std::string(R"({"type":"kick_other","data":{"device_ids":[1,2]}})"),
         std::string(R"({"type":"login","rid":"x","code":200})"),
         std::string(R"({"type":"logout","rid":999,"code":200})"),
-        std::string(R"({"type":"multispot","data":{"notify_type":"2"}})")}) {
+        std::string(R"({"type":"multispot","data":{"notify_type":"2"}})"),
+        // Nesting past any message of ours, and numbers past the library's whole numbers.
+        std::string(1001, '[') + std::string(1001, ']'),
+        R"({"type":"kickout","data":{"x":)" + std::string(1001, '[') + std::string(1001, ']') + "}}",
+        std::string(R"({"type":"login","rid":18446744073709551615,"code":200})"),
+        std::string(R"({"type":"login","rid":1e19,"code":200})"),
+        std::string(R"({"type":"kickout","code":18446744073709551615,"data":{}})")}) {
     link.Receive(text);
   }
   EXPECT_TRUE(link.usable());
