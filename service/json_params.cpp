@@ -2,19 +2,22 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
-#include <json/reader.h>
+#include "platform/base/json_reader.h"
 
 namespace talvo::service {
 
-std::optional<Json::Value> ParseJson(std::string_view text) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return std::nullopt;
+namespace {
+
+// A request body's own bound (http_server.cpp): nothing the service reads is larger.
+constexpr std::size_t kJsonParamsMaxBytes = 8 * 1024 * 1024;
+
+}  // namespace
+
+std::optional<Json::Value> ParseJson(std::string_view text, std::string* error) {
+  nbase::JsonReadError failure = nbase::JsonReadError::kNone;
+  std::optional<Json::Value> value = nbase::ReadJson(text, &failure, kJsonParamsMaxBytes);
+  if (!value && error) *error = nbase::JsonReadErrorText(failure);
   return value;
 }
 

@@ -10,8 +10,11 @@
 
 namespace talvo::service {
 
-// JSON text to value; nullopt when it is not JSON.
-std::optional<Json::Value> ParseJson(std::string_view text);
+// The service's one reader of JSON that comes from outside (request bodies, link frames' texts,
+// stored messages, operator commands): the text's value, or nullopt when it is not JSON, larger
+// than a request body may be or nested deeper than any message of ours. Never throws; the
+// reason, when asked for, is a short text fit for a log or an error answer.
+std::optional<Json::Value> ParseJson(std::string_view text, std::string* error = nullptr);
 
 std::string TextParam(const Json::Value& params, std::string_view key);
 // The number of characters (UTF-8 code points) of a text.

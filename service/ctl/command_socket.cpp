@@ -16,6 +16,7 @@
 #include <boost/asio/write.hpp>
 
 #include "service/ctl/ctl_protocol.h"
+#include "service/json_params.h"
 
 namespace talvo::service {
 
@@ -35,16 +36,10 @@ std::string Answer(const CommandResult& result) {
 }
 
 CommandResult RunLine(const CommandTable& commands, const std::string& line) {
-  Json::Value request;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(line.data(), line.data() + line.size(), &request, &errors) ||
-      !request.isArray()) {
-    return CommandResult::Fail("the request is no JSON array");
-  }
+  const std::optional<Json::Value> request = ParseJson(line);
+  if (!request || !request->isArray()) return CommandResult::Fail("the request is no JSON array");
   std::vector<std::string> words;
-  for (const Json::Value& word : request) {
+  for (const Json::Value& word : *request) {
     if (!word.isString()) return CommandResult::Fail("the request holds something else than texts");
     words.push_back(word.asString());
   }

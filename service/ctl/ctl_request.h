@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/json_reader.h"
 #include "service/ctl/ctl_protocol.h"
 
 namespace talvo::service::ctl {
@@ -89,16 +90,13 @@ inline Answer Ask(const std::filesystem::path& data_dir, const std::vector<std::
   ::shutdown(fd, SHUT_WR);
   const std::string text = detail::ReadAll(fd);
 
-  Json::Value answer;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &answer, &errors) ||
-      !answer.isObject() || !answer[kKeyOk].isBool()) {
+    const std::optional<Json::Value> answer = nbase::ReadJson(text);
+  if (!answer || !answer->isObject() || !(*answer)[kKeyOk].isBool() ||
+      !(*answer)[kKeyOutput].isString()) {
     return detail::Unreached("no answer from the service");
   }
-  return {answer[kKeyOk].asBool() ? Answer::Status::kDone : Answer::Status::kRefused,
-          answer[kKeyOutput].asString()};
+  return {(*answer)[kKeyOk].asBool() ? Answer::Status::kDone : Answer::Status::kRefused,
+          (*answer)[kKeyOutput].asString()};
 }
 
 // How `talvo-service ctl` ends on the answer: 0 done, 1 refused by the service, 2 not reached.

@@ -6,6 +6,8 @@
 #include <optional>
 #include <sstream>
 
+#include "service/json_params.h"
+
 namespace talvo::service {
 
 namespace {
@@ -47,13 +49,9 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
             [&gateway](const std::vector<std::string>& args) {
               const auto type = NumberArg(args[1], 1, 99999);
               if (!type) return CommandResult::Fail("TYPE is a positive number");
-              Json::Value data;
-              Json::CharReaderBuilder reader;
-              std::string errors;
-              std::istringstream in(args[2]);
-              if (!Json::parseFromStream(reader, in, &data, &errors) || !data.isObject()) {
-                return CommandResult::Fail("DATA is a JSON object");
-              }
+              const std::optional<Json::Value> parsed = ParseJson(args[2]);
+              if (!parsed || !parsed->isObject()) return CommandResult::Fail("DATA is a JSON object");
+              const Json::Value& data = *parsed;
               std::string error;
               const auto reached = gateway.rooms().SendCustomAs(
                   args[0], *type, data, args.size() > 3 ? args[3] : std::string(), &error);
@@ -140,14 +138,10 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
             [&gateway](const std::vector<std::string>& args) {
               const auto user = gateway.FindUser(args[0]);
               if (!user) return CommandResult::Fail("no account " + args[0]);
-              Json::Value msg;
-              Json::CharReaderBuilder builder;
-              std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-              std::string errors;
-              if (!reader->parse(args[1].data(), args[1].data() + args[1].size(), &msg, &errors))
-                return CommandResult::Fail("JSON is not JSON");
+              const std::optional<Json::Value> msg = ParseJson(args[1]);
+              if (!msg) return CommandResult::Fail("JSON is not JSON");
               std::string error;
-              const int code = gateway.talk().SendAs(user->uid, user->token, msg, &error);
+              const int code = gateway.talk().SendAs(user->uid, user->token, *msg, &error);
               return CommandResult{code == 200, std::to_string(code) + (error.empty() ? "" : " " + error)};
             });
   table.Add("follow", "FOLLOWER FOLLOWEE 0|1", 3, 3,

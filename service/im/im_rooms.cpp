@@ -8,8 +8,8 @@
 #include "platform/nim/protocol/im_link_protocol.h"
 #include "platform/nim/protocol/im_room_protocol.h"
 #include "service/room/room_command_codes.h"
+#include "service/json_params.h"
 #include "service/store.h"
-#include <json/reader.h>
 #include <json/writer.h>
 
 namespace talvo::service {
@@ -392,13 +392,9 @@ int ImRooms::RelayCheck(const Member& member, std::int64_t chat_room_id, int typ
   if (member.temp_mute || mute != chat_mutes_.end()) return room::kCodeMuted;
   if (type != rc::kImTypeCustom) return im::kCodeOk;
   // Members may send only the custom types their clients send one another.
-  Json::Value envelope;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  std::istringstream in(attach);
-  if (!Json::parseFromStream(builder, in, &envelope, &errors) || !envelope.isObject()) {
-    return room::kCodeBlacklisted;
-  }
+  const std::optional<Json::Value> parsed = ParseJson(attach);
+  if (!parsed || !parsed->isObject()) return room::kCodeBlacklisted;
+  const Json::Value& envelope = *parsed;
   const Json::Value& data = envelope[rc::kCustomData];
   switch (CustomType(envelope)) {
     case rc::kCustomUserNotice:

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/nim/protocol/im_talk_protocol.h"
+#include "service/json_params.h"
 
 namespace talvo::service {
 
@@ -17,12 +18,8 @@ std::string Compact(const Json::Value& value) {
 }
 
 Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-  return value;
+  std::optional<Json::Value> value = ParseJson(text);
+  return value ? std::move(*value) : Json::Value();
 }
 
 // What a message's text grows by in an answer: the delivery's "feature" and the comma.

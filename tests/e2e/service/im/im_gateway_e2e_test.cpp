@@ -273,6 +273,25 @@ TEST_F(ImGatewayTest, FramesThatMakeNoSenseAreDroppedAndTheLinkServesOn) {
   EXPECT_EQ(Code(other->WaitForAnswer(other->SendRequest(im::kTypePing))), 200);
 }
 
+TEST_F(ImGatewayTest, AFrameNestedPastAnyMessageOfOursIsDroppedBeforeLogin) {
+  // About 2 KB, the first frame of a link nobody logged in on: it ended the service once.
+  const std::string deep = std::string(1001, '[') + std::string(1001, ']');
+  auto client = Connect(*service_);
+  ASSERT_TRUE(client);
+  for (const std::string& text :
+       {deep, R"({"type":"login","rid":1,"data":{"account":)" + deep + "}}",
+        std::string(R"({"type":"ping","rid":18446744073709551615})"),
+        std::string(R"({"type":"ping","rid":2,"code":1e19})")}) {
+    client->SendText(text);
+  }
+  EXPECT_EQ(Code(client->WaitForAnswer(client->SendRequest(im::kTypePing))), 200);
+  EXPECT_EQ(Code(client->Login(Token("13800000011"), im::kClientPc, "pc")), 200);
+  std::ifstream log(service_->data_dir() / "stderr.log");
+  const std::string errors(std::istreambuf_iterator<char>(log), {});
+  EXPECT_NE(errors.find("JSON nested too deep"), std::string::npos);
+  EXPECT_NE(errors.find("request id is not a whole number"), std::string::npos);
+}
+
 TEST_F(ImGatewayTest, TheOperatorsMistakesAreRefused) {
   std::string output;
   EXPECT_EQ(service_->Ctl({"cut", "13899999999"}, &output), 1);

@@ -391,5 +391,19 @@ TEST_F(VoiceRoomsTest, ControlFramesThatMakeNoSenseAreLoggedAndDropped) {
   EXPECT_TRUE(voice.link->WaitForEnd());
 }
 
+TEST_F(VoiceRoomsTest, AFrameNestedPastAnyMessageOfOursIsDroppedBeforeLogin) {
+  const VoiceAccount a = Account("13800000001");
+  VoiceLink voice = Connect();
+  const std::string deep = std::string(1001, '[') + std::string(1001, ']');
+  voice.link->SendText(deep);
+  voice.link->SendText(R"({"type":"login","rid":5,"data":)" + deep + "}");
+  voice.link->SendText(R"({"type":"ping","rid":1e19})");
+  EXPECT_TRUE(WaitUntil([&] {
+    return StderrLog().find("dropped JSON nested too deep") != std::string::npos;
+  }, 5s)) << StderrLog();
+  ASSERT_EQ(Code(ZegoLogin(voice, a, kZegoRoom)), vc::kCodeOk);
+  EXPECT_EQ(Code(voice.Request(vc::kTypePing)), vc::kCodeOk);
+}
+
 }  // namespace
 }  // namespace talvo_test
