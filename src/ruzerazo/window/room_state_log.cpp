@@ -1,8 +1,5 @@
 #include "ruzerazo/window/room_state_log.h"
 
-#include <memory>
-
-#include <json/reader.h>
 #include <json/value.h>
 
 #include "app/log/log_secrets.h"
@@ -29,12 +26,8 @@ Json::ArrayIndex Count(const Json::Value& list) { return list.isArray() ? list.s
 }  // namespace
 
 std::string SummarizeRoomStateReply(std::string_view reply) {
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value envelope;
-  std::string errors;
-  if (!reader->parse(reply.data(), reply.data() + reply.size(), &envelope, &errors) ||
-      !envelope.isObject()) {
+  if (!ParseJsonObject(reply, envelope)) {
     return "not JSON, " + std::to_string(reply.size()) + " bytes";
   }
   const std::string status = JsonString(envelope, kKeyStatus);
