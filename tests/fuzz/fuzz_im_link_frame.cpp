@@ -14,9 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!frame) return 0;
   const Json::Value& body = frame->data;
   for (const Json::Value* msg : {&body, &body["msg"]}) {
-    im_talk::ReadOutgoing(*msg);
-    im_talk::ReadDelivered(*msg);
-    im_talk::ContentBytes(*msg);
+    // The size is only ever measured on a message already read whole.
+    for (const im_talk::MessageCheck& check : {im_talk::ReadOutgoing(*msg), im_talk::ReadDelivered(*msg)}) {
+      if (check.msg) im_talk::ContentBytes(*check.msg);
+    }
   }
   for (const char* key : {im_link::kKeyCode, im_link::kKeyRequestId, im_link::kKeyType}) {
     im_link::IntMember(body, key, 0);
