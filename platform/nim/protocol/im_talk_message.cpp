@@ -18,9 +18,8 @@ constexpr std::size_t kMaxIdBytes = 128;
 
 MessageCheck Refuse(int code, std::string error) { return {std::nullopt, code, std::move(error)}; }
 
-bool IsInt(const Json::Value& value) {
-  return value.isIntegral() && value.asInt64() >= INT_MIN && value.asInt64() <= INT_MAX;
-}
+// isInt, not isIntegral: the library throws when asked for a whole number out of its range.
+bool IsInt(const Json::Value& value) { return value.isInt(); }
 
 // A text member that must be there and not be empty.
 bool Id(const Json::Value& msg, const char* key) {
