@@ -80,7 +80,7 @@ MessageCheck ReadDelivered(const Json::Value& msg) {
   if (!Id(msg, kMsgFromId)) return Refuse(kCodeBadMessage, "no sender");
   kept[kMsgFromId] = msg[kMsgFromId];
   const Json::Value& time = msg[kMsgTime];
-  if (!time.isIntegral() || time.asInt64() <= 0) return Refuse(kCodeBadMessage, "no time");
+  if (!time.isInt64() || time.asInt64() <= 0) return Refuse(kCodeBadMessage, "no time");
   kept[kMsgTime] = Json::Int64(time.asInt64());
   if (!IsInt(msg[kMsgFeature])) return Refuse(kCodeBadMessage, "no feature");
   kept[kMsgFeature] = msg[kMsgFeature].asInt();
