@@ -7,6 +7,11 @@ namespace talvo_driver {
 // The Unix socket the driver listens on; set by the test, read only by the driver library.
 inline constexpr char kSocketEnv[] = "TALVO_DRIVER_SOCKET";
 
+// Typing sends one key a character, each handled by the edit before the next: a long text gets
+// this much more time per character on both sides, beyond the usual bounds, so a loaded
+// machine typing thousands of characters is not taken for a hung UI thread.
+inline constexpr int kTypingMillisecondsPerCharacter = 20;
+
 namespace cmd {
 inline constexpr char kHello[] = "hello";
 inline constexpr char kWindows[] = "windows";

@@ -46,6 +46,17 @@ std::optional<Json::Value> FromLine(const std::string& line) {
   return value;
 }
 
+// The extra time the driver takes to type a request's text (see kTypingMillisecondsPerCharacter).
+std::chrono::milliseconds TypingAllowance(const Json::Value& request) {
+  std::int64_t characters = 0;  // UTF-8 bytes: never fewer than the characters typed
+  auto count = [&characters](const Json::Value& one) {
+    if (one[key::kCmd].asString() == cmd::kType) characters += static_cast<std::int64_t>(one[key::kText].asString().size());
+  };
+  count(request);
+  for (const Json::Value& each : request[key::kRequests]) count(each);
+  return std::chrono::milliseconds(characters * talvo_driver::kTypingMillisecondsPerCharacter);
+}
+
 Json::Value Request(const char* command, const ControlRef& ref = {}) {
   Json::Value request(Json::objectValue);
   request[key::kCmd] = command;
@@ -160,7 +171,7 @@ std::optional<Json::Value> TalvoDriver::Call(Json::Value request) {
     }
     done += static_cast<size_t>(n);
   }
-  const auto deadline = std::chrono::steady_clock::now() + kAnswerBound;
+  const auto deadline = std::chrono::steady_clock::now() + kAnswerBound + TypingAllowance(request);
   size_t end;
   while ((end = pending_.find('\n')) == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

@@ -93,6 +93,21 @@ QStringList Strings(const QJsonValue& value) {
   return list;
 }
 
+// The characters a request types, its batch's included: each is a key the edit handles.
+qsizetype TypedCharacters(const QJsonObject& request) {
+  const QString command = request.value(key::kCmd).toString();
+  if (command == cmd::kType) return request.value(key::kText).toString().size();
+  qsizetype total = 0;
+  if (command == cmd::kBatch) {
+    for (const QJsonValue& each : request.value(key::kRequests).toArray()) {
+      if (each.toObject().value(key::kCmd).toString() == cmd::kType) {
+        total += each.toObject().value(key::kText).toString().size();
+      }
+    }
+  }
+  return total;
+}
+
 }  // namespace
 
 std::string CommandHandler::HandleLine(const std::string& line) {
@@ -105,7 +120,8 @@ std::string CommandHandler::HandleLine(const std::string& line) {
   } else {
     std::lock_guard lock(one_at_a_time_);
     QString error;
-    std::optional<QJsonObject> result = invoker_->Run([this, request] { return Execute(request); }, &error);
+    const std::chrono::milliseconds typing(TypedCharacters(request) * kTypingMillisecondsPerCharacter);
+    std::optional<QJsonObject> result = invoker_->Run([this, request] { return Execute(request); }, &error, typing);
     answer = result ? *result : Error(error);
   }
   answer.insert(key::kOk, !answer.contains(key::kError));

@@ -50,7 +50,8 @@ class Completion {
 
 UiInvoker::UiInvoker(std::chrono::milliseconds bound) : bound_(bound), state_(std::make_shared<State>()) {}
 
-std::optional<QJsonObject> UiInvoker::Run(std::function<QJsonObject()> work, QString* error) {
+std::optional<QJsonObject> UiInvoker::Run(std::function<QJsonObject()> work, QString* error,
+                                          std::chrono::milliseconds allowance) {
   auto outcome = std::make_shared<Outcome>();
   {
     std::lock_guard lock(state_->mutex);
@@ -72,7 +73,7 @@ std::optional<QJsonObject> UiInvoker::Run(std::function<QJsonObject()> work, QSt
       },
       Qt::QueuedConnection);
   std::unique_lock lock(state_->mutex);
-  if (!state_->changed.wait_for(lock, bound_, [&] { return outcome->done || state_->stopped; })) {
+  if (!state_->changed.wait_for(lock, bound_ + allowance, [&] { return outcome->done || state_->stopped; })) {
     *error = QStringLiteral("the UI thread did not answer in time");
     return std::nullopt;
   }

@@ -18,8 +18,9 @@ class UiInvoker {
   explicit UiInvoker(std::chrono::milliseconds bound = std::chrono::seconds(30));
 
   // The work's answer, or nullopt with `error` set. What the work touches must outlive it: it
-  // may run after a wait that gave up.
-  std::optional<QJsonObject> Run(std::function<QJsonObject()> work, QString* error);
+  // may run after a wait that gave up. `allowance` lengthens this one wait beyond the bound.
+  std::optional<QJsonObject> Run(std::function<QJsonObject()> work, QString* error,
+                                 std::chrono::milliseconds allowance = {});
   // Wakes every wait; later runs fail at once.
   void Stop();
 
