@@ -1,6 +1,6 @@
 // Room features still to come (emoji panel, rank lists, blind-date rounds, dispatch orders,
-// guard seats, user card, audition records): each
-// entry exists under its name and says in the log that it did nothing.
+// guard seats, audition records): each entry exists under its name and says in the log that
+// it did nothing.
 #include "app/log/log.h"
 #include "app/threads.h"
 #include "ruzerazo/window/ruzerazo_form.h"
