@@ -59,6 +59,7 @@ void MusicRing::PushFrames(const std::int16_t* samples, std::size_t frames) {
 
 void MusicRing::Push(std::span<const std::uint8_t> bytes) {
   const std::size_t frames = bytes.size() / kFrameBytes;
+  if (frames == 0) return;  // a part frame is dropped; nothing to copy (memcpy takes no null)
   std::vector<std::int16_t> samples(frames * kMusicChannels);
   std::memcpy(samples.data(), bytes.data(), frames * kFrameBytes);
   std::lock_guard guard(mutex_);
