@@ -93,7 +93,8 @@ TEST_F(MusicMixingE2eTest, RefusedPathsEndNothingAndCaptureNothing) {
       {was_executable, "a file that is not executable"},
       {"music_test_player", "a relative path"},
       {"", "an empty path"},
-      {"/" + std::string(5000, 'a'), "an over-long path"},
+      // An over-long path is refused by the same check (its unit table): typed here key by key
+      // it took minutes on a loaded machine under the sanitizers.
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -122,11 +123,13 @@ TEST_F(MusicMixingE2eTest, KwMusicIsRestartedItsServiceCapturedAndAMissingServic
   // No service: the wait ends after its bound, the button unchanged; the window answers meanwhile.
   const auto chosen_at = std::chrono::steady_clock::now();
   ASSERT_TRUE(Choose(folder + "KwMusic.exe"));
-  EXPECT_TRUE(WaitUntil([&] { return !old.Running(); }, 5s)) << "the running KwMusic.exe is ended";
   for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(driver().Control({kRoom, "btn_enable_aux"}).has_value()) << "the window answers while it waits";
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - chosen_at, 5s) << "the wait blocks the window";
+  // Were the wait a block of the UI thread, those answers would come only after it gave up.
+  EXPECT_EQ(talvo_.launcher().Output().find("did not appear within"), std::string::npos)
+      << "the wait blocks the window";
+  EXPECT_TRUE(WaitUntil([&] { return !old.Running(); }, 5s)) << "the running KwMusic.exe is ended";
   EXPECT_TRUE(WaitUntil([&] { return talvo_.launcher().Output().find("did not appear within") != std::string::npos; },
                         20s));
   EXPECT_GE(std::chrono::steady_clock::now() - chosen_at, 10s) << "given up before its bound";
