@@ -35,7 +35,7 @@ int main() {
   const char* hz_text = std::getenv("TALVO_TEST_PLAYER_HZ");
   const double hz = hz_text ? std::atof(hz_text) : 660.0;
   constexpr int kRate = 48000;
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
+  const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 2};
   pa_buffer_attr attr{};
   attr.maxlength = UINT32_MAX;
   attr.tlength = kRate / 50 * 4 * 2;  // 40 ms
@@ -43,7 +43,7 @@ int main() {
   attr.minreq = UINT32_MAX;
   attr.fragsize = UINT32_MAX;
   int error = 0;
-  pa_simple* stream = pa_simple_new(nullptr, "music test player", PA_STREAM_PLAYBACK, nullptr, "music", &spec,
+  pa_simple* stream = pa_simple_new(nullptr, "music test player", PA_STREAM_PLAYBACK, nullptr, "music", &format,
                                     nullptr, &attr, &error);
   if (!stream) {
     std::fprintf(stderr, "music test player: %s\n", pa_strerror(error));
