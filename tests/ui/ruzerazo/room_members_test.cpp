@@ -32,31 +32,17 @@
 #include "ui/toast/toast.h"
 #include "ui/ui/shell_ui_test_support.h"
 #include "ui/window/windows_manager.h"
+#include "ui/ruzerazo/room_window_fixture.h"
 
 namespace room_members_test {
 
 using shell_ui_test::FindNewestWindow;
 using shell_ui_test::RunUntil;
 
-constexpr char kMe[] = "my-token";
-constexpr int64_t kChatRoom = 5000000007;
-
-RuzeRazoForm* RoomWindow() {
-  return dynamic_cast<RuzeRazoForm*>(
-      nim_comp::WindowsManager::GetInstance()->GetWindow(RuzeRazoForm::kClassName, RuzeRazoForm::kClassName));
-}
-
-RoomInfo Room(int templet, const std::string& owner = "owner-token") {
-  RoomInfo room;
-  room.room_id = "100007";
-  room.room_no = "8007";
-  room.room_title = "音乐分享会";
-  room.templet = templet;
-  room.chat_room_id = kChatRoom;
-  room.mixed = "1";
-  room.user_model.user_token = owner;
-  return room;
-}
+using room_window_fixture::kChatRoom;
+using room_window_fixture::kMe;
+using room_window_fixture::Room;
+using room_window_fixture::RoomWindow;
 
 RoomMember Member(const std::string& token, const std::string& gender = "1") {
   RoomMember m;
