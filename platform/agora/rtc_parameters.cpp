@@ -56,6 +56,10 @@ int RtcParameters::Apply(const std::string& key, const Json::Value& value) {
     engine_.Log("parameter " + key + " refused");
     return checked;
   }
+  if ((IsKey(key, kKeyMuteMe) || IsKey(key, kKeyCheMuteMe)) && engine_.faults().config().mic_refused) {
+    engine_.Log("parameter " + key + " refused (debug fault mic_refused)");
+    return -ERR_REFUSED;
+  }
   media::MediaEngine& media = engine_.media();
   if (IsKey(key, kKeyLogFile)) {
     if (!engine_.OpenLog(value.asString())) return -ERR_INVALID_ARGUMENT;

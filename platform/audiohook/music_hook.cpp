@@ -27,10 +27,20 @@ namespace {
 
 constexpr auto kOperationTimeout = std::chrono::seconds(5);
 constexpr auto kStreamTimeout = std::chrono::seconds(5);
-// The loopback's delay: the user hears his player this much later than before.
-constexpr int kLoopbackLatencyMs = 30;
-// What the record stream hands over at a time.
-constexpr uint32_t kFragmentBytes = kMusicRate / 100 * kFrameBytes;  // 10 ms
+// The loopback's delay: the user hears his player this much later than before (the loopback is
+// the server's work and costs the program nothing).
+constexpr int kLoopbackLatencyMs = 90;
+// What a record stream (a named monitor, or the null sink where the server has no pipe sink)
+// hands over at a time: each fragment wakes the kit's loop, at the pace of the smallest latency
+// any stream of the sink asks for.
+constexpr uint32_t kFragmentBytes = kMusicRate * 30 / 1000 * kFrameBytes;  // 30 ms
+constexpr char kSinkFormat[] = " format=s16le rate=48000 channels=2 sink_properties=device.description=Talvo-music";
+
+// Where the kit's pipe is made: the user's runtime folder, else /tmp.
+std::string PipeBase() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && *runtime ? runtime : "/tmp";
+}
 
 std::string NewSinkName() {
   static std::atomic<int> counter{0};
@@ -84,8 +94,16 @@ bool MusicHook::LoadModules() {
         &result);
     return Await(operation) ? result.index : PA_INVALID_INDEX;
   };
-  sink_module_ = load("module-null-sink", "sink_name=" + sink_name_ +
-                                              " rate=48000 channels=2 sink_properties=device.description=Talvo-music");
+  // A pipe sink on the system clock (a full pipe drops sound, never stalls the player) hands
+  // the sound to the SDK's reads without waking the kit. A server without one (an older one)
+  // gets a null sink whose monitor the kit records.
+  pipe_ = MusicPipe::Make(PipeBase());
+  if (pipe_) {
+    sink_module_ = load("module-pipe-sink", "sink_name=" + sink_name_ + " file=" + pipe_->path() +
+                                                " use_system_clock_for_timing=yes" + kSinkFormat);
+    if (sink_module_ == PA_INVALID_INDEX) pipe_.reset();
+  }
+  if (!pipe_) sink_module_ = load("module-null-sink", "sink_name=" + sink_name_ + kSinkFormat);
   if (sink_module_ == PA_INVALID_INDEX) return false;
   struct SinkQuery {
     media::PulseLoop* loop;
@@ -120,6 +138,7 @@ void MusicHook::UnloadModules() {
   }
   sink_index_ = PA_INVALID_INDEX;
   sink_name_.clear();
+  pipe_.reset();  // after the sink let go of it
 }
 
 bool MusicHook::StartPlayerIfIdle(const std::string& player_path) {
@@ -217,6 +236,12 @@ bool MusicHook::StartRecord() {
     ring_.StartRecording(std::make_unique<media::WavLoopSource>(wav->channels, std::move(wav->samples)));
     return true;
   }
+  if (source_.kind == MusicSource::Kind::kPlayer && pipe_) {
+    std::unique_ptr<MusicFeed> feed = pipe_->OpenFeed();
+    if (!feed) return false;
+    ring_.StartRecording(std::move(feed));
+    return true;
+  }
   const std::string device =
       source_.kind == MusicSource::Kind::kMonitor ? source_.path_or_name : sink_name_ + ".monitor";
   media::PulseLoop::Locked lock(*loop_);
@@ -293,6 +318,7 @@ void MusicHook::Stop() {
   sink_name_.clear();
   moved_.clear();
   match_.reset();
+  pipe_.reset();
   started_ = false;
 }
 

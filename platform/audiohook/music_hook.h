@@ -1,8 +1,9 @@
 // The kit's work on the sound server, on a thread of its own (a PulseAudio threaded loop):
-// a null sink that takes the player's playback streams (now and as they appear), a loopback
-// from its monitor to the user's output so that he still hears the player, and a record
-// stream of the monitor into the ring the SDK reads. Everything it set up is undone by Stop,
-// and by its destructor.
+// a sink that takes the player's playback streams (now and as they appear), a loopback from
+// its monitor to the user's output so that he still hears the player, and the sink's sound into
+// the ring the SDK reads: through a pipe the SDK's reads take from (the loop sleeps until the
+// server has news of streams), or, on a server without pipe sinks, a record stream of its
+// monitor. Everything it set up is undone by Stop, and by its destructor.
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/audiohook/music_pipe.h"
 #include "platform/audiohook/music_ring.h"
 #include "platform/audiohook/music_source.h"
 #include "platform/audiohook/player_match.h"
@@ -69,6 +71,7 @@ class MusicHook {
   uint32_t loopback_module_ = UINT32_MAX;
   // Moved streams and the sink each came from (loop lock).
   std::map<uint32_t, uint32_t> moved_;
+  std::optional<MusicPipe> pipe_;  // while the sink is a pipe sink
   pa_stream* record_ = nullptr;
   bool started_ = false;
 };

@@ -51,17 +51,13 @@ std::string GetLocalAppDataDir() {
   return home + ".local/share/";
 }
 
-namespace {
-
-// A folder only this user can write to: anyone else able to create or enter it could hold our
-// lock files and keep the program from starting.
+// Anyone else able to create or enter it could hold our lock files and keep the program from
+// starting.
 bool IsPrivateFolder(const std::string& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
          (info.st_mode & 077) == 0;
 }
-
-}  // namespace
 
 std::string GetRuntimeDir() {
   std::string runtime = AbsoluteEnv("XDG_RUNTIME_DIR");

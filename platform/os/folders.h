@@ -17,5 +17,7 @@ std::string GetLocalAppDataDir();
 // (created, mode 0700); when that entry is not a private folder of this user, ~/.cache/talvo-runtime/.
 // "" when no private folder can be had.
 std::string GetRuntimeDir();
+// True when `path` is a folder (not a link) of this user that no one else may enter or write.
+bool IsPrivateFolder(const std::string& path);
 
 }  // namespace nos

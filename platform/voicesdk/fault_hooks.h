@@ -8,7 +8,8 @@
 //   publish_state7=N    the first N publications report state 7 (retry wanted) instead of 0
 //   play_state=S[:N]    the first N plays (default 1) report state S (6 or 7) instead of 0
 //   play_refused=N      the first N requests to play a stream are refused at once
-//   mic_refused         switching the microphone (EnableMic) is refused
+//   mic_refused         switching the microphone (Zego EnableMic; Agora's mute_me parameters)
+//                       is refused
 //   device_refused      choosing a device (SetAudioDevice, set*Device) is refused
 //   no_parameter        the Agora engine has no parameter interface
 //   join_delay_ms=MS    the login's success is reported MS later

@@ -72,7 +72,8 @@ class WebSocketLink : public std::enable_shared_from_this<WebSocketLink> {
     events_ = nullptr;
     if (closing_) return;
     closing_ = true;
-    outbox_.clear();
+    // A frame being written keeps its text until the write is done: the write reads from it.
+    outbox_.erase(writing_ ? outbox_.begin() + 1 : outbox_.begin(), outbox_.end());
     if (!open_) {
       resolver_.cancel();
       CloseSocket();

@@ -19,6 +19,7 @@ enum NIMAudioResCode {
   kNIMAudioResNotFound = 404,      // no such clip; nothing to stop or cancel
   kNIMAudioResBusy = 409,          // a capture is already under way
   kNIMAudioResDeviceError = 500,   // the device refused, or the clip could not be written
+  kNIMAudioResNotStarted = 503,    // nim_audio_play_sound: the module is not started
 };
 
 // Keys of a capture device in the device list (a JSON array of objects).
@@ -69,6 +70,12 @@ typedef bool (*nim_audio_stop_capture_func)();
 // Ends the capture and deletes the clip.
 typedef bool (*nim_audio_cancel_audio_func)();
 typedef bool (*nim_audio_enum_capture_device_func)();
+// Plays a sound of the program (a WAV file of 48 kHz, any channels) once on the output end, in
+// place of what plays: a clip playing is stopped (its stop_play notice follows), a sound
+// playing starts again with the new one. No notice of its own. The file is read before it
+// answers: 0 when it plays, kNIMAudioResNotFound for no such file, kNIMAudioResBadFile for
+// one it cannot play (or no path), kNIMAudioResNotStarted while the module is not started.
+typedef int (*nim_audio_play_sound_func)(const char* wav_path);
 
 #ifdef __cplusplus
 }

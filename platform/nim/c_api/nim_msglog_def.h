@@ -49,6 +49,12 @@ typedef void (*nim_msglog_query_msg_by_id_async_func)(const char* client_msg_id,
 typedef void (*nim_msglog_delete_async_func)(const char* session_id, int to_type,
                                              const char* msg_id, const char* json_extension,
                                              nim_msglog_res_ex_cb_func cb, const void* user_data);
+// Keeps a message of the local account in the log only, never sent (a notice of the program's
+// own): its time and "log_status" when given, else now and 6. cb gets 200, 414 for a message
+// that makes no sense, 417 when the log holds its client id already.
+typedef void (*nim_msglog_store_local_async_func)(const char* json_msg, const char* json_extension,
+                                                  nim_msglog_res_ex_cb_func cb,
+                                                  const void* user_data);
 // Tells the peer that the session is read up to the message (a received one); cb gets the
 // completion (200; 415 without a link; the service's code).
 typedef void (*nim_msglog_send_receipt_async_func)(const char* json_msg,

@@ -28,6 +28,7 @@ constexpr const char* kEntryPoints[] = {
     "nim_audio_start_play",           "nim_audio_stop_play",
     "nim_audio_start_capture",        "nim_audio_stop_capture",
     "nim_audio_cancel_audio",         "nim_audio_enum_capture_device",
+    "nim_audio_play_sound",
 };
 
 struct Handlers {
@@ -182,6 +183,15 @@ bool Audio::CancelAudio() {
 bool Audio::EnumCaptureDevice() {
   auto enumerate = Entry<nim_audio_enum_capture_device_func>("nim_audio_enum_capture_device");
   return enumerate && enumerate();
+}
+
+int Audio::PlaySound(const std::string& wav_path) {
+  auto play = Entry<nim_audio_play_sound_func>("nim_audio_play_sound");
+  return play ? play(wav_path.c_str()) : kNoEntryPoint;
+}
+
+bool Audio::CanPlaySound() {
+  return SdkLoader::GetFunction(SdkLibrary::kNimAudio, "nim_audio_play_sound") != nullptr;
 }
 
 std::vector<CaptureDevice> Audio::ParseDevices(const std::string& json) {

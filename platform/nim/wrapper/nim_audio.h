@@ -61,6 +61,13 @@ class Audio {
   static bool StopCapture();
   static bool CancelAudio();
   static bool EnumCaptureDevice();
+  // Plays a WAV sound of the program once on the module's output, in place of what plays;
+  // no notice. 0 when it plays, otherwise the module's code (404 no file, 400 not a sound it
+  // plays, 503 module not started) or kNoEntryPoint when the library lacks the entry point.
+  static constexpr int kNoEntryPoint = -1;
+  static int PlaySound(const std::string& wav_path);
+  // The library is there with its sound entry point.
+  static bool CanPlaySound();
 
   // Reads a device list's JSON text; anything but an array of objects gives what it can.
   static std::vector<CaptureDevice> ParseDevices(const std::string& json);

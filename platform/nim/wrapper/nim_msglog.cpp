@@ -7,6 +7,7 @@
 
 #include "platform/nim/c_api/nim_msglog_def.h"
 #include "platform/nim/common/json_text.h"
+#include "platform/nim/protocol/im_talk_protocol.h"
 #include "platform/nim/wrapper/notice_slot.h"
 #include "platform/nim/wrapper/one_shot.h"
 #include "platform/nim/wrapper/sdk_entry.h"
@@ -97,7 +98,7 @@ MessageStatusChangedResult MsgLog::ParseStatusChanged(int rescode, const std::st
   const Json::Value& talk_id = object[kNIMMsglogStatusKeyTalkId];
   change.talk_id_ = talk_id.isString() ? talk_id.asString() : "";
   const Json::Value& time = object[kNIMMsglogStatusKeyTimetag];
-  change.msg_timetag_ = time.isIntegral() ? time.asInt64() : 0;
+  change.msg_timetag_ = time.isInt64() ? time.asInt64() : 0;
   const Json::Value& status = object[kNIMMsglogStatusKeyStatus];
   change.status_ = static_cast<NIMMsgLogStatus>(status.isInt() ? status.asInt() : 0);
   if (!change.talk_id_.empty()) result.results_.push_back(change);
@@ -129,6 +130,17 @@ bool MsgLog::DeleteAsync(const std::string& session_id, NIMSessionType to_type,
   if (!remove) return false;
   remove(session_id.c_str(), to_type, msg_id.c_str(), json_extension.c_str(), OnDelete,
          GiveCallback(cb));
+  return true;
+}
+
+bool MsgLog::StoreLocalAsync(const IMMessage& msg, const DeleteCallback& cb,
+                             const std::string& json_extension) {
+  auto store = Entry<nim_msglog_store_local_async_func>("nim_msglog_store_local_async");
+  if (!store) return false;
+  Json::Value json = msg.ToJsonObject();
+  if (msg.timetag_ <= 0) json.removeMember(im_talk::kMsgTime);
+  json[im_talk::kMsgLogStatus] = static_cast<int>(msg.status_);
+  store(nim_common::CompactJson(json).c_str(), json_extension.c_str(), OnDelete, GiveCallback(cb));
   return true;
 }
 

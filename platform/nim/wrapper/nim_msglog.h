@@ -52,6 +52,11 @@ class MsgLog {
   static bool DeleteAsync(const std::string& session_id, NIMSessionType to_type,
                           const std::string& msg_id, const DeleteCallback& cb,
                           const std::string& json_extension = "");
+  // Keeps a message in the local log only, never sent: its time and status as given (an unset
+  // time: now). `cb` (may be empty) gets 200, 414 for a message that makes no sense, 417 when
+  // the log holds its client id already.
+  static bool StoreLocalAsync(const IMMessage& msg, const DeleteCallback& cb,
+                              const std::string& json_extension = "");
   // Tells the peer the session is read up to this received message; `cb` gets the completion
   // (200; 415 without a link).
   static bool SendReceiptAsync(const std::string& json_msg, const MessageStatusChangedCallback& cb,

@@ -36,7 +36,7 @@ void Read(const Json::Value& v, const char* key, int& out) {
   if (v[key].isInt()) out = v[key].asInt();
 }
 void Read(const Json::Value& v, const char* key, int64_t& out) {
-  if (v[key].isIntegral()) out = v[key].asInt64();
+  if (v[key].isInt64()) out = v[key].asInt64();
 }
 void Read(const Json::Value& v, const char* key, bool& out) {
   if (v[key].isBool()) out = v[key].asBool();

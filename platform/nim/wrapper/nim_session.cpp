@@ -37,7 +37,7 @@ SessionData SessionOf(const Json::Value& object) {
   data.msg_id_ = TextMember(object, kNIMSessionMsgClientId);
   data.msg_sender_accid_ = TextMember(object, kNIMSessionMsgSenderAccid);
   const Json::Value& time = object[kNIMSessionMsgTimetag];
-  data.msg_timetag_ = time.isIntegral() ? time.asInt64() : 0;
+  data.msg_timetag_ = time.isInt64() ? time.asInt64() : 0;
   data.msg_type_ = IntMember(object, kNIMSessionMsgType);
   data.msg_content_ = TextMember(object, kNIMSessionMsgBody);
   data.msg_attach_ = TextMember(object, kNIMSessionMsgAttach);

@@ -189,7 +189,7 @@ SendMessageArc Talk::ParseSendAck(const std::string& json) {
   arc.msg_id_ = TextOrJsonOf(object, kNIMSendAckKeyMsgId);
   arc.rescode_ = IntOrZeroOf(object, kNIMSendAckKeyRescode);
   const Json::Value& time = object[kNIMSendAckKeyTimetag];
-  arc.msg_timetag_ = time.isIntegral() ? time.asInt64() : 0;
+  arc.msg_timetag_ = time.isInt64() ? time.asInt64() : 0;
   return arc;
 }
 

@@ -31,6 +31,7 @@ void ListBox::RemoveAll() {
 }
 
 bool ListBox::SelectItem(int index, bool take_focus, bool trigger) {
+  if (GetRowFactory()) return SelectMadeRow(index, take_focus, trigger);
   if (index >= static_cast<int>(items_.size()) || index < -1) return false;
   const int old = cur_sel_;
   const LifeWatch self(this);
@@ -60,7 +61,49 @@ bool ListBox::SelectItem(int index, bool take_focus, bool trigger) {
   return true;
 }
 
+bool ListBox::SelectMadeRow(int index, bool take_focus, bool trigger) {
+  if (index < -1 || index >= static_cast<int>(GetRowFactory()->GetRowCount())) return false;
+  const int old = cur_sel_;
+  const LifeWatch self(this);
+  cur_sel_ = index;
+  if (old >= 0 && old != index) {
+    if (auto* element = dynamic_cast<ListContainerElement*>(GetRowControl(static_cast<size_t>(old)))) {
+      element->Selected(false, trigger);
+      if (self.IsGone()) return true;
+    }
+  }
+  if (index >= 0) {
+    EnsureRowVisible(static_cast<size_t>(index));
+    Control* item = GetRowControl(static_cast<size_t>(index));
+    if (auto* element = dynamic_cast<ListContainerElement*>(item)) {
+      element->Selected(true, trigger && old != index);
+      if (self.IsGone()) return true;
+    }
+    if (take_focus && item) item->SetFocus();
+  }
+  if (trigger && old != index) SendEvent(kEventSelect, static_cast<WPARAM>(index), old);
+  return true;
+}
+
+void ListBox::OnRowFilled(Control* row, size_t index) {
+  // A made row shows the selection of the row it now shows, not of the one it showed before.
+  if (auto* element = dynamic_cast<ListContainerElement*>(row)) {
+    element->Selected(cur_sel_ >= 0 && static_cast<size_t>(cur_sel_) == index, false);
+  }
+}
+
+void ListBox::OnRowsRenumbered(const RowRenumbering& new_index_of) {
+  // The selection stays with its row; a row gone takes it along, as a removed child does.
+  if (cur_sel_ < 0) return;
+  const std::optional<size_t> moved = new_index_of(static_cast<size_t>(cur_sel_));
+  cur_sel_ = moved ? static_cast<int>(*moved) : -1;
+}
+
 void ListBox::EnsureVisible(int index) {
+  if (GetRowFactory()) {
+    if (index >= 0) EnsureRowVisible(static_cast<size_t>(index));
+    return;
+  }
   if (index < 0 || index >= static_cast<int>(items_.size())) return;
   ScrollableBox::EnsureVisible(items_[static_cast<size_t>(index)]);
 }
@@ -75,7 +118,9 @@ ListBox* ListContainerElement::GetOwner() const { return dynamic_cast<ListBox*>(
 
 int ListContainerElement::GetIndex() const {
   ListBox* owner = GetOwner();
-  return owner ? owner->GetItemIndex(const_cast<ListContainerElement*>(this)) : -1;
+  if (!owner) return -1;
+  if (owner->GetRowFactory()) return owner->GetRowIndex(this);
+  return owner->GetItemIndex(const_cast<ListContainerElement*>(this));
 }
 
 void ListContainerElement::Activate() {

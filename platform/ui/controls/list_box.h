@@ -23,14 +23,21 @@ class ListBox : public ScrollableBox {
 
   int GetCurSel() const { return cur_sel_; }
   // Selects the row at `index` (-1 clears the selection); raises the select events when
-  // `trigger` is set. False for an index out of range.
+  // `trigger` is set. False for an index out of range. With a row factory the index is the
+  // factory's row, made or not.
   virtual bool SelectItem(int index, bool take_focus = false, bool trigger = true);
   void AttachSelect(const EventCallback& cb) { AttachEvent(kEventSelect, cb); }
   // Scrolls the row at `index` into view.
   void EnsureVisible(int index);
   using ScrollableBox::EnsureVisible;
 
+ protected:
+  void OnRowFilled(Control* row, size_t index) override;
+  void OnRowsRenumbered(const RowRenumbering& new_index_of) override;
+
  private:
+  bool SelectMadeRow(int index, bool take_focus, bool trigger);
+
   int cur_sel_ = -1;
 };
 
@@ -42,6 +49,7 @@ class ListContainerElement : public OptionTemplate<Box> {
   void Activate() override;
   // The list the row belongs to (its parent when that is a ListBox).
   ListBox* GetOwner() const;
+  // The row's index in its list (the factory's row it shows, where the list has a factory).
   int GetIndex() const;
   void AttachSelect(const EventCallback& cb) { AttachEvent(kEventSelect, cb); }
 };

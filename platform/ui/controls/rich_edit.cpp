@@ -1,14 +1,22 @@
 #include "platform/ui/controls/rich_edit.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPalette>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 #include "platform/base/string_util.h"
 #include "platform/ui/internal/rich_edit_backend.h"
+#include "platform/ui/internal/rich_edit_objects.h"
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/core/global_manager.h"
 #include "platform/ui/core/string_table.h"
 #include "platform/ui/core/text_measure.h"
 #include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/core/introspection.h"
 #include "platform/ui/internal/qt_render_context.h"
 #include "platform/ui/internal/window_widget.h"
 #include "platform/ui/skin/attributes.h"
@@ -16,18 +24,104 @@
 
 namespace ui {
 
+namespace internal {
+
+// The mouse on a painted text, seen on the control's widget before the window routes it: a left
+// press makes the native edit and hands it the press, and the moves and release of that press
+// after it, so the user selects as in a native edit; a right click raises the menu event as a
+// native edit's does. A native edit takes its own presses and releases, and so does this.
+class PaintedTextInput : public QObject {
+ public:
+  explicit PaintedTextInput(RichEdit* owner) : owner_(owner) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+        return OnMouse(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+      default:
+        return false;
+    }
+  }
+
+ private:
+  bool OnMouse(QWidget* host, QMouseEvent* mouse) {
+    const QPoint at = mouse->position().toPoint();
+    // A press that ended out of this widget's sight (its release delivered elsewhere) is over.
+    if (forwarding_ && (mouse->type() == QEvent::MouseButtonPress || !(mouse->buttons() & Qt::LeftButton))) {
+      forwarding_ = mouse->type() == QEvent::MouseButtonRelease;
+    }
+    if (forwarding_) {
+      if (mouse->type() == QEvent::MouseButtonRelease) forwarding_ = false;
+      Forward(host, mouse);
+      return true;
+    }
+    if (!owner_->painted_backend_ || !owner_->IsEnabled() || !internal::ToQRect(owner_->TextRect()).contains(at)) {
+      return false;
+    }
+    const bool press = mouse->type() == QEvent::MouseButtonPress || mouse->type() == QEvent::MouseButtonDblClick;
+    if (press && mouse->button() == Qt::LeftButton) {
+      owner_->MakeNative();
+      QWidget* edit = owner_->backend_ ? owner_->backend_->widget() : nullptr;
+      if (!edit) return false;
+      // Qt gives the focus on a press it delivers itself; the window learns it here too, as
+      // focus-in events come only to an active window.
+      edit->setFocus(Qt::MouseFocusReason);
+      if (owner_->GetWindow() && !owner_->IsFocused()) owner_->GetWindow()->SetFocus(owner_);
+      if (!owner_->backend_ || owner_->backend_->widget() != edit) return true;
+      forwarding_ = true;
+      Forward(host, mouse);
+      return true;
+    }
+    if (mouse->button() == Qt::RightButton && mouse->type() == QEvent::MouseButtonRelease) {
+      const QPoint pt = host->window()->mapFromGlobal(mouse->globalPosition().toPoint());
+      owner_->OnNativeRightClick(UiPoint{pt.x(), pt.y()});
+    }
+    return press || mouse->type() == QEvent::MouseButtonRelease;
+  }
+
+  // The event, as the native edit's input widget would have had it.
+  void Forward(QWidget* host, QMouseEvent* mouse) {
+    QWidget* target = owner_->backend_ ? owner_->backend_->mouseTarget() : nullptr;
+    if (!target || !host->isAncestorOf(target)) {
+      forwarding_ = false;
+      return;
+    }
+    const QEvent::Type type = mouse->type() == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : mouse->type();
+    QMouseEvent copy(type, target->mapFrom(host, mouse->position()), mouse->scenePosition(), mouse->globalPosition(),
+                     mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+    QApplication::sendEvent(target, &copy);
+  }
+
+  RichEdit* owner_;
+  bool forwarding_ = false;  // a press handed to the native edit is under way
+};
+
+}  // namespace internal
+
 // The native edit is made when the edit joins a window or its text is first set, so a skin's
 // attributes (password, multiline) pick the kind before any is made.
-RichEdit::RichEdit() { SetCursorType(CursorType::kIBeam); }
+RichEdit::RichEdit() : painted_input_(std::make_unique<internal::PaintedTextInput>(this)) {
+  SetCursorType(CursorType::kIBeam);
+  if (host()) host()->installEventFilter(painted_input_.get());
+}
 
-RichEdit::~RichEdit() { ReleaseBackend(); }
+RichEdit::~RichEdit() {
+  ReleaseBackend();
+  if (host() && document_) host()->setProperty(introspection::kRichEditDocumentProperty, QVariant());
+}
 
 std::wstring RichEdit::GetType() const { return L"RichEdit"; }
 
 void RichEdit::ReleaseBackend() {
   if (!backend_) return;
+  // A batch does not outlive its native edit: the rest of it is laid out change by change.
+  if (batch_open_) backend_->endBatch();
+  batch_open_ = false;
   QWidget* widget = backend_->widget();
-  QObject::disconnect(widget, nullptr, nullptr, nullptr);
+  if (widget) QObject::disconnect(widget, nullptr, nullptr, nullptr);
   backend_.reset();
   internal::DisposeWidget(widget);
 }
@@ -39,10 +133,33 @@ internal::RichEditBackend& RichEdit::Backend() {
 
 bool RichEdit::WantsLineEdit() const { return password_ || (!multi_line_ && !has_images_); }
 
+bool RichEdit::WantsPainted() const {
+  return read_only_ && !WantsLineEdit() && !native_wanted_ && !overflows_ && !IsFocused();
+}
+
 void RichEdit::MatchBackend() {
-  if (backend_ && (line_backend_ != WantsLineEdit() || line_password_ != password_)) {
+  if (backend_ && (line_backend_ != WantsLineEdit() || line_password_ != password_ ||
+                   (!line_backend_ && painted_backend_ != WantsPainted()))) {
     RebuildBackend();
   }
+}
+
+void RichEdit::MakeNative() {
+  native_wanted_ = true;
+  MatchBackend();
+}
+
+void RichEdit::DropNativeWhenIdle() {
+  // Later: the focus may be passing through, and the edit may be inside its own handlers. Not
+  // from a widget's event, so that the native edit goes at once rather than at a later turn.
+  QTimer::singleShot(0, painted_input_.get(), ToWeakCallback([this] {
+    if (!read_only_ || painted_backend_ || IsFocused()) return;
+    long start = 0, end = 0;
+    GetSel(start, end);
+    if (start != end) return;  // a selection kept shown stays native
+    native_wanted_ = false;
+    MatchBackend();
+  }));
 }
 
 void RichEdit::WatchInputWidgets() {
@@ -53,36 +170,64 @@ void RichEdit::WatchInputWidgets() {
 }
 
 void RichEdit::RebuildBackend() {
+  // A rich text edit made again takes over the owner's document as it stands (objects,
+  // undo); only text moves between a line and a rich text edit.
+  const bool had_document = backend_ && !line_backend_;
   const QString text = backend_ ? backend_->text() : QString();
   long sel_start = -1, sel_end = 0;
   if (backend_) backend_->getSel(sel_start, sel_end);
   ReleaseBackend();
   line_backend_ = WantsLineEdit();
   line_password_ = password_;
+  painted_backend_ = !line_backend_ && WantsPainted();
+  bool keeps_document = false;
   if (line_backend_) {
     backend_ = std::make_unique<internal::LineEditBackend>(this, host(), password_);
   } else {
-    backend_ = std::make_unique<internal::TextEditBackend>(this, host());
+    if (!document_) {
+      document_ = std::make_unique<internal::RichEditDocument>();
+      if (host()) {
+        host()->setProperty(introspection::kRichEditDocumentProperty,
+                            QVariant::fromValue(static_cast<QObject*>(document_->doc.get())));
+      }
+    }
+    if (painted_backend_) {
+      backend_ = std::make_unique<internal::PaintedTextBackend>(this, document_->doc.get());
+    } else {
+      backend_ = std::make_unique<internal::TextEditBackend>(this, host(), document_->doc.get());
+    }
+    keeps_document = had_document;
   }
-  setting_text_ = true;
-  backend_->setText(text);
-  setting_text_ = false;
+  if (!keeps_document) {
+    setting_text_ = true;
+    backend_->setText(text);
+    setting_text_ = false;
+  }
   if (!text.isEmpty()) backend_->setSel(sel_start, sel_end);
   backend_->setReadOnly(read_only_);
-  backend_->enforceLimit(limit_);
+  backend_->enforceLimit(GetLimitText());
   backend_->setWordWrap(word_wrap_ && multi_line_);
   ApplyScrollBars();
   backend_->setPlaceholder(internal::ToQString(prompt_));
   WatchInputWidgets();
   ApplyLook();
   OnPosChanged();
-  backend_->widget()->show();
-  if (IsFocused()) backend_->widget()->setFocus(Qt::OtherFocusReason);
+  Invalidate();
+  QWidget* widget = backend_ ? backend_->widget() : nullptr;
+  if (!widget) return;
+  widget->show();
+  if (IsFocused()) widget->setFocus(Qt::OtherFocusReason);
 }
 
 void RichEdit::ApplyLook() {
   if (!backend_) return;
   QWidget* widget = backend_->widget();
+  if (!widget) {
+    // Painted: the colours are taken at each paint.
+    backend_->setFont(internal::MakeFont(font_));
+    Invalidate();
+    return;
+  }
   widget->setFont(internal::MakeFont(font_));
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Text, internal::ToQColor(TextColorOrBlack(text_color_)));
@@ -102,18 +247,47 @@ void RichEdit::SetWindow(Window* window, Box* parent, bool init) {
   else WatchInputWidgets();
 }
 
-void RichEdit::OnPosChanged() {
-  if (!backend_) return;
+UiRect RichEdit::TextRect() const {
   UiRect rc = GetPos();
   rc.Deflate(text_padding_);
   rc.Offset(-GetPos().left, -GetPos().top);
   // A single line sits in the middle of the edit, whichever widget shows it.
-  const int line = multi_line_ ? 0 : backend_->singleLineHeight();
+  const int line = multi_line_ || !backend_ ? 0 : backend_->singleLineHeight();
   if (line > 0 && rc.GetHeight() > line) {
     rc.top += (rc.GetHeight() - line) / 2;
     rc.bottom = rc.top + line;
   }
-  backend_->widget()->setGeometry(internal::ToQRect(rc));
+  return rc;
+}
+
+void RichEdit::OnPosChanged() {
+  if (!backend_) return;
+  const UiRect rc = TextRect();
+  if (read_only_ && multi_line_ && vscroll_bar_ && !line_backend_ && !IsParked() && rc.GetWidth() > 0 &&
+      rc.GetHeight() > 0) {
+    // Only a native edit scrolls a text taller than the edit.
+    const bool overflows = backend_->naturalHeight(rc.GetWidth()) > rc.GetHeight();
+    if (overflows != overflows_) {
+      overflows_ = overflows;
+      MatchBackend();  // places the new backend
+      return;
+    }
+  }
+  if (QWidget* widget = backend_->widget()) widget->setGeometry(internal::ToQRect(rc));
+}
+
+void RichEdit::PaintText(IRenderContext* ctx) {
+  if (!painted_backend_ || !backend_) return;
+  auto* qt = dynamic_cast<internal::QtRenderContext*>(ctx);
+  if (!qt) return;
+  QColor color = internal::ToQColor(TextColorOrBlack(text_color_));
+  if (!IsEnabled()) {
+    color = disabled_text_color_.empty() ? QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text)
+                                         : internal::ToQColor(TextColorOrBlack(disabled_text_color_));
+  }
+  QRect rect = internal::ToQRect(TextRect());
+  rect.translate(GetPos().left, GetPos().top);
+  static_cast<internal::PaintedTextBackend*>(backend_.get())->paint(qt->painter(), rect, color);
 }
 
 void RichEdit::OnVisibilityChanged() {
@@ -129,6 +303,7 @@ void RichEdit::SetAttribute(const std::wstring& name, const std::wstring& value)
   else if (name == L"disabledtextcolor") {
     disabled_text_color_ = value;
     ApplyLook();
+    Invalidate();
   } else if (name == L"limittext" || name == L"maxchar") SetLimitText(ParseInt(value));
   else if (name == L"readonly") SetReadOnly(ParseBool(value));
   else if (name == L"password") SetPassword(ParseBool(value));
@@ -151,24 +326,29 @@ void RichEdit::SetAttribute(const std::wstring& name, const std::wstring& value)
 
 void RichEdit::SetEnabled(bool enabled) {
   Control::SetEnabled(enabled);
-  if (backend_) backend_->widget()->setEnabled(IsEnabled());
+  if (QWidget* widget = backend_ ? backend_->widget() : nullptr) widget->setEnabled(IsEnabled());
 }
 
 void RichEdit::SetFocus() {
   Control::SetFocus();
-  if (backend_ && IsFocused()) backend_->widget()->setFocus(Qt::OtherFocusReason);
+  QWidget* widget = backend_ ? backend_->widget() : nullptr;
+  if (widget && IsFocused()) widget->setFocus(Qt::OtherFocusReason);
 }
 
 void RichEdit::HandleMessage(EventArgs& msg) {
   if (msg.Type == kEventSetFocus) {
     if (backend_) {
-      if (!backend_->widget()->hasFocus()) backend_->widget()->setFocus(Qt::OtherFocusReason);
+      // A painted text given the focus (Tab, the program) can be copied from: it goes native.
+      if (painted_backend_) MakeNative();
+      QWidget* widget = backend_->widget();
+      if (widget && !widget->hasFocus()) widget->setFocus(Qt::OtherFocusReason);
       if (sel_all_on_focus_) SetSelAll();
     }
     return;
   }
   if (msg.Type == kEventKillFocus) {
     if (no_sel_on_kill_focus_) SetSelNone();
+    if (read_only_ && !painted_backend_ && backend_ && !line_backend_) DropNativeWhenIdle();
     return;
   }
   Control::HandleMessage(msg);
@@ -187,8 +367,9 @@ std::string RichEdit::GetUTF8Text() const { return nbase::WideToUTF8(GetText());
 void RichEdit::SetText(const std::wstring& text) {
   setting_text_ = true;
   Backend().setText(internal::ToQString(text));
-  backend_->enforceLimit(limit_);
+  backend_->enforceLimit(GetLimitText());
   setting_text_ = false;
+  MarkLinks();
   last_text_ = GetText();
   // Whoever measured the old text (a list keeping its rows' sizes) measures again.
   Arrange();
@@ -196,22 +377,22 @@ void RichEdit::SetText(const std::wstring& text) {
 
 void RichEdit::SetUTF8Text(const std::string& text) { SetText(nbase::UTF8ToWide(text)); }
 void RichEdit::SetTextId(const std::wstring& id) { SetText(MutiLanSupport::GetInstance()->GetStringViaID(id)); }
-int RichEdit::GetTextLength() const {
-  return backend_ ? static_cast<int>(backend_->text().size()) : 0;
-}
+int RichEdit::GetTextLength() const { return backend_ ? backend_->length() : 0; }
 
 void RichEdit::SetLimitText(int max_chars) {
   limit_ = max_chars > 0 ? max_chars : 0;
   if (!backend_) return;
   setting_text_ = true;
-  backend_->enforceLimit(limit_);
+  backend_->enforceLimit(GetLimitText());
   setting_text_ = false;
   last_text_ = GetText();
 }
 
 void RichEdit::SetReadOnly(bool read_only) {
   read_only_ = read_only;
+  MatchBackend();
   if (backend_) backend_->setReadOnly(read_only);
+  MarkLinks();
 }
 
 void RichEdit::SetPassword(bool password) {
@@ -269,7 +450,11 @@ void RichEdit::SetTextPadding(const UiRect& padding, bool need_dpi_scale) {
   OnPosChanged();
 }
 
-void RichEdit::SetSel(long start, long end) { Backend().setSel(start, end); }
+void RichEdit::SetSel(long start, long end) {
+  // A selection shows in a native edit only.
+  if (painted_backend_ && start >= 0 && start != end) MakeNative();
+  Backend().setSel(start, end);
+}
 void RichEdit::GetSel(long& start, long& end) const {
   if (backend_) {
     backend_->getSel(start, end);
@@ -281,15 +466,99 @@ std::wstring RichEdit::GetSelText() const {
   return backend_ ? internal::FromQString(backend_->selectedText()) : std::wstring();
 }
 void RichEdit::ReplaceSel(const std::wstring& text, bool can_undo) {
-  (void)can_undo;
-  Backend().replaceSel(internal::ToQString(text));
+  // Qt's own insertion would make two breaks of "\r\n".
+  QString normal = internal::ToQString(text);
+  normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  long start = 0, end = 0;
+  GetSel(start, end);
+  const int room = GetLimitText() - (GetTextLength() - static_cast<int>(end - start));
+  if (normal.size() > room) {
+    qsizetype keep = std::max(0, room);
+    if (keep > 0 && normal.at(keep - 1).isHighSurrogate()) --keep;  // no half character
+    normal.truncate(keep);
+  }
+  Backend().replaceSelection(normal, can_undo);
 }
-void RichEdit::Copy() { Backend().copy(); }
-void RichEdit::Cut() { Backend().cut(); }
-void RichEdit::Paste() { Backend().paste(); }
+// The clipboard goes through the native edit, which asks the program's callback.
+void RichEdit::Copy() {
+  if (painted_backend_) MakeNative();
+  Backend().copy();
+}
+void RichEdit::Cut() {
+  if (painted_backend_) MakeNative();
+  Backend().cut();
+}
+void RichEdit::Paste() {
+  if (painted_backend_) MakeNative();
+  Backend().paste();
+}
+void RichEdit::PasteSpecial(ClipFormat format) {
+  (void)format;  // every paste of the edit is text, or what the callback makes of it
+  if (painted_backend_) MakeNative();
+  Backend().pasteText();
+}
+bool RichEdit::CanPaste() const { return backend_ && IsEnabled() && backend_->canPaste(); }
+
+long RichEdit::CharFromPos(UiPoint point) const {
+  if (!backend_) return 0;
+  const UiRect text = TextRect();
+  const QPoint local(point.x - GetPos().left - text.left, point.y - GetPos().top - text.top);
+  return backend_->charFromPos(local);
+}
+
+void RichEdit::HideSelection(bool hide) {
+  // A selection shown without the focus is a native edit's.
+  if (!hide && painted_backend_) MakeNative();
+  if (backend_) backend_->setShowSelectionUnfocused(!hide);
+}
+
+void RichEdit::BeginBatch() {
+  if (batch_depth_++ > 0) return;
+  batch_open_ = Backend().beginBatch();
+}
+
+void RichEdit::EndBatch() {
+  if (batch_depth_ == 0 || --batch_depth_ > 0) return;
+  if (batch_open_ && backend_) backend_->endBatch();
+  batch_open_ = false;
+}
+
+bool RichEdit::InsertObject(const RichEditObject& object, long position) {
+  if (password_) return false;
+  long start = 0, end = 0;
+  if (position < 0) GetSel(start, end);  // the selection goes
+  if (GetTextLength() - (end - start) + 1 > GetLimitText()) return false;
+  // Objects need the rich text widget: a single line moves to one with its text and caret.
+  has_images_ = true;
+  MatchBackend();
+  const int at = position < 0 ? -1 : static_cast<int>(std::min<long>(position, std::numeric_limits<int>::max()));
+  return Backend().insertObject(object, at);
+}
+
+std::optional<RichEditObject> RichEdit::GetObjectAt(long position) const {
+  if (!backend_ || position < 0 || position > std::numeric_limits<int>::max()) return std::nullopt;
+  return backend_->objectAt(static_cast<int>(position));
+}
+
+std::vector<long> RichEdit::GetObjectPositions(long start, long end) const {
+  if (!backend_) return {};
+  const int length = backend_->length();
+  const int from = static_cast<int>(std::clamp<long>(start, 0, length));
+  const int to = end < 0 ? length : static_cast<int>(std::clamp<long>(end, from, length));
+  return backend_->objectPositions(from, to);
+}
+
+std::wstring RichEdit::GetTextRange(long start, long end) const {
+  if (!backend_ || start < 0 || (end >= 0 && start >= end)) return {};
+  const int length = backend_->length();
+  const int from = static_cast<int>(std::min<long>(start, length));
+  const int to = end < 0 ? length : static_cast<int>(std::min<long>(end, length));
+  return internal::FromQString(backend_->textRange(from, to));
+}
 
 bool RichEdit::InsertImage(const std::wstring& path, int width, int height) {
-  if (limit_ > 0 && GetTextLength() >= limit_) return false;
+  if (GetTextLength() >= GetLimitText()) return false;
   if (password_) return false;
   // Images need the rich text widget: a single line moves to one with its text and caret.
   has_images_ = true;
@@ -311,6 +580,16 @@ UiSize RichEdit::GetNaturalSize(int width, int height) {
   size.cy = BackendHeight(width);
   size.cx = std::min(width, Backend().naturalWidth() + text_padding_.left + text_padding_.right);
   return size;
+}
+
+bool RichEdit::MeasureTextCopy(const std::wstring& text, int width, UiSize* size) {
+  if (!backend_ || !size) return false;
+  const int horizontal = text_padding_.left + text_padding_.right;
+  const std::optional<QSize> measured = backend_->measureText(internal::ToQString(text), width - horizontal);
+  if (!measured) return false;
+  size->cx = std::min(width, measured->width() + horizontal);
+  size->cy = measured->height() + text_padding_.top + text_padding_.bottom;
+  return true;
 }
 
 int RichEdit::GetNaturalHeight(int width) {
@@ -344,10 +623,28 @@ void RichEdit::OnNativeFocusIn() {
   if (GetWindow() && !IsFocused()) GetWindow()->SetFocus(this);
 }
 
+void RichEdit::OnNativeRightClick(UiPoint point) {
+  if (context_menu_ && IsEnabled()) SendEvent(kEventMouseMenu, 0, 0, 0, point);
+}
+
+void RichEdit::OnNativeLinkClick(const std::wstring& address) {
+  clicked_link_ = address;
+  SendEvent(kEventCustomLinkClick);
+}
+
+void RichEdit::MarkLinks() {
+  if (!backend_ || !read_only_) return;
+  const bool was_setting = setting_text_;
+  setting_text_ = true;  // formats only: no text change
+  backend_->markLinks();
+  setting_text_ = was_setting;
+}
+
 void RichEdit::OnNativeTextChanged() {
+  if (!setting_text_) MarkLinks();
   if (setting_text_ || !backend_) return;
   setting_text_ = true;
-  backend_->enforceLimit(limit_);
+  backend_->enforceLimit(GetLimitText());
   setting_text_ = false;
   std::wstring text = GetText();
   if (text == last_text_) return;

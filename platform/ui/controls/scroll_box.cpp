@@ -8,6 +8,7 @@
 
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/internal/banded_scroll_bar.h"
+#include "platform/ui/internal/made_rows.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/skin/attributes.h"
 #include "platform/ui/window/window.h"
@@ -72,7 +73,10 @@ ScrollableBox::ScrollableBox(Layout* layout) : Box(layout ? layout : new VLayout
   });
 }
 
-ScrollableBox::~ScrollableBox() = default;
+ScrollableBox::~ScrollableBox() {
+  // The rows go before the factory that made them: a row may hold on to it.
+  DeleteItems();
+}
 
 std::wstring ScrollableBox::GetType() const { return L"ScrollableBox"; }
 
@@ -89,7 +93,7 @@ void ScrollableBox::EnableScrollBar(bool enable) {
 }
 
 void ScrollableBox::SetLazyRows(bool lazy) {
-  if (lazy == IsLazyRows()) return;
+  if (lazy == IsLazyRows() || made_) return;
   if (lazy) {
     lazy_ = std::make_unique<LazyRows>();
     lazy_->sizes.assign(items_.size(), UiSize{0, kNoRow});
@@ -117,6 +121,7 @@ bool ScrollableBox::AddAt(Control* control, size_t index) {
 }
 
 bool ScrollableBox::RemoveAt(size_t index) {
+  if (made_ && index < items_.size()) made_->index_of.erase(items_[index]);
   if (lazy_ && index < items_.size()) {
     Control* control = items_[index];
     lazy_->stale.erase(control);
@@ -254,6 +259,7 @@ UiSize ScrollableBox::ArrangeLazyRows(const UiRect& inner) {
 
 UiSize ScrollableBox::ArrangeItems(const UiRect& inner) {
   rows_widget_->setGeometry(0, 0, GetPos().GetWidth(), GetPos().GetHeight());
+  if (made_) return ArrangeMadeRows(inner);
   if (lazy_) return ArrangeLazyRows(inner);
   view_height_ = inner.GetHeight();
   UiRect view = inner;

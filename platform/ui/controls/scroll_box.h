@@ -10,8 +10,13 @@
 // list holds a hundred rows or ten thousand.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "platform/ui/controls/row_factory.h"
 #include "platform/ui/core/box.h"
 
 class QScrollBar;
@@ -64,7 +69,38 @@ class ScrollableBox : public Box {
   void OnChildChanged(Control* child) override;
   QWidget* ChildWidgetParent() const override { return rows_widget_; }
 
+  // Rows made on demand (see row_factory.h); the box owns the factory, null ends it. The box's
+  // children are then the rows it made, top to bottom; the owner changes none of them itself.
+  void SetRowFactory(std::unique_ptr<RowFactory> factory);
+  RowFactory* GetRowFactory() const;
+  // The factory's rows changed (count, order or content): the rows made are filled again by the
+  // next layout pass (many changes at once cost one). A hidden box makes the rows its last
+  // view held just after, so a list filled while its page hides has its rows when it shows.
+  void RowsChanged();
+  // The rows moved: `new_index_of[i]` is where row i now stands, nothing for a row gone (the
+  // count and content may have changed too). A made row follows its row to its new place, so
+  // the factory fills it again only where that row's content changed; rows gone are reused.
+  void RowsMoved(const std::vector<std::optional<size_t>>& new_index_of);
+  // One row inserted at `index`, or removed from it: the made rows after it follow their rows.
+  void RowInserted(size_t index);
+  void RowRemoved(size_t index);
+  // Only row `index` changed.
+  void RowChanged(size_t index);
+  // The control showing row `index`, or null when that row is not made.
+  Control* GetRowControl(size_t index) const;
+  // The row a made control shows, or -1.
+  int GetRowIndex(const Control* row) const;
+  // Scrolls so that row `index` is in view.
+  void EnsureRowVisible(size_t index);
+
  protected:
+  // Where each row now stands (nothing for a row gone).
+  using RowRenumbering = std::function<std::optional<size_t>(size_t)>;
+  // A made row was just filled with row `index`.
+  virtual void OnRowFilled(Control* row, size_t index) { (void)row, (void)index; }
+  // The factory's rows moved, were inserted or removed, or their count changed: what the box
+  // keeps by row index (a selection) follows its row.
+  virtual void OnRowsRenumbered(const RowRenumbering& new_index_of) { (void)new_index_of; }
   UiSize ArrangeItems(const UiRect& inner) override;
   void OnItemsReordered() override;
 
@@ -79,7 +115,17 @@ class ScrollableBox : public Box {
   // The child's rectangle as placed when the rows are scrolled to `scroll_y`.
   UiRect LazyRowRect(size_t index, const UiRect& view, int scroll_y) const;
 
+  struct MadeRows;
+  UiSize ArrangeMadeRows(const UiRect& inner);
+  // Makes and fills the rows [first, last), reusing the rows made for others; drops the rest.
+  void MakeRowRange(size_t first, size_t last);
+  void MakeRowsWhileHidden();
+  // Renumbers the made rows (a row gone stands past every range, so the next pass reuses its
+  // control) and what the box keeps by index, then asks for a pass.
+  void RenumberRows(const RowRenumbering& new_index_of);
+
   std::unique_ptr<LazyRows> lazy_;
+  std::unique_ptr<MadeRows> made_;
   // Both owned by the box's widget. The children's widgets live in `rows_widget_`, which covers
   // the box, and the bar is stacked above it once: a pass never restacks the bar among the rows
   // (Qt looks a widget up among all its siblings to restack it, ten thousand in a long list).

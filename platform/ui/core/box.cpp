@@ -7,10 +7,17 @@
 
 namespace ui {
 
-Box::Box(Layout* layout) : layout_(layout ? layout : new Layout) { layout_->SetOwner(this); }
+Box::Box(Layout* layout) : layout_(layout ? layout : new Layout) {
+  layout_->SetOwner(this);
+  (void)host();  // a box's widget holds its children's and paints those without one
+}
 
 Box::~Box() {
   // Children first: their widgets are children of this box's widget.
+  DeleteItems();
+}
+
+void Box::DeleteItems() {
   std::vector<Control*> items;
   items.swap(items_);
   for (Control* item : items) {
@@ -101,7 +108,7 @@ bool Box::AddAt(Control* control, size_t index) {
   if (index > items_.size()) index = items_.size();
   items_.insert(items_.begin() + static_cast<long>(index), control);
   control->SetWindow(window_, this, true);
-  if (index + 1 < items_.size()) StackChildWidgets();
+  if (index + 1 < items_.size()) StackInserted(index);
   Arrange();
   return true;
 }
@@ -168,10 +175,26 @@ bool Box::SetItemIndex(Control* control, size_t index) {
   return true;
 }
 
+void Box::StackInserted(size_t index) {
+  // Just under the next child's widget: restacking every child for one insertion made a list
+  // that grows at the top (history pages) pay for all its rows at each new one.
+  // (A child painted by this box owns no widget: its order is its place among the items.)
+  QWidget* own = items_[index]->priv()->host.data();
+  if (!own) return;
+  for (size_t i = index + 1; i < items_.size(); ++i) {
+    QWidget* next = items_[i]->priv()->host.data();
+    if (next && next->parentWidget() == own->parentWidget()) {
+      own->stackUnder(next);
+      return;
+    }
+  }
+  own->raise();
+}
+
 void Box::StackChildWidgets() {
   // Later children paint above earlier ones.
   for (Control* item : items_) {
-    if (item->host()) item->host()->raise();
+    if (QWidget* widget = item->priv()->host.data()) widget->raise();
   }
 }
 

@@ -71,9 +71,14 @@ class Box : public Control {
   virtual QWidget* ChildWidgetParent() const;
 
  protected:
+  // Deletes (or lets go of) every child at once, with no layout pass: for destructors of kinds
+  // of box whose own members must outlive their children.
+  void DeleteItems();
   // Arranges the children inside `rc` (padding removed) and returns their content size.
   virtual UiSize ArrangeItems(const UiRect& inner);
   void StackChildWidgets();
+  // Stacks the child just inserted at `index` between its neighbours.
+  void StackInserted(size_t index);
   // The children changed their order (SetItemIndex).
   virtual void OnItemsReordered() {}
   // The children are placed while this box's widget still hides: each child's widget then

@@ -11,6 +11,7 @@
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/core/global_manager.h"
 #include "platform/ui/core/introspection.h"
+#include "platform/ui/core/layout.h"
 #include "platform/ui/core/life_watch.h"
 #include "platform/ui/core/string_table.h"
 #include "platform/ui/internal/control_accessible.h"
@@ -24,22 +25,112 @@ namespace internal {
 ControlPrivate::~ControlPrivate() = default;
 }
 
+namespace {
+
+// The object tools see the control through: its widget, else its stand-in.
+QObject* Described(const internal::ControlPrivate& d) {
+  if (d.host) return d.host.data();
+  return d.shadow.data();
+}
+
+// Whether a leaf joining `parent` must own a widget to keep its place in the z order: a
+// floating one lies over its siblings, and in a stacking box one after a sibling with a widget
+// lies over that widget (a parent paints its widgetless children below its children's widgets).
+bool NeedsOwnWidget(const Control* control, const Box* parent) {
+  if (control->IsFloat()) return true;
+  const Layout* layout = parent->GetLayout();
+  if (dynamic_cast<const HLayout*>(layout) || dynamic_cast<const VLayout*>(layout) ||
+      dynamic_cast<const TileLayout*>(layout)) {
+    return false;
+  }
+  for (const Control* item : parent->GetItems()) {
+    if (item == control) return false;
+    if (item->priv()->host) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Control::Control() : d_(std::make_unique<internal::ControlPrivate>()) {
   internal::EnsureApplication();
   internal::InstallControlAccessibility();  // after the application's own factories
+  // A control gets a widget when it needs one (a box, a native part, a control at the root),
+  // else its parent's widget paints it.
+}
+
+internal::ControlHost* Control::host() const {
+  if (!d_->host) const_cast<Control*>(this)->MakeWidget();
+  return d_->host.data();
+}
+
+void Control::MakeWidget() {
   d_->host = new internal::ControlHost(this);
   d_->host->hide();
+  if (d_->shadow) {
+    // Painted by its parent until now: the widget takes over what tools see and the painting.
+    internal::InvalidatePainted(this, d_->painted);
+    d_->painted = UiRect{};
+    d_->painter = nullptr;
+    d_->shadow->Detach();
+    delete d_->shadow.data();
+  }
+  d_->widget_named = false;
+  d_->image_published = false;
+  NameWidget();
+  PublishImage();
+  if (!data_id_.empty()) d_->host->setProperty(introspection::kControlDataIdProperty, internal::ToQString(data_id_));
+  if (alpha_ != 255) d_->host->setProperty(introspection::kControlAlphaProperty, alpha_);
+  if (!window_ && !parent_) return;
+  QWidget* parent_widget = parent_ ? parent_->ChildWidgetParent() : internal::WindowClientWidget(window_);
+  if (parent_widget) d_->host->setParent(parent_widget);
+  SyncWidget();
 }
 
 void Control::NameWidget() {
-  if (!d_->host) return;
-  d_->host->setObjectName(internal::ToQString(name_));
-  d_->host->setProperty(introspection::kControlTypeProperty, internal::ToQString(GetType()));
+  QObject* described = Described(*d_);
+  if (!described) return;
+  // Called on every attribute pass and tree change: a dynamic property set again posts an event
+  // and looks the name up each time, so only what changed is set.
+  if (!d_->widget_named || d_->widget_name != name_) {
+    described->setObjectName(internal::ToQString(name_));
+    d_->widget_name = name_;
+  }
+  std::wstring type = GetType();
+  if (!d_->widget_named || d_->widget_type != type) {
+    described->setProperty(introspection::kControlTypeProperty, internal::ToQString(type));
+    d_->widget_type = std::move(type);
+  }
+  d_->widget_named = true;
+}
+
+void Control::PaintIn(QWidget* painter) {
+  if (d_->painter != painter) {
+    internal::InvalidatePainted(this, d_->painted);
+    d_->painted = UiRect{};
+    d_->painter = painter;
+  }
+  if (!d_->shadow) {
+    d_->shadow = new internal::ControlShadow(this);
+    d_->widget_named = false;
+    d_->image_published = false;
+    if (!data_id_.empty()) d_->shadow->setProperty(introspection::kControlDataIdProperty, internal::ToQString(data_id_));
+    if (alpha_ != 255) d_->shadow->setProperty(introspection::kControlAlphaProperty, alpha_);
+  }
+  // Among the widgets its own widget would be among, in the same order.
+  if (d_->shadow->parent() != painter) d_->shadow->setParent(painter);
+  NameWidget();
+  PublishImage();
 }
 
 Control::~Control() {
   if (window_) window_->OnControlRemoved(this);
   d_->movie.reset();
+  internal::InvalidatePainted(this, d_->painted);
+  if (d_->shadow) {
+    d_->shadow->Detach();
+    delete d_->shadow.data();
+  }
   if (d_->host) {
     d_->host->Detach();
     internal::DisposeWidget(d_->host.data());
@@ -48,20 +139,23 @@ Control::~Control() {
 
 std::wstring Control::GetType() const { return L"Control"; }
 
-internal::ControlHost* Control::host() const { return d_->host.data(); }
-
 void Control::SetWindow(Window* window, Box* parent, bool init) {
   if (window_ && window_ != window) window_->OnControlRemoved(this);
   window_ = window;
   parent_ = parent;
-  NameWidget();  // the control's own type is known by now
   QWidget* parent_widget = nullptr;
   if (parent) {
     parent_widget = parent->ChildWidgetParent();
   } else if (window) {
     parent_widget = internal::WindowClientWidget(window);
   }
-  if (d_->host && d_->host->parentWidget() != parent_widget) d_->host->setParent(parent_widget);
+  if (!d_->host && window && (!parent || NeedsOwnWidget(this, parent))) MakeWidget();
+  if (d_->host) {
+    NameWidget();  // the control's own type is known by now
+    if (d_->host->parentWidget() != parent_widget) d_->host->setParent(parent_widget);
+  } else {
+    PaintIn(parent_widget);
+  }
   SyncWidget();
   if (init && window_ && !inited_) Init();
 }
@@ -70,6 +164,8 @@ void Control::LeaveTree() {
   ForgetWindow();
   parent_ = nullptr;
   if (d_->host) d_->host->hide();
+  internal::InvalidatePainted(this, d_->painted);
+  d_->painted = UiRect{};
 }
 
 void Control::Init() {
@@ -119,8 +215,9 @@ void Control::SetVisible(bool visible) {
 void Control::SetFadeVisible(bool visible) {
   const bool was_visible = visible_;
   SetVisible(visible);
+  if (!d_->host) return;  // a painted control shows at once
   QWidget* widget = d_->host.data();
-  if (!visible || was_visible || !widget || !widget->parentWidget()) return;
+  if (!visible || was_visible || !widget->parentWidget()) return;
   // Fade the look in; the control counts as visible at once.
   auto* effect = new QGraphicsOpacityEffect(widget);
   effect->setOpacity(0.0);
@@ -192,7 +289,10 @@ void Control::Park(const UiRect& at) {
 
 void Control::SyncWidget() {
   internal::ControlHost* widget = d_->host.data();
-  if (!widget) return;
+  if (!widget) {
+    SyncPainted();
+    return;
+  }
   // A parked control's widget hides with the geometry its children were laid out for.
   if (parked_) {
     if (widget->parentWidget()) widget->hide();
@@ -214,6 +314,20 @@ void Control::SyncWidget() {
   if (!placed_as_before || was_hidden != widget->isHidden()) widget->update();
   if (d_->movie) {
     if (IsVisible() && !d_->gif_stopped) d_->movie->start();
+    else d_->movie->setPaused(true);
+  }
+}
+
+void Control::SyncPainted() {
+  // As with a widget, a control left where it was, shown as it was, has nothing new to paint.
+  const bool shown = window_ && d_->painter && visible_ && !parked_ && !pos_.IsEmpty();
+  const UiRect now = shown ? pos_ : UiRect{};
+  if (now == d_->painted) return;
+  internal::InvalidatePainted(this, d_->painted);
+  internal::InvalidatePainted(this, now);
+  d_->painted = now;
+  if (d_->movie) {
+    if (shown && IsVisible() && !d_->gif_stopped) d_->movie->start();
     else d_->movie->setPaused(true);
   }
 }
@@ -324,8 +438,31 @@ void Control::SetBkImage(const std::wstring& image) {
   ReleaseShownImages();
   d_->movie.reset();
   d_->movie_path.clear();
+  PublishImage();
   ArrangeIfAutoSized();
   Invalidate();
+}
+
+void Control::SetSkinFolder(const std::wstring& folder) {
+  skin_folder_ = folder;
+  PublishImage();
+}
+
+void Control::PublishImage() {
+  QObject* described = Described(*d_);
+  if (!described) return;
+  // The background picture, else the normal state's (an image button's face).
+  std::wstring value = bk_image_;
+  if (value.empty()) {
+    auto it = state_images_.find(kControlStateNormal);
+    if (it != state_images_.end()) value = it->second;
+  }
+  const skin::ImageDescription desc = skin::ParseImageDescription(value);
+  const std::wstring path = desc.file.empty() ? std::wstring() : GlobalManager::GetResFullPath(skin_folder_, desc.file);
+  if (d_->image_published && d_->published_image == path) return;
+  described->setProperty(introspection::kControlImageProperty, internal::ToQString(path));
+  d_->published_image = path;
+  d_->image_published = true;
 }
 
 std::wstring Control::GetStateColor(ControlStateType state) const {
@@ -343,6 +480,7 @@ std::wstring Control::GetStateImage(ControlStateType state) const {
 void Control::SetStateImage(ControlStateType state, const std::wstring& image) {
   state_images_[state] = image;
   ReleaseShownImages();
+  if (state == kControlStateNormal) PublishImage();
   Invalidate();
 }
 
@@ -369,11 +507,20 @@ void Control::SetBorderRound(UiSize round, bool need_dpi_scale) {
 }
 void Control::SetAlpha(int alpha) {
   alpha_ = std::clamp(alpha, 0, 255);
+  if (QObject* described = Described(*d_)) described->setProperty(introspection::kControlAlphaProperty, alpha_);
   Invalidate();
+}
+
+void Control::SetDataID(const std::wstring& id) {
+  data_id_ = id;
+  if (QObject* described = Described(*d_)) {
+    described->setProperty(introspection::kControlDataIdProperty, internal::ToQString(id));
+  }
 }
 
 void Control::Invalidate() {
   if (d_->host) d_->host->update();
+  else internal::InvalidatePainted(this, d_->painted);
 }
 
 void Control::HandleMessageTemplate(EventArgs& msg) {

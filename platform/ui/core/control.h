@@ -3,8 +3,9 @@
 // A control has a name, a position in its window's client area (set by its parent's layout),
 // the size rules of its skin (fixed, -1 stretch, -2 auto, min and max, margin, alignment),
 // a look (background colour and image, state colours and images, border, round corners,
-// alpha) and event handlers. Each control owns one Qt widget that paints it; the Qt side
-// stays inside the toolkit. Controls live on the UI thread only.
+// alpha) and event handlers. A box, or a control with a native part, owns a Qt widget that
+// paints it; a plain leaf (label, button, option, picture) is painted by its parent's widget.
+// The Qt side stays inside the toolkit. Controls live on the UI thread only.
 #pragma once
 
 #include <climits>
@@ -16,6 +17,8 @@
 #include "platform/ui/core/event.h"
 #include "platform/ui/core/types.h"
 #include "platform/ui/core/user_data.h"
+
+class QWidget;
 
 namespace ui {
 
@@ -75,7 +78,7 @@ class Control : public virtual nbase::SupportWeakCallback {
   // A free text per control; lists keep their keys in it.
   const std::wstring& GetDataID() const { return data_id_; }
   std::string GetUTF8DataID() const;
-  void SetDataID(const std::wstring& id) { data_id_ = id; }
+  void SetDataID(const std::wstring& id);
   void SetUTF8DataID(const std::string& id);
   // Attached data, owned by the control.
   UserDataBase* GetUserDataBase() const { return user_data_.get(); }
@@ -246,7 +249,7 @@ class Control : public virtual nbase::SupportWeakCallback {
   internal::ControlPrivate* priv() const { return d_.get(); }
   // The folder of the skin file the control came from (for relative image paths).
   const std::wstring& GetSkinFolder() const { return skin_folder_; }
-  void SetSkinFolder(const std::wstring& folder) { skin_folder_ = folder; }
+  void SetSkinFolder(const std::wstring& folder);
 
  protected:
   // Called when the control's rectangle changed (after the widget moved).
@@ -265,6 +268,8 @@ class Control : public virtual nbase::SupportWeakCallback {
   const Image* ShownImage(const std::wstring& path);
   // Lets go of the pictures held; call when an image value of the control changes.
   void ReleaseShownImages();
+  // Tells introspection which picture the control shows (its file, resolved).
+  void PublishImage();
   // The state the look shows: disabled while the control or a parent is disabled.
   ControlStateType GetPaintState() const { return IsEnabled() ? state_ : kControlStateDisabled; }
   // The entry of `state` in a per-state table, else the normal state's; "" when neither.
@@ -281,6 +286,14 @@ class Control : public virtual nbase::SupportWeakCallback {
  private:
   friend class Box;
   friend class Window;
+
+  // Gives the control a widget of its own (a box, a native part, or one that must lie above
+  // its siblings' widgets); until then its parent's widget paints it.
+  void MakeWidget();
+  // Painted by `painter` (its parent's children widget), with its stand-in for tools there.
+  void PaintIn(QWidget* painter);
+  // Repaints where a widgetless control was and is, after a move or a change of visibility.
+  void SyncPainted();
 
   std::unique_ptr<internal::ControlPrivate> d_;
   std::unique_ptr<UserDataBase> user_data_;

@@ -1,9 +1,14 @@
 // Painting of controls: the widget that hosts a control and the control's paint operations.
 #include <QMovie>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 
+#include <map>
+#include <tuple>
+
+#include "platform/ui/core/box.h"
 #include "platform/ui/core/control.h"
 #include "platform/ui/core/global_manager.h"
 #include "platform/ui/internal/qt_bridge.h"
@@ -43,16 +48,78 @@ bool ControlHost::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void ControlHost::paintEvent(QPaintEvent*) {
-  if (!control_) return;
+QPoint ClientOrigin(const QWidget* widget) {
+  QPoint origin;
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (auto* host = dynamic_cast<const ControlHost*>(w); host && host->control()) {
+      const UiRect& pos = host->control()->GetPos();
+      return origin + QPoint(pos.left, pos.top);
+    }
+    if (w->isWindow()) break;
+    origin += w->pos();
+  }
+  return origin;
+}
+
+Box* ChildrenOwner(const QWidget* widget) {
+  auto* host = dynamic_cast<const ControlHost*>(widget);
+  if (!host) return nullptr;
+  // A box's own widget, or a plain one inside it that holds its children (a scrolling box's).
+  Control* control = host->control();
+  if (!control) {
+    auto* parent = dynamic_cast<const ControlHost*>(widget->parentWidget());
+    control = parent ? parent->control() : nullptr;
+  }
+  auto* box = dynamic_cast<Box*>(control);
+  return box && box->ChildWidgetParent() == widget ? box : nullptr;
+}
+
+void InvalidatePainted(Control* control, const UiRect& rc) {
+  QWidget* painter = control->priv()->painter.data();
+  if (!painter || rc.IsEmpty()) return;
+  painter->update(ToQRect(rc).translated(-ClientOrigin(painter)));
+}
+
+namespace {
+
+// Paints the children of `owner` that own no widget, in their order (later ones on top), each
+// clipped to its rectangle (and its round corners) as its widget was.
+void PaintWindowlessChildren(Box* owner, QPainter& painter, QtRenderContext& ctx, const QRect& dirty) {
+  for (Control* item : owner->GetItems()) {
+    if (item->priv()->host || !item->IsOwnVisible() || item->IsParked()) continue;
+    const UiRect& pos = item->GetPos();
+    const QRect rect = ToQRect(pos);
+    if (rect.isEmpty() || !rect.intersects(dirty)) continue;
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    const UiSize round = item->GetBorderRound();
+    const bool rounded = round.cx > 0 || round.cy > 0;
+    if (rounded) ctx.PushClip(pos, round);
+    const bool faded = item->GetAlpha() < 255;
+    if (faded) ctx.PushAlpha(item->GetAlpha());
+    item->Paint(&ctx);
+    if (faded) ctx.PopAlpha();
+    if (rounded) ctx.PopClip();
+    painter.restore();
+  }
+}
+
+}  // namespace
+
+void ControlHost::paintEvent(QPaintEvent* event) {
+  Box* owner = ChildrenOwner(this);
+  if (!control_ && !owner) return;
   QPainter painter(this);
-  const UiRect& pos = control_->GetPos();
-  painter.translate(-pos.left, -pos.top);
+  const QPoint origin = ClientOrigin(this);
+  painter.translate(-origin);
   QtRenderContext ctx(&painter);
-  const bool faded = control_->GetAlpha() < 255;
-  if (faded) ctx.PushAlpha(control_->GetAlpha());
-  control_->Paint(&ctx);
-  if (faded) ctx.PopAlpha();
+  if (control_) {
+    const bool faded = control_->GetAlpha() < 255;
+    if (faded) ctx.PushAlpha(control_->GetAlpha());
+    control_->Paint(&ctx);
+    if (faded) ctx.PopAlpha();
+  }
+  if (owner) PaintWindowlessChildren(owner, painter, ctx, event->rect().translated(origin));
 }
 
 void ControlHost::resizeEvent(QResizeEvent* event) {
@@ -68,14 +135,28 @@ void ControlHost::UpdateMask() {
     mask_size_ = QSize();
     return;
   }
-  // Every placement asks again: the shape is built only when the size or the corners change.
+  // Not in a window yet (a row being built): the size is not its own, and joining the tree
+  // asks again.
+  if (!parentWidget()) return;
+  // Every placement asks again: the shape is set only when the size or the corners change.
   if (size() == mask_size_ && round.cx == mask_round_.cx && round.cy == mask_round_.cy) return;
   mask_size_ = size();
   mask_round_ = round;
   // Clip the control and its children to the rounded shape.
+  setMask(RoundedMask(size(), round));
+}
+
+QRegion RoundedMask(QSize size, UiSize round) {
+  // The rows of a list share a few shapes: each is built once (a region of a rounded outline is
+  // costly) and shared after.
+  static std::map<std::tuple<int, int, int, int>, QRegion> shapes;
+  constexpr std::size_t kMaxShapes = 256;
+  const auto key = std::make_tuple(size.width(), size.height(), round.cx, round.cy);
+  if (auto it = shapes.find(key); it != shapes.end()) return it->second;
+  if (shapes.size() >= kMaxShapes) shapes.clear();
   QPainterPath path;
-  path.addRoundedRect(QRectF(0, 0, width(), height()), round.cx / 2.0, round.cy / 2.0);
-  setMask(QRegion(path.toFillPolygon().toPolygon()));
+  path.addRoundedRect(QRectF(0, 0, size.width(), size.height()), round.cx / 2.0, round.cy / 2.0);
+  return shapes.emplace(key, QRegion(path.toFillPolygon().toPolygon())).first->second;
 }
 
 }  // namespace internal
@@ -160,10 +241,8 @@ bool Control::DrawImage(IRenderContext* ctx, const std::wstring& image_value, co
     if (!d_->movie || d_->movie_path != path) {
       d_->movie = std::make_unique<QMovie>(internal::ToQString(path));
       d_->movie_path = path;
-      QPointer<internal::ControlHost> host = d_->host;
-      QObject::connect(d_->movie.get(), &QMovie::frameChanged, [host](int) {
-        if (host) host->update();
-      });
+      // The movie is the control's: its connection goes with it.
+      QObject::connect(d_->movie.get(), &QMovie::frameChanged, [this](int) { Invalidate(); });
       if (IsVisible() && !d_->gif_stopped) d_->movie->start();
     }
     qt_ctx->DrawQImage(d_->movie->currentImage(), rc, source, desc.fade);

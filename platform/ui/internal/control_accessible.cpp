@@ -1,7 +1,9 @@
 #include "platform/ui/internal/control_accessible.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <optional>
 
 #include "platform/ui/controls/combo.h"
 #include "platform/ui/controls/label.h"
@@ -53,12 +55,35 @@ QAccessible::Role RoleOf(const Control* control) {
 }
 
 // What the control shows as its text. An edit's text is its native widget's to tell (a
-// password edit tells it masked), so the control names none of its own.
+// password edit tells it masked), so the control names none of its own, but for a read-only
+// rich text, which is painted without one.
 QString TextOf(const Control* control) {
+  if (auto* edit = dynamic_cast<const RichEdit*>(control); edit && edit->IsReadOnly() && !edit->IsPassword()) {
+    return ToQString(edit->GetText());
+  }
   if (auto* label = dynamic_cast<const LabelTemplate<Control>*>(control)) return ToQString(label->GetText());
   if (auto* box = dynamic_cast<const LabelTemplate<Box>*>(control)) return ToQString(box->GetText());
   if (auto* combo = dynamic_cast<const Combo*>(control)) return ToQString(combo->GetText());
   return QString();
+}
+
+// The control's own rules (its parents count) for its live state, `shown` where it is painted.
+void FillState(const Control* control, bool shown, QAccessible::State& s) {
+  s.disabled = !control->IsEnabled();
+  s.invisible = !control->IsVisible() || !shown;
+  s.focusable = control->IsKeyboardEnabled();
+  s.focused = control->IsFocused();
+  if (IsOption(control)) {
+    s.checkable = true;
+    s.checked = IsSelected(control);
+  }
+}
+
+// The texts a control answers itself, the same with or without a widget of its own.
+std::optional<QString> OwnText(const Control* control, QAccessible::Text t) {
+  if (t == QAccessible::Name) return TextOf(control);
+  if (t == QAccessible::Description) return ToQString(control->GetToolTipText());
+  return std::nullopt;
 }
 
 class ControlAccessible : public QAccessibleWidget {
@@ -73,26 +98,14 @@ class ControlAccessible : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     const Control* control = Live();
     if (!control) return QString();
-    switch (t) {
-      case QAccessible::Name: return TextOf(control);
-      case QAccessible::Description: return ToQString(control->GetToolTipText());
-      default: return QAccessibleWidget::text(t);
-    }
+    if (std::optional<QString> own = OwnText(control, t)) return *own;
+    return QAccessibleWidget::text(t);
   }
 
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
-    const Control* control = Live();
-    if (!control) return s;
-    // The control's own rules (its parents count), not only what the widget shows.
-    s.disabled = !control->IsEnabled();
-    s.invisible = !control->IsVisible() || !host_->isVisible();
-    s.focusable = control->IsKeyboardEnabled();
-    s.focused = control->IsFocused();
-    if (IsOption(control)) {
-      s.checkable = true;
-      s.checked = IsSelected(control);
-    }
+    // The control's own rules, not only what the widget shows.
+    if (const Control* control = Live()) FillState(control, host_->isVisible(), s);
     return s;
   }
 
@@ -102,10 +115,62 @@ class ControlAccessible : public QAccessibleWidget {
   QPointer<ControlHost> host_;
 };
 
+// A control painted by its parent's widget, seen through its stand-in: the same answers, with
+// its own rectangle and visibility (it is shown while its painting widget is).
+class PaintedControlAccessible : public QAccessibleObject {
+ public:
+  explicit PaintedControlAccessible(ControlShadow* shadow) : QAccessibleObject(shadow), shadow_(shadow) {}
+
+  QAccessible::Role role() const override {
+    const Control* control = Live();
+    return control ? RoleOf(control) : QAccessible::Client;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    const Control* control = Live();
+    return control ? OwnText(control, t).value_or(QString()) : QString();
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    const Control* control = Live();
+    QWidget* painter = control ? control->priv()->painter.data() : nullptr;
+    if (!control || !painter) {
+      s.invisible = true;
+      return s;
+    }
+    FillState(control, control->GetWindow() && !control->IsParked() && painter->isVisible(), s);
+    return s;
+  }
+
+  // On the screen, as a widget's.
+  QRect rect() const override {
+    const Control* control = Live();
+    QWidget* painter = control ? control->priv()->painter.data() : nullptr;
+    if (!painter) return QRect();
+    const QRect local = ToQRect(control->GetPos()).translated(-ClientOrigin(painter));
+    return QRect(painter->mapToGlobal(local.topLeft()), local.size());
+  }
+
+  QAccessibleInterface* parent() const override {
+    QObject* parent = shadow_ ? shadow_->parent() : nullptr;
+    return parent ? QAccessible::queryAccessibleInterface(parent) : nullptr;
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+ private:
+  const Control* Live() const { return shadow_ ? shadow_->control() : nullptr; }
+
+  QPointer<ControlShadow> shadow_;
+};
+
 QAccessibleInterface* ControlAccessibleFactory(const QString& class_name, QObject* object) {
   (void)class_name;
-  auto* host = dynamic_cast<ControlHost*>(object);
-  return host ? new ControlAccessible(host) : nullptr;
+  if (auto* host = dynamic_cast<ControlHost*>(object)) return new ControlAccessible(host);
+  if (auto* shadow = dynamic_cast<ControlShadow*>(object)) return new PaintedControlAccessible(shadow);
+  return nullptr;
 }
 
 }  // namespace

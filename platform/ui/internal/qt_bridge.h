@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +19,7 @@
 class QMovie;
 
 namespace ui {
+class Box;
 class Control;
 class Window;
 }
@@ -56,9 +58,13 @@ struct DispatchScope {
   DispatchScope& operator=(const DispatchScope&) = delete;
 };
 void DisposeWidget(QWidget* widget);
+// The mask of a widget of `size` with corners of `round` (the corners' full widths, as the
+// skins give them).
+QRegion RoundedMask(QSize size, UiSize round);
 
 // The widget of one control: paints it and follows its geometry. Its mouse events go to the
-// window, which routes the mouse to controls by their positions.
+// window, which routes the mouse to controls by their positions. A box's widget (or the one
+// its children live in) also paints the children that own no widget, after the box itself.
 class ControlHost : public QWidget {
  public:
   explicit ControlHost(Control* control);
@@ -78,6 +84,20 @@ class ControlHost : public QWidget {
   UiSize mask_round_;
 };
 
+// What stands for a control that owns no widget in Qt's object model, for tools outside the
+// program's code (core/introspection.h): it carries the control's name and properties, sits
+// among the widgets of the widget that paints the control, and answers Qt's accessibility
+// queries (text, role, state, and the control's rectangle on the screen).
+class ControlShadow : public QObject {
+ public:
+  explicit ControlShadow(Control* control) : control_(control) {}
+  Control* control() const { return control_; }
+  void Detach() { control_ = nullptr; }
+
+ private:
+  Control* control_;
+};
+
 struct ControlPrivate {
   QPointer<ControlHost> host;
   std::unique_ptr<QMovie> movie;
@@ -86,8 +106,28 @@ struct ControlPrivate {
   std::wstring tooltip;
   // The pictures the control shows, by full path (see Control::ShownImage).
   std::map<std::wstring, Image> shown_images;
+  // What the widget was last told of the control (its name, type and picture), so that setting
+  // the same again costs nothing.
+  bool widget_named = false;
+  std::wstring widget_name;
+  std::wstring widget_type;
+  bool image_published = false;
+  std::wstring published_image;
+  // A control without a widget of its own (a leaf painted by its parent's widget): its stand-in
+  // for introspection, the widget that paints it, and the rectangle last shown there (empty
+  // while nothing of it is shown).
+  QPointer<ControlShadow> shadow;
+  QPointer<QWidget> painter;
+  UiRect painted;
   ~ControlPrivate();
 };
+
+// The window-client point at the top left of `widget` (a control's widget, or one inside it).
+QPoint ClientOrigin(const QWidget* widget);
+// The box whose children `widget` holds (Box::ChildWidgetParent), or null.
+Box* ChildrenOwner(const QWidget* widget);
+// Repaints `rc` (window-client coordinates) of the widget that paints the control, if any.
+void InvalidatePainted(Control* control, const UiRect& rc);
 
 // The widget that is the parent of a window's root control.
 QWidget* WindowClientWidget(Window* window);

@@ -31,6 +31,8 @@ class QtRenderContext : public IRenderContext {
   void PushAlpha(int alpha) override;
   void PopAlpha() override;
 
+  QPainter* painter() const { return painter_; }
+
   // Draws a QImage (a movie frame) into `dest`.
   void DrawQImage(const QImage& image, const UiRect& dest, const UiRect* source, int alpha);
 

@@ -1,10 +1,18 @@
 #include "platform/ui/internal/rich_edit_backend.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -12,11 +20,16 @@
 #include <QTextLayout>
 #include <QUrl>
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 #include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/controls/rich_edit_callback.h"
+#include "platform/ui/internal/rich_edit_objects.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/internal/window_widget.h"
 
@@ -44,16 +57,129 @@ class OwnedEdit : public Base {
     Base::focusInEvent(event);
     owner_->OnNativeFocusIn();
   }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    Base::mouseReleaseEvent(event);
+    if constexpr (std::is_base_of_v<QTextEdit, Base>) {
+      // A read-only text's web addresses are links (TextEditBackend::markLinks).
+      if (event->button() == Qt::LeftButton && this->isReadOnly()) {
+        const QString href = this->anchorAt(event->position().toPoint());
+        if (!href.isEmpty()) owner_->OnNativeLinkClick(FromQString(href));
+        return;
+      }
+    }
+    // The window sees no button of a native edit: the edit's menu event comes from here.
+    if (event->button() != Qt::RightButton) return;
+    const QPoint pt = this->window()->mapFromGlobal(event->globalPosition().toPoint());
+    owner_->OnNativeRightClick(UiPoint{pt.x(), pt.y()});
+  }
   bool focusNextPrevChild(bool) override { return false; }  // Tab is the owner's business
 
  private:
   RichEdit* owner_;
 };
 
+// What leaves the edit (copy, cut, drag) and what comes in (paste, drop) passes the owner's
+// callback first; what the edit then does itself is plain text.
+class RichTextEdit : public OwnedEdit<QTextEdit> {
+ public:
+  RichTextEdit(RichEdit* owner, QWidget* parent) : OwnedEdit<QTextEdit>(owner, parent), owner_(owner) {}
+
+  // The operation the next data asked for serves.
+  void setOperation(std::uint32_t operation) { operation_ = operation; }
+
+ protected:
+  QMimeData* createMimeDataFromSelection() const override {
+    const QTextCursor cursor = textCursor();
+    if (auto callback = owner_->GetOleCallback()) {
+      std::shared_ptr<DataObject> data;
+      const CharRange range{cursor.selectionStart(), cursor.selectionEnd()};
+      if (callback->GetClipboardData(range, operation_, &data) == S_OK && data) {
+        return MimeFromDataObject(*data).release();
+      }
+    }
+    // The edit's own copy: the text without its objects, which only the callback can carry.
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.remove(QChar::ObjectReplacementCharacter);
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    return mime;
+  }
+
+  bool canInsertFromMimeData(const QMimeData* source) const override {
+    if (source->hasText()) return true;
+    // A format the program registered (its own rich content) may be taken by its callback;
+    // a picture alone is not pasted.
+    for (const QString& type : source->formats()) {
+      if (!type.contains(QLatin1Char('/')) && !type.isEmpty()) return true;
+    }
+    return false;
+  }
+
+  void insertFromMimeData(const QMimeData* source) override {
+    if (isReadOnly()) return;
+    const std::uint32_t operation = operation_ == RECO_DROP ? RECO_DROP : RECO_PASTE;
+    if (auto callback = owner_->GetOleCallback()) {
+      MimeDataObject data(source);
+      ClipFormat format = 0;
+      if (callback->QueryAcceptData(&data, &format, operation, true) == S_FALSE) return;
+    }
+    if (source->hasText()) owner_->ReplaceSel(FromQString(source->text()), true);
+  }
+
+  void dropEvent(QDropEvent* event) override {
+    operation_ = RECO_DROP;
+    OwnedEdit<QTextEdit>::dropEvent(event);
+    operation_ = RECO_COPY;
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    // Qt's own cut keys (Ctrl+X, Shift+Delete) take the data as a copy does: say it is a cut.
+    const bool cut = event->matches(QKeySequence::Cut);
+    if (cut) operation_ = RECO_CUT;
+    OwnedEdit<QTextEdit>::keyPressEvent(event);
+    if (cut) operation_ = RECO_COPY;
+  }
+
+  void mouseMoveEvent(QMouseEvent* event) override {
+    // A drag starts from here.
+    operation_ = RECO_DRAG;
+    OwnedEdit<QTextEdit>::mouseMoveEvent(event);
+    operation_ = RECO_COPY;
+  }
+
+ private:
+  RichEdit* owner_;
+  std::uint32_t operation_ = RECO_COPY;
+};
+
+bool ClipboardHasPastable() {
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  if (!mime) return false;
+  if (mime->hasText() && !mime->text().isEmpty()) return true;
+  for (const QString& type : mime->formats()) {
+    if (!type.contains(QLatin1Char('/')) && !type.isEmpty()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-TextEditBackend::TextEditBackend(RichEdit* owner, QWidget* parent)
-    : edit_(new OwnedEdit<QTextEdit>(owner, parent)) {
+DocumentBackend::DocumentBackend(QTextDocument* doc) : doc_(doc) {
+  RegisterObjectHandler(doc);
+  contents_changed_ = QObject::connect(doc, &QTextDocument::contentsChanged, doc, [this] {
+    height_measure_.valid = false;
+    width_measure_.valid = false;
+  });
+}
+
+DocumentBackend::~DocumentBackend() { QObject::disconnect(contents_changed_); }
+
+QColor DocumentBackend::LinkColor() const { return QGuiApplication::palette().color(QPalette::Link); }
+
+TextEditBackend::TextEditBackend(RichEdit* owner, QWidget* parent, QTextDocument* doc)
+    : DocumentBackend(doc), edit_(new RichTextEdit(owner, parent)) {
+  edit_->setDocument(doc);
   edit_->setAcceptRichText(false);
   edit_->setFrameStyle(QFrame::NoFrame);
   edit_->setContextMenuPolicy(Qt::NoContextMenu);
@@ -66,19 +192,176 @@ TextEditBackend::TextEditBackend(RichEdit* owner, QWidget* parent)
   edit_->setPalette(palette);
   edit_->viewport()->setAutoFillBackground(false);
   QObject::connect(edit_, &QTextEdit::textChanged, edit_, [owner] { owner->OnNativeTextChanged(); });
-  QObject::connect(edit_->document(), &QTextDocument::contentsChanged, edit_, [this] {
-    height_measure_.valid = false;
-    width_measure_.valid = false;
-  });
 }
 
-QString TextEditBackend::text() const { return edit_->toPlainText(); }
+TextEditBackend::~TextEditBackend() {
+  // The document stays with the owner; the widget, disposed of later, lets go of it now, and
+  // the document is laid out for no widget again.
+  edit_->setDocument(nullptr);
+  doc_->documentLayout()->setPaintDevice(nullptr);
+}
+
+QColor TextEditBackend::LinkColor() const { return edit_->palette().color(QPalette::Link); }
+
+void TextEditBackend::copy() {
+  auto* edit = static_cast<RichTextEdit*>(edit_);
+  edit->setOperation(RECO_COPY);
+  edit_->copy();
+}
+
+void TextEditBackend::cut() {
+  auto* edit = static_cast<RichTextEdit*>(edit_);
+  edit->setOperation(RECO_CUT);
+  edit_->cut();
+  edit->setOperation(RECO_COPY);
+}
+
+int DocumentBackend::length() const { return doc_->characterCount() - 1; }
+
+QString DocumentBackend::textRange(int start, int end) const {
+  QTextDocument* doc = doc_;
+  const int total = length();
+  start = std::clamp(start, 0, total);
+  end = std::clamp(end, start, total);
+  QString text;
+  text.reserve(end - start);
+  // Block by block: a block's text, then its break, which ends every block but the last.
+  for (QTextBlock block = doc->findBlock(start); block.isValid() && block.position() < end; block = block.next()) {
+    const int from = std::max(start, block.position());
+    const int block_end = block.position() + block.length() - 1;  // where its break stands
+    const int to = std::min(end, block_end);
+    if (to > from) text += block.text().mid(from - block.position(), to - from);
+    if (end > block_end && block_end >= start) text += QLatin1Char('\r');
+  }
+  text.replace(QChar::LineSeparator, QLatin1Char('\r'));
+  return text;
+}
+
+std::optional<RichEditObject> DocumentBackend::objectAt(int position) const {
+  if (position < 0 || position >= length()) return std::nullopt;
+  const QTextBlock block = doc_->findBlock(position);
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fragment = it.fragment();
+    if (!fragment.contains(position)) continue;
+    return ObjectFromFormat(fragment.charFormat());
+  }
+  return std::nullopt;
+}
+
+std::vector<long> DocumentBackend::objectPositions(int start, int end) const {
+  std::vector<long> positions;
+  QTextDocument* doc = doc_;
+  for (QTextBlock block = doc->findBlock(std::max(0, start)); block.isValid() && block.position() < end;
+       block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (fragment.charFormat().objectType() != kRichObjectType) continue;
+      // Equal objects side by side may share one fragment.
+      for (int p = fragment.position(); p < fragment.position() + fragment.length(); ++p) {
+        if (p >= start && p < end) positions.push_back(p);
+      }
+    }
+  }
+  return positions;
+}
+
+QTextCursor TextEditBackend::Cursor() const { return batch_cursor_ ? *batch_cursor_ : edit_->textCursor(); }
+
+void TextEditBackend::SetCursor(const QTextCursor& cursor) {
+  if (batch_cursor_) *batch_cursor_ = cursor;
+  else edit_->setTextCursor(cursor);
+}
+
+bool DocumentBackend::insertObject(const RichEditObject& object, int position) {
+  if (position >= 0) {
+    // Elsewhere than the selection: the caret and selection stay on the text they were on.
+    QTextCursor at(doc_);
+    at.setPosition(std::min(position, length()));
+    at.insertText(QString(QChar::ObjectReplacementCharacter), ObjectFormat(object));
+    return true;
+  }
+  QTextCursor cursor = Cursor();
+  cursor.insertText(QString(QChar::ObjectReplacementCharacter), ObjectFormat(object));
+  // Typing after the object is plain text again.
+  cursor.setCharFormat(QTextCharFormat());
+  SetCursor(cursor);
+  return true;
+}
+
+bool TextEditBackend::beginBatch() {
+  batch_cursor_ = edit_->textCursor();
+  batch_cursor_->beginEditBlock();
+  return true;
+}
+
+void TextEditBackend::endBatch() {
+  if (!batch_cursor_) return;
+  QTextCursor cursor = *batch_cursor_;
+  batch_cursor_.reset();
+  cursor.endEditBlock();
+  edit_->setTextCursor(cursor);
+}
+
+void DocumentBackend::replaceSelection(const QString& text, bool can_undo) {
+  QTextDocument* doc = doc_;
+  QTextCursor cursor = Cursor();
+  if (!can_undo) doc->setUndoRedoEnabled(false);  // a change that cannot be undone ends the history
+  cursor.insertText(text, QTextCharFormat());
+  if (!can_undo) doc->setUndoRedoEnabled(true);
+  SetCursor(cursor);
+}
+
+int TextEditBackend::charFromPos(const QPoint& point) const {
+  return edit_->cursorForPosition(edit_->viewport()->mapFrom(edit_, point)).position();
+}
+
+bool TextEditBackend::canPaste() const { return !edit_->isReadOnly() && ClipboardHasPastable(); }
+
+void DocumentBackend::markLinks() {
+  // Web addresses up to a space or an object; closing punctuation after one is no part of it.
+  static const QRegularExpression kAddress(QStringLiteral(R"((?:https?://|www\.)[^\s<>"\x{FFFC}\x{2029}]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  static const QString kTrailing = QStringLiteral(".,;:!?)]}'\"\u3002\uFF0C\uFF1B\uFF1A\uFF01\uFF1F\uFF09\u3011");
+  QTextDocument* doc = doc_;
+  const QString text = textRange(0, length());
+  for (auto it = kAddress.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    QString address = match.captured();
+    while (!address.isEmpty() && kTrailing.contains(address.back())) address.chop(1);
+    const int start = static_cast<int>(match.capturedStart());
+    QTextCursor cursor(doc);
+    cursor.setPosition(start + 1);
+    if (cursor.charFormat().isAnchor()) continue;  // marked before
+    cursor.setPosition(start);
+    cursor.setPosition(start + static_cast<int>(address.size()), QTextCursor::KeepAnchor);
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(address.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ? QStringLiteral("http://") + address
+                                                                                        : address);
+    link.setFontUnderline(true);
+    link.setForeground(LinkColor());
+    cursor.mergeCharFormat(link);
+  }
+}
+
+void TextEditBackend::setShowSelectionUnfocused(bool show) {
+  QPalette palette = edit_->palette();
+  const QPalette base = edit_->style()->standardPalette();
+  palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                   show ? palette.color(QPalette::Active, QPalette::Highlight) : base.color(QPalette::Inactive, QPalette::Highlight));
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   show ? palette.color(QPalette::Active, QPalette::HighlightedText)
+                        : base.color(QPalette::Inactive, QPalette::HighlightedText));
+  edit_->setPalette(palette);
+}
+
+QString DocumentBackend::text() const { return doc_->toPlainText(); }
 
 void TextEditBackend::setText(const QString& text) { edit_->setPlainText(text); }
 
-void TextEditBackend::setSel(long start, long end) {
-  QTextCursor cursor = edit_->textCursor();
-  const int length = static_cast<int>(edit_->document()->characterCount()) - 1;
+void DocumentBackend::setSel(long start, long end) {
+  QTextCursor cursor = Cursor();
+  const int length = static_cast<int>(doc_->characterCount()) - 1;
   if (start < 0) {
     cursor.movePosition(QTextCursor::End);
   } else {
@@ -87,30 +370,34 @@ void TextEditBackend::setSel(long start, long end) {
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
   }
-  edit_->setTextCursor(cursor);
+  SetCursor(cursor);
 }
 
-void TextEditBackend::getSel(long& start, long& end) const {
-  QTextCursor cursor = edit_->textCursor();
+void DocumentBackend::getSel(long& start, long& end) const {
+  QTextCursor cursor = Cursor();
   start = cursor.selectionStart();
   end = cursor.selectionEnd();
 }
 
-QString TextEditBackend::selectedText() const {
-  QString text = edit_->textCursor().selectedText();
+QString DocumentBackend::selectedText() const {
+  QString text = Cursor().selectedText();
   text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   return text;
 }
 
-void TextEditBackend::replaceSel(const QString& text) { edit_->textCursor().insertText(text); }
+void DocumentBackend::replaceSel(const QString& text) {
+  QTextCursor cursor = Cursor();
+  cursor.insertText(text);
+  SetCursor(cursor);
+}
 
-void TextEditBackend::enforceLimit(int limit) {
+void DocumentBackend::enforceLimit(int limit) {
   if (limit <= 0) return;
-  QTextDocument* doc = edit_->document();
+  QTextDocument* doc = doc_;
   const int length = doc->characterCount() - 1;
   if (length <= limit) return;
   // Drop the excess just before the caret, where the typing or pasting ended.
-  QTextCursor caret = edit_->textCursor();
+  const QTextCursor caret = Cursor();
   int end = caret.position();
   int excess = length - limit;
   int start = std::max(0, end - excess);
@@ -124,22 +411,24 @@ void TextEditBackend::enforceLimit(int limit) {
   cut.removeSelectedText();
 }
 
-bool TextEditBackend::insertImage(const QString& path, int width, int height) {
+bool DocumentBackend::insertImage(const QString& path, int width, int height) {
   QImage image(path);
   if (image.isNull()) return false;
   QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-  edit_->document()->addResource(QTextDocument::ImageResource, url, image);
+  doc_->addResource(QTextDocument::ImageResource, url, image);
   QTextImageFormat format;
   format.setName(url.toString());
   format.setWidth(width > 0 ? width : image.width());
   format.setHeight(height > 0 ? height : image.height());
-  edit_->textCursor().insertImage(format);
+  QTextCursor cursor = Cursor();
+  cursor.insertImage(format);
+  SetCursor(cursor);
   return true;
 }
 
-std::vector<std::wstring> TextEditBackend::imagePaths() const {
+std::vector<std::wstring> DocumentBackend::imagePaths() const {
   std::vector<std::wstring> paths;
-  for (QTextBlock block = edit_->document()->begin(); block.isValid(); block = block.next()) {
+  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       QTextCharFormat format = it.fragment().charFormat();
       if (format.isImageFormat()) {
@@ -151,15 +440,16 @@ std::vector<std::wstring> TextEditBackend::imagePaths() const {
 }
 
 // Measured on a copy, so the edit's own layout stays as it is.
-int TextEditBackend::MeasureCopy(int width, bool ideal_width) {
-  if (edit_->font() != measured_font_) {
-    measured_font_ = edit_->font();
+int DocumentBackend::MeasureCopy(int width, bool ideal_width) {
+  if (doc_->defaultFont() != measured_font_) {
+    measured_font_ = doc_->defaultFont();
     height_measure_.valid = false;
     width_measure_.valid = false;
   }
   Measure& measure = ideal_width ? width_measure_ : height_measure_;
   if (measure.valid && measure.width == width) return measure.value;
-  std::unique_ptr<QTextDocument> doc(edit_->document()->clone(edit_));
+  std::unique_ptr<QTextDocument> doc(doc_->clone());
+  RegisterObjectHandler(doc.get());
   doc->setTextWidth(ideal_width ? -1 : std::max(1, width));
   measure.value = static_cast<int>(std::ceil(ideal_width ? doc->idealWidth() : doc->size().height()));
   measure.width = width;
@@ -167,24 +457,39 @@ int TextEditBackend::MeasureCopy(int width, bool ideal_width) {
   return measure.value;
 }
 
-int TextEditBackend::naturalHeight(int width) { return MeasureCopy(width, false); }
+int DocumentBackend::naturalHeight(int width) { return MeasureCopy(width, false); }
+
+std::optional<QSize> DocumentBackend::measureText(const QString& text, int width) {
+  if (text_measure_ && text_measure_->text == text && text_measure_->width == width &&
+      text_measure_->font == doc_->defaultFont()) {
+    return text_measure_->size;
+  }
+  std::unique_ptr<QTextDocument> doc(doc_->clone());
+  doc->setPlainText(text);
+  doc->setTextWidth(-1);
+  const int ideal = static_cast<int>(std::ceil(doc->idealWidth()));
+  doc->setTextWidth(std::max(1, width));
+  const QSize size(ideal, static_cast<int>(std::ceil(doc->size().height())));
+  text_measure_ = TextMeasure{text, doc_->defaultFont(), width, size};
+  return size;
+}
 
 void TextEditBackend::setScrollBars(bool horizontal, bool vertical) {
   edit_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   edit_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-int TextEditBackend::singleLineHeight() {
+int DocumentBackend::singleLineHeight() {
   // Asked on every placement of the edit: kept until the font or the margin change.
-  const qreal margin = edit_->document()->documentMargin();
-  if (line_height_ >= 0 && edit_->font() == line_font_ && margin == line_margin_) return line_height_;
-  line_font_ = edit_->font();
+  const qreal margin = doc_->documentMargin();
+  if (line_height_ >= 0 && doc_->defaultFont() == line_font_ && margin == line_margin_) return line_height_;
+  line_font_ = doc_->defaultFont();
   line_margin_ = margin;
   line_height_ = MeasureLine(line_font_, margin);
   return line_height_;
 }
 
-int TextEditBackend::MeasureLine(const QFont& font, qreal margin) {
+int DocumentBackend::MeasureLine(const QFont& font, qreal margin) {
   // A line of the edit's font, Chinese and Latin, with the document's margins.
   QTextDocument probe;
   probe.setDefaultFont(font);
@@ -193,10 +498,72 @@ int TextEditBackend::MeasureLine(const QFont& font, qreal margin) {
   return static_cast<int>(std::ceil(probe.size().height()));
 }
 
-int TextEditBackend::naturalWidth() { return MeasureCopy(-1, true); }
+int DocumentBackend::naturalWidth() { return MeasureCopy(-1, true); }
 
 void TextEditBackend::setWordWrap(bool wrap) {
   edit_->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
+
+PaintedTextBackend::PaintedTextBackend(RichEdit* owner, QTextDocument* doc) : DocumentBackend(doc), cursor_(doc) {
+  doc->setDocumentMargin(1);
+  // What a native edit says of its text: changes as the user's (the owner tells a real change),
+  // and a new look.
+  changed_ = QObject::connect(doc, &QTextDocument::contentsChanged, doc, [owner] {
+    owner->OnNativeTextChanged();
+    owner->Invalidate();
+  });
+}
+
+PaintedTextBackend::~PaintedTextBackend() { QObject::disconnect(changed_); }
+
+void PaintedTextBackend::setText(const QString& text) {
+  doc_->setPlainText(text);
+  cursor_ = QTextCursor(doc_);
+}
+
+void PaintedTextBackend::setFont(const QFont& font) {
+  // Setting it lays the whole document out again, even the same font.
+  if (doc_->defaultFont() != font) doc_->setDefaultFont(font);
+}
+
+void PaintedTextBackend::setWordWrap(bool wrap) {
+  // As a native edit sets it: wrapped at words, or anywhere in a word longer than the line.
+  QTextOption option = doc_->defaultTextOption();
+  const QTextOption::WrapMode mode = wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap;
+  if (option.wrapMode() == mode) return;
+  option.setWrapMode(mode);
+  doc_->setDefaultTextOption(option);
+}
+
+void PaintedTextBackend::LayOut(int width) {
+  width = std::max(1, width);
+  // Setting the width lays the whole document out again, even the same width.
+  if (laid_width_ == width && doc_->textWidth() == width) return;
+  laid_width_ = width;
+  doc_->setTextWidth(width);
+}
+
+int PaintedTextBackend::naturalHeight(int width) {
+  // Measured on the document itself: the text is painted at the width it was measured at.
+  LayOut(width);
+  return static_cast<int>(std::ceil(doc_->size().height()));
+}
+
+int PaintedTextBackend::charFromPos(const QPoint& point) const {
+  const int hit = doc_->documentLayout()->hitTest(point, Qt::FuzzyHit);
+  return hit < 0 ? length() : hit;
+}
+
+void PaintedTextBackend::paint(QPainter* painter, const QRect& rect, const QColor& text_color) {
+  LayOut(rect.width());
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette.setColor(QPalette::Text, text_color);
+  context.clip = QRectF(0, 0, rect.width(), rect.height());
+  painter->save();
+  painter->translate(rect.topLeft());
+  painter->setClipRect(context.clip, Qt::IntersectClip);
+  doc_->documentLayout()->draw(painter, context);
+  painter->restore();
 }
 
 LineEditBackend::LineEditBackend(RichEdit* owner, QWidget* parent, bool password)
@@ -261,6 +628,11 @@ int LineEditBackend::singleLineHeight() {
   edit_->setTextMargins(qRound(kDocumentMargin) - kLineEditLeft,
                         baseline - edit_->fontMetrics().ascent() - kLineEditTop, 0, 0);
   return line_height_;
+}
+
+bool LineEditBackend::canPaste() const {
+  return !edit_->isReadOnly() && QApplication::clipboard()->mimeData() &&
+         QApplication::clipboard()->mimeData()->hasText();
 }
 
 int LineEditBackend::naturalHeight(int) { return edit_->fontMetrics().height() + 2; }

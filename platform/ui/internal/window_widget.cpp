@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "platform/ui/core/control.h"
+#include "platform/ui/core/life_watch.h"
 #include "platform/ui/internal/qt_bridge.h"
 
 namespace ui::internal {
@@ -91,9 +92,15 @@ bool WindowWidget::HandleKey(QEvent* event) {
   UINT vk = VirtualKeyFromQt(key->key());
   key_forward_ = false;  // the window's default key handling sets it again
   QPointer<WindowWidget> self(this);
-  window_->HandleMessage(event->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, 0);
-  // The window's hook may have swallowed the key, or closed the window.
-  return !self || !window_ || !key_forward_;
+  const LPARAM flags = key->modifiers().testFlag(Qt::ControlModifier) ? KF_CTRLHELD : 0;
+  const Control* focus = window_->GetFocus();
+  const LifeWatch focus_alive(focus);
+  window_->HandleMessage(event->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, flags);
+  // The window's hook may have swallowed the key, or closed the window. A key whose handling
+  // moved the focus (a Tab the program took) is done: Qt would move it again along its own
+  // chain, which knows only native inputs.
+  if (!self || !window_ || !key_forward_) return true;
+  return window_->GetFocus() != focus || (focus && focus_alive.IsGone());
 }
 
 bool WindowWidget::RouteEvent(QEvent* event, QWidget* source) {
@@ -139,7 +146,18 @@ bool WindowWidget::event(QEvent* event) {
       if (HandleKey(event)) return true;
       break;
     case QEvent::WindowActivate:
+      if (isMinimized()) {
+        // Activated by the window system as it was shown minimised: not the user's doing.
+        QWidget* previous = window_ ? window_->priv()->keep_active.data() : nullptr;
+        if (previous && previous->isVisible()) previous->activateWindow();
+        break;
+      }
+      if (window_) window_->OnActivated();
       if (window_) window_->HandleMessage(WM_SETFOCUS, 0, 0);
+      break;
+    case QEvent::WindowStateChange:
+      // Restored while the window system still counts it active: the user is in it now.
+      if (window_ && !isMinimized() && isActiveWindow()) window_->OnActivated();
       break;
     case QEvent::WindowDeactivate:
       if (window_) window_->HandleMessage(WM_KILLFOCUS, 0, 0);

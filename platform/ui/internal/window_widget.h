@@ -38,6 +38,9 @@ class WindowWidget : public QWidget {
 
 struct WindowPrivate {
   QPointer<WindowWidget> widget;
+  // The window that was active when this one was shown minimised without activation: some
+  // window systems (offscreen) activate every window shown, and it gets the activation back.
+  QPointer<QWidget> keep_active;
 };
 
 // The Windows virtual key of a Qt key.

@@ -20,6 +20,7 @@
 #include "platform/ui/controls/tile_box.h"
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/skin/attributes.h"
+#include "platform/ui/skin/skin_xml.h"
 #include "platform/ui/window/window.h"
 
 namespace ui::skin {
@@ -161,7 +162,7 @@ void RegisterGlobalResources(const TiXmlElement* element) {
 bool SkinBuilder::LoadGlobalSkin(const std::wstring& path) {
   TiXmlDocument doc;
   const TiXmlElement* root =
-      doc.LoadFile(nbase::WideToUTF8(path), TIXML_ENCODING_UTF8) ? doc.RootElement() : nullptr;
+      LoadSkinFile(doc, nbase::WideToUTF8(path)) ? doc.RootElement() : nullptr;
   if (!root) {
     SetLastReadError(DescribeUnreadableFile(L"the global skin file", path, ParseError(doc)));
     return false;
@@ -178,7 +179,7 @@ const TiXmlElement* SkinBuilder::LoadRoot(const std::wstring& path) {
   auto it = cache.find(full);
   if (it == cache.end()) {
     auto doc = std::make_unique<TiXmlDocument>();
-    if (!doc->LoadFile(nbase::WideToUTF8(full), TIXML_ENCODING_UTF8) || !doc->RootElement()) {
+    if (!LoadSkinFile(*doc, nbase::WideToUTF8(full)) || !doc->RootElement()) {
       SetLastReadError(DescribeUnreadableFile(L"the skin file", full, ParseError(*doc)));
       return nullptr;
     }

@@ -17,7 +17,8 @@ namespace {
 
 QWidget* TopWidget(Window* window) { return internal::WindowClientWidget(window); }
 
-void SendMouse(Window* window, const UiPoint& pt, QEvent::Type type, Qt::MouseButton button) {
+void SendMouse(Window* window, const UiPoint& pt, QEvent::Type type, Qt::MouseButton button,
+               Qt::MouseButtons held = Qt::NoButton) {
   QWidget* top = TopWidget(window);
   if (!top) return;
   QPoint client(pt.x, pt.y);
@@ -25,7 +26,7 @@ void SendMouse(Window* window, const UiPoint& pt, QEvent::Type type, Qt::MouseBu
   if (!target) target = top;
   QPoint local = target->mapFrom(top, client);
   Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
-                                 ? Qt::NoButton
+                                 ? held
                                  : Qt::MouseButtons(button);
   QMouseEvent event(type, QPointF(local), QPointF(top->mapToGlobal(client)), button, buttons,
                     Qt::NoModifier);
@@ -89,22 +90,33 @@ void DoubleClickControl(Control* control) {
   SendMouse(window, pt, QEvent::MouseButtonRelease, Qt::LeftButton);
 }
 
-void RightClickControl(Control* control) {
-  Window* window = control->GetWindow();
-  UiPoint pt = Center(control);
+void RightClickControl(Control* control) { RightClickAt(control->GetWindow(), Center(control)); }
+
+void RightClickAt(Window* window, const UiPoint& pt) {
   SendMouse(window, pt, QEvent::MouseButtonPress, Qt::RightButton);
   SendMouse(window, pt, QEvent::MouseButtonRelease, Qt::RightButton);
 }
 
 void MoveMouseTo(Window* window, const UiPoint& pt) { SendMouse(window, pt, QEvent::MouseMove, Qt::NoButton); }
 
-void SendKey(Window* window, UINT vk) {
+void PressAt(Window* window, const UiPoint& pt) { SendMouse(window, pt, QEvent::MouseButtonPress, Qt::LeftButton); }
+
+void DragTo(Window* window, const UiPoint& pt) {
+  SendMouse(window, pt, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+}
+
+void ReleaseAt(Window* window, const UiPoint& pt) {
+  SendMouse(window, pt, QEvent::MouseButtonRelease, Qt::LeftButton);
+}
+
+void SendKey(Window* window, UINT vk, bool ctrl) {
   QWidget* target = KeyTarget(window);
   if (!target) return;
-  QKeyEvent press(QEvent::KeyPress, QtKeyOf(vk), Qt::NoModifier);
+  const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+  QKeyEvent press(QEvent::KeyPress, QtKeyOf(vk), modifiers);
   QApplication::sendEvent(target, &press);
   if (!internal::WindowClientWidget(window)) return;  // the key closed the window
-  QKeyEvent release(QEvent::KeyRelease, QtKeyOf(vk), Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, QtKeyOf(vk), modifiers);
   QApplication::sendEvent(KeyTarget(window), &release);
 }
 
@@ -116,6 +128,15 @@ void TypeText(RichEdit* edit, const std::wstring& text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, s);
     QApplication::sendEvent(target, &press);
   }
+}
+
+void SendKeyTo(RichEdit* edit, UINT vk) {
+  QWidget* target = EditInput(edit);
+  if (!target) return;
+  QKeyEvent press(QEvent::KeyPress, QtKeyOf(vk), Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, QtKeyOf(vk), Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
 }
 
 void ProcessEvents() {

@@ -22,12 +22,20 @@ void ClickControl(Control* control);
 void ClickAt(Window* window, const UiPoint& pt);
 void DoubleClickControl(Control* control);
 void RightClickControl(Control* control);
+void RightClickAt(Window* window, const UiPoint& pt);
 void MoveMouseTo(Window* window, const UiPoint& pt);
+// The left button pressed at `pt`, the mouse moved to `pt` with it held, and released at `pt`:
+// the steps of a drag.
+void PressAt(Window* window, const UiPoint& pt);
+void DragTo(Window* window, const UiPoint& pt);
+void ReleaseAt(Window* window, const UiPoint& pt);
 // A key press and release (Windows virtual key) to the widget with the keyboard focus in the
-// window (its focused edit, else the window).
-void SendKey(Window* window, UINT vk);
+// window (its focused edit, else the window), with Ctrl held when `ctrl`.
+void SendKey(Window* window, UINT vk, bool ctrl = false);
 // Types the text into the edit as key presses would.
 void TypeText(RichEdit* edit, const std::wstring& text);
+// A key press and release (Windows virtual key) to the edit's input, focused or not.
+void SendKeyTo(RichEdit* edit, UINT vk);
 // Runs the events and tasks Qt has queued.
 void ProcessEvents();
 // Runs events until `condition` holds or `timeout` passes; true when it held.

@@ -96,6 +96,7 @@ WindowHandle Window::Create(WindowHandle parent, const std::wstring& window_name
   widget->setWindowTitle(internal::ToQString(window_name));
   widget->setObjectName(internal::ToQString(GetWindowClassName()));
   widget->setProperty(introspection::kWindowHandleProperty, QVariant::fromValue<qulonglong>(handle_));
+  widget->setProperty(introspection::kWindowAttentionProperty, false);
   if (!rc.IsEmpty()) widget->setGeometry(rc.left, rc.top, rc.GetWidth(), rc.GetHeight());
   ApplyEnabledState();  // not the owner's: a window over a disabled owner still takes input
   if (!OnCreate()) {
@@ -182,6 +183,15 @@ void Window::ShowWindowCmd(int command) {
       widget->activateWindow();
       break;
     case SW_SHOWNOACTIVATE: widget->show(); break;
+    case SW_SHOWMINNOACTIVE: {
+      // Minimised without taking the keyboard from the window the user is in.
+      QWidget* active = QApplication::activeWindow();
+      d_->keep_active = active != widget ? active : nullptr;
+      widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      widget->showMinimized();
+      widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
+      break;
+    }
     case SW_SHOW:
     default:
       widget->show();
@@ -242,6 +252,12 @@ UiPoint Window::GetCursorPosInClient() const {
   return UiPoint{pt.x(), pt.y()};
 }
 
+UiPoint Window::ClientToScreen(const UiPoint& point) const {
+  if (!d_->widget) return point;
+  const QPoint pt = d_->widget->mapToGlobal(QPoint(point.x, point.y));
+  return UiPoint{pt.x(), pt.y()};
+}
+
 void Window::SetTopMost(bool topmost) {
   QWidget* widget = d_->widget.data();
   if (!widget || IsTopMost() == topmost) return;
@@ -274,7 +290,25 @@ void Window::SetForeground() {
   widget->activateWindow();
 }
 
-bool Window::IsActiveWindow() const { return d_->widget && d_->widget->isActiveWindow(); }
+// A minimised window is never the one the user is in, whatever the window system says.
+bool Window::IsActiveWindow() const {
+  return d_->widget && d_->widget->isActiveWindow() && !d_->widget->isMinimized();
+}
+
+void Window::FlashTaskbar() {
+  QWidget* widget = d_->widget.data();
+  if (!widget || IsActiveWindow()) return;
+  asking_attention_ = true;
+  widget->setProperty(introspection::kWindowAttentionProperty, true);
+  QApplication::alert(widget, 0);  // 0: until the window is activated
+}
+
+void Window::OnActivated() {
+  d_->keep_active.clear();
+  if (!asking_attention_) return;
+  asking_attention_ = false;
+  if (QWidget* widget = d_->widget.data()) widget->setProperty(introspection::kWindowAttentionProperty, false);
+}
 
 void Window::EnableWindow(bool enable) {
   enabled_ = enable;
@@ -371,6 +405,12 @@ void Window::SetFocus(Control* control) {
   if (old) old->SendEvent(kEventKillFocus);
   if (self.IsGone() || focus_ != control) return;
   if (control) {
+    // Keys follow the toolkit's focus: a native input of another control (an edit) that still
+    // holds Qt's focus would go on taking them as well, so the window takes it back.
+    QWidget* own = control->priv()->host.data();
+    QWidget* native = d_->widget ? d_->widget->focusWidget() : nullptr;
+    if (native && native != d_->widget && !(own && own->isAncestorOf(native))) d_->widget->setFocus();
+    if (self.IsGone() || focus_ != control) return;
     control->SendEvent(kEventSetFocus);
   } else if (d_->widget) {
     d_->widget->setFocus();
@@ -499,6 +539,17 @@ void Window::DispatchMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (target && !target->IsEnabled() && uMsg != WM_MOUSEMOVE) return;
   switch (uMsg) {
     case WM_MOUSEMOVE:
+      if (pressed_) {
+        // The pressed control holds the mouse until the button is released: it hears every move
+        // of the drag, and is the only one hovered (while the mouse is over it).
+        Control* pressed = pressed_;
+        Control* over = target && target->IsDescendantOf(pressed) ? target
+                        : pressed->GetPos().IsPointIn(pt)          ? pressed
+                                                                   : nullptr;
+        SetHover(over, pt);
+        if (!self.IsGone() && pressed_ == pressed) send(pressed, kEventMouseMove);
+        break;
+      }
       SetHover(target, pt);
       if (!self.IsGone() && hover_) send(hover_, kEventMouseMove);
       break;
@@ -518,6 +569,8 @@ void Window::DispatchMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       Control* pressed = pressed_;
       pressed_ = nullptr;
       if (pressed) send(pressed, kEventMouseButtonUp);
+      // Released: the hover goes back to what is under the mouse.
+      if (pressed && !self.IsGone()) SetHover(FindControl(pt), pt);
       break;
     }
     case WM_LBUTTONDBLCLK:
@@ -543,11 +596,15 @@ void Window::DispatchMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void Window::DispatchKey(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  (void)lParam;
   if (d_->widget) d_->widget->SetKeyForward(true);
   if (!focus_ || !IsWindowEnabled()) return;
-  focus_->SendEvent(uMsg == WM_KEYDOWN ? kEventKeyDown : kEventKeyUp, wParam, 0,
-                    static_cast<wchar_t>(wParam));
+  EventArgs args;
+  args.Type = uMsg == WM_KEYDOWN ? kEventKeyDown : kEventKeyUp;
+  args.wParam = wParam;
+  args.lParam = lParam;
+  args.chKey = static_cast<wchar_t>(wParam);
+  args.wKeyState = IsCtrlHeld(lParam) ? MK_CONTROL : 0;
+  focus_->SendEvent(args);
 }
 
 std::vector<WindowHandle> GetAllWindowHandles() {

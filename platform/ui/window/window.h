@@ -77,6 +77,8 @@ class Window : public virtual nbase::SupportWeakCallback {
   UiRect GetClientRect() const;
   // The cursor position in client coordinates.
   UiPoint GetCursorPosInClient() const;
+  // A point of the client area in screen coordinates.
+  UiPoint ClientToScreen(const UiPoint& point) const;
   void SetTopMost(bool topmost);
   bool IsTopMost() const;
   void Minimize();
@@ -87,6 +89,10 @@ class Window : public virtual nbase::SupportWeakCallback {
   // Brings the window to the front and gives it the keyboard.
   void SetForeground();
   bool IsActiveWindow() const;
+  // Asks for the user's attention (the taskbar entry flashes) until the window is activated;
+  // nothing when it is the active window already.
+  void FlashTaskbar();
+  bool IsAskingAttention() const { return asking_attention_; }
   // Disabling a window does not disable the windows it owns (a modal box over it stays usable).
   void EnableWindow(bool enable);
   bool IsWindowEnabled() const;
@@ -156,6 +162,8 @@ class Window : public virtual nbase::SupportWeakCallback {
   void DoLayout();
   // Gives the native window this window's own enabled state, and its owned windows theirs.
   void ApplyEnabledState();
+  // The window became the active one: it no longer asks for attention.
+  void OnActivated();
 
   std::unique_ptr<internal::WindowPrivate> d_;
   WindowHandle handle_ = 0;
@@ -170,6 +178,7 @@ class Window : public virtual nbase::SupportWeakCallback {
   bool destroying_ = false;
   bool enabled_ = true;  // this window's own state; an owner's state does not reach it
   bool layout_pending_ = false;
+  bool asking_attention_ = false;
   std::map<std::wstring, std::vector<Control*>> option_groups_;
   std::vector<IUIMessageFilter*> message_filters_;
   EventCallbackList close_callbacks_;

@@ -41,6 +41,13 @@ inline LPARAM MAKELPARAM(int x, int y) {
 inline int GET_X_LPARAM(LPARAM lp) { return static_cast<short>(lp & 0xFFFF); }
 inline int GET_Y_LPARAM(LPARAM lp) { return static_cast<short>((lp >> 16) & 0xFFFF); }
 
+// WM_KEYDOWN/WM_KEYUP: lParam carries this flag while Ctrl is held (Windows keeps the state
+// outside the message; the toolkit puts it in an unused bit so a handler needs no query).
+inline constexpr LPARAM KF_CTRLHELD = LPARAM{1} << 28;
+inline bool IsCtrlHeld(LPARAM key_lparam) { return (key_lparam & KF_CTRLHELD) != 0; }
+// EventArgs::wKeyState of key events while Ctrl is held.
+inline constexpr UINT MK_CONTROL = 0x0008;
+
 // Virtual keys (wParam of key messages).
 inline constexpr UINT VK_BACK = 0x08;
 inline constexpr UINT VK_TAB = 0x09;
@@ -69,6 +76,7 @@ inline constexpr int SW_SHOWMAXIMIZED = 3;
 inline constexpr int SW_SHOWNOACTIVATE = 4;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
 inline constexpr int SW_RESTORE = 9;
 
 // Window styles the program passes to Create. The toolkit's windows draw their own frame

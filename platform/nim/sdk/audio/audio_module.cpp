@@ -66,6 +66,7 @@ struct Playback {
   std::vector<std::int16_t> samples;
   std::size_t position = 0;
   bool played_out = false;
+  bool sound = false;  // a sound of the program, not a clip: no notices
 };
 
 struct AudioModule::Running {
@@ -172,7 +173,7 @@ bool AudioModule::EnumCaptureDevices() {
 
 void AudioModule::DoStartPlay(Running& running, const std::string& path, const std::string& call_id,
                               const std::string& res_id) {
-  if (running.playback) DoStopPlay(running, true);
+  EndPlayback(running);
   const Notices notices = CurrentNotices();
   auto answer = [&](int code) {
     if (notices.start_play) notices.start_play(code, path.c_str(), call_id.c_str(), res_id.c_str());
@@ -187,10 +188,16 @@ void AudioModule::DoStartPlay(Running& running, const std::string& path, const s
   playback->call_id = call_id;
   playback->res_id = res_id;
   playback->samples = std::move(*samples);
-  Playback* playing = playback.get();
+  if (!StartPlayback(running, *playback)) return answer(kNIMAudioResDeviceError);
+  running.playback = std::move(playback);
+  answer(kNIMAudioResSuccess);
+}
+
+bool AudioModule::StartPlayback(Running& running, Playback& playback) {
+  Playback* playing = &playback;
   nim_common::TaskThread* thread = running.thread.get();
-  // The loop's thread fills; the end of the clip is told to the module's thread once.
-  const bool started = running.ends->StartPlayback("", [this, playing, thread, &running](std::span<std::int16_t> frame) {
+  // The loop's thread fills; the end of the samples is told to the module's thread once.
+  return running.ends->StartPlayback("", [this, playing, thread, &running](std::span<std::int16_t> frame) {
     const std::size_t left = playing->samples.size() - playing->position;
     const std::size_t count = std::min(left, frame.size());
     std::copy_n(playing->samples.begin() + static_cast<std::ptrdiff_t>(playing->position), count, frame.begin());
@@ -201,14 +208,47 @@ void AudioModule::DoStartPlay(Running& running, const std::string& path, const s
       thread->Post([this, &running, id = playing->id] { OnPlayedOut(running, id); });
     }
   });
-  if (!started) return answer(kNIMAudioResDeviceError);
+}
+
+int AudioModule::PlaySound(const std::string& path) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!running_) return kNIMAudioResNotStarted;
+  }
+  ClipReadError error = ClipReadError::kNone;
+  auto samples = ReadSound(path, &error);
+  if (!samples) return error == ClipReadError::kMissing ? kNIMAudioResNotFound : kNIMAudioResBadFile;
+  const bool posted = Post([path, samples = std::move(*samples)](AudioModule& module, Running& running) mutable {
+    module.DoPlaySound(running, path, std::move(samples));
+  });
+  return posted ? 0 : kNIMAudioResNotStarted;
+}
+
+void AudioModule::DoPlaySound(Running& running, const std::string& path, std::vector<std::int16_t> samples) {
+  EndPlayback(running);
+  auto playback = std::make_unique<Playback>();
+  playback->id = running.next_play_id++;
+  playback->path = path;
+  playback->samples = std::move(samples);
+  playback->sound = true;
+  if (!StartPlayback(running, *playback)) {
+    Log("sound " + path + " cannot be played: the output refused");
+    return;
+  }
   running.playback = std::move(playback);
-  answer(kNIMAudioResSuccess);
+}
+
+void AudioModule::EndPlayback(Running& running) {
+  if (!running.playback) return;
+  if (!running.playback->sound) return DoStopPlay(running, true);
+  running.ends->StopPlayback();
+  running.playback.reset();
 }
 
 void AudioModule::DoStopPlay(Running& running, bool notify) {
   const Notices notices = CurrentNotices();
-  if (!running.playback) {
+  // A sound is no clip: asked to stop the clip, the module has none.
+  if (!running.playback || running.playback->sound) {
     if (notify && notices.stop_play) notices.stop_play(kNIMAudioResNotFound, "", "", "");
     return;
   }
@@ -221,7 +261,9 @@ void AudioModule::DoStopPlay(Running& running, bool notify) {
 
 void AudioModule::OnPlayedOut(Running& running, std::uint64_t play_id) {
   // A play stopped or replaced before its end was heard has been answered already.
-  if (running.playback && running.playback->id == play_id) DoStopPlay(running, true);
+  if (!running.playback || running.playback->id != play_id) return;
+  if (running.playback->sound) return EndPlayback(running);
+  DoStopPlay(running, true);
 }
 
 void AudioModule::DoStartCapture(Running& running, const std::string& call_id, const std::string& res_id,

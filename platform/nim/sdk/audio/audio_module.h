@@ -8,9 +8,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/nim/c_api/nim_audio_def.h"
 namespace nim_audio_sdk {
+
+struct Playback;
 
 struct Notices {
   nim_audio_play_cb start_play = nullptr;
@@ -42,6 +45,10 @@ class AudioModule {
   bool StopCapture();
   bool CancelCapture();
   bool EnumCaptureDevices();
+  // Any thread: plays a WAV sound once on the output end, in place of whatever plays (a clip
+  // playing is stopped with its notice; the sound itself has none). The file is read here:
+  // 0 when it plays, kNIMAudioResNotFound, kNIMAudioResBadFile, or kNIMAudioResNotStarted.
+  int PlaySound(const std::string& path);
 
  private:
   struct Running;
@@ -57,6 +64,12 @@ class AudioModule {
   void DoStartPlay(Running& running, const std::string& path, const std::string& call_id,
                    const std::string& res_id);
   void DoStopPlay(Running& running, bool notify);
+  // Stops what plays: a clip with its notice, a sound without.
+  void EndPlayback(Running& running);
+  void DoPlaySound(Running& running, const std::string& path, std::vector<std::int16_t> samples);
+  // Starts the playback on the output end; the end of its samples is told to the module's
+  // thread once.
+  bool StartPlayback(Running& running, Playback& playback);
   void OnPlayedOut(Running& running, std::uint64_t play_id);
   void DoStartCapture(Running& running, const std::string& call_id, const std::string& res_id,
                       const std::string& device);

@@ -47,7 +47,12 @@ bool ClipWriter::Close() {
   return !failed_;
 }
 
-std::optional<std::vector<std::int16_t>> ReadClip(const std::string& path, ClipReadError* error) {
+namespace {
+
+// The file's samples at kClipSampleRate, channels averaged, when `accepted` takes its format.
+template <typename Accepted>
+std::optional<std::vector<std::int16_t>> ReadMono(const std::string& path, ClipReadError* error,
+                                                  Accepted accepted) {
   std::error_code exists_error;
   if (!std::filesystem::is_regular_file(path, exists_error)) {
     *error = ClipReadError::kMissing;
@@ -55,7 +60,7 @@ std::optional<std::vector<std::int16_t>> ReadClip(const std::string& path, ClipR
   }
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file || info.format != kClipFormat || info.samplerate != kClipSampleRate || info.channels < 1) {
+  if (!file || !accepted(info.format) || info.samplerate != kClipSampleRate || info.channels < 1) {
     if (file) sf_close(file);
     *error = ClipReadError::kNotAClip;
     return std::nullopt;
@@ -80,6 +85,16 @@ std::optional<std::vector<std::int16_t>> ReadClip(const std::string& path, ClipR
   }
   *error = ClipReadError::kNone;
   return mono;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::int16_t>> ReadClip(const std::string& path, ClipReadError* error) {
+  return ReadMono(path, error, [](int format) { return format == kClipFormat; });
+}
+
+std::optional<std::vector<std::int16_t>> ReadSound(const std::string& path, ClipReadError* error) {
+  return ReadMono(path, error, [](int format) { return (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV; });
 }
 
 }  // namespace nim_audio_sdk

@@ -42,5 +42,8 @@ enum class ClipReadError { kNone, kMissing, kNotAClip };
 // The clip's samples, mono at kClipSampleRate; nullopt with *error set for a missing file or
 // one that is not an Ogg Opus clip of that rate.
 std::optional<std::vector<std::int16_t>> ReadClip(const std::string& path, ClipReadError* error);
+// A sound: a WAV file of kClipSampleRate (any sample format, channels averaged); kNotAClip for
+// anything else.
+std::optional<std::vector<std::int16_t>> ReadSound(const std::string& path, ClipReadError* error);
 
 }  // namespace nim_audio_sdk

@@ -47,6 +47,10 @@ NIM_SDK_EXPORT bool nim_audio_start_capture(const char* call_id, const char* res
 NIM_SDK_EXPORT bool nim_audio_stop_capture() { return Module().StopCapture(); }
 NIM_SDK_EXPORT bool nim_audio_cancel_audio() { return Module().CancelCapture(); }
 NIM_SDK_EXPORT bool nim_audio_enum_capture_device() { return Module().EnumCaptureDevices(); }
+NIM_SDK_EXPORT int nim_audio_play_sound(const char* wav_path) {
+  if (!wav_path || !*wav_path) return kNIMAudioResBadFile;
+  return Module().PlaySound(wav_path);
+}
 
 static_assert(std::is_same_v<decltype(&nim_audio_init_module), nim_audio_init_module_func>);
 static_assert(std::is_same_v<decltype(&nim_audio_uninit_module), nim_audio_uninit_module_func>);
@@ -62,3 +66,4 @@ static_assert(std::is_same_v<decltype(&nim_audio_start_capture), nim_audio_start
 static_assert(std::is_same_v<decltype(&nim_audio_stop_capture), nim_audio_stop_capture_func>);
 static_assert(std::is_same_v<decltype(&nim_audio_cancel_audio), nim_audio_cancel_audio_func>);
 static_assert(std::is_same_v<decltype(&nim_audio_enum_capture_device), nim_audio_enum_capture_device_func>);
+static_assert(std::is_same_v<decltype(&nim_audio_play_sound), nim_audio_play_sound_func>);

@@ -24,7 +24,7 @@ constexpr char kLoginRetryMaxTimesKey[] = "login_retry_max_times";
 int MaxReloginAttempts() {
   const Json::Value config = nim_common::ParseJsonObject(GetClientSettings().global_config_json);
   const Json::Value& value = config[kLoginRetryMaxTimesKey];
-  if (value.isIntegral() && value.asInt64() > 0 && value.asInt64() <= 1000) return value.asInt();
+  if (value.isInt64() && value.asInt64() > 0 && value.asInt64() <= 1000) return value.asInt();
   return ClientSession::kDefaultReloginAttempts;
 }
 

@@ -26,7 +26,7 @@ std::optional<int> PositiveInt(const char* text) {
 }
 
 std::optional<int> PositiveInt(const Json::Value& value) {
-  if (!value.isIntegral() || value.asInt64() <= 0 || value.asInt64() > INT_MAX) return std::nullopt;
+  if (!value.isInt64() || value.asInt64() <= 0 || value.asInt64() > INT_MAX) return std::nullopt;
   return static_cast<int>(value.asInt64());
 }
 

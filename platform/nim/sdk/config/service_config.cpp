@@ -29,7 +29,7 @@ std::string StringMember(const Json::Value& root, const char* key) {
 
 // A positive whole number of milliseconds, else 0 (no cap).
 long PositiveMs(const Json::Value& value) {
-  return value.isIntegral() && value.asInt64() > 0 && value.asInt64() <= LONG_MAX
+  return value.isInt64() && value.asInt64() > 0 && value.asInt64() <= LONG_MAX
              ? static_cast<long>(value.asInt64())
              : 0;
 }

@@ -16,7 +16,7 @@ std::optional<std::vector<ClientInfo>> ParseClients(const Json::Value& value) {
     auto device = im_link::TextMember(item, im_link::kKeyDeviceId);
     auto mac = im_link::TextMember(item, im_link::kKeyMacAddress);
     const Json::Value& time = item[im_link::kKeyLoginTime];
-    if (!account || !type || !os || !device || !mac || !(time.isNull() || time.isIntegral())) {
+    if (!account || !type || !os || !device || !mac || !(time.isNull() || time.isInt64())) {
       return std::nullopt;
     }
     clients.push_back({*account, *type, *os, *device, *mac, time.isNull() ? 0 : time.asInt64()});

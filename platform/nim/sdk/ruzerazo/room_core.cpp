@@ -193,7 +193,7 @@ void RoomCore::OnLinkEvent(LinkPort::Event event, const std::string& type,
 
 void RoomCore::OnNotice(const std::string& type, const Json::Value& data) {
   const Json::Value& id = data[room::kKeyRoomId];
-  if (!id.isIntegral()) return SdkLog("dropped a " + type + " without a chat-room id");
+  if (!id.isInt64()) return SdkLog("dropped a " + type + " without a chat-room id");
   const std::int64_t room_id = id.asInt64();
   if (!rooms_.count(room_id)) return SdkLog("dropped a " + type + " of a room not entered");
   const Callbacks cb = Snapshot();

@@ -65,6 +65,17 @@ NIM_SDK_EXPORT void nim_msglog_delete_async(const char* session_id, int /*to_typ
   });
 }
 
+NIM_SDK_EXPORT void nim_msglog_store_local_async(const char* json_msg,
+                                                 const char* /*json_extension*/,
+                                                 nim_msglog_res_ex_cb_func cb, const void* user_data) {
+  Json::Value msg = nim_common::ParseJsonObject(Text(json_msg));
+  OnTalk([msg, cb, user_data](nim_sdk::TalkCore& talk) {
+    const int code = talk.StoreLocal(msg);
+    const Json::Value& id = msg[im_talk::kMsgClientId];
+    if (cb) cb(code, id.isString() ? id.asCString() : "", user_data);
+  });
+}
+
 NIM_SDK_EXPORT void nim_msglog_send_receipt_async(const char* json_msg,
                                                   const char* /*json_extension*/,
                                                   nim_msglog_status_changed_cb_func cb,
@@ -125,6 +136,8 @@ static_assert(std::is_same_v<decltype(&nim_msglog_query_msg_async), nim_msglog_q
 static_assert(std::is_same_v<decltype(&nim_msglog_query_msg_by_id_async),
                              nim_msglog_query_msg_by_id_async_func>);
 static_assert(std::is_same_v<decltype(&nim_msglog_delete_async), nim_msglog_delete_async_func>);
+static_assert(std::is_same_v<decltype(&nim_msglog_store_local_async),
+                             nim_msglog_store_local_async_func>);
 static_assert(std::is_same_v<decltype(&nim_msglog_send_receipt_async),
                              nim_msglog_send_receipt_async_func>);
 static_assert(std::is_same_v<decltype(&nim_msglog_query_be_readed), nim_msglog_query_be_readed_func>);

@@ -136,7 +136,7 @@ void TalkCore::ToConfirm(const Json::Value& msg, int feature) {
   // Only what the service pushed or gave to this client waits for it there.
   if (feature != talk::kFeatureLive && feature != talk::kFeatureOffline) return;
   const Json::Value& time = msg[talk::kMsgTime];
-  if (time.isIntegral() && time.asInt64() > 0) handled_.push_back(time.asInt64());
+  if (time.isInt64() && time.asInt64() > 0) handled_.push_back(time.asInt64());
 }
 
 void TalkCore::Confirm(std::vector<std::int64_t> times) {
@@ -244,6 +244,29 @@ void TalkCore::Send(const Json::Value& given) {
   if (logged_in_) SendOver(id);
 }
 
+int TalkCore::StoreLocal(const Json::Value& given) {
+  Json::Value msg = WithTextFields(given);
+  talk::MessageCheck check = talk::ReadOutgoing(msg);
+  if (!check.msg) {
+    SdkLog("a message was not stored: " + check.error);
+    return check.code;
+  }
+  Json::Value kept = std::move(*check.msg);
+  kept[talk::kMsgToAccid] = LowerAscii(kept[talk::kMsgToAccid].asString());
+  kept[talk::kMsgFromId] = account_;
+  kept[talk::kMsgFromClientType] = kClientTypePc;
+  kept[talk::kMsgTalkId] = kept[talk::kMsgToAccid];
+  const Json::Value& time = msg[talk::kMsgTime];
+  kept[talk::kMsgTime] = Json::Int64(time.isInt64() && time.asInt64() > 0 ? time.asInt64() : NowMs());
+  const Json::Value& status = msg[talk::kMsgLogStatus];
+  kept[talk::kMsgLogStatus] = status.isInt() ? status.asInt() : int{kNIMMsgLogStatusSent};
+  kept[talk::kMsgFeature] = talk::kFeatureLive;
+  if (!store_.AddMessage(kept)) return im::kCodeRefused;
+  NotifySession(store_.TouchSession(kept, false), kNIMSessionCommandAdd);
+  ScheduleCommit();
+  return im::kCodeOk;
+}
+
 void TalkCore::SendOver(const std::string& id) {
   auto found = sends_.find(id);
   if (found == sends_.end() || found->second.in_flight) return;
@@ -268,7 +291,7 @@ void TalkCore::OnSendAnswer(const std::string& id, int code, const Json::Value& 
     return;
   }
   const Json::Value& time = data[talk::kKeyTime];
-  FinishSend(id, code, code == im::kCodeOk && time.isIntegral() ? time.asInt64() : 0);
+  FinishSend(id, code, code == im::kCodeOk && time.isInt64() ? time.asInt64() : 0);
 }
 
 void TalkCore::FinishSend(const std::string& id, int code, std::int64_t time) {
@@ -371,7 +394,7 @@ void TalkCore::OnLiveMessage(const Json::Value& data) {
 void TalkCore::OnReceiptNotice(const Json::Value& data) {
   const Json::Value& peer = data[talk::kKeyTalkId];
   const Json::Value& time = data[talk::kKeyTime];
-  if (!peer.isString() || !time.isIntegral()) {
+  if (!peer.isString() || !time.isInt64()) {
     SdkLog("dropped a malformed receipt");
     return;
   }
@@ -403,7 +426,7 @@ void TalkCore::SendReceipt(const Json::Value& msg,
     result[kNIMMsglogStatusKeyTimetag] = Json::Int64(t);
     if (done) done(code, nim_common::CompactJson(result));
   };
-  if (session.empty() || !time.isIntegral() || time.asInt64() <= 0) {
+  if (session.empty() || !time.isInt64() || time.asInt64() <= 0) {
     completion(talk::kCodeBadMessage, session, 0);
     return;
   }
@@ -424,7 +447,7 @@ void TalkCore::SendReceipt(const Json::Value& msg,
 bool TalkCore::IsReadByPeer(const Json::Value& msg) {
   const std::string session = LowerAscii(msg[talk::kMsgTalkId].isString() ? msg[talk::kMsgTalkId].asString()
                                                                       : msg[talk::kMsgToAccid].asString());
-  const std::int64_t time = msg[talk::kMsgTime].isIntegral() ? msg[talk::kMsgTime].asInt64() : 0;
+  const std::int64_t time = msg[talk::kMsgTime].isInt64() ? msg[talk::kMsgTime].asInt64() : 0;
   std::lock_guard lock(Receipts().mutex);
   auto found = Receipts().by_session.find(session);
   return time > 0 && found != Receipts().by_session.end() && found->second.read_by_peer >= time;
@@ -433,7 +456,7 @@ bool TalkCore::IsReadByPeer(const Json::Value& msg) {
 bool TalkCore::IsReceiptSent(const Json::Value& msg) {
   const std::string session = LowerAscii(msg[talk::kMsgTalkId].isString() ? msg[talk::kMsgTalkId].asString()
                                                                       : msg[talk::kMsgFromId].asString());
-  const std::int64_t time = msg[talk::kMsgTime].isIntegral() ? msg[talk::kMsgTime].asInt64() : 0;
+  const std::int64_t time = msg[talk::kMsgTime].isInt64() ? msg[talk::kMsgTime].asInt64() : 0;
   std::lock_guard lock(Receipts().mutex);
   auto found = Receipts().by_session.find(session);
   return time > 0 && found != Receipts().by_session.end() && found->second.sent >= time;
@@ -457,12 +480,12 @@ void TalkCore::SyncReceipts() {
   const std::uint64_t epoch = link_epoch_;
   request_(talk::kTypeReceipts, Json::Value(Json::objectValue),
            [this, epoch](int code, const Json::Value& data) {
-             if (!SyncCurrent(epoch)) return;
+             if (!SyncGoesOn(epoch, code)) return;
              if (code != im::kCodeOk) return EndSync();
              const Json::Value& receipts = data[talk::kKeyReceipts];
              if (receipts.isArray()) {
                for (const Json::Value& receipt : receipts) {
-                 if (receipt.isObject() && receipt[talk::kKeyTalkId].isString() && receipt[talk::kKeyTime].isIntegral())
+                 if (receipt.isObject() && receipt[talk::kKeyTalkId].isString() && receipt[talk::kKeyTime].isInt64())
                    ApplyPeerReceipt(LowerAscii(receipt[talk::kKeyTalkId].asString()),
                                     receipt[talk::kKeyTime].asInt64());
                }
@@ -475,7 +498,7 @@ void TalkCore::SyncOffline() {
   const std::uint64_t epoch = link_epoch_;
   request_(talk::kTypeOffline, Json::Value(Json::objectValue),
            [this, epoch](int code, const Json::Value& data) {
-             if (!SyncCurrent(epoch)) return;
+             if (!SyncGoesOn(epoch, code)) return;
              if (code != im::kCodeOk) return EndSync();
              KeepBatch(data[talk::kKeyMsgs], talk::kFeatureOffline);
              if (data[talk::kKeyMore].isBool() && data[talk::kKeyMore].asBool()) return SyncOffline();
@@ -488,13 +511,13 @@ void TalkCore::SyncRoaming(std::int64_t since) {
   Json::Value ask(Json::objectValue);
   ask[talk::kKeySince] = Json::Int64(since);
   request_(talk::kTypeRoam, ask, [this, epoch, since](int code, const Json::Value& data) {
-    if (!SyncCurrent(epoch)) return;
+    if (!SyncGoesOn(epoch, code)) return;
     if (code != im::kCodeOk) return EndSync();
     const Json::Value& msgs = data[talk::kKeyMsgs];
     std::int64_t last = since;
     if (msgs.isArray()) {
       for (const Json::Value& msg : msgs) {
-        if (msg.isObject() && msg[talk::kMsgTime].isIntegral()) last = std::max<std::int64_t>(last, msg[talk::kMsgTime].asInt64());
+        if (msg.isObject() && msg[talk::kMsgTime].isInt64()) last = std::max<std::int64_t>(last, msg[talk::kMsgTime].asInt64());
       }
     }
     KeepBatch(msgs, talk::kFeatureRoaming);
@@ -524,7 +547,7 @@ void TalkCore::KeepBatch(const Json::Value& msgs, int feature) {
     if (msg.isObject() && msg[talk::kMsgClientId].isString() &&
         held_ids.count(msg[talk::kMsgClientId].asString())) {
       const Json::Value& time = msg[talk::kMsgTime];
-      if (time.isIntegral() && time.asInt64() > 0 &&
+      if (time.isInt64() && time.asInt64() > 0 &&
           (held_floor_ == 0 || time.asInt64() < held_floor_))
         held_floor_ = time.asInt64();
       continue;
@@ -544,6 +567,13 @@ void TalkCore::KeepBatch(const Json::Value& msgs, int feature) {
   for (const std::string& id : sessions) {
     if (auto row = store_.FindSession(id)) NotifySession(*row, kNIMSessionCommandAdd);
   }
+}
+
+bool TalkCore::SyncGoesOn(std::uint64_t epoch, int code) const {
+  // A link that goes answers what waits on it with 415 before its loss is told: that sync ends
+  // with the loss, and the next login's syncs again. Ended here, it handed the live messages it
+  // held over before what the service still kept for this client.
+  return SyncCurrent(epoch) && code != im::kCodeLinkFailed;
 }
 
 void TalkCore::EndSync() {

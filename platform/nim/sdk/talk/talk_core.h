@@ -56,6 +56,10 @@ class TalkCore {
   bool OnNotice(const im_link::Frame& frame);
 
   void Send(const Json::Value& msg);
+  // Keeps a message of the local account in the store only, never sent: its own time and log
+  // status when it gives them (else now and 6). 200; 414 when it makes no sense; 417 when the
+  // store holds its client id already (nothing changes then).
+  int StoreLocal(const Json::Value& msg);
   // Sends a read receipt for a received message; `done` gets the code and the completion.
   void SendReceipt(const Json::Value& msg, std::function<void(int, const std::string&)> done);
 
@@ -110,6 +114,8 @@ class TalkCore {
   void KeepBatch(const Json::Value& msgs, int feature);
   void EndSync();
   bool SyncCurrent(std::uint64_t epoch) const { return epoch == link_epoch_; }
+  // Whether an answer belongs to this sync and is to be acted on (a failure then ends it).
+  bool SyncGoesOn(std::uint64_t epoch, int code) const;
 
   LinkEnv& env_;
   Requester request_;

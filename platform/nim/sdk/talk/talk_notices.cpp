@@ -28,6 +28,11 @@ void TalkNotices::Set(const TalkNoticeSlots& slots) {
   Slots() = slots;
 }
 
+void TalkNotices::Update(const std::function<void(TalkNoticeSlots&)>& change) {
+  std::lock_guard lock(SlotsMutex());
+  change(Slots());
+}
+
 void TalkNotices::Clear() { Set({}); }
 
 void TalkNotices::Ack(const std::string& json) {

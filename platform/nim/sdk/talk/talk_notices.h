@@ -3,6 +3,7 @@
 // when the client stops (nothing is called after nim_client_cleanup).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/nim/c_api/nim_msglog_def.h"
@@ -39,9 +40,8 @@ struct TalkNoticeSlots {
 
 class TalkNotices {
  public:
-  // Changes the slots under the lock.
-  template <typename Change>
-  static void Update(Change change);
+  // Changes the slots under the lock: registrations from two threads never lose one another.
+  static void Update(const std::function<void(TalkNoticeSlots&)>& change);
   static TalkNoticeSlots Get();
   static void Clear();
 
@@ -59,12 +59,5 @@ class TalkNotices {
  private:
   static void Set(const TalkNoticeSlots& slots);
 };
-
-template <typename Change>
-void TalkNotices::Update(Change change) {
-  TalkNoticeSlots slots = Get();
-  change(slots);
-  Set(slots);
-}
 
 }  // namespace nim_sdk
