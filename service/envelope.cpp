@@ -2,6 +2,7 @@
 
 #include <json/writer.h>
 
+#include "service/json_text.h"
 #include "service/protocol.h"
 
 namespace talvo::service {
@@ -9,6 +10,12 @@ namespace talvo::service {
 Reply Reply::Ok(Json::Value payload) {
   Reply reply;
   reply.payload = std::move(payload);
+  return reply;
+}
+
+Reply Reply::OkText(std::string json) {
+  Reply reply;
+  reply.payload_text = std::move(json);
   return reply;
 }
 
@@ -32,6 +39,17 @@ std::string WriteJson(const Json::Value& value) {
 std::string WriteEnvelope(EnvelopeKind kind, Reply reply) {
   namespace p = protocol;
   const bool room = kind == EnvelopeKind::kRoom;
+  if (reply.ok && !reply.payload_text.empty()) {
+    // The keys in the order the tree's writer sorts them.
+    JsonText text;
+    text.Reserve(reply.payload_text.size() + 64);
+    text.BeginObject();
+    if (room) text.Key(p::kKeyRoomData).Raw(reply.payload_text);
+    text.Key(room ? p::kKeyRoomCode : p::kKeyCode).String(room ? p::kRoomCodeOk : p::kCodeOk);
+    text.Key(p::kKeyMsg).String("");
+    if (!room) text.Key(p::kKeyResult).Raw(reply.payload_text);
+    return text.EndObject().Take();
+  }
   Json::Value root(Json::objectValue);
   const std::string code_key(room ? p::kKeyRoomCode : p::kKeyCode);
   root[code_key] = reply.ok ? std::string(room ? p::kRoomCodeOk : p::kCodeOk) : reply.code;

@@ -17,8 +17,12 @@ struct Reply {
   std::string code;  // failure code; the envelope's success code when ok
   std::string msg;
   Json::Value payload;  // "result" / "data" on success
+  // The payload written as JSON text already (large lists): the envelope takes it as it is.
+  std::string payload_text;
 
   static Reply Ok(Json::Value payload = Json::Value());
+  // `json`: one JSON value as text.
+  static Reply OkText(std::string json);
   static Reply Fail(std::string_view code, std::string_view msg);
   // An account error whose code also serves as the message the client translates.
   static Reply Error(std::string_view code);

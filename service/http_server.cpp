@@ -1,13 +1,16 @@
 #include "service/http_server.h"
 
+#include <algorithm>
 #include <csignal>
 #include <deque>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -18,6 +21,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include "platform/wslink/tls_byte_stream.h"
+#include "service/http_request_reader.h"
 #include "service/websocket_session.h"
 
 namespace talvo::service {
@@ -34,47 +38,6 @@ constexpr auto kIdleTimeout = std::chrono::seconds(120);
 constexpr auto kShutdownTimeout = std::chrono::seconds(5);
 // How long stopping waits for the WebSocket links' closing handshakes.
 constexpr auto kLinksCloseTimeout = std::chrono::seconds(3);
-constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
-
-// The HTTP status that answers a request the parser refused, or nullopt for a connection that
-// ended or failed (nothing to answer).
-std::optional<http::status> StatusForParseError(const beast::error_code& ec) {
-  if (ec.category() != http::make_error_code(http::error::end_of_stream).category()) {
-    return std::nullopt;
-  }
-  switch (static_cast<http::error>(ec.value())) {
-    case http::error::header_limit:
-      return http::status::request_header_fields_too_large;
-    case http::error::body_limit:
-      return http::status::payload_too_large;
-    case http::error::end_of_stream:
-    case http::error::partial_message:
-    case http::error::need_more:
-    case http::error::need_buffer:
-    case http::error::buffer_overflow:
-      return std::nullopt;
-    default:  // a junk request line, a bad header, broken chunking ...
-      return http::status::bad_request;
-  }
-}
-
-std::string HostWithoutPort(beast::string_view host) {
-  std::string text(host);
-  if (!text.empty() && text.front() == '[') return text.substr(0, text.find(']') + 1);
-  return text.substr(0, text.find(':'));
-}
-
-HttpRequest ToHttpRequest(const http::request<http::string_body>& req) {
-  HttpRequest out;
-  out.method = std::string(req.method_string());
-  out.target = std::string(req.target());
-  out.host = HostWithoutPort(req[http::field::host]);
-  for (const auto& field : req) {
-    out.headers[std::string(field.name_string())] = std::string(field.value());
-  }
-  out.body = req.body();
-  return out;
-}
 
 // The WebSocket routes and the links open on them.
 struct Upgrades {
@@ -89,14 +52,22 @@ struct Upgrades {
   }
 };
 
-// One client connection: TLS handshake, then requests one after the other while the client
-// keeps the connection alive.
+// What every connection shares: set before the first is accepted, read-only after.
+struct Serving {
+  const HttpsServer::RequestHandler& handler;
+  const HttpsServer::RequestFilter& runs_anywhere;
+  Upgrades& upgrades;
+  asio::io_context& service;  // the service's thread
+};
+
+// One client connection on a thread of the pool: TLS handshake, then requests one after the
+// other while the client keeps the connection alive.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket&& socket, ssl::context& tls, const HttpsServer::RequestHandler& handler,
-          Upgrades& upgrades)
-      : stream_(std::move(socket), tls), delay_timer_(stream_.get_executor()), handler_(handler),
-        upgrades_(upgrades) {}
+  Session(tcp::socket&& socket, ssl::context& tls, const Serving& serving)
+      : stream_(std::move(socket), tls), delay_timer_(stream_.get_executor()), serving_(serving) {}
+
+  wslink::TlsByteStream::executor_type executor() { return stream_.get_executor(); }
 
   void Start() {
     beast::get_lowest_layer(stream_).expires_after(kHandshakeTimeout);
@@ -109,7 +80,7 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   void ReadHeader() {
     parser_.emplace();
-    parser_->body_limit(kBodyLimit);
+    ConfigureRequestParser(*parser_);
     beast::get_lowest_layer(stream_).expires_after(kIdleTimeout);
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
@@ -145,23 +116,43 @@ class Session : public std::enable_shared_from_this<Session> {
     http::request<http::string_body> req = parser_->release();
     HttpRequest request = ToHttpRequest(req);
     if (beast::websocket::is_upgrade(req)) {
-      if (const WebSocketRoute* route = upgrades_.Find(request)) {
-        std::cerr << "talvo-service: UPGRADE " << request.host << request.Path() << std::endl;
-        StartWebSocketSession(std::move(stream_), std::move(req), *route, upgrades_.registry);
+      if (const WebSocketRoute* route = serving_.upgrades.Find(request)) {
+        std::cerr << "talvo-service: UPGRADE " + request.host + request.Path() + "\n";
+        StartWebSocketSession(std::move(stream_), std::move(req), *route, serving_.upgrades.registry,
+                              serving_.service);
         return;
       }
     }
-    HttpResponse answer;
-    try {
-      answer = handler_(request);
-    } catch (const std::exception& e) {
-      std::cerr << "talvo-service: request failed: " << e.what() << std::endl;
-      answer = HttpResponse{500, "text/plain; charset=utf-8", "internal error"};
+    const unsigned version = req.version();
+    const bool keep_alive = req.keep_alive();
+    if (serving_.runs_anywhere && serving_.runs_anywhere(request)) {
+      return Respond(Handle(request), version, keep_alive);
     }
-    response_.emplace(static_cast<http::status>(answer.status), req.version());
+    // Handled on the service's thread; answered back on this connection's thread.
+    asio::post(serving_.service, [self = shared_from_this(), request = std::move(request), version,
+                                  keep_alive]() mutable {
+      HttpResponse answer = self->Handle(request);
+      asio::post(self->stream_.get_executor(),
+                 [self, answer = std::move(answer), version, keep_alive]() mutable {
+                   self->Respond(std::move(answer), version, keep_alive);
+                 });
+    });
+  }
+
+  HttpResponse Handle(const HttpRequest& request) const {
+    try {
+      return serving_.handler(request);
+    } catch (const std::exception& e) {
+      std::cerr << "talvo-service: request failed: " + std::string(e.what()) + "\n";
+      return HttpResponse{500, "text/plain; charset=utf-8", "internal error"};
+    }
+  }
+
+  void Respond(HttpResponse answer, unsigned version, bool keep_alive) {
+    response_.emplace(static_cast<http::status>(answer.status), version);
     response_->set(http::field::server, "talvo-service");
     response_->set(http::field::content_type, answer.content_type);
-    response_->keep_alive(req.keep_alive());
+    response_->keep_alive(keep_alive);
     response_->body() = std::move(answer.body);
     response_->prepare_payload();
     if (answer.delay > std::chrono::milliseconds::zero()) {
@@ -197,8 +188,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void Refuse(beast::error_code ec) {
     const std::optional<http::status> status = StatusForParseError(ec);
     if (!status) return Close(ec);
-    std::cerr << "talvo-service: refused a malformed request (" << ec.message() << "): "
-              << static_cast<int>(*status) << std::endl;
+    std::cerr << "talvo-service: refused a malformed request (" + ec.message() +
+                     "): " + std::to_string(static_cast<int>(*status)) + "\n";
     response_.emplace(*status, 11);
     response_->set(http::field::server, "talvo-service");
     response_->set(http::field::content_type, "text/plain; charset=utf-8");
@@ -219,9 +210,8 @@ class Session : public std::enable_shared_from_this<Session> {
   wslink::TlsByteStream stream_;
   asio::steady_timer delay_timer_;
   beast::flat_buffer buffer_;
-  const HttpsServer::RequestHandler& handler_;
-  Upgrades& upgrades_;
-  std::optional<http::request_parser<http::string_body>> parser_;
+  const Serving& serving_;
+  std::optional<RequestParser> parser_;
   std::optional<http::response<http::string_body>> response_;
   std::shared_ptr<http::response<http::empty_body>> continue_;
 };
@@ -229,8 +219,12 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 struct HttpsServer::Impl {
-  Impl(const ListenerConfig& config, RequestHandler h)
-      : tls(ssl::context::tls_server), handler(std::move(h)), acceptor(io),
+  Impl(const ListenerConfig& config, RequestHandler h, RequestFilter filter)
+      : tls(ssl::context::tls_server), handler(std::move(h)), runs_anywhere(std::move(filter)),
+        pool_size(config.pool_threads > 0
+                      ? config.pool_threads
+                      : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                   kMaxPoolThreads)),
         signals(io, SIGINT, SIGTERM) {
     tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
                     ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
@@ -248,18 +242,52 @@ struct HttpsServer::Impl {
     acceptor.listen(asio::socket_base::max_listen_connections);
   }
 
+  ~Impl() { StopPool(); }
+
   void Accept() {
-    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+    // Connections go to the pool's threads in turn, each served by its thread alone: a loop of
+    // its own per thread, so that no completion wakes another thread.
+    asio::io_context& next = *pool[next_pool++ % pool.size()];
+    acceptor.async_accept(next, [this](beast::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
       if (!ec) {
         // Answers go out whole at once: a large one split over segments must not wait for the
         // client's delayed acknowledgement (IM batches, chat-room lists).
         beast::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<Session>(std::move(socket), tls, handler, upgrades)->Start();
+        auto session = std::make_shared<Session>(std::move(socket), tls, serving);
+        asio::dispatch(session->executor(), [session] { session->Start(); });
       }
       Accept();
     });
+  }
+
+  void StartPool() {
+    for (auto& loop : pool) {
+      pool_work.emplace_back(loop->get_executor());
+      pool_threads.emplace_back([&loop = *loop] { loop.run(); });
+    }
+    accept_work.emplace(accept_io.get_executor());
+    accept_thread = std::thread([this] { accept_io.run(); });
+  }
+
+  // After the service's loop: what connections are left go with the pool's loops.
+  void StopPool() {
+    accept_work.reset();
+    accept_io.stop();
+    if (accept_thread.joinable()) accept_thread.join();
+    pool_work.clear();
+    for (auto& loop : pool) loop->stop();
+    for (auto& thread : pool_threads) {
+      if (thread.joinable()) thread.join();
+    }
+    pool_threads.clear();
+  }
+
+  static std::vector<std::unique_ptr<asio::io_context>> MakePool(int size) {
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    for (int i = 0; i < size; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
+    return loops;
   }
 
   // Stops accepting, runs the stop hooks, closes every WebSocket link and ends the loop once
@@ -268,7 +296,10 @@ struct HttpsServer::Impl {
     if (stopping) return;
     stopping = true;
     beast::error_code ignored;
-    acceptor.close(ignored);
+    asio::post(accept_io, [this] {
+      beast::error_code ignored;
+      acceptor.close(ignored);
+    });
     signals.cancel(ignored);
     for (auto& hook : stop_hooks) hook();
     links_deadline.expires_after(kLinksCloseTimeout);
@@ -278,21 +309,35 @@ struct HttpsServer::Impl {
     upgrades.registry.CloseAll([this] { io.stop(); });
   }
 
-  // Declared so that the loop (and with it every session) goes before the TLS context, the
-  // handler and the routes that sessions refer to.
+  // Declared so that the loops (and with them every session) go before the TLS context, the
+  // handler and the routes that sessions refer to; the service's loop first, as its queue may
+  // hold connections of the pool's.
   ssl::context tls;
   RequestHandler handler;
+  RequestFilter runs_anywhere;
   Upgrades upgrades;
   std::vector<std::function<void()>> stop_hooks;
   bool stopping = false;
+  const int pool_size;
+  std::vector<std::unique_ptr<asio::io_context>> pool = MakePool(pool_size);
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> pool_work;
+  std::vector<std::thread> pool_threads;
+  std::size_t next_pool = 0;
   asio::io_context io;
-  tcp::acceptor acceptor;
+  const Serving serving{handler, runs_anywhere, upgrades, io};
+  // On a thread of its own, not the service's nor a pool thread: a new connection (a voice
+  // link's above all) is taken while they are busy.
+  asio::io_context accept_io{1};
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> accept_work;
+  std::thread accept_thread;
+  tcp::acceptor acceptor{accept_io};
   asio::signal_set signals;
   asio::steady_timer links_deadline{io};
 };
 
-HttpsServer::HttpsServer(const ListenerConfig& config, RequestHandler handler)
-    : impl_(std::make_unique<Impl>(config, std::move(handler))) {}
+HttpsServer::HttpsServer(const ListenerConfig& config, RequestHandler handler,
+                         RequestFilter runs_anywhere)
+    : impl_(std::make_unique<Impl>(config, std::move(handler), std::move(runs_anywhere))) {}
 
 HttpsServer::~HttpsServer() = default;
 
@@ -304,9 +349,13 @@ void HttpsServer::RunUntilStopped() {
   impl_->signals.async_wait([this](beast::error_code ec, int) {
     if (!ec) impl_->Shutdown();
   });
-  impl_->Accept();
+  impl_->StartPool();
+  asio::post(impl_->accept_io, [this] { impl_->Accept(); });
   impl_->io.run();
+  impl_->StopPool();
 }
+
+int HttpsServer::pool_threads() const { return impl_->pool_size; }
 
 void HttpsServer::Stop() {
   asio::dispatch(impl_->io, [this] { impl_->Shutdown(); });

@@ -1,5 +1,6 @@
 #include "service/json_params.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -63,6 +64,15 @@ int IntParam(const Json::Value& params, std::string_view key, int fallback) {
     return static_cast<int>(value->asDouble());
   }
   return fallback;
+}
+
+std::optional<std::int64_t> DigitsNumber(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || text.front() == '-' || error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 }  // namespace talvo::service

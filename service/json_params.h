@@ -2,6 +2,7 @@
 // any scalar is accepted where a text or a number is expected, a missing key gives "" or 0.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,7 @@ std::string TextParam(const Json::Value& params, std::string_view key);
 std::size_t CharacterCount(std::string_view text);
 // Numbers as they are, texts by their leading decimal number; otherwise the fallback.
 int IntParam(const Json::Value& params, std::string_view key, int fallback);
+// Digits only, as a whole number that fits; nothing for signs, blanks, fractions, junk or "".
+std::optional<std::int64_t> DigitsNumber(std::string_view text);
 
 }  // namespace talvo::service

@@ -30,17 +30,24 @@ std::optional<ServiceOptions> ParseOptions(const std::vector<std::string>& args,
       const std::string* v = value();
       if (!v || v->empty()) return *error = "--host needs an address", std::nullopt;
       options.host = *v;
-    } else if (arg == "--bench-rooms") {
+    } else if (arg == "--bench-rooms" || arg == "--bench-history" || arg == "--bench-sessions" ||
+               arg == "--bench-gifts") {
+      const int max = arg == "--bench-rooms"      ? kMaxBenchRooms
+                      : arg == "--bench-history"  ? kMaxBenchHistory
+                      : arg == "--bench-sessions" ? kMaxBenchSessions
+                                                  : kMaxBenchGifts;
       const std::string* v = value();
       int count = 0;
       const auto parsed = v ? std::from_chars(v->data(), v->data() + v->size(), count)
                             : std::from_chars_result{nullptr, std::errc::invalid_argument};
       if (parsed.ec != std::errc() || parsed.ptr != v->data() + v->size() || count < 0 ||
-          count > kMaxBenchRooms) {
-        return *error = "--bench-rooms needs a number from 0 to " + std::to_string(kMaxBenchRooms),
-               std::nullopt;
+          count > max) {
+        return *error = arg + " needs a number from 0 to " + std::to_string(max), std::nullopt;
       }
-      options.bench_rooms = count;
+      (arg == "--bench-rooms"      ? options.bench_rooms
+       : arg == "--bench-history"  ? options.bench_history
+       : arg == "--bench-sessions" ? options.bench_sessions
+                                   : options.bench_gifts) = count;
     } else {
       return *error = "unknown argument " + arg, std::nullopt;
     }

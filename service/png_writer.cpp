@@ -124,24 +124,59 @@ std::optional<RgbaImage> DecodeOwnPng(const std::string& png) {
   return image;
 }
 
+namespace {
+
+// The source pixels one output pixel takes along one axis, and their weights: the average of
+// those it covers when shrinking, a blend of the two nearest when growing (repeating pixels
+// would draw a small avatar as blocks on a large homepage picture).
+struct Tap {
+  int from;
+  int to;             // exclusive
+  double first = 1.0; // weight of `from` when growing (the other goes to `from` + 1)
+};
+std::vector<Tap> AxisTaps(int source, int target) {
+  std::vector<Tap> taps(static_cast<std::size_t>(target));
+  for (int i = 0; i < target; ++i) {
+    if (target <= source) {
+      const int from = i * source / target;
+      taps[i] = Tap{from, std::max(from + 1, (i + 1) * source / target)};
+      continue;
+    }
+    const double at = std::clamp((i + 0.5) * source / target - 0.5, 0.0, source - 1.0);
+    const int from = static_cast<int>(at);
+    taps[i] = Tap{from, std::min(from + 2, source), 1.0 - (at - from)};
+  }
+  return taps;
+}
+double Weight(const Tap& tap, int index, bool growing) {
+  if (!growing) return 1.0 / (tap.to - tap.from);
+  return index == tap.from ? tap.first : 1.0 - tap.first;
+}
+
+}  // namespace
+
 RgbaImage ScaleImage(const RgbaImage& image, int w, int h) {
   RgbaImage scaled(w, h);
+  const std::vector<Tap> xs = AxisTaps(image.width, w);
+  const std::vector<Tap> ys = AxisTaps(image.height, h);
+  const bool grow_x = w > image.width;
+  const bool grow_y = h > image.height;
   for (int y = 0; y < h; ++y) {
-    const int y0 = y * image.height / h;
-    const int y1 = std::max(y0 + 1, (y + 1) * image.height / h);
+    const Tap& ty = ys[y];
     for (int x = 0; x < w; ++x) {
-      const int x0 = x * image.width / w;
-      const int x1 = std::max(x0 + 1, (x + 1) * image.width / w);
-      std::uint32_t sum[4] = {0, 0, 0, 0};
-      for (int sy = y0; sy < y1; ++sy) {
-        for (int sx = x0; sx < x1; ++sx) {
+      const Tap& tx = xs[x];
+      double sum[4] = {0, 0, 0, 0};
+      for (int sy = ty.from; sy < ty.to; ++sy) {
+        const double wy = Weight(ty, sy, grow_y);
+        for (int sx = tx.from; sx < tx.to; ++sx) {
+          const double weight = wy * Weight(tx, sx, grow_x);
           const auto* p = &image.pixels[(static_cast<std::size_t>(sy) * image.width + sx) * 4];
-          for (int c = 0; c < 4; ++c) sum[c] += p[c];
+          for (int c = 0; c < 4; ++c) sum[c] += weight * p[c];
         }
       }
-      const std::uint32_t count = static_cast<std::uint32_t>((y1 - y0) * (x1 - x0));
       auto* out = &scaled.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
-      for (int c = 0; c < 4; ++c) out[c] = static_cast<std::uint8_t>(sum[c] / count);
+      // Rounded down as whole-number averages are; the small margin keeps 255 from becoming 254.
+      for (int c = 0; c < 4; ++c) out[c] = static_cast<std::uint8_t>(std::min(255.0, sum[c] + 1e-6));
     }
   }
   return scaled;

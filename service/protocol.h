@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace talvo::service::protocol {
@@ -116,6 +117,17 @@ inline constexpr std::string_view kFormSignature = "signature";
 // The legacy API's parameter (inside "request") that carries the access token.
 inline constexpr std::string_view kFormAccessToken = "access_token";
 inline constexpr std::string_view kMethodSearchRoom = "SearchRuzerazo";
+inline constexpr std::string_view kMethodEmojiGameResult = "GetEmojiGameResult";
+inline constexpr std::string_view kMethodGrabRedPacket = "GetDiamondRedPacket";
+// Red packets' refusals.
+inline constexpr std::string_view kCodeRedPacketMissing = "8070";
+inline constexpr std::string_view kMsgRedPacketMissing = "红包不存在";
+inline constexpr std::string_view kCodeRedPacketNotYet = "8071";
+inline constexpr std::string_view kMsgRedPacketNotYet = "红包倒计时尚未结束";
+inline constexpr std::string_view kCodeRedPacketAgain = "8072";
+inline constexpr std::string_view kMsgRedPacketAgain = "您已经抢过这个红包了";
+inline constexpr std::string_view kCodeRedPacketEmpty = "8073";
+inline constexpr std::string_view kMsgRedPacketEmpty = "红包已被抢完";
 
 // ---- Paths -------------------------------------------------------------------------------------
 // Passport host.
@@ -132,6 +144,7 @@ inline constexpr std::string_view kPathFreeRoomGifts = "/v2/room/free/gift";
 inline constexpr std::string_view kPathSmsCodeLogin = "/v1/user/code/login";
 inline constexpr std::string_view kPathSmsCodeForLogin = "/v1/user/send/code";
 inline constexpr std::string_view kPathUserProfile = "/v1/user/simple/info/and/catlist";
+inline constexpr std::string_view kPathUserBaseInfo = "/v1/user/base/info";
 inline constexpr std::string_view kPathRoomTabs = "/v1/ruzerazo/tab/list";
 inline constexpr std::string_view kPathRoomList = "/v2/ruzerazo/home/list";
 inline constexpr std::string_view kPathEnterRoom = "/v1/ruzerazo/enterRuzeRazo";
@@ -145,7 +158,20 @@ inline constexpr std::string_view kPathHostList = "/v1/ruzerazo/preside/apply/qu
 inline constexpr std::string_view kPathKickOut = "/v1/ruzerazo/kickOut";
 inline constexpr std::string_view kPathRoomNotice = "/v1/ruzerazo/notice";
 inline constexpr std::string_view kPathEmojiAllowance = "/v1/ruzerazo/user/emoji/list";
+inline constexpr std::string_view kPathBuyEmoji = "/v1/ruzerazo/emoji/buy";
+inline constexpr std::string_view kPathUseEmoji = "/v1/ruzerazo/emoji/use";
+inline constexpr std::string_view kPathRicherRank = "/v1/ruzerazo/give/topList";
+inline constexpr std::string_view kPathCharmRank = "/v1/ruzerazo/week/topList";
 inline constexpr std::string_view kPathGuardList = "/v1/chat/room/seat/list";
+inline constexpr std::string_view kPathSeatConfig = "/v1/ruzerazo/seat/config";
+inline constexpr std::string_view kPathMyGuardSeats = "/v1/chat/room/user/seat/info";
+inline constexpr std::string_view kPathBuyGuardSeat = "/v1/chat/room/seat/order";
+inline constexpr std::string_view kPathDispatchCategory = "/v1/ruzerazo/dispatch/category";
+inline constexpr std::string_view kPathDispatchPush = "/v1/ruzerazo/dispatch/push";
+inline constexpr std::string_view kPathDispatchStop = "/v1/ruzerazo/dispatch/stop";
+inline constexpr std::string_view kPathDispatchCount = "/v1/ruzerazo/dispatch/count";
+inline constexpr std::string_view kPathAuditionRecord = "/v1/ruzerazo/record/save";
+inline constexpr std::string_view kPathScoreOrder = "/v1/ruzerazo/satisfied/degree";
 inline constexpr std::string_view kPathFollow = "/v1/user/relation/follow";
 inline constexpr std::string_view kPathUnFollow = "/v1/user/relation/unFollow";
 inline constexpr std::string_view kPathFollowList = "/v1/user/relation/userFollowList";
@@ -154,8 +180,20 @@ inline constexpr std::string_view kPathSearchUsers = "/v1/search/get/";
 inline constexpr std::string_view kPathRewardCharm = "/v1/chat/reward/charm";
 inline constexpr std::string_view kPathRewardMoney = "/v1/chat/reward/money";
 inline constexpr std::string_view kPathRewardFree = "/v1/ruzerazo/free/gift";
+inline constexpr std::string_view kPathRoundCharm = "/v1/ruzerazo/round/charm/list";
+inline constexpr std::string_view kPathResetRoundCharm = "/v1/ruzerazo/reset/round/charm";
 inline constexpr std::string_view kPathSetAdmin = "/v1/ruzerazo/admin/set";
 inline constexpr std::string_view kPathRoomPassword = "/v1/ruzerazo/setting/password";
+// Room creation and editing: the templates an account may create rooms of, the notice's update,
+// and the limits of what an owner types (characters, not bytes).
+inline constexpr std::string_view kPathTemplateList = "/v1/ruzerazo/config";
+inline constexpr std::string_view kPathUpdateNotice = "/v1/ruzerazo/update/notice";
+inline constexpr std::size_t kMostRoomTitleChars = 40;
+inline constexpr std::size_t kMostNoticeChars = 300;
+inline constexpr std::size_t kRoomPasswordDigits = 4;
+inline constexpr std::string_view kMsgRoomTitleTooLong = "房间标题不能超过40个字";
+inline constexpr std::string_view kMsgNoticeTooLong = "公告和欢迎语不能超过300个字";
+inline constexpr std::string_view kMsgBadRoomPassword = "房间密码须为4位数字";
 inline constexpr std::string_view kPathChangeHost = "/v1/ruzerazo/host/change";
 inline constexpr std::string_view kPathAddHost = "/v1/ruzerazo/preside/apply/add";
 inline constexpr std::string_view kPathRemoveHost = "/v1/ruzerazo/preside/apply/delete";
@@ -171,11 +209,27 @@ inline constexpr std::string_view kPathCollectRoom = "/v1/ruzerazo/user/collect"
 inline constexpr std::string_view kPathUnCollectRoom = "/v1/ruzerazo/user/uncollect";
 inline constexpr std::string_view kMsgBadAdminType = "操作类型错误";
 inline constexpr std::string_view kMsgAdminOwner = "房主不能设为管理员";
+inline constexpr std::string_view kMsgTooManyAdmins = "管理员最多4位";
+inline constexpr std::size_t kMostAdmins = 4;
+inline constexpr std::string_view kMsgHostListed = "该用户已在主持列表中";
 inline constexpr std::string_view kMsgNotOwnerOrAdmin = "只有房主或管理员可以操作";
 inline constexpr std::string_view kMsgGiftNotFound = "礼物不存在";
 inline constexpr std::string_view kMsgNoRecipient = "请选择收礼人";
 inline constexpr std::string_view kMsgNotEnoughDiamonds = "钻石不足";
-inline constexpr std::string_view kMsgTooManyGifts = "单次送礼数量不能超过9999";
+inline constexpr std::string_view kMsgBadGiftAmount = "送礼数量应为1到99999";
+inline constexpr std::string_view kMsgGiftToSelf = "不能给自己送礼物";
+inline constexpr std::string_view kMsgRecipientNotInRoom = "收礼人不在房间内";
+inline constexpr std::string_view kMsgFreeGiftWaiting = "每满5分钟就可以发送免费礼物，还在倒计时中！";
+// Room emoji: a priced one used while not held (or run out) is 8056.
+inline constexpr std::string_view kCodeEmojiNotHeld = "8056";
+inline constexpr std::string_view kMsgEmojiNotHeld = "该表情未购买或已过期";
+inline constexpr std::string_view kMsgEmojiNotFound = "表情不存在";
+inline constexpr std::string_view kMsgEmojiNotForSale = "该表情不可购买";
+inline constexpr std::string_view kMsgEmojiNotGame = "该表情不是游戏表情";
+inline constexpr std::string_view kEmojiForEver = "永久";
+inline constexpr std::int64_t kMostEmojiDays = 3650;
+// Room rankings: the first 20 of each.
+inline constexpr int kRankingSize = 20;
 // Room-command API (room host).
 inline constexpr std::string_view kPathOpenRoom = "/room/api/v1/info/open";
 inline constexpr std::string_view kPathCloseRoom = "/room/api/v1/close/";  // + room id
@@ -184,19 +238,39 @@ inline constexpr std::string_view kPathSpeakCommand = "/room/api/v1/speak/comman
 inline constexpr std::string_view kCodeRoomClosed = "R00014";  // room envelope: a closed room
 inline constexpr std::string_view kMsgNoRoomTitle = "请输入房间标题";
 inline constexpr std::string_view kMsgBadTemplate = "请选择房间模板";
+inline constexpr std::string_view kMsgTemplateClosed = "该房间模板暂未开放";
 inline constexpr std::string_view kMsgNotOwner = "只有房主可以操作";
 inline constexpr std::string_view kMsgNotRoomManager = "只有房主、管理员或主持人可以操作";
 inline constexpr std::string_view kMsgUserNotFound = "用户不存在";
 inline constexpr std::string_view kMsgKickOwner = "不能将房主请出房间";
 inline constexpr std::string_view kMsgKickSelf = "不能将自己请出房间";
+inline constexpr std::string_view kMsgKickAdmin = "管理员不能将其他管理员请出房间";
+// A listed host's "status": waiting for the service's confirmation, or confirmed.
+inline constexpr const char* kHostPending = "1";
+inline constexpr const char* kHostConfirmed = "0";
 inline constexpr std::string_view kMsgFollowSelf = "不能关注自己";
+inline constexpr std::string_view kMsgNotHost = "只有当前主持人才可以派单";
+inline constexpr std::string_view kMsgNoCategory = "请选择品类";
+inline constexpr std::string_view kMsgOrderNotFound = "派单不存在";
+inline constexpr std::string_view kMsgOrderEnded = "派单已结束";
+inline constexpr std::string_view kMsgAllPushed = "已推送给了所有大神";
+inline constexpr std::string_view kMsgBadPage = "页码无效";
+inline constexpr std::string_view kMsgBadAuditionType = "记录类型无效";
+// Order ratings: from a boss of the order, once, 1 to 5 stars, a comment of at most 300 characters.
+inline constexpr std::string_view kMsgNotOrderBoss = "只有该单的老板才可以评价";
+inline constexpr std::string_view kMsgBadScore = "评分须为1到5星";
+inline constexpr std::string_view kMsgAdviceTooLong = "评价最多300字";
+inline constexpr std::string_view kMsgAlreadyRated = "该单已评价";
+inline constexpr std::size_t kMostAdviceChars = 300;
+inline constexpr std::string_view kMsgBadGuardLevel = "守护类型无效";
+inline constexpr std::string_view kMsgNotRadioHost = "该用户不是电台主持人";
 // Room host: every path below this prefix answers the room envelope.
 inline constexpr std::string_view kRoomApiPrefix = "/room/api/";
 // Image host: static pictures (GET, unsigned).
 inline constexpr std::string_view kStaticPrefix = "/static/";
 // The areas of the passport and content APIs (the room API's is kRoomApiPrefix): a path there
 // that no endpoint answers yet gets kCodeNotAvailable in its API's envelope rather than a 404.
-// The trade API has no area of its own; its one path not answered yet is named above.
+// The trade API has no area of its own: each of its paths is named above.
 inline constexpr std::string_view kPassportApiPrefix = "/passport/";
 inline constexpr std::string_view kContentApiPrefixes[] = {"/v1/", "/v2/"};
 

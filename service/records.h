@@ -30,7 +30,28 @@ struct UserRecord {
   bool info_absent = false;      // the profile is not complete
   bool password_absent = false;
   bool frozen = false;
+  std::string hobbies;
+  std::string position;  // the job shown on the homepage
   std::vector<std::string> god_cat_logos;
+};
+
+// One service category a player offers: the category, its logo, his price per unit and how
+// many orders of it he has taken.
+struct GodCategoryRecord {
+  std::string cat_id;
+  std::string cat_name;
+  std::string cat_logo;
+  std::string unit;
+  std::string property_value;
+  std::string score;
+  std::string memo;
+  std::string status;
+  std::string cat_level;
+  int price = 0;
+  int origin_price = 0;
+  int unit_count = 0;  // orders taken
+  int has_discount = 0;
+  double discount_ratio = 1.0;
 };
 
 // A friend of an account: one it follows and that follows it back.
@@ -139,6 +160,43 @@ struct GuardSeatRecord {
   std::string avatar;
   std::string level;  // "gold", "silver" or "bronze"
   int days_left = 0;
+};
+
+// A dispatch order a host pushed to the players: how many it can reach, the pages of 300 pushed.
+struct DispatchOrderRecord {
+  std::string id;
+  std::string room_id;
+  std::int64_t host_uid = 0;
+  std::string cat_name;
+  std::string god_gender;
+  int god_num = 0;
+  int pages = 0;
+  bool running = false;
+  std::string close_reason;
+  std::int64_t started_at = 0;  // seconds since 1970
+};
+
+// One push of a dispatch order: its page and the request's keys (a JSON object's text).
+struct DispatchPushRecord {
+  std::string dispatch_id;
+  int page = 0;
+  std::string keys;
+};
+
+// A user a host put on a seat while his order ran: 2 auditioned, 3 taken.
+struct AuditionRecord {
+  std::string dispatch_id;
+  std::string token;
+  int type = 0;
+};
+
+// A boss's rating of the order he took the boss seat of.
+struct OrderRatingRecord {
+  std::string dispatch_id;
+  std::string room_id;
+  std::string token;  // the boss
+  int score = 0;      // 1 to 5
+  std::string advise;
 };
 
 }  // namespace talvo::service

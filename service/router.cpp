@@ -80,12 +80,13 @@ void Router::Add(RouteTable& table, std::string_view host, std::string_view path
   table[std::string(path)][LowerCase(host)] = std::move(route);
 }
 
-void Router::AddJson(std::string_view host, std::string_view path, JsonHandler handler) {
-  Add(exact_, host, path, Route{Kind::kJson, std::move(handler), {}});
+void Router::AddJson(std::string_view host, std::string_view path, JsonHandler handler, Runs runs) {
+  Add(exact_, host, path, Route{Kind::kJson, std::move(handler), {}, runs});
 }
 
-void Router::AddJsonPrefix(std::string_view host, std::string_view prefix, JsonHandler handler) {
-  Add(prefixes_, host, prefix, Route{Kind::kJson, std::move(handler), {}});
+void Router::AddJsonPrefix(std::string_view host, std::string_view prefix, JsonHandler handler,
+                           Runs runs) {
+  Add(prefixes_, host, prefix, Route{Kind::kJson, std::move(handler), {}, runs});
 }
 
 void Router::AddLegacyMethod(std::string_view host, std::string_view method, JsonHandler handler) {
@@ -93,8 +94,8 @@ void Router::AddLegacyMethod(std::string_view host, std::string_view method, Jso
   legacy_methods_[{LowerCase(host), std::string(method)}] = std::move(handler);
 }
 
-void Router::AddRaw(std::string_view host, std::string_view prefix, RawHandler handler) {
-  Add(prefixes_, host, prefix, Route{Kind::kRaw, {}, std::move(handler)});
+void Router::AddRaw(std::string_view host, std::string_view prefix, RawHandler handler, Runs runs) {
+  Add(prefixes_, host, prefix, Route{Kind::kRaw, {}, std::move(handler), runs});
 }
 
 const Router::RoutesByHost* Router::Match(const std::string& path, std::string* tail) const {
@@ -110,18 +111,29 @@ const Router::RoutesByHost* Router::Match(const std::string& path, std::string* 
   return nullptr;
 }
 
+const Router::Route* Router::Find(const HttpRequest& request, std::string* tail) const {
+  const RoutesByHost* routes = Match(request.Path(), tail);
+  if (!routes) return nullptr;
+  // Nothing here at all, or the path of another host.
+  auto route = routes->find(LowerCase(request.host));
+  return route == routes->end() ? nullptr : &route->second;
+}
+
+Router::Runs Router::WhereRuns(const HttpRequest& request) const {
+  std::string tail;
+  const Route* route = Find(request, &tail);
+  return route ? route->runs : Runs::kAnyThread;
+}
+
 HttpResponse Router::Handle(const HttpRequest& request) const {
   const std::string path = request.Path();
-  const std::string host = LowerCase(request.host);
   std::string tail;
-  const RoutesByHost* routes = Match(path, &tail);
-  auto route = routes ? routes->find(host) : RoutesByHost::const_iterator();
-  // Nothing here at all, or the path of another host.
-  if (!routes || route == routes->end()) return NotFoundResponse();
-  if (route->second.kind == Kind::kRaw) return route->second.raw(request);
+  const Route* route = Find(request, &tail);
+  if (!route) return NotFoundResponse();
+  if (route->kind == Kind::kRaw) return route->raw(request);
   try {
-    if (route->second.kind == Kind::kLegacy) return HandleLegacy(request, host);
-    return HandleJson(request, path, route->second.json, tail);
+    if (route->kind == Kind::kLegacy) return HandleLegacy(request, LowerCase(request.host));
+    return HandleJson(request, path, route->json, tail);
   } catch (const std::exception& e) {
     // A store failure must still reach the client as an answer it can read.
     std::cerr << "talvo-service: " << path << " failed: " << e.what() << std::endl;

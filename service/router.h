@@ -40,15 +40,26 @@ class Router {
   using JsonHandler = std::function<Reply(const ApiCall&)>;
   using RawHandler = std::function<HttpResponse(const HttpRequest&)>;
 
+  // Where an endpoint runs: on the service's one thread, with the IM link and every state kept
+  // there (the default), or on any request thread, side by side with others: only an endpoint
+  // that reads nothing but the store's thread-safe reads and its own arguments.
+  enum class Runs { kServiceThread, kAnyThread };
+
   // Exact path of the main JSON or room-command API on host.
-  void AddJson(std::string_view host, std::string_view path, JsonHandler handler);
+  void AddJson(std::string_view host, std::string_view path, JsonHandler handler,
+               Runs runs = Runs::kServiceThread);
   // Every path on host that begins with prefix (values appended to a path, such as a room id).
-  void AddJsonPrefix(std::string_view host, std::string_view prefix, JsonHandler handler);
+  void AddJsonPrefix(std::string_view host, std::string_view prefix, JsonHandler handler,
+                     Runs runs = Runs::kServiceThread);
   // A method of the legacy form API, posted to its path on host.
   void AddLegacyMethod(std::string_view host, std::string_view method, JsonHandler handler);
   // Every path on host that begins with prefix, answered without a signature check.
-  void AddRaw(std::string_view host, std::string_view prefix, RawHandler handler);
+  void AddRaw(std::string_view host, std::string_view prefix, RawHandler handler,
+              Runs runs = Runs::kServiceThread);
 
+  // Where the request's endpoint runs; what is answered "not found" runs anywhere.
+  Runs WhereRuns(const HttpRequest& request) const;
+  // Thread-safe once every route is added.
   HttpResponse Handle(const HttpRequest& request) const;
 
  private:
@@ -57,6 +68,7 @@ class Router {
     Kind kind = Kind::kJson;
     JsonHandler json;
     RawHandler raw;
+    Runs runs = Runs::kServiceThread;
   };
   // The routes of one path or prefix, by lower-case host name.
   using RoutesByHost = std::map<std::string, Route, std::less<>>;
@@ -67,6 +79,8 @@ class Router {
   // The routes of the most specific match for path (nullptr when nothing matches); *tail gets
   // the rest of the path after a matching prefix.
   const RoutesByHost* Match(const std::string& path, std::string* tail) const;
+  // The request's route, nullptr when nothing answers it.
+  const Route* Find(const HttpRequest& request, std::string* tail) const;
   HttpResponse HandleJson(const HttpRequest& request, const std::string& path,
                           const JsonHandler& handler, const std::string& tail) const;
   HttpResponse HandleLegacy(const HttpRequest& request, const std::string& host) const;

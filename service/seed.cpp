@@ -95,16 +95,16 @@ struct DemoGift {
   const char* title;
   const char* price;
   int free;
-  int animated;
+  const char* animation;  // its file in the program's res/gift/ (scripts/gen_gift_animations.py), or ""
   int fullscreen;
   std::uint32_t colour;
 };
 
 const DemoGift kGifts[] = {
-    {"1", "棒棒糖", "1", 0, 0, 0, 0xff8a80},  {"2", "玫瑰", "10", 0, 0, 0, 0xe53935},
-    {"3", "爱心", "52", 0, 0, 0, 0xf06292},    {"4", "钻戒", "999", 0, 1, 0, 0x80deea},
-    {"5", "跑车", "1314", 0, 1, 1, 0xffd54f},  {"6", "城堡", "5200", 0, 1, 1, 0xb39ddb},
-    {"101", "小花", "0", 1, 0, 0, 0xffab91},   {"102", "掌声", "0", 1, 0, 0, 0xa5d6a7},
+    {"1", "棒棒糖", "1", 0, "", 0, 0xff8a80},  {"2", "玫瑰", "10", 0, "", 0, 0xe53935},
+    {"3", "爱心", "52", 0, "", 0, 0xf06292},    {"4", "钻戒", "999", 0, "4_effect.webp", 0, 0x80deea},
+    {"5", "跑车", "1314", 0, "5_effect.webp", 1, 0xffd54f},  {"6", "城堡", "5200", 0, "6_effect.gif", 1, 0xb39ddb},
+    {"101", "小花", "0", 1, "", 0, 0xffab91},   {"102", "掌声", "0", 1, "", 0, 0xa5d6a7},
 };
 
 struct DemoEmoji {
@@ -140,7 +140,7 @@ const DemoNotice kNotices[] = {
 };
 
 // (uid, emojis unlocked today, a new one since the last ask) and (uid, bought emoji id).
-const std::tuple<std::int64_t, int, int> kEmojiAllowances[] = {{10001, 2, 1}, {10003, 1, 0}};
+const std::tuple<std::int64_t, int, int> kEmojiAllowances[] = {{10001, 2, 1}, {10003, 1, 0}, {10006, 3, 0}};
 const std::pair<std::int64_t, const char*> kEmojiPurchases[] = {{10001, "6"}};
 
 // The guards of the radio room 100004's host (10008): (guard uid, level, days left).
@@ -167,7 +167,54 @@ constexpr int kFansOfDemoUser = 23;
 // The seeded follows began a minute apart from this time on (2024-03-01 00:00 UTC).
 constexpr std::int64_t kFollowsSince = 1709251200;
 
-const char* kCategoryLogos[] = {"catlogo/wzry.png", "catlogo/hpjy.png"};
+// The service categories players offer: id, name, logo picture, unit, price per unit and the
+// logo's colour.
+struct DemoCategory {
+  const char* id;
+  const char* name;
+  const char* logo;
+  const char* unit;
+  int price;
+  std::uint32_t colour;
+};
+const DemoCategory kCategories[] = {
+    {"1", "王者荣耀", "catlogo/wzry.png", "局", 10, 0xffb300},
+    {"2", "和平精英", "catlogo/hpjy.png", "局", 12, 0x43a047},
+    {"3", "英雄联盟", "catlogo/lol.png", "局", 15, 0x1e88e5},
+    {"4", "绝地求生", "catlogo/pubg.png", "局", 18, 0x8d6e63},
+    {"5", "声优聊天", "catlogo/chat.png", "小时", 30, 0xec407a},
+    {"6", "唱歌", "catlogo/sing.png", "首", 5, 0xab47bc},
+    {"7", "情感咨询", "catlogo/advice.png", "半小时", 25, 0x26a69a},
+    {"8", "哄睡", "catlogo/sleep.png", "小时", 40, 0x5c6bc0},
+};
+
+// Who offers which categories (indexes into kCategories, in the player's order): the two
+// players among the demo accounts, and some of the people the demo user follows, one of them
+// every category, more than a list row has room for.
+struct DemoOffer {
+  std::int64_t uid;
+  std::vector<int> categories;
+};
+const DemoOffer kOffers[] = {
+    {10001, {0, 1}},       {10009, {0, 1}},          {10101, {0, 1, 2, 3, 4, 5, 6, 7}},
+    {10105, {5}},          {10131, {4, 6, 7}},       {10132, {0}},
+};
+
+// Hobbies and job shown on homepages; everybody else has neither.
+struct DemoAbout {
+  std::int64_t uid;
+  const char* hobbies;
+  const char* position;
+};
+const DemoAbout kAbouts[] = {
+    {10001, "唱歌、旅行、猫", "主持人"}, {10002, "摄影", "学生"},
+    {10009, "王者荣耀、篮球", "电竞教练"}, {10101, "看电影、画画", "设计师"},
+    {10105, "", "程序员"},                 {10131, "健身", ""},
+};
+
+// An account of the service's own (its token is one of the accounts the client treats as system
+// accounts), which writes to users through `ctl message`.
+constexpr std::int64_t kSystemUid = 10015;
 
 constexpr const char* kCreateTime = "2024-03-01 20:00:00";
 
@@ -185,6 +232,38 @@ std::string WriteImage(const std::filesystem::path& static_dir, const std::strin
   out << EncodePng(MakeBadgeImage(size, colour, variant));
   if (!out) throw std::runtime_error("cannot write " + path.string());
   return ImageUrl(relative);
+}
+
+// The demo emoji's pictures are drawn from a colour-emoji font by scripts/gen_emoji_pictures.py
+// into the program's res/emoji/ folder, next to this program. Without that folder (a service
+// copied elsewhere) a drawn badge stands in.
+std::string PictureOrBadge(const std::filesystem::path& static_dir, const std::string& relative,
+                           const std::string& drawn_name, int size, std::uint32_t colour,
+                           int variant) {
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const auto drawn = program.parent_path() / "res" / "emoji" / drawn_name;
+  if (!error && std::filesystem::is_regular_file(drawn, error)) {
+    const auto path = static_dir / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::filesystem::copy_file(drawn, path, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) return ImageUrl(relative);
+  }
+  return WriteImage(static_dir, relative, size, colour, variant);
+}
+
+// A gift's animation as the program ships it, copied to be served from static/gift/; without
+// it (a service built without its resources) the gift has none, rather than a still picture.
+std::string ShippedAnimation(const std::filesystem::path& static_dir, const std::string& name) {
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const auto shipped = program.parent_path() / "res" / "gift" / name;
+  if (error || !std::filesystem::is_regular_file(shipped, error)) return "";
+  const std::string relative = "gift/" + name;
+  const auto path = static_dir / relative;
+  std::filesystem::create_directories(path.parent_path(), error);
+  std::filesystem::copy_file(shipped, path, std::filesystem::copy_options::overwrite_existing, error);
+  return error ? std::string() : ImageUrl(relative);
 }
 
 void SeedUsers(SqliteDb& db, const std::filesystem::path& static_dir) {
@@ -208,16 +287,46 @@ void SeedUsers(SqliteDb& db, const std::filesystem::path& static_dir) {
                    std::to_string(u.uid % 5), u.is_god ? "g" + uid : std::string(),
                    u.is_god, u.is_god, u.balance, u.need_sms, u.info_absent, u.frozen);
     insert.Run();
-    if (u.is_god) {
-      int position = 0;
-      for (const char* logo : kCategoryLogos) {
-        const std::string url = WriteImage(static_dir, logo, 48, u.colour, position + 1);
-        db.Prepare("INSERT OR IGNORE INTO god_categories (uid, position, cat_logo) "
-                   "VALUES (?1, ?2, ?3)")
-            .BindAll(u.uid, position++, url)
-            .Run();
-      }
+  }
+  insert.Reset();
+  insert.BindAll(kSystemUid, std::to_string(kSystemUid), kSystemMobile, password_md5,
+                 std::string(kSystemAccountToken), "系统通知",
+                 WriteImage(static_dir, "avatar/" + std::to_string(kSystemUid) + ".png", 96,
+                            0x546e7a, variant),
+                 "", "", "", std::to_string(kSystemUid - 10000 + 66000), "0", std::string(), 0, 0,
+                 0, 0, 0, 0);
+  insert.Run();
+}
+
+// After every user: the offers name followed people too.
+void SeedOffers(SqliteDb& db, const std::filesystem::path& static_dir) {
+  std::vector<std::string> logos;
+  int variant = 1;
+  for (const auto& c : kCategories) logos.push_back(WriteImage(static_dir, c.logo, 48, c.colour, variant++));
+  auto offer = db.Prepare(
+      "INSERT INTO god_categories (uid, position, cat_logo, cat_id, cat_name, unit, "
+      "property_value, score, memo, cat_level, price, origin_price, unit_count, has_discount, "
+      "discount_ratio) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
+  for (const auto& o : kOffers) {
+    int position = 0;
+    for (int index : o.categories) {
+      const DemoCategory& c = kCategories[index];
+      // Prices and counts differ between players and categories, the same at every seeding.
+      const int step = static_cast<int>(o.uid % 7) + index;
+      const int price = c.price + step % 4 * 5;
+      const bool discount = (o.uid + index) % 3 == 0;
+      offer.Reset();
+      offer.BindAll(o.uid, position++, logos[static_cast<std::size_t>(index)], c.id, c.name,
+                    c.unit, std::to_string(1 + step % 5) + "段", "4." + std::to_string(5 + step % 5), c.name + std::string("陪玩"), std::to_string(1 + step % 3),
+                    discount ? price * 8 / 10 : price, price, 3 + step * 7 % 97, discount ? 1 : 0,
+                    discount ? "0.8" : "1");
+      offer.Run();
     }
+  }
+  for (const auto& a : kAbouts) {
+    db.Prepare("UPDATE users SET hobbies = ?2, position = ?3 WHERE uid = ?1")
+        .BindAll(a.uid, a.hobbies, a.position)
+        .Run();
   }
 }
 
@@ -308,12 +417,11 @@ void SeedCatalogues(SqliteDb& db, const std::filesystem::path& static_dir) {
   for (const auto& g : kGifts) {
     const std::string id = g.id;
     const std::string picture = WriteImage(static_dir, "gift/" + id + ".png", 96, g.colour, sort);
-    const std::string animation =
-        g.animated ? WriteImage(static_dir, "gift/" + id + "_effect.png", 256, g.colour, sort)
-                   : std::string();
+    const std::string animation = *g.animation ? ShippedAnimation(static_dir, g.animation) : std::string();
+    const bool animated = !animation.empty();
     gift.Reset();
     gift.BindAll(id, g.free, g.title, g.price, std::to_string(sort++), picture, picture,
-                 kCreateTime, g.animated ? "0" : "1", g.animated ? "1" : "0", animation,
+                 kCreateTime, animated ? "0" : "1", animated ? "1" : "0", animation,
                  g.fullscreen ? "1" : "0");
     gift.Run();
   }
@@ -323,8 +431,15 @@ void SeedCatalogues(SqliteDb& db, const std::filesystem::path& static_dir) {
   int position = 0;
   for (const auto& e : kEmojis) {
     const std::string id = e.id;
-    const std::string moving = WriteImage(static_dir, "emoji/" + id + ".png", 64, e.colour, 0);
-    const std::string still = WriteImage(static_dir, "emoji/" + id + "_still.png", 64, e.colour, 1);
+    const std::string moving =
+        PictureOrBadge(static_dir, "emoji/" + id + ".png", "emoji_" + id + ".png", 64, e.colour, 0);
+    const std::string still = PictureOrBadge(static_dir, "emoji/" + id + "_still.png",
+                                             "emoji_" + id + ".png", 64, e.colour, 1);
+    for (int outcome = 0; outcome < EmojiGameOutcomes(id); ++outcome) {
+      const std::string name = id + "_result_" + std::to_string(outcome + 1) + ".png";
+      PictureOrBadge(static_dir, EmojiResultPicturePath(id, outcome), "emoji_" + name, 64,
+                     e.colour, outcome + 2);
+    }
     emoji.Reset();
     emoji.BindAll(id, position++, e.name, e.need_unlock, moving, still, e.emotion_type, e.price);
     emoji.Run();
@@ -354,7 +469,9 @@ std::uint32_t BenchColour(int index) {
 
 void SeedBenchRooms(SqliteDb& db, const std::filesystem::path& static_dir, int count) {
   db.Prepare("DELETE FROM rooms WHERE templet = ?1").BindAll(kBenchTemplet).Run();
-  db.Prepare("DELETE FROM users WHERE uid >= ?1").BindAll(kBenchFirstUid).Run();
+  db.Prepare("DELETE FROM users WHERE uid >= ?1 AND uid < ?2")
+      .BindAll(kBenchFirstUid, kBenchPeerFirstUid)
+      .Run();
   db.Prepare("DELETE FROM room_tabs WHERE id = ?1").BindAll(kBenchTabId).Run();
   if (count <= 0) return;
   db.Prepare("INSERT INTO room_tabs (id, template_id, template_name, order_no) "
@@ -386,11 +503,62 @@ void SeedBenchRooms(SqliteDb& db, const std::filesystem::path& static_dir, int c
   }
 }
 
+void SeedBenchGifts(SqliteDb& db, const std::filesystem::path& static_dir, int count) {
+  db.Prepare("DELETE FROM gifts WHERE CAST(id AS INTEGER) >= ?1").BindAll(kBenchFirstGiftId).Run();
+  auto gift = db.Prepare(
+      "INSERT INTO gifts (id, free, title, price, sort, gif_img, gift_img, create_time, "
+      "doublehit_time, doublethre_time, is_doublehit, status, type, animation_type, "
+      "animation_url, is_fullscreen, is_available) VALUES (?1, 0, ?2, ?3, ?4, ?5, ?5, ?6, '3', "
+      "'10', '1', '1', '1', '0', '', '0', '1')");
+  for (int i = 0; i < count; ++i) {
+    const std::string id = std::to_string(kBenchFirstGiftId + i);
+    const std::string number = std::to_string(i + 1);
+    const std::string picture = WriteImage(static_dir, "gift/" + id + ".png", 96, BenchColour(i), i);
+    gift.Reset();
+    gift.BindAll(id, "压测礼物" + number, std::to_string(10 * (i + 1)), id, picture, kCreateTime);
+    gift.Run();
+  }
+}
+
+void SeedBenchPeers(SqliteDb& db, const std::filesystem::path& static_dir, int count) {
+  db.Prepare("DELETE FROM users WHERE uid >= ?1").BindAll(kBenchPeerFirstUid + count).Run();
+  const std::string password_md5 = Md5Hex(kDemoPassword);
+  auto user = db.Prepare(
+      "INSERT OR IGNORE INTO users (uid, user_id, mobile, password_md5, token, nickname, avatar, "
+      "gender, wek_no) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?2)");
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t uid = kBenchPeerFirstUid + i;
+    const std::string uid_text = std::to_string(uid);
+    const std::string number = std::to_string(i + 1);
+    const std::string relative = "avatar/" + uid_text + ".png";
+    const std::string avatar = std::filesystem::exists(static_dir / relative)
+                                   ? ImageUrl(relative)
+                                   : WriteImage(static_dir, relative, 96, BenchColour(i), i);
+    user.Reset();
+    user.BindAll(uid, uid_text, "136" + std::string(8 - number.size(), '0') + number,
+                 password_md5, RandomHex(16), "会话" + number, avatar, i % 2 ? "2" : "1");
+    user.Run();
+  }
+}
+
+int EmojiGameOutcomes(std::string_view emoji_id) {
+  if (emoji_id == "1") return 6;  // 骰子: one die
+  if (emoji_id == "2") return 3;  // 猜拳: rock, scissors, paper
+  return 0;
+}
+
+std::string EmojiResultPicturePath(std::string_view emoji_id, int outcome) {
+  return "emoji/" + std::string(emoji_id) + "_result_" + std::to_string(outcome + 1) + ".png";
+}
+
+std::string StaticPictureUrl(const std::string& relative) { return ImageUrl(relative); }
+
 void SeedDemoData(SqliteDb& db, const std::filesystem::path& static_dir) {
   SeedUsers(db, static_dir);
   SeedRooms(db, static_dir);
   SeedCatalogues(db, static_dir);
   SeedSocial(db, static_dir);
+  SeedOffers(db, static_dir);
 }
 
 }  // namespace talvo::service

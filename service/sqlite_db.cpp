@@ -1,5 +1,6 @@
 #include "service/sqlite_db.h"
 
+#include <mutex>
 #include <stdexcept>
 
 #include <sqlite3.h>
@@ -59,6 +60,10 @@ std::string SqliteStatement::Text(int column) const {
 std::int64_t SqliteStatement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 SqliteDb::SqliteDb(const std::filesystem::path& path) {
+  // Before SQLite starts: its memory statistics take one lock around every allocation of every
+  // connection, which would line up the request threads' reads.
+  static std::once_flag configured;
+  std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
   if (sqlite3_open_v2(path.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
@@ -71,6 +76,18 @@ SqliteDb::SqliteDb(const std::filesystem::path& path) {
 }
 
 SqliteDb::~SqliteDb() { sqlite3_close(db_); }
+
+void SqliteDb::OnCommitted(std::function<void()> committed) {
+  committed_ = std::move(committed);
+  sqlite3_wal_hook(db_, &SqliteDb::WalHook, this);
+}
+
+int SqliteDb::WalHook(void* self, sqlite3* db, const char* name, int pages) {
+  constexpr int kCheckpointPages = 1000;  // SQLite's own default
+  static_cast<SqliteDb*>(self)->committed_();
+  if (pages >= kCheckpointPages) sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return SQLITE_OK;
+}
 
 void SqliteDb::Exec(std::string_view sql) {
   char* error = nullptr;

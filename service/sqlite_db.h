@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,9 +61,16 @@ class SqliteDb {
   std::unique_ptr<SqliteStatement> PrepareKept(std::string_view sql) {
     return std::make_unique<SqliteStatement>(db_, sql);
   }
+  // Calls `committed` on the committing thread after each commit of this connection, once its
+  // write lock is released; the log is checkpointed past 1000 pages, as SQLite's own hook
+  // (which this one replaces) does.
+  void OnCommitted(std::function<void()> committed);
 
  private:
+  static int WalHook(void* self, sqlite3* db, const char* name, int pages);
+
   sqlite3* db_ = nullptr;
+  std::function<void()> committed_;
 };
 
 // Commits at Commit(); rolls back when left without it.

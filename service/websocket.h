@@ -1,10 +1,11 @@
 // WebSocket links as the service's handlers see them, without the networking library: the
 // listener upgrades a request on a route's host and path and reports the link's life to the
-// route's handler, on the listener's thread.
+// route's handler, on the listener's thread or on the loop the route names.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,8 @@ struct WebSocketRoute {
   std::string path;  // exact, without the query
   WebSocketHandler* handler = nullptr;
   std::size_t max_message_bytes = 64 * 1024;  // a larger message ends the link
+  // Runs a task on the handler's own thread, in the order posted; empty: the listener's thread.
+  std::function<void(std::function<void()>)> post;
 };
 
 }  // namespace talvo::service

@@ -6,8 +6,11 @@
 #include <string>
 #include <utility>
 
+#include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+
+#include "service/websocket_options.h"
 
 namespace talvo::service {
 
@@ -42,8 +45,15 @@ class Handle : public WebSocketConnection {
 class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
  public:
   WebSocketSession(wslink::TlsByteStream stream, const WebSocketRoute& route,
-                   WebSocketRegistry& registry)
-      : ws_(std::move(stream)), route_(route), registry_(registry), id_(next_link_id++) {}
+                   WebSocketRegistry& registry, asio::io_context& service)
+      : ws_(std::move(stream)), executor_(ws_.get_executor()), route_(route), registry_(registry),
+        service_(service), id_(next_link_id++) {}
+
+  // Runs the task on the link's thread, from any thread.
+  template <typename Task>
+  void OnStrand(Task task) {
+    asio::post(executor_, [self = shared_from_this(), task = std::move(task)]() mutable { task(*self); });
+  }
 
   void Accept(http::request<http::string_body> request) {
     handle_ = std::make_shared<Handle>(id_, weak_from_this());
@@ -56,8 +66,7 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
     ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
       response.set(http::field::server, "talvo-service");
     }));
-    ws_.read_message_max(route_.max_message_bytes);
-    ws_.text(true);
+    ApplyReadOptions(ws_, route_);
     ws_.async_accept(request, [self = shared_from_this()](error_code ec) { self->OnAccepted(ec); });
   }
 
@@ -89,9 +98,11 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
       beast::get_lowest_layer(ws_).socket().close(ignored);
       return;
     }
-    registry_.Add(id_, weak_from_this());
-    route_.handler->OnOpen(handle_);
-    if (!finished_) ReadNext();
+    asio::post(service_, [this_link = weak_from_this(), id = id_, &registry = registry_] {
+      registry.Add(id, this_link);
+    });
+    ToHandler([handle = handle_, handler = route_.handler] { handler->OnOpen(handle); });
+    ReadNext();
   }
 
   void ReadNext() {
@@ -101,9 +112,11 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
 
   void OnRead(const error_code& error) {
     if (error) return Finish(Reason(error));
-    const std::string message = beast::buffers_to_string(inbox_.data());
+    ToHandler([handle = handle_, handler = route_.handler,
+               message = beast::buffers_to_string(inbox_.data()), text = ws_.got_text()] {
+      handler->OnMessage(handle, message, text);
+    });
     inbox_.consume(inbox_.size());
-    route_.handler->OnMessage(handle_, message, ws_.got_text());
     if (!finished_) ReadNext();
   }
 
@@ -129,6 +142,13 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
     });
   }
 
+  // The handler hears of the link on its route's loop, or on the service's thread.
+  template <typename Task>
+  void ToHandler(Task task) {
+    if (route_.post) return route_.post(std::move(task));
+    asio::post(service_, std::move(task));
+  }
+
   std::string Reason(const error_code& error) const {
     if (cut_) return "cut";
     if (closing_) return "closed by the service";
@@ -142,13 +162,15 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
     outbox_.clear();
     error_code ignored;
     beast::get_lowest_layer(ws_).socket().close(ignored);
-    route_.handler->OnClose(handle_, reason);
-    registry_.Remove(id_);
+    ToHandler([handle = handle_, handler = route_.handler, reason] { handler->OnClose(handle, reason); });
+    asio::post(service_, [id = id_, &registry = registry_] { registry.Remove(id); });
   }
 
   websocket::stream<wslink::TlsByteStream> ws_;
+  const wslink::TlsByteStream::executor_type executor_;
   const WebSocketRoute& route_;
   WebSocketRegistry& registry_;
+  asio::io_context& service_;
   const std::uint64_t id_;
   std::shared_ptr<Handle> handle_;
   beast::flat_buffer inbox_;
@@ -163,21 +185,31 @@ class WebSocketSession : public std::enable_shared_from_this<WebSocketSession> {
 namespace {
 
 void Handle::Send(const std::string& text) {
-  if (auto session = session_.lock()) session->Send(text);
+  if (auto session = session_.lock()) {
+    session->OnStrand([text](WebSocketSession& link) { link.Send(text); });
+  }
 }
 
 void Handle::Close() {
-  if (auto session = session_.lock()) session->Close(websocket::close_code::normal);
+  if (auto session = session_.lock()) {
+    session->OnStrand([](WebSocketSession& link) { link.Close(websocket::close_code::normal); });
+  }
 }
 
 void Handle::Cut() {
-  if (auto session = session_.lock()) session->Cut();
+  if (auto session = session_.lock()) {
+    session->OnStrand([](WebSocketSession& link) { link.Cut(); });
+  }
 }
 
 }  // namespace
 
 void WebSocketRegistry::Add(std::uint64_t id, const std::weak_ptr<WebSocketSession>& session) {
   sessions_[id] = session;
+  if (!closing_) return;
+  if (auto link = session.lock()) {
+    link->OnStrand([](WebSocketSession& l) { l.Close(websocket::close_code::going_away); });
+  }
 }
 
 void WebSocketRegistry::Remove(std::uint64_t id) {
@@ -190,22 +222,23 @@ void WebSocketRegistry::Remove(std::uint64_t id) {
 }
 
 void WebSocketRegistry::CloseAll(std::function<void()> drained) {
+  closing_ = true;
   if (sessions_.empty()) {
     if (drained) drained();
     return;
   }
   drained_ = std::move(drained);
-  // Closing may end a session at once, which changes the map: work on a copy.
-  const auto sessions = sessions_;
-  for (const auto& [id, weak] : sessions) {
-    if (auto session = weak.lock()) session->Close(websocket::close_code::going_away);
+  for (const auto& [id, weak] : sessions_) {
+    if (auto session = weak.lock()) {
+      session->OnStrand([](WebSocketSession& link) { link.Close(websocket::close_code::going_away); });
+    }
   }
 }
 
 void StartWebSocketSession(wslink::TlsByteStream stream,
                            http::request<http::string_body> request, const WebSocketRoute& route,
-                           WebSocketRegistry& registry) {
-  std::make_shared<WebSocketSession>(std::move(stream), route, registry)
+                           WebSocketRegistry& registry, asio::io_context& service) {
+  std::make_shared<WebSocketSession>(std::move(stream), route, registry, service)
       ->Accept(std::move(request));
 }
 

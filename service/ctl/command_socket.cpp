@@ -16,7 +16,6 @@
 #include <boost/asio/write.hpp>
 
 #include "service/ctl/ctl_protocol.h"
-#include "service/json_params.h"
 
 namespace talvo::service {
 
@@ -33,17 +32,6 @@ std::string Answer(const CommandResult& result) {
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
   return Json::writeString(writer, answer) + "\n";
-}
-
-CommandResult RunLine(const CommandTable& commands, const std::string& line) {
-  const std::optional<Json::Value> request = ParseJson(line);
-  if (!request || !request->isArray()) return CommandResult::Fail("the request is no JSON array");
-  std::vector<std::string> words;
-  for (const Json::Value& word : *request) {
-    if (!word.isString()) return CommandResult::Fail("the request holds something else than texts");
-    words.push_back(word.asString());
-  }
-  return commands.Run(words);
 }
 
 // One operator connection: a request line, the answer, the end.
@@ -66,7 +54,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       std::istream stream(&input_);
       std::string line;
       std::getline(stream, line);
-      answer_ = Answer(RunLine(commands_, line));
+      answer_ = Answer(commands_.RunLine(line));
     }
     asio::async_write(socket_, asio::buffer(answer_),
                       [self = shared_from_this()](error_code, std::size_t) {

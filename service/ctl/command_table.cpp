@@ -1,9 +1,12 @@
 #include "service/ctl/command_table.h"
 
-#include <charconv>
+#include <json/json.h>
 
+#include <charconv>
 #include <exception>
 #include <utility>
+
+#include "service/json_params.h"
 
 namespace talvo::service {
 
@@ -46,6 +49,17 @@ CommandResult CommandTable::Run(const std::vector<std::string>& words) const {
   } catch (const std::exception& e) {
     return CommandResult::Fail(words[0] + " failed: " + e.what());
   }
+}
+
+CommandResult CommandTable::RunLine(const std::string& line) const {
+  const std::optional<Json::Value> request = ParseJson(line);
+  if (!request || !request->isArray()) return CommandResult::Fail("the request is no JSON array");
+  std::vector<std::string> words;
+  for (const Json::Value& word : *request) {
+    if (!word.isString()) return CommandResult::Fail("the request holds something else than texts");
+    words.push_back(word.asString());
+  }
+  return Run(words);
 }
 
 }  // namespace talvo::service

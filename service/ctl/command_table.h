@@ -32,6 +32,8 @@ class CommandTable {
   // words: the command's name, then its arguments. An unknown command or a wrong number of
   // arguments is refused with the usage; "help" lists every command.
   CommandResult Run(const std::vector<std::string>& words) const;
+  // A request line as the socket reads it: a JSON array of texts, run as those words.
+  CommandResult RunLine(const std::string& line) const;
 
  private:
   struct Command {

@@ -66,6 +66,17 @@ inline Answer Unreached(std::string why) { return {Answer::Status::kUnreached, s
 
 }  // namespace detail
 
+// The service's answer line as the client reads it; kUnreached for anything else.
+inline Answer ReadAnswer(const std::string& text) {
+  const std::optional<Json::Value> answer = nbase::ReadJson(text);
+  if (!answer || !answer->isObject() || !(*answer)[kKeyOk].isBool() ||
+      !(*answer)[kKeyOutput].isString()) {
+    return detail::Unreached("no answer from the service");
+  }
+  return {(*answer)[kKeyOk].asBool() ? Answer::Status::kDone : Answer::Status::kRefused,
+          (*answer)[kKeyOutput].asString()};
+}
+
 // `command`: the command's name, then its arguments.
 inline Answer Ask(const std::filesystem::path& data_dir, const std::vector<std::string>& command) {
   const std::string path = (data_dir / kSocketName).string();
@@ -88,15 +99,7 @@ inline Answer Ask(const std::filesystem::path& data_dir, const std::vector<std::
   }
   if (!detail::WriteAll(fd, line)) return detail::Unreached("cannot send the command");
   ::shutdown(fd, SHUT_WR);
-  const std::string text = detail::ReadAll(fd);
-
-    const std::optional<Json::Value> answer = nbase::ReadJson(text);
-  if (!answer || !answer->isObject() || !(*answer)[kKeyOk].isBool() ||
-      !(*answer)[kKeyOutput].isString()) {
-    return detail::Unreached("no answer from the service");
-  }
-  return {(*answer)[kKeyOk].asBool() ? Answer::Status::kDone : Answer::Status::kRefused,
-          (*answer)[kKeyOutput].asString()};
+  return ReadAnswer(detail::ReadAll(fd));
 }
 
 // How `talvo-service ctl` ends on the answer: 0 done, 1 refused by the service, 2 not reached.

@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include <charconv>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -21,6 +23,25 @@ CommandResult OnAccount(ImGateway& gateway, const std::vector<std::string>& args
 }
 
 CommandResult Count(int links) { return {true, std::to_string(links)}; }
+
+// A one-to-one message as the account sends it, stamped `at` (0: the service's clock).
+CommandResult SendMessageAs(ImGateway& gateway, const std::string& account, const std::string& json, std::int64_t at) {
+  const auto user = gateway.FindUser(account);
+  if (!user) return CommandResult::Fail("no account " + account);
+  const std::optional<Json::Value> msg = ParseJson(json);
+  if (!msg) return CommandResult::Fail("JSON is not JSON");
+  std::string error;
+  const int code = gateway.talk().SendAs(user->uid, user->token, *msg, &error, at);
+  return CommandResult{code == 200, std::to_string(code) + (error.empty() ? "" : " " + error)};
+}
+
+// A time in milliseconds since 1970: digits only, more than 0.
+std::optional<std::int64_t> MillisArg(const std::string& text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value <= 0) return std::nullopt;
+  return value;
+}
 
 std::string CompactJson(const Json::Value& value) {
   Json::StreamWriterBuilder writer;
@@ -135,14 +156,13 @@ void RegisterImCommands(CommandTable& table, ImGateway& gateway) {
             });
   table.Add("message", "ACCOUNT JSON", 2, 2,
             "send a one-to-one message (JSON object, the SDK's keys) as ACCOUNT; prints the code",
+            [&gateway](const std::vector<std::string>& args) { return SendMessageAs(gateway, args[0], args[1], 0); });
+  table.Add("message-at", "ACCOUNT TIME JSON", 3, 3,
+            "send a one-to-one message as `message` does, stamped TIME (ms since 1970) instead of the clock",
             [&gateway](const std::vector<std::string>& args) {
-              const auto user = gateway.FindUser(args[0]);
-              if (!user) return CommandResult::Fail("no account " + args[0]);
-              const std::optional<Json::Value> msg = ParseJson(args[1]);
-              if (!msg) return CommandResult::Fail("JSON is not JSON");
-              std::string error;
-              const int code = gateway.talk().SendAs(user->uid, user->token, *msg, &error);
-              return CommandResult{code == 200, std::to_string(code) + (error.empty() ? "" : " " + error)};
+              const std::optional<std::int64_t> at = MillisArg(args[1]);
+              if (!at) return CommandResult::Fail("TIME is a positive number of milliseconds");
+              return SendMessageAs(gateway, args[0], args[2], *at);
             });
   table.Add("follow", "FOLLOWER FOLLOWEE 0|1", 3, 3,
             "start (1) or end (0) a follow; two who follow each other are IM friends",

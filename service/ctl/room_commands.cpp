@@ -2,12 +2,16 @@
 
 #include <json/json.h>
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
+#include "service/ctl/ctl_accounts.h"
 #include "service/endpoints/endpoints.h"
 #include "service/im/im_rooms.h"
 #include "service/room/room_command_codes.h"
+#include "service/seed.h"
 
 namespace talvo::service {
 
@@ -17,11 +21,6 @@ namespace rc = room_cmd;
 
 constexpr int kMostBurstMessages = 100000;
 constexpr int kMostFakeMembers = 5000;
-
-std::optional<UserRecord> FindAccount(ServiceContext& context, const std::string& name) {
-  if (auto user = context.store.FindUserByMobile(name)) return user;
-  return context.store.FindUserByToken(name);
-}
 
 // The extension a member's client puts on his text messages (who sent it).
 std::string TextExtension(const UserRecord& user, bool is_admin) {
@@ -75,6 +74,150 @@ void RegisterRoomCtlCommands(CommandTable& table, ServiceContext& context, ImRoo
               BroadcastRoomCommand(rooms, changed.chat_room_id, changed.owner_token,
                                    engine.InfoChanged(CommandRoomOf(changed), changed.owner_token));
               return CommandResult{true, "ok"};
+            });
+  table.Add("round-charm", "ROOM ACCOUNT CHARM", 3, 3,
+            "set the blind-date round charm of an account (mobile or token) in the room; 0 "
+            "takes him off the list. Members see it when they next load the room",
+            [&context, &engine](const std::vector<std::string>& args) {
+              auto room = context.store.FindRoom(args[0]);
+              if (!room) return CommandResult::Fail("no room " + args[0]);
+              auto user = FindAccount(context, args[1]);
+              if (!user) return CommandResult::Fail("no account " + args[1]);
+              const auto charm = NumberArg(args[2], 0, std::numeric_limits<std::int32_t>::max());
+              if (!charm) return CommandResult::Fail("CHARM is 0..2147483647");
+              engine.SetRoundCharm(room->room_id, user->token, *charm);
+              return CommandResult{true, "ok"};
+            });
+  table.Add("host-apply", "ROOM ACCOUNT accept|decline", 3, 3,
+            "answer the pending host application the room's owner made for ACCOUNT (a mobile or "
+            "token): accept lists him as host, decline takes him off the host list",
+            [&context](const std::vector<std::string>& args) {
+              auto room = context.store.FindRoom(args[0]);
+              if (!room) return CommandResult::Fail("no room " + args[0]);
+              auto user = FindAccount(context, args[1]);
+              if (!user) return CommandResult::Fail("no account " + args[1]);
+              if (args[2] != "accept" && args[2] != "decline") {
+                return CommandResult::Fail("accept or decline, not " + args[2]);
+              }
+              const auto pending = context.store.ListedHostPending(room->room_id, user->uid);
+              if (!pending || !*pending) {
+                return CommandResult::Fail(args[1] + " has no pending application in " + args[0]);
+              }
+              if (args[2] == "accept") {
+                context.store.ConfirmListedHost(room->room_id, user->uid);
+              } else {
+                context.store.SetListedHost(room->room_id, user->uid, false);
+              }
+              context.log("room host application of " + user->mobile + " in " + room->room_id +  +
+                          (args[2] == "accept" ? " accepted" : " declined"));
+              return CommandResult{true, "ok"};
+            });
+  table.Add("room-busy", "ACCOUNT [COUNT]", 1, 2,
+            "answer the next COUNT (1 by default; 0 ends it) chat-room member queries of ACCOUNT "
+            "(a mobile or token) with 416, as a chat room asked too often does",
+            [&context, &rooms](const std::vector<std::string>& args) {
+              auto user = FindAccount(context, args[0]);
+              if (!user) return CommandResult::Fail("no account " + args[0]);
+              const auto count = args.size() > 1 ? NumberArg(args[1], 0, 1000) : 1;
+              if (!count) return CommandResult::Fail("COUNT is 0..1000");
+              rooms.SetBusyAnswers(user->uid, static_cast<int>(*count));
+              return CommandResult{true, "ok"};
+            });
+  table.Add("host-confirm", "ROOM ACCOUNT", 2, 2,
+            "confirm the host the room's owner added (ACCOUNT a mobile or token); until then the "
+            "host list shows him pending (\"status\" \"1\")",
+            [&context](const std::vector<std::string>& args) {
+              auto room = context.store.FindRoom(args[0]);
+              if (!room) return CommandResult::Fail("no room " + args[0]);
+              auto user = FindAccount(context, args[1]);
+              if (!user) return CommandResult::Fail("no account " + args[1]);
+              const auto pending = context.store.ListedHostPending(room->room_id, user->uid);
+              if (!pending) return CommandResult::Fail(args[1] + " is no listed host of " + args[0]);
+              if (!*pending) return CommandResult{true, "confirmed already"};
+              context.store.ConfirmListedHost(room->room_id, user->uid);
+              context.log("room host list of " + room->room_id + " confirms " + user->mobile);
+              return CommandResult{true, "ok"};
+            });
+  table.Add("guard-seat", "HOST ACCOUNT gold|silver|bronze DAYS", 4, 4,
+            "give ACCOUNT the guard seat of that level of the radio host HOST (mobiles or tokens) "
+            "with DAYS left; 0 expires it",
+            [&context](const std::vector<std::string>& args) {
+              auto host = FindAccount(context, args[0]);
+              if (!host) return CommandResult::Fail("no account " + args[0]);
+              auto user = FindAccount(context, args[1]);
+              if (!user) return CommandResult::Fail("no account " + args[1]);
+              if (args[2] != "gold" && args[2] != "silver" && args[2] != "bronze") {
+                return CommandResult::Fail("the level is gold, silver or bronze");
+              }
+              const auto days = NumberArg(args[3], 0, 3650);
+              if (!days) return CommandResult::Fail("DAYS is 0..3650");
+              context.store.SetGuardSeat(host->uid, user->uid, args[2], static_cast<int>(*days));
+              context.log("guard seat " + args[2] + " of " + host->mobile + " for " + user->mobile + ": " +
+                          std::to_string(*days) + " days");
+              return CommandResult{true, "ok"};
+            });
+  table.Add("audition-records", "[DISPATCH_ID]", 0, 1,
+            "list the audition records (\"dispatch_id token type\", 2 auditioned, 3 taken) of "
+            "every order or of one",
+            [&context](const std::vector<std::string>& args) {
+              std::string lines;
+              for (const AuditionRecord& record : context.store.AuditionRecords(args.empty() ? "" : args[0])) {
+                lines += record.dispatch_id + " " + record.token + " " + std::to_string(record.type) + "\n";
+              }
+              return CommandResult{true, lines.empty() ? "none" : lines};
+            });
+  table.Add("order-ratings", "[ROOM]", 0, 1,
+            "list the bosses' ratings of the orders (\"dispatch_id room token score advise\", line breaks "
+            "of the advice as \\n) of every room or of one",
+            [&context](const std::vector<std::string>& args) {
+              std::string lines;
+              for (const OrderRatingRecord& rating : context.store.OrderRatings(args.empty() ? "" : args[0])) {
+                std::string advise;
+                for (char c : rating.advise) advise += c == '\n' || c == '\r' ? std::string("\\n") : std::string(1, c);
+                lines += rating.dispatch_id + " " + rating.room_id + " " + rating.token + " " +
+                         std::to_string(rating.score) + " " + advise + "\n";
+              }
+              return CommandResult{true, lines.empty() ? "none" : lines};
+            });
+  table.Add("dispatch-orders", "[ROOM]", 0, 1,
+            "list the dispatch orders (\"dispatch_id room host_token running pages god_num "
+            "reason\", pages pushed so far, reason \"-\" while none) of every room or of one",
+            [&context](const std::vector<std::string>& args) {
+              std::string lines;
+              for (const DispatchOrderRecord& order : context.store.DispatchOrders(args.empty() ? "" : args[0])) {
+                auto host = context.store.FindUserByUid(order.host_uid);
+                lines += order.id + " " + order.room_id + " " + (host ? host->token : "?") + " " +
+                         (order.running ? "1" : "0") + " " + std::to_string(order.pages) + " " +
+                         std::to_string(order.god_num) + " " +
+                         (order.close_reason.empty() ? "-" : order.close_reason) + "\n";
+              }
+              return CommandResult{true, lines.empty() ? "none" : lines};
+            });
+  table.Add("dispatch-pushes", "[DISPATCH_ID]", 0, 1,
+            "list the pushes of every dispatch order or of one (\"dispatch_id page keys\", the "
+            "request's keys as a JSON object)",
+            [&context](const std::vector<std::string>& args) {
+              std::string lines;
+              for (const DispatchPushRecord& push : context.store.DispatchPushes(args.empty() ? "" : args[0])) {
+                lines += push.dispatch_id + " " + std::to_string(push.page) + " " + push.keys + "\n";
+              }
+              return CommandResult{true, lines.empty() ? "none" : lines};
+            });
+  table.Add("dispatch-players", "[MALE FEMALE]", 0, 2,
+            "print (\"male female\") or set how many players of each gender a new dispatch order "
+            "reaches (its \"god_num\")",
+            [&context](const std::vector<std::string>& args) {
+              if (args.size() == 1) return CommandResult::Fail("give both counts or none");
+              if (args.size() == 2) {
+                const auto male = NumberArg(args[0], 0, 1000000);
+                const auto female = NumberArg(args[1], 0, 1000000);
+                if (!male || !female) return CommandResult::Fail("MALE and FEMALE are 0..1000000");
+                context.store.SetDispatchPlayers("1", *male);
+                context.store.SetDispatchPlayers("0", *female);
+              }
+              return CommandResult{true, std::to_string(context.store.DispatchPlayers("1", kDispatchPlayersMale)) +
+                                             " " +
+                                             std::to_string(context.store.DispatchPlayers("0", kDispatchPlayersFemale))};
             });
   table.Add("room-fake-members", "ROOM ADD|REMOVE N", 3, 3,
             "add N members on no link to the room's chat room (VIP levels, god icons and enter "

@@ -18,15 +18,16 @@ void RegisterCatalogueEndpoints(Router& router, ServiceContext& context) {
       return Reply::Ok(list);
     };
   };
-  router.AddJson(p::kTradeHost, p::kPathRoomGifts, gifts(false));
-  router.AddJson(p::kTradeHost, p::kPathFreeRoomGifts, gifts(true));
+  // The catalogues are pure reads of the store: they run on the request threads.
+  router.AddJson(p::kTradeHost, p::kPathRoomGifts, gifts(false), Router::Runs::kAnyThread);
+  router.AddJson(p::kTradeHost, p::kPathFreeRoomGifts, gifts(true), Router::Runs::kAnyThread);
 
   // Sent without a token: the catalogue is the same for everybody.
   router.AddJson(p::kContentHost, p::kPathRoomEmojis, [&context](const ApiCall&) {
     Json::Value list(Json::arrayValue);
     for (const auto& emoji : context.store.Emojis()) list.append(EmojiJson(emoji));
     return Reply::Ok(list);
-  });
+  }, Router::Runs::kAnyThread);
 
   // The allowance: how many of the emojis to unlock are unlocked today and which were bought.
   router.AddJson(p::kContentHost, p::kPathEmojiAllowance, [&context](const ApiCall& call) {

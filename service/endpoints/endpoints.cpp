@@ -27,12 +27,12 @@ void RegisterPendingEndpoints(Router& router) {
   const auto pending = [](const ApiCall&) {
     return Reply::Fail(p::kCodeNotAvailable, p::kMsgNotAvailable);
   };
-  router.AddJsonPrefix(p::kPassportHost, p::kPassportApiPrefix, pending);
-  router.AddJson(p::kTradeHost, p::kPathMoreOrderCategory, pending);
+  constexpr auto kAny = Router::Runs::kAnyThread;
+  router.AddJsonPrefix(p::kPassportHost, p::kPassportApiPrefix, pending, kAny);
   for (std::string_view prefix : p::kContentApiPrefixes) {
-    router.AddJsonPrefix(p::kContentHost, prefix, pending);
+    router.AddJsonPrefix(p::kContentHost, prefix, pending, kAny);
   }
-  router.AddJsonPrefix(p::kRoomHost, p::kRoomApiPrefix, pending);
+  router.AddJsonPrefix(p::kRoomHost, p::kRoomApiPrefix, pending, kAny);
 }
 
 void RegisterAllEndpoints(Router& router, ServiceContext& context,

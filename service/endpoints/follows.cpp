@@ -20,48 +20,6 @@ namespace talvo::service {
 namespace {
 
 namespace p = protocol;
-using std::chrono::days;
-using std::chrono::sys_days;
-using std::chrono::year_month_day;
-
-constexpr std::int64_t kMinute = 60;
-constexpr std::int64_t kHour = 60 * kMinute;
-constexpr std::int64_t kDay = 24 * kHour;
-constexpr std::int64_t kMonth = 30 * kDay;
-
-year_month_day DateOf(std::int64_t seconds) {
-  return year_month_day{sys_days{days{seconds / kDay}}};
-}
-
-// Whole years from a "yyyy-MM-dd" birthday to now; 0 when it is no such date or lies ahead.
-int AgeOf(const std::string& birthday, std::int64_t now) {
-  if (birthday.size() != 10 || birthday[4] != '-' || birthday[7] != '-') return 0;
-  const int year = std::atoi(birthday.substr(0, 4).c_str());
-  const unsigned month = static_cast<unsigned>(std::atoi(birthday.substr(5, 2).c_str()));
-  const unsigned day = static_cast<unsigned>(std::atoi(birthday.substr(8, 2).c_str()));
-  const year_month_day born{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
-  if (!born.ok()) return 0;
-  const year_month_day today = DateOf(now);
-  int age = static_cast<int>(today.year()) - year;
-  if (std::chrono::month_day{today.month(), today.day()} < std::chrono::month_day{born.month(), born.day()}) --age;
-  return std::max(age, 0);
-}
-
-// How long ago the follow began, as the lists show it: "刚刚", "5分钟前", "3小时前", "2天前",
-// then the date.
-std::string TimeHint(std::int64_t since, std::int64_t now) {
-  const std::int64_t ago = std::max<std::int64_t>(now - since, 0);
-  if (ago < kMinute) return "刚刚";
-  if (ago < kHour) return std::to_string(ago / kMinute) + "分钟前";
-  if (ago < kDay) return std::to_string(ago / kHour) + "小时前";
-  if (ago < kMonth) return std::to_string(ago / kDay) + "天前";
-  const year_month_day date = DateOf(since);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
-}
-
 // The user's category logos, as the lists show them beside the name.
 Json::Value IconsJson(const UserRecord& user) {
   Json::Value icons(Json::arrayValue);
@@ -147,6 +105,9 @@ std::optional<FollowPair> ReadPair(ServiceContext& context, const ApiCall& call,
 
 void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& users,
                              TalkStore& talk_store) {
+  // The follow list, the fans and the search are pure reads of the store: they run on the
+  // request threads. Following and unfollowing tell the IM links: the service's thread.
+  constexpr auto kAny = Router::Runs::kAnyThread;
   // "isCancelBlack" 1 also lifts the follower's black flag on the one he follows.
   router.AddJson(p::kContentHost, p::kPathFollow, [&context, &users, &talk_store](const ApiCall& call) {
     Reply refusal;
@@ -173,7 +134,7 @@ void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& u
     auto user = SessionUser(context, call, "token", &refusal);
     if (!user) return refusal;
     return Reply::Ok(ListJson(context, context.store.Followees(user->uid), ListKind::kFollows));
-  });
+  }, kAny);
 
   // Pages count from 0.
   router.AddJson(p::kContentHost, p::kPathFansList, [&context](const ApiCall& call) {
@@ -186,13 +147,17 @@ void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& u
     const std::int64_t page = std::max(0, IntParam(call.params, "pageNo", 0));
     const auto fans = context.store.Fans(user->uid, page * size, size);
     return Reply::Ok(ListJson(context, fans, ListKind::kFans));
-  });
+  }, kAny);
 
   // "keys" is a public number (its owner comes first) or part of a nickname; an empty text
-  // finds nobody rather than listing every account. Pages count from 0.
+  // finds nobody rather than listing every account. Pages count from 0. "status" "1" marks a
+  // user whose host application to the caller's own room waits.
   router.AddJson(p::kContentHost, p::kPathSearchUsers, [&context](const ApiCall& call) {
     Reply refusal;
-    if (!SessionUser(context, call, "token", &refusal)) return refusal;
+    auto caller = SessionUser(context, call, "token", &refusal);
+    if (!caller) return refusal;
+    // A room owner searches for hosts: one whose application to his room waits is marked so.
+    const auto own_room = context.store.FindOwnRoom(caller->uid);
     int size = IntParam(call.params, "pagesize", p::kMaxSearchPageSize);
     if (size <= 0) size = p::kMaxSearchPageSize;
     size = std::min(size, p::kMaxSearchPageSize);
@@ -204,12 +169,16 @@ void RegisterFollowEndpoints(Router& router, ServiceContext& context, ImUsers& u
     const std::int64_t now = context.now();
     Json::Value found(Json::arrayValue);
     for (const auto& user : context.store.SearchUsers(Trimmed(keys), page * size, size)) {
-      found.append(FoundUserJson(user, now));
+      Json::Value item = FoundUserJson(user, now);
+      const bool pending =
+          own_room && context.store.ListedHostPending(own_room->room_id, user.uid).value_or(false);
+      item["status"] = pending ? p::kHostPending : p::kHostConfirmed;
+      found.append(item);
     }
     Json::Value result(Json::objectValue);
     result["user"] = found;
     return Reply::Ok(result);
-  });
+  }, kAny);
 }
 
 }  // namespace talvo::service

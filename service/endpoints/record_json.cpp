@@ -1,6 +1,10 @@
 #include "service/endpoints/record_json.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -30,6 +34,27 @@ Json::Value FieldsJson(const Record& record, const Field<Record> (&fields)[N]) {
         field.member);
   }
   return object;
+}
+
+// FieldsJson's members written as text, in the table's order.
+template <typename Record, std::size_t N>
+void WriteFields(JsonText& out, const Record& record, const Field<Record> (&fields)[N]) {
+  for (const auto& field : fields) {
+    out.Key(field.name);
+    std::visit(
+        [&](auto member) {
+          const auto& value = record.*member;
+          using Type = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<Type, std::string>) {
+            out.String(value);
+          } else if constexpr (std::is_same_v<Type, bool>) {
+            out.Bool(value);
+          } else {
+            out.Int(value);
+          }
+        },
+        field.member);
+  }
 }
 
 Json::Value TextArray(const std::vector<std::string>& texts) {
@@ -153,20 +178,108 @@ const Field<E> kEmojiFields[] = {
     {"timeSpan", &E::time_span},
 };
 
+using std::chrono::days;
+using std::chrono::sys_days;
+using std::chrono::year_month_day;
+
+constexpr std::int64_t kMinute = 60;
+constexpr std::int64_t kHour = 60 * kMinute;
+constexpr std::int64_t kDay = 24 * kHour;
+constexpr std::int64_t kMonth = 30 * kDay;
+
+year_month_day DateOf(std::int64_t seconds) {
+  return year_month_day{sys_days{days{seconds / kDay}}};
+}
+
 }  // namespace
+
+// Whole years from a "yyyy-MM-dd" birthday to now; 0 when it is no such date or lies ahead.
+int AgeOf(const std::string& birthday, std::int64_t now) {
+  if (birthday.size() != 10 || birthday[4] != '-' || birthday[7] != '-') return 0;
+  const int year = std::atoi(birthday.substr(0, 4).c_str());
+  const unsigned month = static_cast<unsigned>(std::atoi(birthday.substr(5, 2).c_str()));
+  const unsigned day = static_cast<unsigned>(std::atoi(birthday.substr(8, 2).c_str()));
+  const year_month_day born{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
+  if (!born.ok()) return 0;
+  const year_month_day today = DateOf(now);
+  int age = static_cast<int>(today.year()) - year;
+  if (std::chrono::month_day{today.month(), today.day()} < std::chrono::month_day{born.month(), born.day()}) --age;
+  return std::max(age, 0);
+}
+
+// How long ago the follow began, as the lists show it: "刚刚", "5分钟前", "3小时前", "2天前",
+// then the date.
+std::string TimeHint(std::int64_t since, std::int64_t now) {
+  const std::int64_t ago = std::max<std::int64_t>(now - since, 0);
+  if (ago < kMinute) return "刚刚";
+  if (ago < kHour) return std::to_string(ago / kMinute) + "分钟前";
+  if (ago < kDay) return std::to_string(ago / kHour) + "小时前";
+  if (ago < kMonth) return std::to_string(ago / kDay) + "天前";
+  const year_month_day date = DateOf(since);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
 
 Json::Value LoginResultJson(const UserRecord& user) { return FieldsJson(user, kLoginFields); }
 
-Json::Value ProfileJson(const UserRecord& user, bool followed) {
+Json::Value ProfileJson(const UserRecord& user, const std::vector<GodCategoryRecord>& categories,
+                        bool followed) {
   Json::Value v = FieldsJson(user, kProfileFields);
+  v["userId"] = user.user_id;
   v["isFollowed"] = followed ? 1 : 0;
   Json::Value cats(Json::arrayValue);
-  for (const auto& logo : user.god_cat_logos) {
+  for (const auto& c : categories) {
     Json::Value cat(Json::objectValue);
-    cat["catLogo"] = logo;
+    cat["catId"] = c.cat_id;
+    cat["catName"] = c.cat_name;
+    cat["catLogo"] = c.cat_logo;
+    cat["propertyValue"] = c.property_value;
+    cat["unit"] = c.unit;
+    cat["price"] = c.price;
+    cat["originPrice"] = c.origin_price;
+    cat["has_discount"] = c.has_discount;
+    cat["discountRatio"] = c.discount_ratio;
     cats.append(cat);
   }
   v["godCatList"] = cats;
+  return v;
+}
+
+Json::Value BaseInfoJson(const UserRecord& user, const std::vector<GodCategoryRecord>& categories,
+                         bool followed, const std::string& time_hint) {
+  Json::Value v(Json::objectValue);
+  v["token"] = user.token;
+  v["nickname"] = user.nickname;
+  v["avatar"] = user.avatar;
+  v["sign"] = user.sign;
+  v["time_hint"] = time_hint;
+  v["gender"] = user.gender;
+  v["birthday"] = user.birthday;
+  v["wek_no"] = user.wek_no;
+  v["is_followed"] = followed ? "1" : "0";
+  v["hobbies"] = user.hobbies;
+  v["position"] = user.position;
+  v["god_icons"] = TextArray(user.god_cat_logos);
+  Json::Value cats(Json::arrayValue);
+  for (const auto& c : categories) {
+    Json::Value cat(Json::objectValue);
+    cat["cat_name"] = c.cat_name;
+    cat["cat_id"] = c.cat_id;
+    cat["price"] = std::to_string(c.price);
+    cat["score"] = c.score;
+    cat["memo"] = c.memo;
+    cat["status"] = c.status;
+    cat["unit"] = c.unit;
+    cat["unit_count"] = std::to_string(c.unit_count);
+    cat["cat_level"] = c.cat_level;
+    cats.append(cat);
+  }
+  Json::Value model(Json::objectValue);
+  model["cat_list"] = cats;
+  v["god_model"] = model;
   return v;
 }
 
@@ -203,6 +316,23 @@ Json::Value RoomJson(const RoomRecord& room, const RoomView& view) {
   v["online_user_count"] = std::to_string(room.online_count);
   v["is_collect"] = view.collected ? "1" : "0";
   return v;
+}
+
+void WriteRoomJson(JsonText& out, const RoomRecord& room, const RoomView& view) {
+  out.BeginObject();
+  WriteFields(out, room, kRoomFields);
+  out.Key("password").String(ListedPassword(room, view));
+  out.Key("admin_list").BeginArray();
+  for (const auto& token : room.admin_tokens) out.String(token);
+  out.EndArray();
+  out.Key("user_model").BeginObject();
+  WriteFields(out, room, kRoomOwnerFields);
+  out.EndObject();
+  out.Key("templet").String(std::to_string(room.templet));
+  out.Key("chat_room_id").String(std::to_string(room.chat_room_id));
+  out.Key("online_user_count").String(std::to_string(room.online_count));
+  out.Key("is_collect").String(view.collected ? "1" : "0");
+  out.EndObject();
 }
 
 Json::Value RoomSummaryJson(const RoomRecord& room) {

@@ -1,7 +1,9 @@
 // A room's blacklist and the hosts its owner lists. The ban and its lifting name the caller's
 // own session token as "operateUserToken"; the host list's changes name none, and the caller
-// is the account of the request's access token. A member put on the blacklist leaves the chat room at once (reason 5), which
-// frees his seat and places ("00"), and no later entry token is issued to him (403).
+// is the account of the request's access token. A member put on the blacklist leaves the chat
+// room at once (reason 5), which frees his seat and places ("00"), and no later entry token is
+// issued to him (403); the blacklist gives each ban's reason. A host the owner adds is listed
+// as pending ("status" "1") until the service answers the application (`ctl host-apply`); an application is made once.
 #include <algorithm>
 #include <string>
 #include <tuple>
@@ -33,18 +35,8 @@ constexpr BlackReason kTemplateReasons[][2] = {
     {{"41", "恶意抢麦"}, {"42", "干扰主播"}},
 };
 
-bool IsRoomAdmin(const RoomRecord& room, const std::string& token) {
-  return std::ranges::find(room.admin_tokens, token) != room.admin_tokens.end();
-}
-
 bool OwnerOrAdmin(const RoomRecord& room, const std::string& token) {
   return room.owner_token == token || IsRoomAdmin(room, token);
-}
-
-Json::Value UsersJson(const std::vector<UserRecord>& users) {
-  Json::Value list(Json::arrayValue);
-  for (const UserRecord& user : users) list.append(RoomUserJson(user));
-  return list;
 }
 
 // The caller (by his own session token under `own_token_key`, or by the access token alone when
@@ -88,6 +80,10 @@ std::optional<std::tuple<UserRecord, RoomRecord, std::optional<UserRecord>>> Ban
 
 }  // namespace
 
+bool IsRoomAdmin(const RoomRecord& room, const std::string& token) {
+  return std::ranges::find(room.admin_tokens, token) != room.admin_tokens.end();
+}
+
 std::optional<UserRecord> AccessTokenUser(ServiceContext& context, const ApiCall& call,
                                           Reply* refusal) {
   auto user = context.store.FindUserByAccessToken(call.access_token);
@@ -108,7 +104,14 @@ void RegisterRoomBlacklistEndpoints(Router& router, ServiceContext& context, ImR
     auto room = context.store.FindRoom(TextParam(call.params, "room_id"));
     if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
     if (!OwnerOrAdmin(*room, user->token)) return Reply::Fail(p::kCodeFailed, p::kMsgNotOwnerOrAdmin);
-    return Reply::Ok(UsersJson(context.store.Blacklist(room->room_id)));
+    // Each ban with the reason it was given.
+    Json::Value list(Json::arrayValue);
+    for (const UserRecord& banned : context.store.Blacklist(room->room_id)) {
+      Json::Value item = RoomUserJson(banned);
+      item["reason"] = context.store.BanReason(room->room_id, banned.uid).value_or("");
+      list.append(std::move(item));
+    }
+    return Reply::Ok(list);
   });
 
   router.AddJson(p::kContentHost, p::kPathInBlack, [&context, &rooms](const ApiCall& call) {
@@ -119,7 +122,8 @@ void RegisterRoomBlacklistEndpoints(Router& router, ServiceContext& context, ImR
     if (target->token == caller.token) return Reply::Error(p::kErrOperateSelf);
     if (target->token == room.owner_token) return Reply::Fail(p::kCodeFailed, p::kMsgBlackOwner);
     if (IsRoomAdmin(room, target->token)) return Reply::Fail(p::kCodeFailed, p::kMsgBlackAdmin);
-    context.store.SetBlacklisted(room.room_id, target->uid, true);
+    const std::string reason = TextParam(call.params, "reason");
+    context.store.SetBlacklisted(room.room_id, target->uid, true, reason);
     context.log("room blacklist " + target->mobile + " in " + room.room_id + " by " +
                 caller.mobile);
     rooms.SendOutBlacklisted(room.chat_room_id, target->token);
@@ -170,6 +174,11 @@ void RegisterRoomBlacklistEndpoints(Router& router, ServiceContext& context, ImR
       const auto& [caller, room] = *found;
       auto host = context.store.FindUserByToken(TextParam(call.params, "presideToken"));
       if (!host) return Reply::Fail(p::kCodeFailed, p::kMsgUserNotFound);
+      // An application already made (or a host already listed) is not made twice.
+      if (add && (host->token == room.host_token ||
+                  context.store.ListedHostPending(room.room_id, host->uid).has_value())) {
+        return Reply::Fail(p::kCodeFailed, p::kMsgHostListed);
+      }
       if (context.store.SetListedHost(room.room_id, host->uid, add)) {
         context.log(std::string("room host list of ") + room.room_id + (add ? " adds " : " drops ") +
                     host->mobile + " by " + caller.mobile);

@@ -80,6 +80,7 @@ void RegisterRoomCommandEndpoints(Router& router, ServiceContext& context, ImRoo
     }
     if (input.cmd == rc::kLeaveRoom) context.store.MarkRoomEntered(user->uid, room->room_id, false);
     BroadcastRoomCommand(rooms, chat_room_id, user->token, outcome.info);
+    TellOrderBoss(context, rooms, *room, outcome.info);
     return Reply::Ok();
   });
 

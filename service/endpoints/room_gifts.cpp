@@ -2,11 +2,14 @@
 // for every recipient at once, then every member of the chat room hears one 303 (309 for a free
 // gift) per recipient from the service's account, and the gift's charm adds to the recipient's
 // seat. A gift that makes someone else first of the room's charm or contribution ranking is
-// followed by 402 or 403 naming him. Too few diamonds: the gift is refused and nothing is sent.
+// followed by 402 or 403 naming him. What is charged is the catalogue's price times the amount
+// (1 to 99999) for each recipient, never the request's "diamond"; recipients are members of the
+// room other than the giver; a free gift once per wait for each giver and gift. Too few
+// diamonds or any refusal: nothing is taken and nothing is sent.
 #include <json/writer.h>
 
 #include <algorithm>
-#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "service/im/im_rooms.h"
 #include "service/json_params.h"
 #include "service/protocol.h"
+#include "service/room/free_gift_wait.h"
 #include "service/room/gift_combo.h"
 #include "service/room/room_command_codes.h"
 
@@ -26,22 +30,18 @@ namespace {
 namespace p = protocol;
 namespace rc = room_cmd;
 
-// More gifts in one event could take more diamonds than a balance can hold.
-constexpr std::int64_t kMostGiftsPerEvent = 9999;
+// The gift panel's count box holds five digits.
+constexpr std::int64_t kMostGiftsPerEvent = 99999;
 
-// A whole decimal number; 0 for anything else. One beyond the range stands at its end, so a
-// huge amount is refused as too many rather than read as none.
-std::int64_t Number(const std::string& text) {
-  try {
-    std::size_t used = 0;
-    const long long value = std::stoll(text, &used);
-    return used == text.size() ? value : 0;
-  } catch (const std::out_of_range&) {
-    return text.starts_with('-') ? std::numeric_limits<std::int64_t>::min()
-                                 : std::numeric_limits<std::int64_t>::max();
-  } catch (const std::exception&) {
-    return 0;
+// The price of one gift in the catalogue: a whole number, or with only zeros after its point
+// ("1314.00"). Anything else is no price the service charges.
+std::optional<std::int64_t> CataloguePrice(const std::string& price) {
+  const std::size_t point = price.find('.');
+  if (point != std::string::npos &&
+      (point + 1 == price.size() || price.find_first_not_of('0', point + 1) != std::string::npos)) {
+    return std::nullopt;
   }
+  return DigitsNumber(price.substr(0, point));
 }
 
 // The recipients: "to_token", or else the texts of "to_token_array".
@@ -95,17 +95,6 @@ Json::Value GiftEvent(const UserRecord& giver, const UserRecord& receiver, const
   return d;
 }
 
-// A new first of a ranking (402 charm, 403 contribution), after the gift that made him first.
-void TellNewTop(ImRooms& rooms, const RoomRecord& room, int type, const std::string& token) {
-  if (token.empty()) return;
-  Json::Value envelope(Json::objectValue);
-  envelope[rc::kCustomType] = type;
-  envelope[rc::kCustomData][rc::kTopNewTop] = token;
-  envelope[rc::kCustomData][rc::kTopRoomId] = room.room_id;
-  rooms.SendCustomToAll(room.chat_room_id, std::string(rc::kServiceAccount),
-                        std::string(rc::kServiceNick), WriteJson(envelope));
-}
-
 struct GiftAsk {
   bool free = false;
   std::string gift_id;
@@ -113,8 +102,16 @@ struct GiftAsk {
   std::vector<std::string> recipients;
 };
 
-Reply Give(ServiceContext& context, ImRooms& rooms, RoomCommandEngine& engine,
-           GiftCombos& combos, const ApiCall& call, const GiftAsk& ask) {
+struct GiftRules {
+  RoomCommandEngine& engine;
+  GiftCombos& combos;
+  FreeGiftWaits& free_waits;
+};
+
+Reply Give(ServiceContext& context, ImRooms& rooms, GiftRules& rules, const ApiCall& call,
+           const GiftAsk& ask) {
+  RoomCommandEngine& engine = rules.engine;
+  GiftCombos& combos = rules.combos;
   Reply refusal;
   auto giver = SessionUser(context, call, "token", &refusal);
   if (!giver) return refusal;
@@ -128,21 +125,42 @@ Reply Give(ServiceContext& context, ImRooms& rooms, RoomCommandEngine& engine,
     if (known.id == ask.gift_id) gift = known;
   }
   if (!gift) return Reply::Fail(p::kCodeFailed, p::kMsgGiftNotFound);
+  const std::optional<std::int64_t> price = CataloguePrice(gift->price);
+  if (!price) {
+    context.log("room gift " + gift->id + " has no price to charge: " + gift->price);
+    return Reply::Fail(p::kCodeFailed, p::kMsgGiftNotFound);
+  }
   std::vector<UserRecord> receivers;
   for (const std::string& token : ask.recipients) {
+    if (token == giver->token) return Reply::Fail(p::kCodeFailed, p::kMsgGiftToSelf);
     auto receiver = context.store.FindUserByToken(token);
     if (!receiver) return Reply::Fail(p::kCodeFailed, p::kMsgUserNotFound);
-    receivers.push_back(*receiver);
+    if (!rooms.IsMember(room->chat_room_id, receiver->token)) {
+      return Reply::Fail(p::kCodeFailed, p::kMsgRecipientNotInRoom);
+    }
+    if (std::none_of(receivers.begin(), receivers.end(),
+                     [&](const UserRecord& known) { return known.uid == receiver->uid; })) {
+      receivers.push_back(*receiver);
+    }
   }
   if (receivers.empty()) return Reply::Fail(p::kCodeFailed, p::kMsgNoRecipient);
-  const std::int64_t each = Number(gift->price) * ask.count;
-  if (!context.store.TakeDiamonds(giver->uid, each * static_cast<std::int64_t>(receivers.size()))) {
+  std::int64_t each = 0;
+  std::int64_t total = 0;
+  if (__builtin_mul_overflow(*price, ask.count, &each) ||
+      __builtin_mul_overflow(each, static_cast<std::int64_t>(receivers.size()), &total)) {
+    return Reply::Fail(p::kCodeFailed, p::kMsgNotEnoughDiamonds);
+  }
+  if (ask.free && !rules.free_waits.TryTake(giver->token, gift->id, FreeGiftWaits::Clock::now())) {
+    return Reply::Fail(p::kCodeFailed, p::kMsgFreeGiftWaiting);
+  }
+  if (!context.store.TakeDiamonds(giver->uid, total)) {
     return Reply::Fail(p::kCodeFailed, p::kMsgNotEnoughDiamonds);
   }
   const bool giver_admin = std::find(room->admin_tokens.begin(), room->admin_tokens.end(),
                                      giver->token) != room->admin_tokens.end();
   for (const UserRecord& receiver : receivers) {
     const auto totals = engine.AddGift(room->room_id, giver->token, receiver.token, each);
+    if (room->templet == rc::kTemplateBlindDate) engine.AddRoundCharm(room->room_id, receiver.token, each);
     const std::int64_t room_income = context.store.AddRoomIncome(room->room_id, each);
     const std::int64_t combo = combos.Next(room->room_id, giver->token, receiver.token, gift->id,
                                            GiftCombos::Clock::now());
@@ -153,35 +171,52 @@ Reply Give(ServiceContext& context, ImRooms& rooms, RoomCommandEngine& engine,
                   room_income);
     rooms.SendCustomToAll(room->chat_room_id, std::string(rc::kServiceAccount),
                           std::string(rc::kServiceNick), WriteJson(envelope));
-    TellNewTop(rooms, *room, rc::kCustomCharmTop, totals.new_charm_top);
-    TellNewTop(rooms, *room, rc::kCustomRicherTop, totals.new_richer_top);
+    TellRankingTop(rooms, *room, rc::kCustomCharmTop, totals.new_charm_top);
+    TellRankingTop(rooms, *room, rc::kCustomRicherTop, totals.new_richer_top);
   }
   context.log("room gift " + gift->id + " x" + std::to_string(ask.count) + " from " +
               giver->mobile + " to " + std::to_string(receivers.size()) + " in " + room->room_id);
   Json::Value result(Json::objectValue);
-  result["diamond_amount"] = Json::Int64(context.store.FindUserByToken(giver->token)->balance);
+  const std::int64_t balance = context.store.FindUserByToken(giver->token)->balance;
+  result["diamond_amount"] = Json::Int64(balance);
+  // The gift panel reads the new balance as "balance", a text.
+  result["balance"] = std::to_string(balance);
   return Reply::Ok(result);
 }
 
 }  // namespace
 
+// A new first of a ranking (402 charm, 403 contribution), after the gift that made him first.
+void TellRankingTop(ImRooms& rooms, const RoomRecord& room, int type, const std::string& token) {
+  if (token.empty()) return;
+  Json::Value envelope(Json::objectValue);
+  envelope[rc::kCustomType] = type;
+  envelope[rc::kCustomData][rc::kTopNewTop] = token;
+  envelope[rc::kCustomData][rc::kTopRoomId] = room.room_id;
+  rooms.SendCustomToAll(room.chat_room_id, std::string(rc::kServiceAccount),
+                        std::string(rc::kServiceNick), WriteJson(envelope));
+}
+
 void RegisterRoomGiftEndpoints(Router& router, ServiceContext& context, ImRooms& rooms,
-                               RoomCommandEngine& engine, GiftCombos& combos) {
-  auto reward = [&context, &rooms, &engine, &combos](const ApiCall& call) {
-    const std::int64_t amount = Number(TextParam(call.params, "amount"));
-    if (amount > kMostGiftsPerEvent) return Reply::Fail(p::kCodeFailed, p::kMsgTooManyGifts);
-    GiftAsk ask{false, TextParam(call.params, "gift_id"), std::max<std::int64_t>(1, amount),
-                Recipients(call.params)};
-    return Give(context, rooms, engine, combos, call, ask);
+                               RoomCommandEngine& engine, GiftCombos& combos,
+                               FreeGiftWaits& free_waits) {
+  auto rules = std::make_shared<GiftRules>(GiftRules{engine, combos, free_waits});
+  auto reward = [&context, &rooms, rules](const ApiCall& call) {
+    const std::optional<std::int64_t> amount = DigitsNumber(TextParam(call.params, "amount"));
+    if (!amount || *amount < 1 || *amount > kMostGiftsPerEvent) {
+      return Reply::Fail(p::kCodeFailed, p::kMsgBadGiftAmount);
+    }
+    GiftAsk ask{false, TextParam(call.params, "gift_id"), *amount, Recipients(call.params)};
+    return Give(context, rooms, *rules, call, ask);
   };
   router.AddJson(p::kContentHost, p::kPathRewardCharm, reward);
   router.AddJson(p::kContentHost, p::kPathRewardMoney, reward);
-  router.AddJson(p::kContentHost, p::kPathRewardFree, [&context, &rooms, &engine, &combos](const ApiCall& call) {
+  router.AddJson(p::kContentHost, p::kPathRewardFree, [&context, &rooms, rules](const ApiCall& call) {
     std::vector<std::string> recipients;
     if (const std::string to = TextParam(call.params, "to_user_token"); !to.empty()) {
       recipients.push_back(to);
     }
-    return Give(context, rooms, engine, combos, call,
+    return Give(context, rooms, *rules, call,
                 GiftAsk{true, TextParam(call.params, "giftId"), 1, recipients});
   });
 }

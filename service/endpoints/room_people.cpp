@@ -1,7 +1,7 @@
 // The people of a room: its admin and host lists, the host change, the radio host's guards, the
 // notice, and the service's kick-out, which sends the member out of the chat room (reason 2, 313
 // to the others) on the word of its owner, an admin or the host, the same rule as the chat
-// room's own kick.
+// room's own kick (an admin sends out no other admin).
 #include <algorithm>
 #include <string>
 
@@ -17,48 +17,63 @@ namespace {
 namespace p = protocol;
 
 bool ManagesRoom(const RoomRecord& room, const std::string& token) {
-  return room.owner_token == token || room.host_token == token ||
-         std::ranges::find(room.admin_tokens, token) != room.admin_tokens.end();
+  return room.owner_token == token || room.host_token == token || IsRoomAdmin(room, token);
 }
 
-// The users of these tokens that still exist, in order.
-Json::Value UserList(ServiceContext& context, const std::vector<std::string>& tokens) {
+// The users of these tokens that still exist, in order; `add` completes each user's object.
+template <typename Add>
+Json::Value UserList(ServiceContext& context, const std::vector<std::string>& tokens, Add add) {
   Json::Value list(Json::arrayValue);
   for (const auto& token : tokens) {
-    if (auto user = context.store.FindUserByToken(token)) list.append(RoomUserJson(*user));
+    auto user = context.store.FindUserByToken(token);
+    if (!user) continue;
+    Json::Value item = RoomUserJson(*user);
+    add(*user, item);
+    list.append(std::move(item));
   }
   return list;
 }
 
 // A list of the room's people for a logged-in account; `pick` chooses the tokens.
-template <typename Pick>
-Reply RoomList(ServiceContext& context, const ApiCall& call, const char* room_key,
-               Pick pick) {
+template <typename Pick, typename Add>
+Reply RoomList(ServiceContext& context, const ApiCall& call, const char* room_key, Pick pick,
+               Add add) {
   Reply refusal;
   if (!SessionUser(context, call, "token", &refusal)) return refusal;
   auto room = context.store.FindRoom(TextParam(call.params, room_key));
   if (!room) return Reply::Fail(p::kCodeFailed, p::kMsgRoomNotFound);
-  return Reply::Ok(UserList(context, pick(*room)));
+  return Reply::Ok(UserList(context, pick(*room), [&](const UserRecord& user, Json::Value& item) {
+    add(*room, user, item);
+  }));
 }
 
 }  // namespace
 
 void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRooms& rooms) {
   router.AddJson(p::kContentHost, p::kPathAdminList, [&context](const ApiCall& call) {
-    return RoomList(context, call, "room_id",
-                    [](const RoomRecord& room) { return room.admin_tokens; });
+    return RoomList(
+        context, call, "room_id", [](const RoomRecord& room) { return room.admin_tokens; },
+        [](const RoomRecord&, const UserRecord&, Json::Value&) {});
   });
 
   router.AddJson(p::kContentHost, p::kPathHostList, [&context](const ApiCall& call) {
-    // The host of the host seat, then the hosts the owner added.
-    return RoomList(context, call, "roomId", [&context](const RoomRecord& room) {
-      std::vector<std::string> hosts;
-      if (!room.host_token.empty()) hosts.push_back(room.host_token);
-      for (const UserRecord& host : context.store.ListedHosts(room.room_id)) {
-        if (host.token != room.host_token) hosts.push_back(host.token);
-      }
-      return hosts;
-    });
+    // The host of the host seat, then the hosts the owner added; "status" "1" marks one the
+    // service has not confirmed yet.
+    return RoomList(
+        context, call, "roomId",
+        [&context](const RoomRecord& room) {
+          std::vector<std::string> hosts;
+          if (!room.host_token.empty()) hosts.push_back(room.host_token);
+          for (const UserRecord& host : context.store.ListedHosts(room.room_id)) {
+            if (host.token != room.host_token) hosts.push_back(host.token);
+          }
+          return hosts;
+        },
+        [&context](const RoomRecord& room, const UserRecord& user, Json::Value& item) {
+          const bool pending = user.token != room.host_token &&
+                               context.store.ListedHostPending(room.room_id, user.uid).value_or(false);
+          item["status"] = pending ? p::kHostPending : p::kHostConfirmed;
+        });
   });
 
   // The listed host follows the host seat: the client asks after a take-on ("13", by a manager
@@ -120,6 +135,12 @@ void RegisterRoomPeopleEndpoints(Router& router, ServiceContext& context, ImRoom
     if (!target) return Reply::Fail(p::kCodeFailed, p::kMsgUserNotFound);
     if (target->token == room->owner_token) return Reply::Fail(p::kCodeFailed, p::kMsgKickOwner);
     if (target->token == user->token) return Reply::Fail(p::kCodeFailed, p::kMsgKickSelf);
+    // Admins are each other's peers, as in the chat room's own kick: only the owner sends an
+    // admin out.
+    if (user->token != room->owner_token && IsRoomAdmin(*room, user->token) &&
+        IsRoomAdmin(*room, target->token)) {
+      return Reply::Fail(p::kCodeFailed, p::kMsgKickAdmin);
+    }
     // A member already gone has nothing left to leave.
     if (rooms.KickOut(room->chat_room_id, target->token, user->token, user->nickname)) {
       context.log("room kick-out " + target->mobile + " from " + room->room_id + " by " +

@@ -25,6 +25,12 @@ void Tell(ImRooms& rooms, const RoomRecord& room, int type, const Json::Value& d
   rooms.SendCustomAs(room.room_id, type, data, "", &error);
 }
 
+// None, or exactly four ASCII digits: what the password window lets a member type.
+bool IsRoomPassword(std::string_view password) {
+  return password.empty() || (password.size() == p::kRoomPasswordDigits &&
+                              std::ranges::all_of(password, [](char c) { return c >= '0' && c <= '9'; }));
+}
+
 }  // namespace
 
 void RegisterRoomSettingEndpoints(Router& router, ServiceContext& context, ImRooms& rooms) {
@@ -42,6 +48,10 @@ void RegisterRoomSettingEndpoints(Router& router, ServiceContext& context, ImRoo
     auto target = context.store.FindUserByToken(TextParam(call.params, "user_token"));
     if (!target) return Reply::Fail(p::kCodeFailed, p::kMsgUserNotFound);
     if (target->token == room->owner_token) return Reply::Fail(p::kCodeFailed, p::kMsgAdminOwner);
+    const bool listed = std::ranges::find(room->admin_tokens, target->token) != room->admin_tokens.end();
+    if (type == kAdminSet && !listed && room->admin_tokens.size() >= p::kMostAdmins) {
+      return Reply::Fail(p::kCodeFailed, p::kMsgTooManyAdmins);
+    }
     if (context.store.SetRoomAdmin(room->room_id, target->uid, type == kAdminSet)) {
       Json::Value data(Json::objectValue);
       data["adminUserId"] = target->token;
@@ -64,6 +74,7 @@ void RegisterRoomSettingEndpoints(Router& router, ServiceContext& context, ImRoo
                          std::ranges::find(room->admin_tokens, user->token) != room->admin_tokens.end();
     if (!allowed) return Reply::Fail(p::kCodeFailed, p::kMsgNotOwnerOrAdmin);
     const std::string password = TextParam(call.params, "password");
+    if (!IsRoomPassword(password)) return Reply::Fail(p::kCodeFailed, p::kMsgBadRoomPassword);
     context.store.SetRoomPassword(room->room_id, password);
     Json::Value data(Json::objectValue);
     data["password"] = password;

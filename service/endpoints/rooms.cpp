@@ -31,17 +31,23 @@ void RegisterRoomEndpoints(Router& router, ServiceContext& context, ImRooms& roo
     if (!user) return refusal;
     std::string title = TextParam(call.params, "room_title");
     int templet = IntParam(call.params, "templet", 0);
+    const bool named = !TextParam(call.params, "templet").empty();
     // The lobby reopens an owner's room without naming it: the room keeps its title and template.
-    if (title.empty() && TextParam(call.params, "templet").empty()) {
+    if (title.empty() && !named) {
       if (auto own = context.store.FindOwnRoom(user->uid)) {
         title = own->title;
         templet = own->templet;
       }
     }
-    if (title.empty()) return Reply::Fail(p::kCodeFailed, p::kMsgNoRoomTitle);
+    if (!IsRoomTitleAcceptable(title)) {
+      return Reply::Fail(p::kCodeFailed, CharacterCount(title) > p::kMostRoomTitleChars ? p::kMsgRoomTitleTooLong
+                                                                                          : p::kMsgNoRoomTitle);
+    }
     if (templet < kFirstTemplate || templet > kLastTemplate) {
       return Reply::Fail(p::kCodeFailed, p::kMsgBadTemplate);
     }
+    // A template closed to him (or not offered) is refused whatever the client shows.
+    if (named && !IsTemplateOpenTo(*user, templet)) return Reply::Fail(p::kCodeFailed, p::kMsgTemplateClosed);
     const RoomRecord room = context.store.OpenOwnRoom(user->uid, title, templet);
     context.log("room opened " + room.room_id + " by " + user->mobile);
     return Reply::Ok(RoomJson(room, {context.store.IsCollected(user->uid, room.room_id), true}));

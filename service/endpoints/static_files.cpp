@@ -35,6 +35,7 @@ std::string ContentType(const std::filesystem::path& path) {
   const std::string ext = path.extension().string();
   if (ext == ".png") return "image/png";
   if (ext == ".gif") return "image/gif";
+  if (ext == ".webp") return "image/webp";
   if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
   return "application/octet-stream";
 }
@@ -87,7 +88,7 @@ void RegisterStaticFiles(Router& router, const std::filesystem::path& static_dir
     body << in.rdbuf();
     return HttpResponse{200, ContentType(path),
                         request.method == "HEAD" ? std::string() : Body(body.str(), path, request.target)};
-  });
+  }, Router::Runs::kAnyThread);  // the pictures are all written before the service listens
 }
 
 }  // namespace talvo::service

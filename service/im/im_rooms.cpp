@@ -30,8 +30,21 @@ bool IsFixed(int type) { return type != room::kMemberTemporary; }
 // The request's chat-room id: a positive whole number.
 std::optional<std::int64_t> ChatRoomId(const Json::Value& data) {
   const Json::Value& id = data[room::kKeyRoomId];
-  if (!id.isIntegral() || id.asInt64() <= 0) return std::nullopt;
+  if (!id.isInt64() || id.asInt64() <= 0) return std::nullopt;
   return id.asInt64();
+}
+
+// A blacklisting sends two requests at once, the ban over HTTP and this kick over IM, and either
+// may come first; the member leaves once, with the ban's reason whichever it is.
+int KickExitReason(const std::string& notify_ext) {
+  const std::optional<Json::Value> ext = ParseJson(notify_ext);
+  if (ext && ext->isObject()) {
+    const Json::Value& reason = (*ext)[room_cmd::kKickExtReason];
+    if (reason.isString() && reason.asString() == room_cmd::kKickForBlacklist) {
+      return room::kExitBlacklisted;
+    }
+  }
+  return room::kExitKicked;
 }
 
 int TypeFor(const RoomRecord& record, const std::string& account) {
@@ -232,12 +245,16 @@ bool ImRooms::OnMembers(const Caller& caller, const im::Frame& frame, std::int64
   const auto kind = im::IntMember(frame.data, room::kKeyMemberKind, room::kKindFixed);
   const auto limit = im::IntMember(frame.data, room::kKeyLimit, room::kDefaultMemberLimit);
   const Json::Value& tag = frame.data[room::kKeyOffset];
-  if (!kind || !limit || !(tag.isNull() || tag.isIntegral())) return false;
+  if (!kind || !limit || !(tag.isNull() || tag.isInt64())) return false;
   if (!FindMember(caller, chat_room_id)) {
     Answer(caller, frame, room::kCodeNoRoom);
     return true;
   }
-  const std::int64_t before = tag.isIntegral() && tag.asInt64() > 0 ? tag.asInt64() : INT64_MAX;
+  if (TakeBusyAnswer(caller.uid)) {
+    Answer(caller, frame, room::kCodeTooFrequent);
+    return true;
+  }
+  const std::int64_t before = tag.isInt64() && tag.asInt64() > 0 ? tag.asInt64() : INT64_MAX;
   const bool fixed = *kind == room::kKindFixed;
   std::vector<const Member*> page;
   const auto& members = rooms_[chat_room_id].members;
@@ -297,6 +314,22 @@ bool ImRooms::OnSetAttribute(const Caller& caller, const im::Frame& frame,
   auto& members = rooms_[chat_room_id].members;
   auto target = members.find(*account);
   if (target == members.end()) {
+    // An admin away stays a fixed member: his creator may still take the attribute; the
+    // service's own list keeps what he is.
+    for (Member& away : AbsentFixedMembers(chat_room_id)) {
+      if (away.account != *account || away.type != room::kMemberAdmin) continue;
+      if (op->type != room::kMemberCreator || *attribute != room::kAttributeAdmin) {
+        Answer(caller, frame, room::kCodeBlacklisted);
+      } else if (*opt) {
+        Answer(caller, frame, room::kCodeUnchanged);
+      } else {
+        away.type = room::kMemberNormal;
+        Json::Value data(Json::objectValue);
+        data[room::kKeyMember] = MemberJson(chat_room_id, away);
+        Answer(caller, frame, im::kCodeOk, data);
+      }
+      return true;
+    }
     Answer(caller, frame, room::kCodeNoRoom);
     return true;
   }
@@ -309,7 +342,9 @@ bool ImRooms::OnSetAttribute(const Caller& caller, const im::Frame& frame,
     Answer(caller, frame, im::kCodeRefused);
     return true;
   }
-  const bool allowed = (op->type == room::kMemberCreator || op->type == room::kMemberAdmin) &&
+  // Admins are made and unmade by the creator alone; an admin may still set members normal.
+  const bool allowed = (op->type == room::kMemberCreator ||
+                        (op->type == room::kMemberAdmin && *attribute != room::kAttributeAdmin)) &&
                        target->second.type != room::kMemberCreator;
   if (!allowed) {
     Answer(caller, frame, room::kCodeBlacklisted);
@@ -357,7 +392,7 @@ bool ImRooms::OnKick(const Caller& caller, const im::Frame& frame, std::int64_t 
   const Member op_copy = *op;
   Answer(caller, frame, im::kCodeOk);
   RemoveMember(chat_room_id, *account, room::kNotifyKicked, &op_copy, *notify_ext,
-               room::kExitKicked);
+               KickExitReason(*notify_ext));
   return true;
 }
 
@@ -370,7 +405,7 @@ namespace rc = talvo::service::room_cmd;
 // A custom message's "type": a number or a text of digits; 0 for anything else.
 int CustomType(const Json::Value& envelope) {
   const Json::Value& type = envelope[rc::kCustomType];
-  if (type.isIntegral()) return type.asInt();
+  if (type.isInt()) return type.asInt();
   if (!type.isString()) return 0;
   const std::string text = type.asString();
   if (text.empty() || text.size() > 9 ||
@@ -434,8 +469,9 @@ void ImRooms::NotifyAll(std::int64_t chat_room_id, int id, const std::string& op
 }
 
 int ImRooms::SendCustomToAll(std::int64_t chat_room_id, const std::string& from,
-                             const std::string& from_nick, const std::string& attach) {
-  return SendToAll(chat_room_id, rc::kImTypeCustom, from, from_nick, "", attach, "");
+                             const std::string& from_nick, const std::string& attach,
+                             const std::string& except_account) {
+  return SendToAll(chat_room_id, rc::kImTypeCustom, from, from_nick, "", attach, "", except_account);
 }
 
 int ImRooms::SendTextToAll(std::int64_t chat_room_id, const std::string& from,
@@ -446,7 +482,8 @@ int ImRooms::SendTextToAll(std::int64_t chat_room_id, const std::string& from,
 
 int ImRooms::SendToAll(std::int64_t chat_room_id, int type, const std::string& from,
                        const std::string& from_nick, const std::string& from_avatar,
-                       const std::string& attach, const std::string& ext) {
+                       const std::string& attach, const std::string& ext,
+                       const std::string& except_account) {
   Json::Value msg(Json::objectValue);
   msg[room::kMsgRoomId] = Json::Int64(chat_room_id);
   msg[room::kMsgType] = type;
@@ -461,7 +498,7 @@ int ImRooms::SendToAll(std::int64_t chat_room_id, int type, const std::string& f
   Json::Value data(Json::objectValue);
   data[room::kKeyRoomId] = Json::Int64(chat_room_id);
   data[room::kKeyMsg] = msg;
-  Broadcast(chat_room_id, im::BuildFrame(room::kTypeSendMsg, 0, std::nullopt, data));
+  Broadcast(chat_room_id, im::BuildFrame(room::kTypeSendMsg, 0, std::nullopt, data), except_account);
   auto chat_room = rooms_.find(chat_room_id);
   return chat_room == rooms_.end() ? 0 : static_cast<int>(chat_room->second.members.size());
 }
@@ -700,6 +737,21 @@ std::int64_t ImRooms::NextEnterTime() {
   // Strictly increasing, so a page boundary never splits members of the same instant.
   last_enter_time_ms_ = std::max(NowMs(), last_enter_time_ms_ + 1);
   return last_enter_time_ms_;
+}
+
+void ImRooms::SetBusyAnswers(std::int64_t uid, int count) {
+  if (count <= 0) {
+    busy_answers_.erase(uid);
+  } else {
+    busy_answers_[uid] = count;
+  }
+}
+
+bool ImRooms::TakeBusyAnswer(std::int64_t uid) {
+  auto found = busy_answers_.find(uid);
+  if (found == busy_answers_.end()) return false;
+  if (--found->second <= 0) busy_answers_.erase(found);
+  return true;
 }
 
 }  // namespace talvo::service

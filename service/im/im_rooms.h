@@ -81,6 +81,9 @@ class ImRooms {
                                      const std::string& sender, std::string* error);
   std::optional<int> NotifyRawCommand(const std::string& room, const std::string& ext,
                                       std::string* error);
+  // The account's next `count` member queries (of any room) answer 416, as a chat room asked
+  // too often does; 0 ends it. There is no limit of its own: paging must pass.
+  void SetBusyAnswers(std::int64_t uid, int count);
   void SetTokenLifetime(std::chrono::milliseconds lifetime) { token_lifetime_ = lifetime; }
   // Hears of every room closed (by its room id), after its members were sent out.
   void AddCloseListener(std::function<void(const std::string& room_id)> listener) {
@@ -98,8 +101,10 @@ class ImRooms {
                  const std::string& ext);
   // A custom message (IM type 100) from the account `from` to every member.
   // Returns how many members it reached.
+  // With `except_account`, every member but him.
   int SendCustomToAll(std::int64_t chat_room_id, const std::string& from,
-                      const std::string& from_nick, const std::string& attach);
+                      const std::string& from_nick, const std::string& attach,
+                      const std::string& except_account = "");
   // A text message (IM type 0) from the account `from` with its extension `ext`, to every member.
   // Returns how many members it reached.
   int SendTextToAll(std::int64_t chat_room_id, const std::string& from,
@@ -150,10 +155,12 @@ class ImRooms {
                     const Member* operator_member, const std::string& notify_ext, int reason);
   void Broadcast(std::int64_t chat_room_id, const std::string& text,
                  const std::string& except_account = "");
-  // A message of the service's making (not relayed from a link) to every member.
+  // A message of the service's making (not relayed from a link) to every member but
+  // `except_account`.
   int SendToAll(std::int64_t chat_room_id, int type, const std::string& from,
                 const std::string& from_nick, const std::string& from_avatar,
-                const std::string& attach, const std::string& ext);
+                const std::string& attach, const std::string& ext,
+                const std::string& except_account = "");
   static Json::Value Notification(int id, const Member& op, const Member& target,
                                   const std::string& ext);
   Json::Value MemberJson(std::int64_t chat_room_id, const Member& member) const;
@@ -178,6 +185,9 @@ class ImRooms {
   std::vector<std::function<void(const std::string& room_id)>> close_listeners_;
   LeaveListener leave_listener_;
   std::map<std::pair<std::int64_t, std::string>, std::int64_t> chat_mutes_;  // until, seconds
+  std::map<std::int64_t, int> busy_answers_;  // by uid: member queries left to refuse
+  // True (and one fewer left) when the account's member query is to be refused as too often.
+  bool TakeBusyAnswer(std::int64_t uid);
   // Whether a member may send this message: 200, or the refusal's code.
   int RelayCheck(const Member& member, std::int64_t chat_room_id, int type,
                  const std::string& attach);

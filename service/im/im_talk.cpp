@@ -79,14 +79,14 @@ bool ImTalk::Handle(const Caller& caller, const im::Frame& frame, std::string* e
     OnStored(caller, frame);
   } else if (frame.type == talk::kTypeRoam) {
     const Json::Value& since = frame.data[talk::kKeySince];
-    if (frame.data.isMember(talk::kKeySince) && !since.isIntegral()) {
+    if (frame.data.isMember(talk::kKeySince) && !since.isInt64()) {
       Answer(caller, frame, talk::kCodeBadMessage);
       return true;
     }
     bool more = false;
     Json::Value answer(Json::objectValue);
     answer[talk::kKeyMsgs] = MessageList(
-        store_.Roam(caller.uid, since.isIntegral() ? since.asInt64() : 0,
+        store_.Roam(caller.uid, since.isInt64() ? since.asInt64() : 0,
                     {talk::kRoamBatch, talk::kMaxBatchBytes}, &more),
         talk::kFeatureRoaming);
     answer[talk::kKeyMore] = more;
@@ -98,7 +98,7 @@ bool ImTalk::Handle(const Caller& caller, const im::Frame& frame, std::string* e
 }
 
 int ImTalk::Accept(const Caller& caller, const Json::Value& sent, std::int64_t* time,
-                   std::string* error) {
+                   std::string* error, std::int64_t at) {
   talk::MessageCheck check = talk::ReadOutgoing(sent);
   if (!check.msg) {
     *error = check.error;
@@ -120,7 +120,12 @@ int ImTalk::Accept(const Caller& caller, const Json::Value& sent, std::int64_t* 
     *time = *earlier;  // a resend of a message already taken
     return im::kCodeOk;
   }
-  *time = NextTime();
+  if (at > 0) {
+    *time = at;
+    last_time_ = std::max(last_time_, at);
+  } else {
+    *time = NextTime();
+  }
   msg[talk::kMsgToAccid] = to_account;
   msg[talk::kMsgFromId] = caller.account;
   msg[talk::kMsgFromClientType] = caller.client_type;
@@ -151,7 +156,7 @@ int ImTalk::Accept(const Caller& caller, const Json::Value& sent, std::int64_t* 
 void ImTalk::OnReceipt(const Caller& caller, const im::Frame& frame) {
   const Json::Value& peer = frame.data[talk::kKeyTalkId];
   const Json::Value& time = frame.data[talk::kKeyTime];
-  if (!peer.isString() || !time.isIntegral() || time.asInt64() <= 0) {
+  if (!peer.isString() || !time.isInt64() || time.asInt64() <= 0) {
     Answer(caller, frame, talk::kCodeBadMessage);
     return;
   }
@@ -190,7 +195,7 @@ void ImTalk::OnStored(const Caller& caller, const im::Frame& frame) {
   const Json::Value& times = frame.data[talk::kKeyTimes];
   const bool well_formed =
       times.isArray() && times.size() <= talk::kMaxStoredTimes &&
-      std::all_of(times.begin(), times.end(), [](const Json::Value& t) { return t.isIntegral(); });
+      std::all_of(times.begin(), times.end(), [](const Json::Value& t) { return t.isInt64(); });
   if (!well_formed) {
     Answer(caller, frame, talk::kCodeBadMessage);
     return;
@@ -203,14 +208,14 @@ void ImTalk::OnStored(const Caller& caller, const im::Frame& frame) {
 }
 
 int ImTalk::SendAs(std::int64_t from_uid, const std::string& from_account, const Json::Value& msg,
-                   std::string* error) {
+                   std::string* error, std::int64_t at) {
   // The operator may leave the client id out: one is made up.
   Json::Value filled = msg;
   if (filled.isObject() && !filled.isMember(talk::kMsgClientId))
     filled[talk::kMsgClientId] = "ctl-" + std::to_string(NextTime());
   const Caller caller{0, from_uid, LowerAscii(from_account), 0, {}};
   std::int64_t time = 0;
-  return Accept(caller, filled, &time, error);
+  return Accept(caller, filled, &time, error, at);
 }
 
 Json::Value ImTalk::MessageList(const std::vector<Json::Value>& messages, int feature) {

@@ -53,14 +53,17 @@ class ImTalk {
   void OnLinkGone(std::uint64_t link_id) { offline_given_.erase(link_id); }
 
   // ---- Operator ------------------------------------------------------------------------------
-  // A message as the account would send it from no client of its own; the IM result code.
+  // A message as the account would send it from no client of its own; the IM result code. With
+  // `at` (ms since 1970, > 0) it is stamped that time instead of the service's clock (the
+  // clock goes on from the later of the two).
   int SendAs(std::int64_t from_uid, const std::string& from_account, const Json::Value& msg,
-             std::string* error);
+             std::string* error, std::int64_t at = 0);
   TalkStore& store() { return store_; }
 
  private:
   // The result code; on 200 *time is the message's server time.
-  int Accept(const Caller& caller, const Json::Value& msg, std::int64_t* time, std::string* error);
+  int Accept(const Caller& caller, const Json::Value& msg, std::int64_t* time, std::string* error,
+             std::int64_t at = 0);
   void OnReceipt(const Caller& caller, const im_link::Frame& frame);
   void OnOffline(const Caller& caller, const im_link::Frame& frame);
   void OnStored(const Caller& caller, const im_link::Frame& frame);

@@ -100,12 +100,17 @@ inline constexpr int kTemplateDispatch = 1;
 inline constexpr int kTemplateBlindDate = 2;
 inline constexpr int kTemplatePlain = 3;
 inline constexpr int kTemplateRadio = 4;
+// A radio room's guard-seat levels, as speak requests name them in "seatType".
+inline constexpr int kGuardLevelGold = 1;
+inline constexpr int kGuardLevelBronze = 3;
 inline constexpr int kSeatKindMale = 6;
 inline constexpr int kSeatKindFemale = 7;
 inline constexpr int kHighestSeatKind = 7;
 inline constexpr int kSectionPrepare = 0;
 inline constexpr int kSectionSelect = 1;
 inline constexpr int kSectionPublish = 2;
+// The select section's countdown, which a member entering during it is told the rest of.
+inline constexpr int kSelectSeconds = 300;
 
 // A chat mute ("16") lasts five minutes unless "17" lifts it.
 inline constexpr int kChatMuteSeconds = 5 * 60;
@@ -124,6 +129,7 @@ inline constexpr const char* kSoundLevelUserId = "userId";
 // Sent by the service.
 inline constexpr int kCustomGift = 303;
 inline constexpr int kCustomFreeGift = 309;
+inline constexpr int kCustomRedPacket = 409;
 inline constexpr int kCustomCharmTop = 402;   // a gift made a new first of the charm ranking
 inline constexpr int kCustomRicherTop = 403;  // ... of the contribution ranking
 inline constexpr const char* kTopNewTop = "new_top";
@@ -131,9 +137,25 @@ inline constexpr const char* kTopRoomId = "roomId";
 inline constexpr int kCustomAdminSet = 501;
 inline constexpr int kCustomAdminRemoved = 502;
 inline constexpr int kCustomPassword = 503;
+inline constexpr int kCustomGuardOpened = 317;  // a guard seat bought in a radio room
+// A user took the boss seat of the dispatch-order room's running order.
+inline constexpr int kCustomOrder = 406;
+inline constexpr const char* kOrderBossToken = "boss_token";
+inline constexpr const char* kOrderBossNickname = "boss_nickname";
+inline constexpr const char* kOrderVipLevel = "diamond_vip_level";
+inline constexpr const char* kOrderBirthday = "birthday";
+inline constexpr const char* kOrderGender = "gender";
+inline constexpr const char* kOrderMsg = "msg";
+inline constexpr const char* kOrderDispatchId = "dispatch_id";
+inline constexpr std::string_view kOrderBossSeated = "坐上了老板位";
 // The account the service's own custom messages come from; no user has it.
 inline constexpr std::string_view kServiceAccount = "talvo_room_service";
 inline constexpr std::string_view kServiceNick = "系统消息";
+
+// ---- A kick's notify extension, as the room window writes it ---------------------------------
+// {"reason": ...}: "black_add" when the kick ends a blacklisting, whose exit is the ban's (5).
+inline constexpr const char* kKickExtReason = "reason";
+inline constexpr std::string_view kKickForBlacklist = "black_add";
 
 // ---- Refusals ("msg" beside an "mcode" other than "200") --------------------------------------
 inline constexpr std::string_view kMsgNoCommand = "缺少指令";
@@ -144,6 +166,7 @@ inline constexpr std::string_view kMsgNotAllowed = "您没有权限执行该操�
 inline constexpr std::string_view kMsgOnlyOneself = "只能对自己执行该操作";
 inline constexpr std::string_view kMsgBadSeatIndex = "麦位序号无效";
 inline constexpr std::string_view kMsgBadSeatType = "麦位类型无效";
+inline constexpr std::string_view kMsgNotGuard = "您还没有开通该守护席位";
 inline constexpr std::string_view kMsgSeatLocked = "该麦位已关闭";
 inline constexpr std::string_view kMsgSeatTaken = "该麦位已有人";
 inline constexpr std::string_view kMsgNotOnSeat = "该用户不在这个麦位上";

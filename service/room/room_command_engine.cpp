@@ -93,7 +93,8 @@ struct RoomCommandEngine::Context {
   bool no_change = false;       // accepted, but there is nothing to do or tell
 };
 
-RoomCommandEngine::RoomCommandEngine(UserLookup users) : users_(std::move(users)), epoch_(RandomHex(8)) {}
+RoomCommandEngine::RoomCommandEngine(UserLookup users, Now now)
+    : users_(std::move(users)), now_(std::move(now)), epoch_(RandomHex(8)) {}
 
 CommandOutcome RoomCommandEngine::Apply(const CommandRoom& room, const CommandInput& in,
                                         const MemberCheck& is_member) {
@@ -101,7 +102,8 @@ CommandOutcome RoomCommandEngine::Apply(const CommandRoom& room, const CommandIn
   State& state = StateOf(room.room_id);
   Context c{room, in, state, is_member, ParseSeatIndex(in.seat_index),
             ParseSeatIndex(in.relation_index),
-            in.relation_token.empty() ? in.sender : in.relation_token};
+            // A speak request's "relationToken" names the host it is addressed to, not its subject.
+            in.relation_token.empty() || in.cmd == rc::kSpeakRequest ? in.sender : in.relation_token};
   if (auto refusal = Check(c)) {
     outcome.refusal = *refusal;
     return outcome;
@@ -191,6 +193,12 @@ std::optional<std::string> RoomCommandEngine::Check(Context& c) {
   if (cmd == rc::kSpeakRequest) {
     if (SeatOf(s, sender) >= 0 || s.master.token == sender) return std::string(rc::kMsgAlreadySeated);
     if (IsWaiting(s, sender)) return std::string(rc::kMsgAlreadyWaiting);
+    // A radio room's guard seats are asked for only by a holder of that level for the host there.
+    const int type = *ParseSeatType(c.in.seat_type);
+    if (c.room.templet == rc::kTemplateRadio && type >= rc::kGuardLevelGold && type <= rc::kGuardLevelBronze &&
+        (s.master.token.empty() || !guard_check_ || !guard_check_(s.master.token, sender, type))) {
+      return std::string(rc::kMsgNotGuard);
+    }
   } else if (cmd == rc::kCancelSpeakRequest || cmd == rc::kSpeakReject) {
     if (!IsWaiting(s, c.subject)) return std::string(rc::kMsgNotWaiting);
   } else if (cmd == rc::kSpeakAccept || cmd == rc::kSpeakByHost) {
@@ -294,6 +302,7 @@ void RoomCommandEngine::Effect(Context& c) {
     }
   } else if (cmd == rc::kSelectSection) {
     s.section = rc::kSectionSelect;
+    s.select_started = now_();
   } else if (cmd == rc::kPublishSection) {
     s.section = rc::kSectionPublish;
   } else if (cmd == rc::kSelect) {
@@ -414,6 +423,48 @@ RoomCommandEngine::GiftTotals RoomCommandEngine::AddGift(const std::string& room
   return totals;
 }
 
+std::vector<RoomCommandEngine::RankEntry> RoomCommandEngine::RankingOf(const std::string& room_id,
+                                                                     Ranking kind,
+                                                                     std::size_t limit) const {
+  std::vector<RankEntry> entries;
+  const auto room = rooms_.find(room_id);
+  if (room == rooms_.end()) return entries;
+  const auto& totals = kind == Ranking::kCharm ? room->second.received : room->second.given;
+  const std::string& top = kind == Ranking::kCharm ? room->second.charm_top : room->second.richer_top;
+  for (const auto& [token, total] : totals) {
+    if (!token.empty() && total > 0) entries.push_back({token, total});
+  }
+  std::sort(entries.begin(), entries.end(), [&top](const RankEntry& a, const RankEntry& b) {
+    if ((a.token == top) != (b.token == top)) return a.token == top;
+    if (a.total != b.total) return a.total > b.total;
+    return a.token < b.token;
+  });
+  if (entries.size() > limit) entries.resize(limit);
+  return entries;
+}
+
+std::string RoomCommandEngine::SetRankTotal(const std::string& room_id, Ranking kind,
+                                            const std::string& token, std::int64_t total) {
+  struct State& s = StateOf(room_id);
+  auto& totals = kind == Ranking::kCharm ? s.received : s.given;
+  std::string& top = kind == Ranking::kCharm ? s.charm_top : s.richer_top;
+  if (token.empty()) return {};
+  totals[token] = std::max<std::int64_t>(0, total);
+  // A lowered total may hand the first place on: the largest total now, the first kept on a tie.
+  std::string best = top;
+  std::int64_t best_total = top.empty() ? 0 : totals[top];
+  for (const auto& [who, amount] : totals) {
+    if (!who.empty() && amount > best_total) {
+      best = who;
+      best_total = amount;
+    }
+  }
+  if (best_total <= 0) best.clear();
+  if (best == top) return {};
+  top = best;
+  return best;
+}
+
 Json::Value RoomCommandEngine::SeatJson(const Seat& seat, int index) {
   Json::Value json(Json::objectValue);
   json[rc::kSeatIsMute] = seat.mute ? "1" : "0";
@@ -441,7 +492,7 @@ Json::Value RoomCommandEngine::StateJson(const CommandRoom& room) const {
   json[rc::kStateTag] = room.tag;
   json[rc::kStateTemplate] = std::to_string(room.templet);
   json[rc::kStateSection] = std::to_string(s.section);
-  json[rc::kStateSurplusTime] = "0";
+  json[rc::kStateSurplusTime] = std::to_string(SurplusSeconds(room.room_id));
   json[rc::kStateMasterSeat] = SeatJson(s.master, -1);
   json[rc::kStateSeatList] = Json::Value(Json::arrayValue);
   for (int i = 0; i < rc::kSeatCount; ++i) json[rc::kStateSeatList].append(SeatJson(s.seats[i], i));

@@ -7,6 +7,7 @@
 #include <json/value.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -60,8 +61,15 @@ class RoomCommandEngine {
  public:
   using UserLookup = std::function<std::optional<CommandUser>(const std::string& token)>;
   using MemberCheck = std::function<bool(const std::string& token)>;
+  using Clock = std::chrono::steady_clock;
+  using Now = std::function<Clock::time_point()>;
 
-  explicit RoomCommandEngine(UserLookup users);
+  // `now` times the blind-date select section ("surplusTime"); the steady clock by default.
+  explicit RoomCommandEngine(UserLookup users, Now now = Clock::now);
+  // Whether `token` holds an unexpired guard seat of `level` (1 to 3) for `host_token`. Without
+  // one set nobody holds any: a radio room's speak request for a guard seat is then refused.
+  using GuardCheck = std::function<bool(const std::string& host_token, const std::string& token, int level)>;
+  void SetGuardCheck(GuardCheck check) { guard_check_ = std::move(check); }
 
   // Versions count from 0 again at every start: the epoch, new at each start and stated beside
   // every version, tells a client that versions it saw before mean nothing now.
@@ -90,6 +98,33 @@ class RoomCommandEngine {
   };
   GiftTotals AddGift(const std::string& room_id, const std::string& giver,
                      const std::string& receiver, std::int64_t charm);
+  // The blind-date round's charm: every gift in a blind-date room adds to its receiver's, until
+  // the round is reset. Sums stop at the largest int a client reads.
+  void AddRoundCharm(const std::string& room_id, const std::string& receiver, std::int64_t charm);
+  // Sets one user's round charm (an operator's command); 0 takes him off the list.
+  void SetRoundCharm(const std::string& room_id, const std::string& token, std::int64_t charm);
+  // Users with round charm, as "result" of the round-charm list: token, nickname, gender and
+  // charm, in token order.
+  Json::Value RoundCharmJson(const std::string& room_id) const;
+  // The host on the host seat, the owner or an admin empties the round charm; false (and
+  // nothing changed) for anybody else.
+  bool ResetRoundCharm(const CommandRoom& room, const std::string& by);
+  // Seconds left of the select section, 0 outside it.
+  int SurplusSeconds(const std::string& room_id) const;
+  // The room's charm ranking (what each received) or contribution ranking (what each gave):
+  // its first as 402/403 last named him, then larger totals first (ties by token), at most
+  // `limit` entries.
+  enum class Ranking { kCharm, kRicher };
+  struct RankEntry {
+    std::string token;
+    std::int64_t total = 0;
+  };
+  std::vector<RankEntry> RankingOf(const std::string& room_id, Ranking kind,
+                                   std::size_t limit) const;
+  // Sets a user's total in a ranking (the operator's command; a negative total is 0). The new
+  // first when it changed hands, else empty; a tie keeps the first.
+  std::string SetRankTotal(const std::string& room_id, Ranking kind, const std::string& token,
+                           std::int64_t total);
   // A closed room starts afresh when it opens again.
   void Forget(const std::string& room_id) { rooms_.erase(room_id); }
 
@@ -118,6 +153,8 @@ class RoomCommandEngine {
     std::map<std::string, std::int64_t> given;
     std::string charm_top;   // first of `received`; the earlier keeps a tie
     std::string richer_top;  // first of `given`
+    std::map<std::string, std::int64_t> round_charm;  // by token, blind-date rooms
+    Clock::time_point select_started{};
   };
   struct Context;
 
@@ -133,6 +170,8 @@ class RoomCommandEngine {
   static int SeatOf(const State& state, const std::string& token);
 
   UserLookup users_;
+  GuardCheck guard_check_;
+  Now now_;
   const std::string epoch_;
   std::map<std::string, State> rooms_;  // by room id
 };

@@ -6,8 +6,9 @@
 // is dropped and counted; the counts reach the log once a second. A session that has sent
 // nothing for 10 s ends.
 //
-// Thread-safe: the relay's own thread reads packets while the voice control adds and ends
-// sessions, streams and plays from the listener's thread; each call holds one short lock. A
+// Thread-safe: the relay's own thread reads packets and runs the voice control, which adds and
+// ends sessions, streams and plays; the operator reads the counts from the listener's thread.
+// Each call holds one short lock. A
 // packet finds its sender and the stream's players by hash lookups, never by a scan of every
 // session.
 #pragma once

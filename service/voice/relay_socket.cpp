@@ -97,6 +97,10 @@ RelaySocket::RelaySocket(asio::io_context& io, const std::string& host, std::uin
 
 RelaySocket::~RelaySocket() { Close(); }
 
+void RelaySocket::SetSessionEnded(std::function<void(const EndedSession&)> on_ended) {
+  impl_->on_ended = std::move(on_ended);
+}
+
 std::uint16_t RelaySocket::port() const {
   boost::system::error_code error;
   return impl_->socket.local_endpoint(error).port();

@@ -1,5 +1,5 @@
-// The voice relay's UDP socket on the service's loopback address, served on the listener's
-// loop: each datagram goes through RelayCore and what it says to send is sent; a timer
+// The voice relay's UDP socket on the service's loopback address, served on the loop it is
+// given (the relay's own thread): each datagram goes through RelayCore and what it says to send is sent; a timer
 // sweeps the sessions once a second.
 #pragma once
 
@@ -27,6 +27,8 @@ class RelaySocket {
   RelaySocket& operator=(const RelaySocket&) = delete;
 
   std::uint16_t port() const;
+  // On the loop's thread: who hears of the sessions the sweep ends from now on.
+  void SetSessionEnded(std::function<void(const EndedSession&)> on_ended);
   // On the loop's thread: stops receiving and sweeping.
   void Close();
 

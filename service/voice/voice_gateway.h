@@ -10,7 +10,9 @@
 // account's IM session ends (logout, or a kick-out by another device), or when its room closes;
 // its streams go with it and the room's other sessions hear so.
 //
-// Runs on the listener's thread: every method is called there.
+// Runs on the relay's thread, beside the media it steers: every method is called there, and
+// other threads post to it through callbacks bound weakly to it (ToWeakCallback), so that a
+// task that comes after it is gone does nothing.
 #pragma once
 
 #include <json/value.h>
@@ -21,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/callback.h"
 #include "platform/media/protocol/voice_control.h"
 #include "service/service_context.h"
 #include "service/voice/relay_core.h"
@@ -28,7 +31,7 @@
 
 namespace talvo::service::voice {
 
-class VoiceGateway : public WebSocketHandler {
+class VoiceGateway : public WebSocketHandler, public nbase::SupportWeakCallback {
  public:
   using Logger = std::function<void(const std::string&)>;
 
@@ -36,6 +39,8 @@ class VoiceGateway : public WebSocketHandler {
   // context's log takes logins, logouts and ended sessions).
   VoiceGateway(ServiceContext& context, RelayCore& relay, std::uint16_t relay_port,
                Logger diagnostics);
+  // Before its members go: a posted task runs to its end first, a later one does nothing.
+  ~VoiceGateway() override { CancelWeakCallbacks(); }
 
   // WebSocketHandler
   void OnOpen(const WebSocketPtr& link) override;
