@@ -1,5 +1,6 @@
 // The order-dispatch request the order-dispatch window fills and api::StartDispatchOrder
-// sends: eleven texts, in this order.
+// sends: eleven texts, in this order. The push sends "playCity" as the whole
+// country whatever the window asks.
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@ struct DispatchOrderRequest {
   std::string ruzeRazoId;
   std::string godGender;
   std::string memo;
-  std::string playCity;  // kept by the window; the request sends the whole country instead
+  std::string godType;  // the player kind: "1" new, "2" old, else any; the push always sends "0"
   std::string dispatchPriceId;
   std::string content;
   std::string page;

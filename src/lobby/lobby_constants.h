@@ -15,6 +15,8 @@ inline constexpr wchar_t kSkinFile[] = L"main_form.xml";
 inline constexpr wchar_t kTabItemSkin[] = L"ruzerazo/tag_item_new.xml";
 inline constexpr wchar_t kRoomListSkin[] = L"ruzerazo/list_item.xml";
 inline constexpr wchar_t kRoomRowSkin[] = L"ruzerazo/room_list_item.xml";
+// The height of a room row, as its skin sets it (the lists place rows they have not made yet).
+inline constexpr int kRoomRowHeight = 64;
 inline constexpr wchar_t kTrayMenuSkin[] = L"wek_chat_room_tray_menu.xml";
 inline constexpr wchar_t kCustomButtonBoxTag[] = L"CustomButtonBox";
 

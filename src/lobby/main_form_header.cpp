@@ -2,6 +2,7 @@
 #include "app/config/settings.h"
 #include "app/log/log.h"
 #include "app/text_util.h"
+#include "im/session/message_sound.h"
 #include "im/session/session_list_manager.h"
 #include "im/session/session_manager.h"
 #include "im/social/fans_list_manager.h"
@@ -49,7 +50,8 @@ void MainForm::OnHttpDownloaded(HttpResourceType, const std::string& id, const s
 
 void MainForm::InitMessageLists() {
   if (auto* msg_switch = dynamic_cast<ui::OptionTemplate<ui::Control>*>(FindControl(names::kMsgSwitch))) {
-    if (ReadGlobalConfig(names::kMsgSwitchKey) == names::kMsgSwitchOff) msg_switch->Selected(true, false);
+    // Selected means off: any value but "1" plays no sound, so it shows off.
+    if (!session::IsMessageSoundOn()) msg_switch->Selected(true, false);
   }
   if (auto* sessions = dynamic_cast<ui::OptionTemplate<ui::Control>*>(FindControl(names::kBtnSessionList))) {
     sessions->Selected(true, true);

@@ -9,6 +9,8 @@
 #include "common/json/json_read.h"
 #include "lobby/lobby_constants.h"
 #include "lobby/main_form.h"
+#include "lobby/room_list_diff.h"
+#include "lobby/room_rows.h"
 #include "lobby/ruzerazo_list_item.h"
 #include "login/context/room_tab_store.h"
 #include "platform/base/string_util.h"
@@ -25,15 +27,20 @@ namespace {
 template <typename Record>
 std::vector<Record> KeepObjectRecords(const Json::Value& list, std::vector<Record> records,
                                       const wchar_t* what, const wchar_t* request) {
-  const std::vector<Json::Value> elements = JsonElements(list);
   std::vector<Record> kept;
+  if (!list.isArray() && !list.isObject()) return kept;
+  kept.reserve(records.size());
   size_t skipped = 0;
-  for (size_t i = 0; i < records.size() && i < elements.size(); ++i) {
-    if (elements[i].isObject()) {
+  size_t i = 0;
+  // The elements in the order JsonElements gives them, read in place (a page of 200 rooms).
+  for (const Json::Value& element : list) {
+    if (i >= records.size()) break;
+    if (element.isObject()) {
       kept.push_back(std::move(records[i]));
     } else {
       ++skipped;
     }
+    ++i;
   }
   if (skipped > 0) QLOG_APP(names::kLogSkippedEntries) << request << skipped << what;
   return kept;
@@ -53,6 +60,11 @@ std::vector<RoomTab> ShowableTabs(std::vector<RoomTab> tabs) {
   }
   if (skipped > 0) QLOG_APP(names::kLogSkippedEntries) << L"GetRuzeRazoTab" << skipped << L"named tab";
   return showable;
+}
+
+// The rooms of a tab's list (null for a list without them).
+RoomRows* RoomRowsOf(ui::ListBox* list_box) {
+  return list_box ? dynamic_cast<RoomRows*>(list_box->GetRowFactory()) : nullptr;
 }
 
 }  // namespace
@@ -93,6 +105,12 @@ void MainForm::BuildRoomTabs(const std::vector<RoomTab>& tabs) {
     auto* list_box = new ui::ListBox();
     ui::GlobalManager::FillBox(list_box, names::kRoomListSkin);
     list_box->SetName(name);
+    // A tab may list hundreds of rooms: its list makes the rows in view only.
+    list_box->SetRowFactory(std::make_unique<RoomRows>([this] {
+      RuzeRazoListItem* row = NewRoomRow();
+      row->Init();
+      return row;
+    }));
     title_tag_->Add(item);
     list_tab_->Add(list_box);
     if (first) {
@@ -120,17 +138,24 @@ void MainForm::SelectRoomTab(const std::wstring& tab_name) {
 
 void MainForm::LoadRoomList(ui::ListBox* list_box, const std::string& type,
                             const std::string& templet) {
-  list_box->RemoveAll();
+  // The list shows what it has until the reply comes; the reply changes only what changed.
   ShowLoading(true);
+  auto on_reply = ToWeakCallback([this, list_box](bool ok, int code, const std::string& reply) {
+    OnGetRuzeRazoListReply(list_box, ok, code, reply);
+  });
   api::GetRuzeRazoList(type, templet, names::kRoomListPageNo, names::kRoomListPageSize,
-                       ToWeakCallback([this, list_box](bool ok, int code, const std::string& reply) {
-                         OnGetRuzeRazoListReply(list_box, ok, code, reply);
-                       }));
+                       [on_reply](bool ok, int code, const std::string& reply) {
+                         on_reply(ok, code, reply);
+                         // Written once the window's part is done: a running weak closure holds
+                         // the window's lock, and masking and writing a page of 200 rooms takes
+                         // longer than reading it, so the window would wait for the line before
+                         // it could show the list. The line needs nothing of the window.
+                         QLOG_APP(names::kLogListReply) << ok << code << MaskSecretsInReply(reply);
+                       });
 }
 
-void MainForm::OnGetRuzeRazoListReply(ui::ListBox* list_box, bool ok, int code,
+void MainForm::OnGetRuzeRazoListReply(ui::ListBox* list_box, bool ok, int,
                                       const std::string& reply) {
-  QLOG_APP(names::kLogListReply) << ok << code << MaskSecretsInReply(reply);
   Json::Value result;
   std::string reply_code;
   std::string msg;
@@ -141,16 +166,24 @@ void MainForm::OnGetRuzeRazoListReply(ui::ListBox* list_box, bool ok, int code,
   RuzeRazoList list(result);
   list.list = KeepObjectRecords(JsonMember(result, "list"), std::move(list.list), L"room",
                                 L"GetRuzeRazoList");
-  PostTask(kThreadUI, ToWeakCallback([this, list, list_box] { AddRoomList(list, list_box); }));
+  PostTask(kThreadUI, ToWeakCallback([this, list = std::move(list), list_box] { AddRoomList(list, list_box); }));
 }
 
 void MainForm::AddRoomList(const RuzeRazoList& list, ui::ListBox* list_box) {
-  list_box->RemoveAll();
   ShowLoading(false);
   // A late reply for a tab the user has left fills its list but leaves the page alone.
   if (list_tab_ && list_tab_->GetItemIndex(list_box) >= 0 && list_box->GetName() == selected_tab_) {
     list_tab_->SelectItem(list_box);
   }
+  if (RoomRows* rows = RoomRowsOf(list_box)) {
+    // Rooms still listed keep their rows, wherever they moved: only new or changed rooms are
+    // filled again.
+    const auto moves = RoomMoves(rows->rooms(), list.list);
+    rows->SetRooms(list.list);
+    list_box->RowsMoved(moves);
+    return;
+  }
+  list_box->RemoveAll();
   for (const RoomInfo& room : list.list) {
     RuzeRazoListItem* row = NewRoomRow();
     list_box->Add(row);
@@ -250,25 +283,28 @@ bool MainForm::OnSearchTextChanged(ui::EventArgs*) {
 
 void MainForm::FilterRooms(ui::ListBox* list_box, const std::string& keyword) {
   list_box->RemoveAll();
-  // No code fills "all_room", so the filter reads every tab's loaded list as well; a room
-  // listed in two tabs is shown once.
-  std::vector<ui::Box*> sources;
-  if (all_room_) sources.push_back(all_room_);
+  // No code fills "all_room", so the filter reads every tab's loaded list as well (its rooms,
+  // made into rows or not); a room listed in two tabs is shown once.
+  std::vector<const RoomInfo*> rooms;
+  if (all_room_) {
+    for (size_t i = 0; i < all_room_->GetCount(); ++i) {
+      if (auto* row = dynamic_cast<RuzeRazoListItem*>(all_room_->GetItemAt(i))) rooms.push_back(&row->room());
+    }
+  }
   if (list_tab_) {
     for (size_t i = 0; i < list_tab_->GetCount(); ++i) {
-      if (auto* box = dynamic_cast<ui::Box*>(list_tab_->GetItemAt(i))) sources.push_back(box);
+      if (RoomRows* rows = RoomRowsOf(dynamic_cast<ui::ListBox*>(list_tab_->GetItemAt(i)))) {
+        for (const RoomInfo& room : rows->rooms()) rooms.push_back(&room);
+      }
     }
   }
   std::set<std::string> shown;
-  for (ui::Box* source : sources) {
-    for (size_t i = 0; i < source->GetCount(); ++i) {
-      auto* found = dynamic_cast<RuzeRazoListItem*>(source->GetItemAt(i));
-      if (!found || !found->Match(keyword) || !shown.insert(found->room_id()).second) continue;
-      RuzeRazoListItem* row = NewRoomRow();
-      list_box->Add(row);
-      row->Init();
-      row->SetRoomInfo(found->room());
-    }
+  for (const RoomInfo* room : rooms) {
+    if (!RuzeRazoListItem::Matches(*room, keyword) || !shown.insert(room->room_id).second) continue;
+    RuzeRazoListItem* row = NewRoomRow();
+    list_box->Add(row);
+    row->Init();
+    row->SetRoomInfo(*room);
   }
 }
 

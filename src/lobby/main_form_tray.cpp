@@ -11,6 +11,7 @@
 #include "login/login_callback.h"
 #include "platform/ui/controls/menu.h"
 #include "platform/ui/core/global_manager.h"
+#include "ruzerazo/session/ruzerazo_manager.h"
 
 namespace names = lobby_names;
 
@@ -73,6 +74,9 @@ void MainForm::OnFinalMessage(ui::WindowHandle hWnd) {
   // The social lists' controls go with the window: nothing may fill them after it.
   FriendListManager::GetInstance()->AttachListBox(nullptr);
   FansListManager::GetInstance()->AttachListBox(nullptr);
+  // The logout closes an open room window, whose leave would hide the current-room box: its
+  // controls are gone with this window.
+  RuzeRazoManager::GetInstance()->ClearCurrentRoomBox(this);
   LoginCallback::DoLogout(names::kLogoutOver, names::kLogoutType);
   nim_comp::WindowEx::OnFinalMessage(hWnd);
 }

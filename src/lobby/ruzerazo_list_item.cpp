@@ -23,6 +23,12 @@ std::wstring LowerAscii(std::wstring text) {
   return text;
 }
 
+bool MatchTexts(const std::wstring& title, const std::string& chat_room_id_text, const std::string& keyword) {
+  const std::wstring wide_keyword = LowerAscii(nbase::UTF8ToWide(keyword));
+  if (LowerAscii(title).find(wide_keyword) != std::wstring::npos) return true;
+  return chat_room_id_text.find(keyword) != std::string::npos;
+}
+
 template <typename T>
 T* FindIn(ui::Box* box, const wchar_t* name) {
   return dynamic_cast<T*>(box->FindSubControl(name));
@@ -76,7 +82,8 @@ void RuzeRazoListItem::ShowRoom(const std::string& avatar, const std::string& pa
                                 const std::string& online, const std::string& title,
                                 const std::string& tag, const std::string& number) {
   const std::wstring path = GetHttpResourcePath(kAvatarResourceType, owner_token_, ThumbUrl40(avatar));
-  if (!password.empty() && lock_) lock_->SetVisible(true);
+  // A row shows one room after another: the lock follows each.
+  if (lock_) lock_->SetVisible(!password.empty());
   if (head_image_) head_image_->SetBkImage(path);
   if (online_) online_->SetUTF8Text(online);
   if (title_label_) title_label_->SetUTF8Text(title);
@@ -104,7 +111,9 @@ bool RuzeRazoListItem::OnDoubleClick(ui::EventArgs*) {
 }
 
 bool RuzeRazoListItem::Match(const std::string& keyword) const {
-  const std::wstring wide_keyword = LowerAscii(nbase::UTF8ToWide(keyword));
-  if (LowerAscii(title_).find(wide_keyword) != std::wstring::npos) return true;
-  return chat_room_id_text_.find(keyword) != std::string::npos;
+  return MatchTexts(title_, chat_room_id_text_, keyword);
+}
+
+bool RuzeRazoListItem::Matches(const RoomInfo& room, const std::string& keyword) {
+  return MatchTexts(nbase::UTF8ToWide(room.room_title), std::to_string(room.chat_room_id), keyword);
 }

@@ -38,10 +38,14 @@ class RuzeRazoListItem : public ui::ListContainerElement {
   virtual void SetRoomSummary(const RoomSummary& summary);
   // A row of a room list.
   virtual void SetRoomInfo(const RoomInfo& room);
+  // The room's record for a row that already shows it as it looks.
+  void KeepRoomInfo(const RoomInfo& room) { room_ = room; }
 
   // True when the title contains the keyword (UTF-8) with ASCII letters compared without case,
   // or else when the chat-room id's digits contain it.
   bool Match(const std::string& keyword) const;
+  // The same for a room of a list, whether a row shows it or not.
+  static bool Matches(const RoomInfo& room, const std::string& keyword);
 
   const std::string& room_id() const { return room_id_; }
   const RoomInfo& room() const { return room_; }

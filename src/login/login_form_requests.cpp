@@ -200,6 +200,9 @@ void LoginForm::OnSimCodeForLoginReply(bool ok, int response_code, const std::st
 void LoginForm::OnLoginVerified(const std::string& account, const std::string& password,
                                 const Json::Value& result) {
   AccountInfo account_info(result);
+  // The reply remembered them among many learnt values: they are the program's own.
+  RememberLogSecret(account_info.token, LogSecretShape::kAccount);
+  RememberLogSecret(account_info.accessToken, LogSecretShape::kAccount);
   // The session token becomes the IM account and names the account's folders: a token that
   // cannot name one ends the login here, before anything is stored.
   if (!IsSafePathComponent(account_info.token)) {

@@ -2,35 +2,29 @@
 
 #include <tinyxml.h>
 
-#include <cstdio>
+#include <utility>
 
 #include "app/app_constants.h"
 #include "app/app_dirs.h"
+#include "app/config/xml_root_attribute.h"
 #include "app/log/log.h"
 #include "app/text_util.h"
+#include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
+#include "platform/ui/skin/skin_xml.h"
 
 bool LoadXmlFile(TiXmlDocument& document, const std::wstring& path) {
-  FILE* file = std::fopen(nbase::WideToUTF8(path).c_str(), "rbe");
-  if (!file) return false;
-  bool loaded = document.LoadFile(file);
-  std::fclose(file);
-  return loaded;
+  // Not TinyXML's LoadFile: a file ending inside a UTF-8 sequence made it read past its buffer.
+  return ui::skin::LoadXmlText(document, nbase::WideToUTF8(path), ui::skin::XmlEncoding::kDetect);
 }
 
 std::optional<std::string> ReadXmlRootAttribute(const std::wstring& path, const char* name) {
-  TiXmlDocument document;
-  if (!LoadXmlFile(document, path)) {
-    if (document.Error()) {
-      QLOG_WAR(L"cannot parse {0}: {1}") << path << std::string(document.ErrorDesc());
-    }
-    return std::nullopt;
-  }
-  const TiXmlElement* root = document.RootElement();
-  if (!root) return std::nullopt;
-  const char* value = root->Attribute(name);
-  if (!value) return std::nullopt;
-  return std::string(value);
+  std::optional<std::string> text = nbase::ReadFileToString(nbase::WideToUTF8(path));
+  if (!text) return std::nullopt;
+  std::string error;
+  std::optional<std::string> value = XmlRootAttribute(std::move(*text), name, &error);
+  if (!error.empty()) QLOG_WAR(L"cannot parse {0}: {1}") << path << error;
+  return value;
 }
 
 int ReadServerConfLogLevel(const std::wstring& path) {

@@ -5,9 +5,11 @@
 #include <cctype>
 #include <memory>
 #include <optional>
+#include <list>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/json/json_write.h"
@@ -82,7 +84,7 @@ void MaskAll(Json::Value& value, bool remember, LogSecretShape shape) {
   } else if (value.isObject()) {
     for (const std::string& name : value.getMemberNames()) MaskAll(value[name], remember, shape);
   } else {
-    if (remember && value.isString()) RememberLogSecret(value.asString(), shape);
+    if (remember && value.isString()) RememberLogSecret(value.asString(), shape, LogSecretKeep::kLearnt);
     value = kLogMaskedValue;
   }
 }
@@ -151,7 +153,7 @@ std::string MaskSecretPairsInText(std::string_view text) {
     const size_t value_end = StringEnd(text, value);
     if (value_end == std::string_view::npos) return masked;
     if (IsRememberedName(name)) {
-      RememberLogSecret(text.substr(value + 1, value_end - value - 1), ShapeForName(name));
+      RememberLogSecret(text.substr(value + 1, value_end - value - 1), ShapeForName(name), LogSecretKeep::kLearnt);
     }
     masked += '"';
     pos = value_end + 1;
@@ -210,7 +212,7 @@ std::string MaskSecretsInForm(std::string_view form) {
         equals == std::string_view::npos ? std::string() : PercentDecode(pair.substr(0, equals));
     if (equals != std::string_view::npos && IsSecretFieldName(name)) {
       if (IsRememberedName(name)) {
-        RememberLogSecret(PercentDecode(pair.substr(equals + 1)), ShapeForName(name));
+        RememberLogSecret(PercentDecode(pair.substr(equals + 1)), ShapeForName(name), LogSecretKeep::kLearnt);
       }
       masked.append(pair.substr(0, equals + 1)).append(kLogMaskedValue);
     } else {
@@ -266,55 +268,98 @@ std::string MaskSecretsForLog(std::string_view text) {
 
 namespace {
 
-struct KnownSecret {
-  std::string lower;  // the value, ASCII lower-cased (long values) or as written (short ones)
-  LogSecretShape shape;
-};
-
-// Every remembered value. Long values are found through their first kLogSecretAnywhereLength
-// characters, so a line is read once whatever the number of values.
+// Every remembered value, in two bounded tiers each dropping its oldest value: the program's
+// own secrets (few, kept long) and the values learnt from others' data (many). A line is read
+// once whatever the number of values: long values are found by a hash of the kLogSecretAnywhereLength
+// characters at each position, short ones by a hash of the text at each word start.
 class SecretRegistry {
  public:
-  void Add(std::string_view value, LogSecretShape shape) {
+  void Add(std::string_view value, LogSecretShape shape, LogSecretKeep keep) {
     if (value.size() < kLogSecretMinLength) return;
+    // Long values are matched in any case, short ones exactly as written.
+    std::string key = value.size() < kLogSecretAnywhereLength ? std::string(value) : LowerAscii(value);
     std::unique_lock lock(mutex_);
-    if (value.size() < kLogSecretAnywhereLength) {
-      for (const KnownSecret& known : short_) {
-        if (known.lower == value) return;
-      }
-      short_.push_back({std::string(value), shape});
+    if (auto it = entries_.find(key); it != entries_.end()) {
+      Entry& entry = it->second;
+      // Once a value is known as a password, its ends never show.
+      if (shape == LogSecretShape::kOpaque) entry.shape = shape;
+      // Seen again: the newest of its tier (the program's own tier if either says so).
+      const LogSecretKeep tier = keep == LogSecretKeep::kOwn ? keep : entry.keep;
+      std::list<std::string>& to = order_[Tier(tier)];
+      to.splice(to.end(), order_[Tier(entry.keep)], entry.order);
+      entry.keep = tier;
+      Trim(tier);
       return;
     }
-    std::string lower = LowerAscii(value);
-    std::vector<KnownSecret>& bucket = by_prefix_[lower.substr(0, kLogSecretAnywhereLength)];
-    for (KnownSecret& known : bucket) {
-      if (known.lower == lower) {
-        // Once a value is known as a password, its ends never show.
-        if (shape == LogSecretShape::kOpaque) known.shape = shape;
-        return;
-      }
+    std::list<std::string>& order = order_[Tier(keep)];
+    order.push_back(key);
+    entries_.emplace(key, Entry{shape, keep, std::prev(order.end())});
+    if (key.size() < kLogSecretAnywhereLength) {
+      short_[key.size() - kLogSecretMinLength].insert(key);
+    } else {
+      std::vector<std::string>& bucket = by_prefix_[key.substr(0, kLogSecretAnywhereLength)];
+      // The longest first, so a value that starts another is not taken for it.
+      auto at = std::upper_bound(bucket.begin(), bucket.end(), key.size(),
+                                 [](size_t size, const std::string& known) { return size > known.size(); });
+      bucket.insert(at, std::move(key));
     }
-    bucket.push_back({std::move(lower), shape});
-    // The longest first, so a value that starts another is not taken for it.
-    std::sort(bucket.begin(), bucket.end(), [](const KnownSecret& a, const KnownSecret& b) {
-      return a.lower.size() > b.lower.size();
-    });
+    Trim(keep);
   }
 
   std::string Mask(std::string_view line) const {
     std::shared_lock lock(mutex_);
     std::string masked = by_prefix_.empty() ? std::string(line) : MaskLong(line);
-    for (const KnownSecret& known : short_) MaskShort(known.lower, masked);
-    return masked;
+    return MaskShort(masked);
+  }
+
+  size_t Size() const {
+    std::shared_lock lock(mutex_);
+    return entries_.size();
   }
 
   void Clear() {
     std::unique_lock lock(mutex_);
+    entries_.clear();
+    for (auto& order : order_) order.clear();
     by_prefix_.clear();
-    short_.clear();
+    for (auto& set : short_) set.clear();
   }
 
  private:
+  struct Entry {
+    LogSecretShape shape;
+    LogSecretKeep keep;
+    std::list<std::string>::iterator order;  // its place in its tier's order_
+  };
+
+  static size_t Tier(LogSecretKeep keep) { return keep == LogSecretKeep::kOwn ? 0 : 1; }
+  static size_t Bound(LogSecretKeep keep) {
+    return keep == LogSecretKeep::kOwn ? kLogOwnSecretsKept : kLogLearntSecretsKept;
+  }
+
+  // Drops the tier's oldest values past its bound.
+  void Trim(LogSecretKeep keep) {
+    std::list<std::string>& order = order_[Tier(keep)];
+    while (order.size() > Bound(keep)) {
+      Forget(order.front());
+      order.pop_front();
+    }
+  }
+
+  void Forget(const std::string& key) {
+    entries_.erase(key);
+    if (key.size() < kLogSecretAnywhereLength) {
+      short_[key.size() - kLogSecretMinLength].erase(key);
+      return;
+    }
+    auto bucket = by_prefix_.find(key.substr(0, kLogSecretAnywhereLength));
+    if (bucket == by_prefix_.end()) return;
+    std::erase(bucket->second, key);
+    if (bucket->second.empty()) by_prefix_.erase(bucket);
+  }
+
+  LogSecretShape ShapeOf(const std::string& key) const { return entries_.at(key).shape; }
+
   static std::string Shown(std::string_view found, LogSecretShape shape) {
     return shape == LogSecretShape::kAccount ? MaskAccount(found) : kLogMaskedValue;
   }
@@ -333,14 +378,14 @@ class SecretRegistry {
     std::string key(kLogSecretAnywhereLength, '\0');
     size_t i = 0;
     while (i < line.size()) {
-      const KnownSecret* found = nullptr;
+      const std::string* found = nullptr;
       if (i + kLogSecretAnywhereLength <= line.size()) {
         for (size_t k = 0; k < kLogSecretAnywhereLength; ++k) {
           key[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[i + k])));
         }
         if (auto it = by_prefix_.find(key); it != by_prefix_.end()) {
-          for (const KnownSecret& known : it->second) {
-            if (EqualsIgnoringCase(line.substr(i, known.lower.size()), known.lower)) {
+          for (const std::string& known : it->second) {
+            if (EqualsIgnoringCase(line.substr(i, known.size()), known)) {
               found = &known;
               break;
             }
@@ -351,27 +396,57 @@ class SecretRegistry {
         masked += line[i++];
         continue;
       }
-      masked += Shown(line.substr(i, found->lower.size()), found->shape);
-      i += found->lower.size();
+      masked += Shown(line.substr(i, found->size()), ShapeOf(*found));
+      i += found->size();
     }
     return masked;
   }
 
   static bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
-  static void MaskShort(const std::string& value, std::string& text) {
-    for (size_t at = text.find(value); at != std::string::npos; at = text.find(value, at + 1)) {
-      const size_t end = at + value.size();
-      if ((at > 0 && IsWordChar(text[at - 1])) || (end < text.size() && IsWordChar(text[end]))) {
+  // Short values where no letter or digit touches them: at each word start, the longest
+  // remembered value that ends where a word ends.
+  std::string MaskShort(const std::string& text) const {
+    bool any = false;
+    for (const auto& set : short_) any = any || !set.empty();
+    if (!any) return text;
+    std::string masked;
+    masked.reserve(text.size());
+    std::string candidate;
+    size_t i = 0;
+    while (i < text.size()) {
+      size_t length = 0;
+      if (i == 0 || !IsWordChar(text[i - 1])) {
+        for (size_t n = kLogSecretAnywhereLength - 1; n >= kLogSecretMinLength; --n) {
+          const size_t end = i + n;
+          if (end > text.size() || (end < text.size() && IsWordChar(text[end]))) continue;
+          const auto& set = short_[n - kLogSecretMinLength];
+          if (set.empty()) continue;
+          candidate.assign(text, i, n);
+          if (set.contains(candidate)) {
+            length = n;
+            break;
+          }
+        }
+      }
+      if (length == 0) {
+        masked += text[i++];
         continue;
       }
-      text.replace(at, value.size(), kLogMaskedValue);
+      masked += kLogMaskedValue;
+      i += length;
     }
+    return masked;
   }
 
   mutable std::shared_mutex mutex_;
-  std::unordered_map<std::string, std::vector<KnownSecret>> by_prefix_;
-  std::vector<KnownSecret> short_;
+  // Every value by its key: lower-cased when long, as written when short.
+  std::unordered_map<std::string, Entry> entries_;
+  // Each tier's keys, oldest first.
+  std::array<std::list<std::string>, 2> order_;
+  std::unordered_map<std::string, std::vector<std::string>> by_prefix_;
+  // Short keys by their length less kLogSecretMinLength.
+  std::array<std::unordered_set<std::string>, kLogSecretAnywhereLength - kLogSecretMinLength> short_;
 };
 
 SecretRegistry& Registry() {
@@ -382,14 +457,16 @@ SecretRegistry& Registry() {
 
 }  // namespace
 
-void RememberLogSecret(std::string_view value, LogSecretShape shape) {
-  Registry().Add(value, shape);
+void RememberLogSecret(std::string_view value, LogSecretShape shape, LogSecretKeep keep) {
+  Registry().Add(value, shape, keep);
 }
+
+size_t RememberedLogSecretCountForTesting() { return Registry().Size(); }
 
 std::string MaskKnownSecrets(std::string_view line) { return Registry().Mask(line); }
 
 std::string LoggedAccount(std::string_view account) {
-  RememberLogSecret(account, LogSecretShape::kAccount);
+  RememberLogSecret(account, LogSecretShape::kAccount, LogSecretKeep::kLearnt);
   return MaskAccount(account);
 }
 

@@ -3,9 +3,10 @@
 // - by name: a logged request or reply keeps the name of every field and shows kLogMaskedValue
 //   in place of a secret one's value (below);
 // - by value: every value the program knows to be a secret (its own session token, password
-//   and SMS code, a room's password, and every value it ever masked by name: other users'
-//   tokens from lists, seats and messages) is masked in every line the log writes, wherever
-//   it stands: a path, a message's text, an attachment, a line of another library.
+//   and SMS code, a room's password, and the values it masked by name: other users' tokens
+//   from lists, seats and messages) is masked in every line the log writes, wherever it
+//   stands: a path, a message's text, an attachment, a line of another library. The most
+//   recent values are remembered, a bounded number (LogSecretKeep).
 //
 // For a new log line: pass any text that may hold fields (a reply, a message's JSON, a form)
 // through MaskSecretsForLog and a user's token through LoggedAccount; a value the program has
@@ -68,17 +69,34 @@ enum class LogSecretShape {
   kAccount,  // a session token: shown as MaskAccount shows it, so accounts can be told apart
 };
 
-// Remembers a value that grants access, for as long as the process runs: from now on the log
-// writer masks it in every line (MaskKnownSecrets). Values under kLogSecretMinLength are
-// ignored. Thread-safe.
-void RememberLogSecret(std::string_view value, LogSecretShape shape = LogSecretShape::kOpaque);
+// Which remembered values are dropped first. Each tier keeps its most recent distinct values
+// (remembering a value again makes it the newest) and drops its oldest past its bound, so the
+// memory and the cost of a line stay bounded however long the program runs.
+enum class LogSecretKeep {
+  kOwn,     // the program's own: its password, session and access tokens, SMS and auth codes, the
+            // room password it entered
+  kLearnt,  // other users' tokens and passwords learnt from replies, messages and lists
+};
+// The program's own secrets of a session are a handful; 64 covers many logins and rooms.
+inline constexpr size_t kLogOwnSecretsKept = 64;
+// A learnt value is logged again soon after it was learnt, if ever (the lists and commands that
+// carried it); one pushed out by 4,096 newer ones is still masked by name in every field.
+inline constexpr size_t kLogLearntSecretsKept = 4096;
+
+// Remembers a value that grants access: from now on, until its tier drops it, the log writer
+// masks it in every line (MaskKnownSecrets). Values under kLogSecretMinLength are ignored.
+// Thread-safe.
+void RememberLogSecret(std::string_view value, LogSecretShape shape = LogSecretShape::kOpaque,
+                       LogSecretKeep keep = LogSecretKeep::kOwn);
 // The line with every remembered value masked (LogFile::Write runs it on every line).
 std::string MaskKnownSecrets(std::string_view line);
-// A session token (an IM account) for a log line: remembered as a secret, so every other line
-// masks it too, and shown as MaskAccount shows it.
+// A user's session token (an IM account) for a log line: remembered as a learnt secret (unless
+// it is the program's own), so every other line masks it too, and shown as MaskAccount shows it.
 std::string LoggedAccount(std::string_view account);
 // Forgets every remembered value (tests).
 void ForgetLogSecretsForTesting();
+// The number of values remembered in both tiers (tests).
+size_t RememberedLogSecretCountForTesting();
 
 // An IM account (a session token) as a log line names it: its first and last three characters
 // around kLogMaskedValue, enough to tell accounts apart in a log, too little to log in with; an

@@ -5,6 +5,7 @@
 #include "app/app_constants.h"
 #include "app/async_modal_runner.h"
 #include "im/mute_black_service.h"
+#include "im/richtext/emoji_table.h"
 #include "im/session/talk_callback.h"
 #include "im/user_service.h"
 #include "login/login_callback.h"
@@ -39,6 +40,7 @@ void RegisterSdkCallbacks() {
   LoginCallback::RegisterClientCallbacks();
   TalkCallback::RegisterCallbacks();
   RuzeRazoSdkCallback::RegisterCallbacks();
+  nim_comp::LoadEmojiTable();
   nim_comp::MuteBlackService::GetInstance();
   nim_comp::UserService::GetInstance();
 }

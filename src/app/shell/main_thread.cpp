@@ -24,6 +24,7 @@
 #include "platform/ui/window/window.h"
 #include "ruzerazo/dialogs/room_dialogs_impl.h"
 #include "ruzerazo/window/room_dialogs.h"
+#include "ruzerazo/window/widgets/heartbeat_ani_box.h"
 #include "ruzerazo/window/widgets/ui_dashang_view.h"
 #include "ruzerazo/window/widgets/ui_seat_view.h"
 #include "ui/custom_control_factory.h"
@@ -70,6 +71,7 @@ void MainThread::Init() {
   // The room window's seats are made by the program's control factory for every skin.
   RegisterSeatViewControl();
   RegisterDashangViewControl();
+  RegisterHeartbeatAniBoxControl();
   if (!ui::GlobalManager::Startup(GetModuleDir() + app_names::kThemeFolder, CreateCustomControl, true,
                                   app_names::kLanguage)) {
     EndForUnreadableSkins();

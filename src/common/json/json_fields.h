@@ -34,9 +34,12 @@ void WriteNonEmptyJsonTextFields(const Record& record, const JsonTextField<Recor
 }
 
 // One record per element of a list value (see JsonElements), each built from its element.
+// Read in place: a page of hundreds of records is not copied first.
 template <typename Record>
 std::vector<Record> ReadJsonRecordList(const Json::Value& list) {
   std::vector<Record> records;
-  for (const Json::Value& element : JsonElements(list)) records.emplace_back(element);
+  if (!list.isArray() && !list.isObject()) return records;
+  records.reserve(list.size());
+  for (const Json::Value& element : list) records.emplace_back(element);
   return records;
 }

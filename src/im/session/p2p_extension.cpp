@@ -17,14 +17,18 @@ const Json::Value* StringMember(const Json::Value& object, const char* key) {
 struct PeerMembers {
   const Json::Value* name = nullptr;
   const Json::Value* avatar = nullptr;
+  bool mistyped = false;  // one of them is there but no string
 };
 
 PeerMembers FindPeerMembers(const nim::IMMessage& msg) {
   const Json::Value& ext = msg.msg_setting_.server_ext_;
   if (!ext.isObject()) return {};
   const bool own = nim_comp::IsSelfImAccount(msg.sender_accid_);
-  return {StringMember(ext, own ? p2p_ext::kNameTo : p2p_ext::kName),
-          StringMember(ext, own ? p2p_ext::kAvatarTo : p2p_ext::kAvatar)};
+  const char* name_key = own ? p2p_ext::kNameTo : p2p_ext::kName;
+  const char* avatar_key = own ? p2p_ext::kAvatarTo : p2p_ext::kAvatar;
+  PeerMembers members{StringMember(ext, name_key), StringMember(ext, avatar_key)};
+  members.mistyped = (!members.name && ext.isMember(name_key)) || (!members.avatar && ext.isMember(avatar_key));
+  return members;
 }
 
 }  // namespace
@@ -46,8 +50,7 @@ P2PPeerNames GetP2PPeerNames(const nim::IMMessage& msg) {
 }
 
 bool IsValidP2PMessage(const nim::IMMessage& msg) {
-  const PeerMembers members = FindPeerMembers(msg);
-  return members.name && !members.name->asString().empty() && members.avatar;
+  return msg.msg_setting_.server_ext_.isObject() && !FindPeerMembers(msg).mistyped;
 }
 
 void GetP2PTextBody(const nim::SessionData& session, std::wstring& text) {

@@ -40,9 +40,9 @@ struct P2PPeerNames {
 };
 P2PPeerNames GetP2PPeerNames(const nim::IMMessage& msg);
 
-// True when the server extension is a JSON object whose name for the peer (above) is a
-// non-empty string and whose avatar is a string. An empty avatar is allowed: a user without
-// one would otherwise never be heard.
+// True when the server extension is a JSON object whose name and avatar for the peer (above)
+// are each absent or a string. An empty or missing name or avatar is allowed: such a peer is
+// shown under his account, where requiring them would hide his messages and his session.
 bool IsValidP2PMessage(const nim::IMMessage& msg);
 
 // For a session whose last message is a text, `text` becomes its body (UTF-8 to UTF-16); for

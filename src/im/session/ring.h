@@ -1,5 +1,6 @@
-// nim_comp::Ring: the short sound that announces a new private message. The sound output of
-// private chat is not there yet: the ring logs what it would play.
+// nim_comp::Ring: the short sound that announces a new private message, played once by the
+// IM SDK's audio module on its output (the media core's end: a device, a WAV file or nothing).
+// A new play starts the sound again from its beginning.
 #pragma once
 
 namespace nim_comp {
@@ -15,8 +16,11 @@ class Ring {
   Ring(const Ring&) = delete;
   Ring& operator=(const Ring&) = delete;
 
-  // Prepares the player; the session manager passes no parent.
+  // The session manager passes no parent. False, logged, when the audio module has no sound
+  // entry point; Play then does nothing.
   bool Init(void* parent);
+  // Logs the module's refusal (no such file, not a sound, the module not started yet); a later
+  // play tries again.
   void Play(RingType type);
 
  private:

@@ -1,29 +1,154 @@
-// session::SessionBox: one open private conversation, as the session manager and the SDK's
-// callbacks reach it. The conversation's panel (messages, input, history) implements it;
-// until private chat's windows exist no box is ever made.
+// session::SessionBox: one private conversation, a page of the shared session::SessionForm.
+// It shows the messages exchanged with one peer as bubbles (time labels, send states, one
+// read mark), loads older ones a page at a time, sends text and stickers, sends read receipts
+// for the peer's messages and stores the program's own notices locally. Its decisions without
+// controls live in session::SessionBoxState. The session manager finds it through
+// session::ISessionBox. UI thread only; every closure it hands out is bound weakly to it.
 #pragma once
 
-#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/nim/wrapper/nim_talk.h"
+#include "im/session/session_box_interface.h"
+#include "im/session/session_box_state.h"
+#include "im/session/session_peer_info.h"
+#include "platform/base/callback.h"
+#include "platform/nim/wrapper/nim_user.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/option.h"
+#include "platform/ui/core/box.h"
+
+namespace ui {
+class ListBox;
+class RichEdit;
+struct EventArgs;
+}  // namespace ui
+
+namespace nim_comp {
+class IRichEditOleCallbackEx;
+class MsgBubbleItem;
+class TaskbarTabItem;
+}  // namespace nim_comp
 
 namespace session {
 
-class SessionBox {
- public:
-  virtual ~SessionBox() = default;
+class SessionForm;
 
-  virtual std::string GetSessionId() const = 0;
-  // The acknowledgement of a message the box sent.
-  virtual void OnSendMsgCallback(const std::string& client_msg_id, int code, int64_t msg_time) = 0;
-  // The peer has read messages of the session.
-  virtual void OnMsgStatusChanged() = 0;
-  // A page of history, newest first.
-  virtual void ShowMsgs(const std::vector<nim::IMMessage>& msgs) = 0;
-  // A new message at the bottom; `new_window` when the shared window was made for it.
-  virtual void AddNewMsg(const nim::IMMessage& msg, bool new_window) = 0;
+class SessionBox : public ui::VBox, public ISessionBox {
+ public:
+  SessionBox(SessionPeerInfo peer, nim::NIMSessionType type);
+  ~SessionBox() override;
+
+  void SetWindow(ui::Window* window, ui::Box* parent, bool init = true) override;
+  void SetVisible(bool visible = true) override;
+
+  // After the box was filled from its skin and named; once.
+  void InitSessionBox();
+  // When its tab closes or the window ends: leaves the manager.
+  void UninitSessionBox();
+
+  // ISessionBox
+  std::string GetSessionId() const override { return peer_.id; }
+  void OnSendMsgCallback(const std::string& client_msg_id, int code, int64_t msg_time) override;
+  void OnMsgStatusChanged() override;
+  void ShowMsgs(const std::vector<nim::IMMessage>& msgs, int code) override;
+  void AddNewMsg(const nim::IMMessage& msg, bool new_window) override;
+  void ActivateInWindow() override;
+  void LoadFirstPage() override { InvokeShowMsgs(true); }
+
+  void InvokeShowMsgs(bool first_page);
+  void OnActivate();
+  void RefreshFormTitle();
+  void CheckUnsentContent(bool& handled);
+  // The send button and Return: each non-blank text item goes as a message; pictures and
+  // files stay in the input with a notice.
+  void DoBtnSend();
+  void SendText(const std::string& text);
+  void SendSticker(const std::string& catalog, const std::string& name);
+  // A notice of the program's own below the messages: stored in the local log, never sent.
+  void AddTip(const std::wstring& text);
+  void SetTitle(const std::wstring& title);
+  void SetHeaderPhoto(const std::wstring& path);
+
+  SessionForm* form() const { return form_; }
+  const SessionPeerInfo& peer() const { return peer_; }
+  nim::NIMSessionType session_type() const { return type_; }
+  const std::wstring& title() const { return title_; }
+  const std::wstring& header_photo() const { return header_photo_; }
+  ui::RichEdit* input() const { return input_edit_; }
+  // The peer's online state under the title and the box around the messages, as the skin
+  // makes them.
+  ui::Label* online_state_label() const { return label_online_state_; }
+  ui::Box* msg_content() const { return msg_content_; }
+  const SessionBoxState& state() const { return state_; }
+  const std::string& read_mark_id() const { return read_mark_id_; }
+  // The shown bubbles, oldest first.
+  const std::list<nim_comp::MsgBubbleItem*>& bubbles() const { return bubble_list_; }
+
+ private:
+  bool OnBoxEvent(ui::EventArgs* args);
+  bool OnClicked(ui::EventArgs* args);
+  bool OnSelected(ui::EventArgs* args);
+  void InitPeerInfo();
+  void OnUserInfoChange(const std::list<nim::UserNameCard>& cards);
+  void OnUserPhotoReady(int type, const std::string& account, const std::wstring& path);
+
+  // Bubbles (session_box_bubbles.cpp).
+  nim_comp::MsgBubbleItem* ShowMsg(const nim::IMMessage& msg, bool first, bool show_time);
+  int RemoveMsgItem(const std::string& client_msg_id);
+  nim_comp::MsgBubbleItem* FindBubble(const std::string& client_msg_id) const;
+  void AddSendingMsg(const nim::IMMessage& msg);
+  void RemoveWritingCell();
+  void RefreshBubbleHeads(const std::string& account);
+
+  // History (session_box_history.cpp).
+  void ShowLoadMoreCell(LoadMoreState state);
+  void QueryOneMoreMsg();
+  void StartQuery(bool first_page, bool one_more);
+
+  // Sending (session_box_send.cpp).
+  nim::IMMessage NewMessage(nim::NIMMessageType type) const;
+  void SetP2PExtension(nim::IMMessage& msg) const;
+  void Resend(const std::string& client_msg_id);
+  void OnBtnEmoji();
+  void OnEmotionSelected(const std::wstring& tag);
+
+  // Receipts (session_box_receipts.cpp).
+  bool IsShownInFront() const;
+  void SendReceiptIfNeeded(bool test_visibility);
+  void ShowReadMark();
+  std::vector<MarkCandidate> MarkCandidates() const;
+  void SetReadMark(const std::string& id);
+
+  SessionPeerInfo peer_;
+  nim::NIMSessionType type_;
+  SessionForm* form_ = nullptr;
+  std::wstring title_;
+  std::wstring header_photo_;
+
+  ui::Label* label_title_ = nullptr;
+  ui::Button* btn_header_ = nullptr;
+  ui::ListBox* msg_list_ = nullptr;
+  ui::Option* btn_face_ = nullptr;
+  ui::RichEdit* input_edit_ = nullptr;
+  ui::Button* btn_send_ = nullptr;
+  ui::Label* label_online_state_ = nullptr;
+  ui::Box* msg_content_ = nullptr;
+
+  std::shared_ptr<nim_comp::IRichEditOleCallbackEx> ole_callback_;
+  std::unique_ptr<nim_comp::TaskbarTabItem> taskbar_item_;
+  std::vector<nbase::StdClosure> unregisters_;
+
+  SessionBoxState state_;
+  std::map<std::string, nim_comp::MsgBubbleItem*> bubble_map_;
+  std::list<nim_comp::MsgBubbleItem*> bubble_list_;
+  std::string read_mark_id_;
+  bool read_mark_found_ = false;
+  bool initialised_ = false;
 };
 
 }  // namespace session

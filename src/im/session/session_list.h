@@ -1,24 +1,31 @@
-// session::SessionList: the recent private sessions of the lobby's list box, kept as the unread
-// count of each session (the rows themselves come with private chat's windows) and their total,
-// which reaches the registered observers (the lobby's badge). It follows the SDK's session
+// session::SessionList: the recent private sessions of the lobby's list box: a row each
+// (session::SessionItem), newest last message first, with the unread count of each session and
+// their total, which reaches the registered observers (the lobby's badge). It follows the SDK's session
 // changes; a session whose last message lacks a valid P2PExtension is not listed. UI thread
 // only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "im/session/p2p_extension.h"
 #include "platform/base/callback.h"
 #include "platform/nim/wrapper/nim_msglog.h"
 #include "platform/nim/wrapper/nim_session.h"
 
 namespace ui {
 class ListBox;
+struct EventArgs;
 }
 
 namespace session {
+
+class SessionItem;
 
 class SessionList : public nbase::SupportWeakCallback {
  public:
@@ -37,8 +44,13 @@ class SessionList : public nbase::SupportWeakCallback {
 
   // Lists the session once its last message is found with a valid extension: a listed
   // session keeps its later last message against an older change (but for a deletion,
-  // command 5) and takes the change's unread count.
+  // command 5) and takes the change's unread count. A count of 0 (read elsewhere), or a
+  // conversation in front (read as it came), then resets it here and in the SDK.
   void AddSessionItem(const nim::SessionData& data);
+  // The same for the sessions of one answer (the login's recent sessions): their rows are
+  // placed together once every last message is found, newest first, so that each joins the list
+  // at its end (a row put between others restacks every row below it).
+  void AddSessionItems(const std::list<nim::SessionData>& sessions);
   // The SDK's session change notice.
   void OnChangeCallback(int res_code, const nim::SessionData& data, int total_unread);
   // A listed session with unread messages: 0, here and in the SDK. The id "" (every session,
@@ -58,10 +70,27 @@ class SessionList : public nbase::SupportWeakCallback {
 
  private:
   void OnLastMessage(const nim::SessionData& data, const nim::IMMessage& msg);
+  struct Found {
+    nim::SessionData data;
+    nim::IMMessage msg;
+  };
+  void PlaceFound(std::vector<Found> found);
+  // The session's row in the list box, or null.
+  SessionItem* FindRow(const std::string& session_id) const;
+  // Where a row of this data goes among the rows: before the first with an earlier time (the
+  // top for a time of 0); -1 for the end. The rows are kept newest first, so it is a binary
+  // search.
+  int FindInsertIndex(const nim::SessionData& data) const;
+  // Shows the session's row with the data, made or moved where its time puts it.
+  void PlaceRow(const nim::SessionData& data);
+  // A row's events: its notify with code 0 (deleted) removes it and tells the new total.
+  bool OnItemNotify(SessionItem* row, ui::EventArgs* args);
 
   ui::ListBox* const list_box_;  // owned by its window
   MessageLookup lookup_;
   std::map<std::string, nim::SessionData> rows_;  // unread_count_ is the row's count
+  std::map<std::string, P2PPeerNames> names_;      // the peer's name and avatar of each row
+  std::unordered_map<std::string, SessionItem*> items_;  // each row in the list box, by session
   std::map<uint64_t, UnreadCountChange> callbacks_;
   uint64_t next_key_ = 1;
 };

@@ -21,7 +21,7 @@ void SessionListManager::QueryAllRecentSession() {
 
 void SessionListManager::OnQueryAllRecentSession(const std::list<nim::SessionData>& sessions) {
   if (!session_list_) return;
-  for (const nim::SessionData& data : sessions) session_list_->AddSessionItem(data);
+  session_list_->AddSessionItems(sessions);
 }
 
 nbase::StdClosure SessionListManager::RegUnreadCountChange(

@@ -4,8 +4,9 @@
 
 #include "app/log/log.h"
 #include "app/log/log_secrets.h"
+#include "im/richtext/message_text.h"
 #include "im/session/p2p_extension.h"
-#include "im/session/session_box.h"
+#include "im/session/session_box_interface.h"
 #include "im/session/session_list_manager.h"
 #include "im/session/session_manager.h"
 
@@ -18,7 +19,7 @@ constexpr wchar_t kLogStatusChanged[] = L"TalkCallback: OnMsgStatusChangedCallba
 constexpr wchar_t kLogQueryEnd[] = L"query end: id={0} type={1} code={2} source={3}";
 constexpr wchar_t kLogRecentSessions[] = L"local session list: count :{0} - unread :{1}";
 
-session::SessionBox* FindBox(const std::string& session_id) {
+session::ISessionBox* FindBox(const std::string& session_id) {
   return session::SessionManager::GetInstance()->FindSessionBox(session_id);
 }
 
@@ -34,7 +35,7 @@ void TalkCallback::RegisterCallbacks() {
 
 void TalkCallback::OnSendMsgCallback(const nim::SendMessageArc& arc) {
   QLOG_APP(kLogSendAck) << MaskAccount(arc.talk_id_) << arc.msg_id_ << arc.rescode_;
-  if (session::SessionBox* box = FindBox(arc.talk_id_)) {
+  if (session::ISessionBox* box = FindBox(arc.talk_id_)) {
     box->OnSendMsgCallback(arc.msg_id_, arc.rescode_, arc.msg_timetag_);
   }
 }
@@ -53,22 +54,22 @@ void TalkCallback::OnReceiveMsgCallback(const nim::IMMessage& msg) {
     session::SessionManager::GetInstance()->AddNewMsg(msg);
     return;
   }
-  if (session::SessionBox* box = FindBox(session::SessionIdOf(msg))) box->AddNewMsg(msg, false);
+  if (session::ISessionBox* box = FindBox(nim_comp::SessionIdOf(msg))) box->AddNewMsg(msg, false);
 }
 
 void TalkCallback::OnMsgStatusChangedCallback(const nim::MessageStatusChangedResult& result) {
   QLOG_APP(kLogStatusChanged);
   for (const nim::MessageStatusChanged& change : result.results_) {
-    if (session::SessionBox* box = FindBox(change.talk_id_)) box->OnMsgStatusChanged();
+    if (session::ISessionBox* box = FindBox(change.talk_id_)) box->OnMsgStatusChanged();
   }
 }
 
 void TalkCallback::OnQueryMsgCallback(int res_code, const std::string& id, nim::NIMSessionType type,
                                       const nim::QueryMsglogResult& result) {
   QLOG_APP(kLogQueryEnd) << MaskAccount(id) << static_cast<int>(type) << res_code << result.source_;
-  // A failed query reaches the box as an empty page.
+  // The code goes on: a failed query is no end of the history.
   const std::vector<nim::IMMessage> page(result.msglogs_.begin(), result.msglogs_.end());
-  if (session::SessionBox* box = FindBox(id)) box->ShowMsgs(page);
+  if (session::ISessionBox* box = FindBox(id)) box->ShowMsgs(page, res_code);
 }
 
 void TalkCallback::OnQueryRecentSessionCallback(int, const nim::SessionDataList& sessions) {

@@ -26,9 +26,10 @@ bool AddFollowsForm::OnClicked(ui::EventArgs* args) {
   if (!args || !args->pSender || args->pSender->GetName() != social::kConfirm) return true;
   if (edit_search_ && !edit_search_->GetText().empty()) {
     Search();
-  } else if (search_list_) {
-    search_list_->RemoveAll();
+    return true;
   }
+  ++search_;
+  if (search_list_) search_list_->RemoveAll();
   return true;
 }
 
@@ -39,18 +40,21 @@ bool AddFollowsForm::OnReturn(ui::EventArgs*) {
 
 void AddFollowsForm::Search() {
   const std::string keys = edit_search_ ? edit_search_->GetUTF8Text() : "";
-  api::SearchByKey(keys, ToWeakCallback([this](bool ok, int response_code, const std::string& reply) {
-    OnSearchReply(ok, response_code, reply);
+  const int search = ++search_;
+  api::SearchByKey(keys, ToWeakCallback([this, search](bool ok, int response_code, const std::string& reply) {
+    OnSearchReply(search, ok, response_code, reply);
   }));
 }
 
-void AddFollowsForm::OnSearchReply(bool ok, int response_code, const std::string& reply) {
+void AddFollowsForm::OnSearchReply(int search, bool ok, int response_code, const std::string& reply) {
   QLOG_APP(social::kLogSearchReply) << ok << response_code << MaskSecretsInReply(reply);
   Json::Value result;
   std::string code;
   std::string msg;
   if (!ParseReply(ok, reply, result, true, code, msg)) return;
-  PostTask(kThreadUI, ToWeakCallback([this, people = ReadSearchUsers(result)] { ShowResults(people); }));
+  PostTask(kThreadUI, ToWeakCallback([this, search, people = ReadSearchUsers(result)] {
+             if (search == search_) ShowResults(people);
+           }));
 }
 
 void AddFollowsForm::ShowResults(const std::vector<FollowUserInfo>& people) {

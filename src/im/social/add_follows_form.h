@@ -1,7 +1,8 @@
 // AddFollowsForm: the search for people to follow, opened from the follow tree's first row. A
 // text goes to the service's user search ("confirm" with a text, or Return, also without one);
 // the people found are listed with the follow list's rows, whose double click opens their
-// homepage. Replies are shown in the order they come; a failed one leaves the list as it was.
+// homepage. Only the newest search's reply fills the list (a "confirm" without a text clears
+// it and drops the replies still to come); a failed one leaves the list as it was.
 // One window at a time (registered as "AddFollowsForm"). UI thread, but for the reply handler,
 // which only reads and posts.
 #pragma once
@@ -32,8 +33,9 @@ class AddFollowsForm : public nim_comp::WindowEx {
  private:
   bool OnClicked(ui::EventArgs* args);
   bool OnReturn(ui::EventArgs* args);
-  void OnSearchReply(bool ok, int response_code, const std::string& reply);
+  void OnSearchReply(int search, bool ok, int response_code, const std::string& reply);
 
   ui::RichEdit* edit_search_ = nullptr;
   ui::ListBox* search_list_ = nullptr;
+  int search_ = 0;  // the newest search; a reply of an earlier one is dropped
 };

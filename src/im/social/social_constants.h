@@ -1,7 +1,12 @@
 // The social lists' vocabulary: reply keys, skin files, control names and log lines.
 #pragma once
 
+#include "ui/http/http_service.h"
+
 namespace social {
+
+// The rows' pictures (avatars and category icons) in the download cache.
+inline constexpr HttpResourceType kRowPictureResource = HttpResourceType(2);
 
 // Keys of the follow and fans replies ("result"."list" elements).
 namespace key {
@@ -29,6 +34,22 @@ inline constexpr char kGodIconsSearch[] = "god_icons";
 inline constexpr wchar_t kFriendItemSkin[] = L"ruzerazo/friend_list_item.xml";
 inline constexpr wchar_t kLoadMoreSkin[] = L"ruzerazo/load_more_item.xml";
 inline constexpr wchar_t kNickName[] = L"nickName";
+inline constexpr wchar_t kHeadImage[] = L"head_image";
+inline constexpr wchar_t kAgeGender[] = L"hbox_age_gender";
+inline constexpr wchar_t kGender[] = L"gender";
+inline constexpr wchar_t kAge[] = L"age";
+inline constexpr wchar_t kGodIcons[] = L"god_icons";
+inline constexpr wchar_t kSign[] = L"sign";
+inline constexpr wchar_t kTimeHint[] = L"timeHint";
+inline constexpr wchar_t kIsFriend[] = L"isFriend";
+inline constexpr wchar_t kIcon[] = L"icon";
+inline constexpr wchar_t kIconItemSkin[] = L"ruzerazo/icon_item.xml";
+inline constexpr wchar_t kMaleColour[] = L"blue_gender";
+inline constexpr wchar_t kFemaleColour[] = L"pink_gender";
+inline constexpr wchar_t kMaleSign[] = L"white_male.png";
+inline constexpr wchar_t kFemaleSign[] = L"white_female.png";
+inline constexpr wchar_t kFollowedText[] = L"已关注";
+inline constexpr wchar_t kFollowText[] = L"关注";
 inline constexpr wchar_t kLoadMore[] = L"loadMore";
 inline constexpr wchar_t kLoad[] = L"load";
 inline constexpr wchar_t kLoadingPic[] = L"loading_pic";

@@ -1,5 +1,7 @@
 #include "im/social/user_profile_form.h"
 
+#include "im/social/user_homepage_form.h"
+
 #include "api/endpoints.h"
 #include "api/reply_parser.h"
 #include "app/log/log.h"
@@ -34,6 +36,7 @@ constexpr wchar_t kFemaleColour[] = L"pink_gender";
 constexpr wchar_t kMaleSign[] = L"white_male.png";
 constexpr wchar_t kFemaleSign[] = L"white_female.png";
 constexpr char kMale[] = "1";
+constexpr std::int64_t kHomepageDelayUs = 1000000;
 
 template <typename T>
 T* FindIn(ui::Window* window, const wchar_t* name) {
@@ -73,6 +76,7 @@ void UserProfileForm::InitWindow() {
       }));
   avatar_ = FindIn<ImageView>(this, L"iv_avatar");
   follow_ = FindIn<ui::Button>(this, L"follow");
+  if (follow_) follow_border_ = follow_->GetBorderColor();
   name_ = FindIn<ui::Label>(this, L"name");
   age_gender_ = FindIn<ui::Box>(this, L"hbox_age_gender");
   gender_ = FindIn<ui::Control>(this, L"gender");
@@ -84,6 +88,7 @@ void UserProfileForm::InitWindow() {
   handle_box_ = FindIn<ui::Box>(this, L"handle_box");
   categories_ = FindIn<ui::Label>(this, L"lb_cat");
   xiamai_ = FindIn<ui::Control>(this, L"xiamai");
+  chat_ = FindIn<ui::Control>(this, L"chat");
 }
 
 void UserProfileForm::SetMemberInfo(const Member& member, ActionCallback callback) {
@@ -91,35 +96,49 @@ void UserProfileForm::SetMemberInfo(const Member& member, ActionCallback callbac
   action_callback_ = std::move(callback);
   const bool self = member_.token == AppContext::GetInstance()->GetToken();
   if (follow_) follow_->SetVisible(!self);
+  // A private chat is offered with anybody but oneself; the owner of the action callback opens it.
+  if (chat_) chat_->SetVisible(!self);
   if (reward_) reward_->SetVisible(member_.seated);
-  // Leaving one's own seat: the member is the viewer and sits on a seat or the host seat.
-  if (xiamai_) xiamai_->SetVisible(self && member_.seated);
-  api::GetUserSimpleProfile(member_.token, ToWeakCallback([this](bool ok, int code, const std::string& reply) {
-                              OnGetProfileReply(ok, code, reply);
+  // Leaving one's own seat: the member is the viewer, on a guest seat or the host seat.
+  if (xiamai_) xiamai_->SetVisible(self && (member_.on_seat || member_.self_host));
+  // The earlier member's fields and rights go at once, and so does his reply still to come.
+  info_ = UserCardInfo{};
+  FillProfileFields();
+  RebuildActions();
+  const int request = ++profile_request_;
+  api::GetUserSimpleProfile(member_.token, ToWeakCallback([this, request](bool ok, int code, const std::string& reply) {
+                              OnGetProfileReply(request, ok, code, reply);
                             }));
 }
 
-void UserProfileForm::OnGetProfileReply(bool ok, int response_code, const std::string& reply) {
+void UserProfileForm::OnGetProfileReply(int request, bool ok, int response_code, const std::string& reply) {
   QLOG_APP(kLogProfileReply) << ok << response_code << MaskSecretsForLog(reply);
   Json::Value result;
   std::string code;
   std::string msg;
   if (!ParseReply(ok, reply, result, true, code, msg)) return;
-  PostTask(kThreadUI, ToWeakCallback([this, result] { ShowProfile(result); }));
+  PostTask(kThreadUI, ToWeakCallback([this, request, result] {
+             if (request == profile_request_) ShowProfile(result);
+           }));
 }
 
 void UserProfileForm::ShowProfile(const Json::Value& result) {
   info_ = ReadUserCardInfo(result);
+  // The grid follows the member's rights, set with him: built again here, it would take away
+  // the button a click is on its way to.
   FillProfileFields();
-  RebuildActions();
 }
 
 void UserProfileForm::FillProfileFields() {
   if (name_) name_->SetUTF8Text(info_.nickname);
   if (avatar_) {
-    const std::wstring path = GetHttpResourcePath(kCardAvatarResource, member_.token + kAvatarIdSuffix,
-                                                  ThumbUrl64(info_.avatar));
-    if (!path.empty()) avatar_->SetImagePath(path);
+    if (info_.avatar.empty()) {
+      avatar_->SetImagePath(L"");
+    } else {
+      const std::wstring path = GetHttpResourcePath(kCardAvatarResource, member_.token + kAvatarIdSuffix,
+                                                    ThumbUrl64(info_.avatar));
+      if (!path.empty()) avatar_->SetImagePath(path);
+    }
   }
   if (id_) id_->SetUTF8Text("ID : " + info_.wekNo);
   if (sign_) sign_->SetUTF8Text(info_.sign);
@@ -134,7 +153,10 @@ void UserProfileForm::FillProfileFields() {
     if (info_.isFollowed == 1) {
       ShowFollowed();
     } else {
+      // A card refilled for someone not followed takes clicks again, in the skin's colours.
       follow_->SetText(kFollow);
+      follow_->SetEnabled(true);
+      if (follow_->GetBorderColor() != follow_border_) follow_->SetBorderColor(follow_border_);
     }
   }
   if (vip_) {
@@ -179,8 +201,8 @@ bool UserProfileForm::OnClicked(ui::EventArgs* args) {
     return false;
   }
   if (name == L"homepage") {
-    // The homepage window comes with the social lists' work; until then the card only closes.
-    QLOG_APP(L"UserProfileForm: the homepage is not built yet");
+    // A second later, when the card is gone: the task holds its own copy of the token.
+    PostDelayedTask(kThreadUI, [token = member_.token] { UserHomepageForm::Show(token); }, kHomepageDelayUs);
     Close(1);
     return false;
   }

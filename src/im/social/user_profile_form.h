@@ -28,8 +28,12 @@ class UserProfileForm : public nim_comp::WindowEx {
     std::string token;
     bool text_muted = false;
     bool seat_muted = false;
-    bool seated = false;
+    bool seated = false;  // on the host seat or a guest seat: "reward"
     bool seat_lockable = false;
+    // As the room session sees them: the member on a guest seat, the viewer on the host seat.
+    // The viewer's own card offers to leave his seat ("xiamai") when either holds.
+    bool on_seat = false;
+    bool self_host = false;
   };
 
   // Refills the open card, or opens one with `parent`, and shows it centred.
@@ -55,7 +59,7 @@ class UserProfileForm : public nim_comp::WindowEx {
 
  private:
   bool OnClicked(ui::EventArgs* args);
-  void OnGetProfileReply(bool ok, int response_code, const std::string& reply);
+  void OnGetProfileReply(int request, bool ok, int response_code, const std::string& reply);
   void OnFollowReply(bool ok, int response_code, const std::string& reply);
   void OnFollowDone();
   void FillProfileFields();
@@ -64,6 +68,8 @@ class UserProfileForm : public nim_comp::WindowEx {
 
   Member member_;
   UserCardInfo info_;
+  int profile_request_ = 0;  // the newest profile request; an earlier one's reply is dropped
+  std::wstring follow_border_;  // the skin's border colour of "follow"
   ImageView* avatar_ = nullptr;
   ui::Button* follow_ = nullptr;
   ui::Label* name_ = nullptr;
@@ -77,6 +83,7 @@ class UserProfileForm : public nim_comp::WindowEx {
   ui::Box* handle_box_ = nullptr;
   ui::Label* categories_ = nullptr;
   ui::Control* xiamai_ = nullptr;
+  ui::Control* chat_ = nullptr;
   nbase::StdClosure unregister_download_;
   ActionCallback action_callback_;
   std::vector<CardAction> actions_;

@@ -8,10 +8,16 @@
 #include <string>
 #include <vector>
 
+#include <json/value.h>
+
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
 #include "ui/window/window_ex.h"
+
+// The reasons of a reason-list reply's "result", in order: only the non-empty "reason" texts of
+// its objects (a result that is no array gives none).
+std::vector<std::string> ReadBlackReasons(const Json::Value& result);
 
 class InBlackDetailForm : public nim_comp::WindowEx {
  public:
@@ -38,6 +44,8 @@ class InBlackDetailForm : public nim_comp::WindowEx {
  private:
   void FetchReasons();
   bool OnClick(ui::EventArgs* args);
+  // A reason row was clicked (the row in wParam): its reason is the choice.
+  bool OnReasonClick(ui::EventArgs* args);
 
   const std::string template_;
   std::string token_;

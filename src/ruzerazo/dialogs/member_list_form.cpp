@@ -83,7 +83,7 @@ bool MemberListForm::OnRowClick(ui::EventArgs* args) {
     return true;
   }
   kind_.remove(room_id_, token, ToWeakCallback([this, token](bool ok, int code, const std::string& reply) {
-           QLOG_APP(kLogListReply) << kind_.log_name << ok << code << MaskSecretsForLog(reply);
+           QLOG_APP(kLogListReply) << kind_.remove_log_name << ok << code << MaskSecretsForLog(reply);
            Json::Value result;
            std::string mcode;
            std::string msg;

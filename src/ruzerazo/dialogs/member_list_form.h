@@ -24,6 +24,7 @@ class MemberListForm : public nim_comp::WindowEx {
     std::wstring title;
     int row_kind = 0;
     const wchar_t* log_name = L"";
+    const wchar_t* remove_log_name = L"";  // the removal's reply line
     std::wstring remove_button;
     std::function<void(const std::string& room_id, const ReplyCallback&)> fetch;
     std::function<void(const std::string& room_id, const std::string& token, const ReplyCallback&)> remove;

@@ -1,8 +1,14 @@
 #include "ruzerazo/dialogs/room_dialogs_impl.h"
 
-#include "app/log/log.h"
 #include "ruzerazo/dialogs/admin_setting_form.h"
 #include "ruzerazo/dialogs/black_list_setting_form.h"
+#include "ruzerazo/dialogs/buy_radio_seat_form.h"
+#include "ruzerazo/dialogs/da_shang_form.h"
+#include "ruzerazo/dialogs/dispatch_order_form.h"
+#include "ruzerazo/dialogs/edit_ruzerazo.h"
+#include "ruzerazo/dialogs/guard_rank_form.h"
+#include "ruzerazo/dialogs/stop_dispatch_order_form.h"
+#include "ruzerazo/dialogs/score_order_form.h"
 #include "ruzerazo/dialogs/host_setting_form.h"
 #include "ruzerazo/dialogs/in_black_detail_form.h"
 #include "ruzerazo/dialogs/speaker_setting_form.h"
@@ -10,7 +16,6 @@
 
 namespace {
 
-constexpr wchar_t kLogNotBuilt[] = L"RoomDialogs::{0}: the window is not built yet";
 // Caption, system menu, sizing frame, minimise box.
 constexpr ui::UINT kDialogStyle = 0x00CE0000;
 
@@ -35,6 +40,33 @@ void Raise(nim_comp::WindowEx* window) {
 
 class ProgramRoomDialogs final : public RoomDialogs {
  public:
+  void ShowDispatchOrder(ui::WindowHandle parent, const Json::Value& categories,
+                         std::function<void(const DispatchOrderRequest&)> start,
+                         std::function<void()> cancel) override {
+    ShowNew(new DispatchOrderForm(categories, std::move(start), std::move(cancel)), parent);
+  }
+  void ShowStopDispatchOrder(ui::WindowHandle parent, std::function<void(const std::string&)> stop) override {
+    StopDispatchOrderForm::ShowForm(parent, std::move(stop));
+  }
+  void ShowGuardRank(ui::WindowHandle parent, const std::string& host_token) override {
+    if (auto* form = OpenWindow<GuardRankForm>(GuardRankForm::kClassName)) {
+      // A ranking left open for an earlier host would show another host's guards.
+      if (form->host_token() == host_token) {
+        Raise(form);
+        return;
+      }
+      form->Close(1);
+    }
+    ShowNew(new GuardRankForm(host_token), parent);
+  }
+  void ShowBuyRadioSeat(ui::WindowHandle parent, const OwnSeatState* seat) override {
+    BuyRadioSeatForm::ShowForm(parent, seat);
+  }
+  void ShowScoreOrder(ui::WindowHandle parent, const std::string& room_id, const std::string& order_id) override {
+    ScoreOrderForm::ShowForm(parent, room_id, order_id);
+  }
+  void ShowEditRoom(ui::WindowHandle parent) override { EditRuzeRazo::ShowForm(parent, nullptr); }
+
   void ShowSpeakerSetting(ui::WindowHandle parent, const std::vector<RoomMember>& candidates,
                           ui::EventCallback row_click, ui::EventCallback row_menu) override {
     auto* form = OpenWindow<SpeakerSettingForm>(SpeakerSettingForm::kClassName);
@@ -82,8 +114,18 @@ class ProgramRoomDialogs final : public RoomDialogs {
     form->set_result_callback(std::move(chosen));
   }
 
-  void ShowDaShang(ui::WindowHandle, int, const std::string&, const std::vector<RoomMember>&) override {
-    QLOG_APP(kLogNotBuilt) << L"ShowDaShang";
+  void ShowDaShang(ui::WindowHandle parent, int room_template, const std::string& token,
+                   const std::vector<RoomMember>& recipients) override {
+    if (auto* form = OpenWindow<DaShangForm>(DaShangForm::kClassName)) {
+      form->SetRecipients(token, recipients);
+      Raise(form);
+      return;
+    }
+    auto* form = new DaShangForm(room_template);
+    if (!form->Create(parent, DaShangForm::kClassName, kDialogStyle, 0, true, {})) return;
+    form->SetRecipients(token, recipients);
+    form->CenterWindow();
+    if (ui::IsWindow(form->GetHWND())) form->ShowWindowCmd(ui::SW_SHOWNORMAL);
   }
 };
 

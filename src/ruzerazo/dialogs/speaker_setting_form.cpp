@@ -11,7 +11,8 @@ std::wstring SpeakerSettingForm::GetSkinFolder() { return names::kSkinFolder; }
 std::wstring SpeakerSettingForm::GetSkinFile() { return names::kSpeakerFormSkin; }
 
 void SpeakerSettingForm::InitWindow() {
-  member_list_ = dynamic_cast<ui::ListBox*>(FindControl(names::kMemberList));
+  GetRoot()->AttachBubbledEvent(ui::kEventClick, ToWeakCallback([this](ui::EventArgs* e) { return OnClick(e); }));
+  member_list_ = dynamic_cast<ui::ListBox*>(FindControl(names::kGuardList));
   empty_tip_ = dynamic_cast<ui::Label*>(FindControl(names::kEmptyTip));
 }
 
@@ -25,7 +26,13 @@ void SpeakerSettingForm::SetMemberList(const std::vector<RoomMember>& members, u
     ui::GlobalManager::FillBox(row, member_item_names::kSkin);
     row->InitControls();
     row->SetMember(member);
-    row->set_row_click_callback(click);
+    // The rows end their clicks' bubbling: the picker closes here once a pick was handed on.
+    row->set_row_click_callback(ToWeakCallback([this, click](ui::EventArgs* args) {
+      const bool picked = args && args->pSender && args->pSender->GetName() == member_item_names::kShangmai;
+      const bool handled = click ? click(args) : false;
+      if (picked) Close(names::kCloseCodeDialog);
+      return handled;
+    }));
     row->set_row_menu_callback(menu);
     member_list_->Add(row);
   }
@@ -33,3 +40,10 @@ void SpeakerSettingForm::SetMemberList(const std::vector<RoomMember>& members, u
 }
 
 size_t SpeakerSettingForm::row_count() const { return member_list_ ? member_list_->GetCount() : 0; }
+
+bool SpeakerSettingForm::OnClick(ui::EventArgs* args) {
+  if (args && args->pSender && args->pSender->GetName() == member_item_names::kShangmai) {
+    Close(names::kCloseCodeDialog);
+  }
+  return true;
+}

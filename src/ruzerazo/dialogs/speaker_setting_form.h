@@ -1,6 +1,7 @@
 // SpeakerSettingForm: the host's picker of a member for an empty seat. One member row (kind 6)
 // per candidate; the rows' clicks and menu choices go to the room window's callbacks, which
-// carry the member chosen onto a free seat. Raised again with a new list, it shows that list.
+// carry the member chosen onto a free seat; a pick closes the picker. Raised again with a new
+// list, it shows that list.
 // UI thread only.
 #pragma once
 
@@ -27,6 +28,8 @@ class SpeakerSettingForm : public nim_comp::WindowEx {
   size_t row_count() const;
 
  private:
+  bool OnClick(ui::EventArgs* args);
+
   ui::ListBox* member_list_ = nullptr;
   ui::Label* empty_tip_ = nullptr;
 };

@@ -1,5 +1,5 @@
 // The password of the room in use: the lobby sets it on each accepted enter reply, the create
-// reply empties it, the room's password-changed message replaces it, the room edit dialog
+// reply (an owner's room reopened) sets it, the room's password-changed message replaces it, the room edit dialog
 // shows it. Any thread.
 #pragma once
 

@@ -100,7 +100,14 @@ void EmojiManager::OnGetRoomEmojiCount(bool ok, int response_code, const std::st
     std::lock_guard<std::mutex> guard(lock_);
     get_new_emoji_ = std::move(get_new_emoji);
     emoji_count_ = emoji_count;
-    bought_emoji_ids_.insert(bought_emoji_ids_.end(), bought.begin(), bought.end());
+    // The reply lists what is held now: a purchase that ran out drops out, so its emoji is
+    // offered for sale again instead of being refused (8056) for ever.
+    bought_emoji_ids_.clear();
+    for (std::string& id : bought) {
+      if (std::find(bought_emoji_ids_.begin(), bought_emoji_ids_.end(), id) == bought_emoji_ids_.end()) {
+        bought_emoji_ids_.push_back(std::move(id));
+      }
+    }
   }
   if (unlocked_new) PostToast(keys::kNewEmojiToast);
 }

@@ -46,6 +46,6 @@ class EmojiManager : public nbase::SupportWeakCallback {
   mutable std::mutex lock_;
   std::string get_new_emoji_ = "0";
   int emoji_count_ = 0;
-  // Every "emojiId" of every "buyEmojis" received, in arrival order; never emptied.
+  // The "emojiId"s of the last allowance reply's "buyEmojis", each once, in reply order.
   std::vector<std::string> bought_emoji_ids_;
 };

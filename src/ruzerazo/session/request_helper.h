@@ -12,7 +12,8 @@ class RequestHelper : public nbase::SupportWeakCallback {
 
   // Asks the service to remove a kicked user from the room `room_id` (the current room's
   // room_id): api::SeverKickOut with the user's seat index as decimal text ("-1" off seat) and
-  // the room's template as decimal text. The reply is only logged.
+  // the room's template as decimal text. The reply is logged; a failure is toasted
+  // ("服务器连接失败", "数据解析错误" or the service's "msg") and logged as an error.
   void SeverKickOut(const std::string& room_id, const std::string& user_token,
                     const std::string& seat_index, const std::string& templet);
 

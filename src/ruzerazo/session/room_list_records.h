@@ -9,6 +9,8 @@
 struct GuardLevels {
   GuardLevels() = default;
   explicit GuardLevels(const Json::Value& object);
+  // A level's text means a seat held: the service sends "0" for none.
+  static bool Held(const std::string& level) { return !level.empty() && level != "0"; }
 
   std::string gold;
   std::string silver;

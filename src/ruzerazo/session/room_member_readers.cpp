@@ -1,5 +1,8 @@
 #include "ruzerazo/session/room_member_readers.h"
 
+#include <algorithm>
+#include <set>
+
 #include "common/json/json_fields.h"
 #include "common/json/json_read.h"
 #include "common/json/json_write.h"
@@ -51,6 +54,41 @@ RoomMember RoomMemberFromSdk(const nim_ruzerazo::RuzeRazoMemberInfo& info) {
   member.temp_muted = info.temp_mute_;
   member.enter_time = info.enter_timetag_;
   return member;
+}
+
+std::vector<nim_ruzerazo::RuzeRazoMemberInfo> RecordsAnswering(
+    int64_t room_id, const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& records,
+    const std::vector<std::string>& asked) {
+  std::vector<nim_ruzerazo::RuzeRazoMemberInfo> answering;
+  std::set<std::string> taken;
+  for (const auto& record : records) {
+    if (record.room_id_ != 0 && record.room_id_ != room_id) continue;
+    const std::string& account = record.account_id_;
+    if (account.empty() || std::find(asked.begin(), asked.end(), account) == asked.end()) continue;
+    if (RoomMemberFromSdk(record).token != account || !taken.insert(account).second) continue;
+    answering.push_back(record);
+  }
+  return answering;
+}
+
+std::vector<RoomMember> RoomMembersFromUsers(const Json::Value& result) {
+  std::vector<RoomMember> members;
+  std::set<std::string> taken;
+  if (!result.isArray()) return members;
+  for (const Json::Value& user : result) {
+    if (!user.isObject()) continue;
+    RoomMember member = RoomMemberFromUser(user);
+    if (member.token.empty() || !taken.insert(member.token).second) continue;
+    members.push_back(std::move(member));
+  }
+  return members;
+}
+
+std::optional<nim_ruzerazo::RuzeRazoMemberInfo> RecordAnswering(
+    int64_t room_id, const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& records, const std::string& token) {
+  auto answering = RecordsAnswering(room_id, records, {token});
+  if (answering.empty()) return std::nullopt;
+  return std::move(answering.front());
 }
 
 RoomMember RoomMemberFromUser(const Json::Value& user) {

@@ -4,6 +4,11 @@
 
 #include <json/value.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "login/records/account_info.h"
 #include "login/records/room_info.h"
 #include "platform/nim/wrapper/nim_ruzerazo.h"
@@ -17,8 +22,22 @@ void ParseRoomMemberExt(const Json::Value& ext, RoomMember& out);
 // nick and avatar. `temp_muted` and `enter_time` come from the SDK either way.
 RoomMember RoomMemberFromSdk(const nim_ruzerazo::RuzeRazoMemberInfo& info);
 
+// The records of a by-ids member answer that speak of the members asked for in this room, in
+// their order, one per account: a record of another room (one that names none is taken as this
+// room's), of an account not asked for, or whose extension names another token is dropped, so an
+// answer naming others never marks, caches or lists anyone under a token asked for.
+std::vector<nim_ruzerazo::RuzeRazoMemberInfo> RecordsAnswering(
+    int64_t room_id, const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& records,
+    const std::vector<std::string>& asked);
+// The one record of `token` in such an answer, if any.
+std::optional<nim_ruzerazo::RuzeRazoMemberInfo> RecordAnswering(
+    int64_t room_id, const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& records, const std::string& token);
+
 // A user object of the HTTP API (admin and host lists).
 RoomMember RoomMemberFromUser(const Json::Value& user);
+// The users of such a list's "result", in order: an element that is no object or names no token
+// is skipped (it would stand for everybody whose token is unknown), a token listed again too.
+std::vector<RoomMember> RoomMembersFromUsers(const Json::Value& result);
 
 // The own enter extension for the room: `account` and `room` as the enter call sends them.
 void BuildRoomEnterExt(const AccountInfo& account, const RoomInfo& room, Json::Value& out);

@@ -38,6 +38,7 @@ inline constexpr wchar_t kLogOpenReply[] = L"OpenRuzeRazo ret ={0}, response_cod
 inline constexpr wchar_t kLogTokenError[] = L"OnRuzeRazoRequestEnterCallback error: error id={0}";
 inline constexpr wchar_t kLogEnterError[] = L"RuzeRazo::Enter error";
 inline constexpr wchar_t kLogStaleAnswer[] = L"RuzeRazo: answer of a left room dropped: {0}";
+inline constexpr wchar_t kLogOlderListAnswer[] = L"RuzeRazo: answer older than the list held dropped: {0}";
 inline constexpr wchar_t kLogMemberIncomplete[] = L"Member Info not complete, will fetch from NIM";
 inline constexpr wchar_t kLogMemberNotCached[] = L"GetMemberInfo from cache failed, will fetch from NIM: {0}";
 inline constexpr wchar_t kLogFetchMember[] = L"FetchMember code={0} room id={1} ";

@@ -175,7 +175,8 @@ void RuzeRazoManager::OnRoomCreated(uint64_t generation, const RoomInfo& room) {
     impl_->room_info = room;
   }
   impl_->room_id.store(room.chat_room_id);
-  SetCurrentRoomPassword("");
+  // The owner's room keeps its password across a reopen: the edit window shows it and saves it.
+  SetCurrentRoomPassword(room.password);
   if (!IsOpenableTemplate(room.templet)) {
     ReportIfCurrent(*impl_, generation, texts::kTemplateNotOpen);
     return;
@@ -346,7 +347,7 @@ bool RuzeRazoManager::EnterChatRoomLocked() {
 void RuzeRazoManager::OnRoomOpened() {
   {
     std::lock_guard guard(impl_->lock);
-    impl_->free_gift_seconds.clear();
+    impl_->free_gifts.Clear();
   }
   FetchGifts();
   FetchFreeGifts();

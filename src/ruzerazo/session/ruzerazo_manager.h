@@ -26,6 +26,8 @@
 #include "login/records/room_info.h"
 #include "platform/base/callback.h"
 #include "platform/nim/wrapper/nim_ruzerazo.h"
+#include "ruzerazo/session/records/free_gift_countdowns.h"
+#include "ruzerazo/session/records/gift_info.h"
 #include "ruzerazo/session/records/room_member.h"
 #include "ruzerazo/session/room_list_records.h"
 #include "voice/audio_service.h"
@@ -132,6 +134,10 @@ class RuzeRazoManager : public nbase::SupportWeakCallback,
   bool IsAdmin(const std::string& token) const;
   std::vector<RoomMember> GetAdminList() const;
   bool IsInHostList(const std::string& token) const;
+  // A copy of the host list, by token, taken under the lists' lock.
+  std::map<std::string, RoomMember> GetHostMap() const;
+  // Takes a host off the list held here (the service removed him).
+  void EraseHost(const std::string& token);
   std::vector<GuardRankModel> GetGuardRankList() const;
   // Radio rooms only (template 4); level 1 gold, 2 silver, 3 bronze.
   bool HasGuardLevel(const std::string& token, int level) const;
@@ -157,7 +163,14 @@ class RuzeRazoManager : public nbase::SupportWeakCallback,
   // `now_seconds` on the monotonic scale of RoomStateClockNow.
   bool IsRoomInfoRefreshDue(int64_t now_seconds);
 
-  // ---- Free gifts (UI thread).
+  // ---- Free gifts (UI thread unless said otherwise).
+  // Any thread: the free gifts as listed, kept for the panel, each waiting its 300 s from now
+  // (a gift no longer listed has no countdown); the once-a-second refresh starts on the UI
+  // thread while a room is open.
+  void SetFreeGifts(std::vector<GiftInfo> gifts);
+  // The clock the countdowns run on: the steady clock unless a caller brings its own. The
+  // countdowns running start again on it.
+  void SetFreeGiftClock(FreeGiftCountdowns::Now now);
   // Seconds left, -1 for a gift without a countdown.
   int GetFreeGiftCountdown(const std::string& gift_id) const;
   // Back to 300 s; an id without a countdown is ignored.
@@ -185,7 +198,8 @@ class RuzeRazoManager : public nbase::SupportWeakCallback,
   void StartFreeGiftTimer();
   void OnFreeGiftTick();
   // The reply callback of a list request of the current road: logs `log_line`, parses with
-  // toasts, and hands "result" to `apply` when it was accepted and the road is still current.
+  // toasts, and hands "result" to `apply` when it was accepted, the road is still current and no
+  // later request of the same list (the same `log_line`) has been applied.
   std::function<void(bool, int, const std::string&)> ListReply(
       const wchar_t* log_line, std::function<void(const Json::Value&)> apply);
 

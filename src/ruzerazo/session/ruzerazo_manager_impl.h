@@ -12,6 +12,7 @@
 #include "login/records/room_info.h"
 #include "platform/base/callback.h"
 #include "platform/nim/wrapper/nim_ruzerazo.h"
+#include "ruzerazo/session/records/free_gift_countdowns.h"
 #include "ruzerazo/session/records/room_member.h"
 #include "ruzerazo/session/room_list_records.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
@@ -66,8 +67,16 @@ struct RuzeRazoManager::Impl {
   std::map<std::string, RoomMember> host_map;
   std::vector<GuardRankModel> guard_rank_list;
   RoomNotice room_notice;
-  std::map<std::string, int> free_gift_seconds;
+  FreeGiftCountdowns free_gifts{std::chrono::seconds(kFreeGiftWaitSeconds)};
   FreeGiftListener free_gift_listener;
+
+  // ---- The order of list answers. Replies of one list may arrive in any order (the service
+  // answers side by side): one asked before the last applied would bring back the list that one
+  // replaced. Each list (by its log line) numbers its requests; `list_order_lock` is held from
+  // the check through the apply, and is taken before `lock`, never after it.
+  std::mutex list_order_lock;
+  std::map<const wchar_t*, uint64_t> list_asked;
+  std::map<const wchar_t*, uint64_t> list_applied;
 
   bool IsCurrent(uint64_t generation) const { return road_open.load() && road.load() == generation; }
   RoomInfo Room() const {

@@ -52,7 +52,7 @@ std::vector<GiftInfo> ReadGifts(const Json::Value& result) {
   return gifts;
 }
 
-bool HeldLevel(const std::string& text) { return !text.empty() && text != "0"; }
+bool HeldLevel(const std::string& text) { return GuardLevels::Held(text); }
 
 }  // namespace
 
@@ -106,14 +106,14 @@ void RuzeRazoManager::FetchMember(const std::string& token) {
   const int64_t room_id = impl_->room_id.load();
   nim_ruzerazo::RuzeRazo::GetMembersByIdsOnlineAsync(
       room_id, {token},
-      ToWeakCallback([this](int64_t reply_room, int code,
+      ToWeakCallback([this, token](int64_t reply_room, int code,
                             const std::vector<nim_ruzerazo::RuzeRazoMemberInfo>& members) {
         QLOG_APP(texts::kLogFetchMember) << code << reply_room;
         if (code != nim_ruzerazo::kResSuccess || reply_room != impl_->room_id.load() ||
             members.empty()) {
           return;
         }
-        for (const auto& info : members) CacheMember(RoomMemberFromSdk(info));
+        if (auto info = RecordAnswering(reply_room, members, token)) CacheMember(RoomMemberFromSdk(*info));
       }));
 }
 
@@ -122,7 +122,12 @@ void RuzeRazoManager::FetchMember(const std::string& token) {
 std::function<void(bool, int, const std::string&)> RuzeRazoManager::ListReply(
     const wchar_t* log_line, std::function<void(const Json::Value&)> apply) {
   const uint64_t generation = impl_->road.load();
-  return ToWeakCallback([this, generation, log_line, apply = std::move(apply)](
+  uint64_t asked = 0;
+  {
+    std::lock_guard order(impl_->list_order_lock);
+    asked = ++impl_->list_asked[log_line];
+  }
+  return ToWeakCallback([this, generation, asked, log_line, apply = std::move(apply)](
                             bool ok, int code, const std::string& reply) {
     QLOG_APP(log_line) << ok << code << MaskSecretsInReply(reply);
     Json::Value result;
@@ -133,14 +138,20 @@ std::function<void(bool, int, const std::string&)> RuzeRazoManager::ListReply(
       QLOG_APP(texts::kLogStaleAnswer) << log_line;
       return;
     }
+    std::lock_guard order(impl_->list_order_lock);
+    uint64_t& applied = impl_->list_applied[log_line];
+    if (asked < applied) {
+      QLOG_APP(texts::kLogOlderListAnswer) << log_line;
+      return;
+    }
+    applied = asked;
     apply(result);
   });
 }
 
 void RuzeRazoManager::FetchAdminList() {
   api::GetAdminList(impl_->Room().room_id, ListReply(texts::kLogAdminList, [this](const Json::Value& result) {
-    std::vector<RoomMember> admins;
-    for (const Json::Value& user : JsonElements(result)) admins.push_back(RoomMemberFromUser(user));
+    std::vector<RoomMember> admins = RoomMembersFromUsers(result);
     {
       std::lock_guard guard(impl_->lock);
       for (const RoomMember& admin : admins) {
@@ -167,10 +178,7 @@ std::vector<RoomMember> RuzeRazoManager::GetAdminList() const {
 void RuzeRazoManager::FetchHostList() {
   api::GetHostList(impl_->Room().room_id, ListReply(texts::kLogHostList, [this](const Json::Value& result) {
     std::map<std::string, RoomMember> hosts;
-    for (const Json::Value& user : JsonElements(result)) {
-      RoomMember host = RoomMemberFromUser(user);
-      hosts[host.token] = std::move(host);
-    }
+    for (RoomMember& host : RoomMembersFromUsers(result)) hosts[host.token] = std::move(host);
     std::lock_guard guard(impl_->lock);
     impl_->host_map = std::move(hosts);
   }));
@@ -179,6 +187,16 @@ void RuzeRazoManager::FetchHostList() {
 bool RuzeRazoManager::IsInHostList(const std::string& token) const {
   std::lock_guard guard(impl_->lock);
   return impl_->host_map.count(token) != 0;
+}
+
+std::map<std::string, RoomMember> RuzeRazoManager::GetHostMap() const {
+  std::lock_guard guard(impl_->lock);
+  return impl_->host_map;
+}
+
+void RuzeRazoManager::EraseHost(const std::string& token) {
+  std::lock_guard guard(impl_->lock);
+  impl_->host_map.erase(token);
 }
 
 void RuzeRazoManager::FetchGuardRank() {
@@ -308,17 +326,28 @@ void RuzeRazoManager::FetchGifts() {
 
 void RuzeRazoManager::FetchFreeGifts() {
   api::GetFreeRoomGifts(ListReply(texts::kLogFreeGifts, [this](const Json::Value& result) {
-    std::vector<GiftInfo> gifts = ReadGifts(result);
-    {
-      std::lock_guard guard(impl_->lock);
-      for (GiftInfo& gift : gifts) {
-        gift.free = 1;
-        impl_->free_gift_seconds[gift.id] = kFreeGiftWaitSeconds;
-      }
-    }
-    PostTask(kThreadUI, ToWeakCallback([this] { StartFreeGiftTimer(); }));
-    AppContext::GetInstance()->SetFreeGiftList(std::move(gifts));
+    SetFreeGifts(ReadGifts(result));
   }));
+}
+
+void RuzeRazoManager::SetFreeGifts(std::vector<GiftInfo> gifts) {
+  {
+    std::lock_guard guard(impl_->lock);
+    impl_->free_gifts.Clear();
+    for (GiftInfo& gift : gifts) {
+      gift.free = 1;
+      impl_->free_gifts.Start(gift.id);
+    }
+  }
+  PostTask(kThreadUI, ToWeakCallback([this] { StartFreeGiftTimer(); }));
+  AppContext::GetInstance()->SetFreeGiftList(std::move(gifts));
+}
+
+void RuzeRazoManager::SetFreeGiftClock(FreeGiftCountdowns::Now now) {
+  std::lock_guard guard(impl_->lock);
+  FreeGiftCountdowns countdowns(std::chrono::seconds(kFreeGiftWaitSeconds), std::move(now));
+  for (const auto& [id, seconds] : impl_->free_gifts.All()) countdowns.Start(id);
+  impl_->free_gifts = std::move(countdowns);
 }
 
 void RuzeRazoManager::StartFreeGiftTimer() {
@@ -333,10 +362,7 @@ void RuzeRazoManager::OnFreeGiftTick() {
   FreeGiftListener listener;
   {
     std::lock_guard guard(impl_->lock);
-    for (auto& [id, seconds] : impl_->free_gift_seconds) {
-      seconds = std::max(0, seconds - 1);
-      ticked.emplace_back(id, seconds);
-    }
+    ticked = impl_->free_gifts.All();
     listener = impl_->free_gift_listener;
   }
   // Outside the lock: the panel's listener may ask for a countdown.
@@ -346,14 +372,12 @@ void RuzeRazoManager::OnFreeGiftTick() {
 
 int RuzeRazoManager::GetFreeGiftCountdown(const std::string& gift_id) const {
   std::lock_guard guard(impl_->lock);
-  const auto it = impl_->free_gift_seconds.find(gift_id);
-  return it == impl_->free_gift_seconds.end() ? -1 : it->second;
+  return impl_->free_gifts.SecondsLeft(gift_id);
 }
 
 void RuzeRazoManager::ResetFreeGiftCountdown(const std::string& gift_id) {
   std::lock_guard guard(impl_->lock);
-  const auto it = impl_->free_gift_seconds.find(gift_id);
-  if (it != impl_->free_gift_seconds.end()) it->second = kFreeGiftWaitSeconds;
+  impl_->free_gifts.Restart(gift_id);
 }
 
 void RuzeRazoManager::SetFreeGiftListener(FreeGiftListener listener) {

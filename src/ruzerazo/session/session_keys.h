@@ -24,6 +24,8 @@ inline constexpr wchar_t kLogGetRoomEmojiCount[] =
     L"GetRoomEmojiCount ret = {0} response_code = {1} reply = {2}";
 inline constexpr wchar_t kLogSeverKickOut[] =
     L"SeverKickOut ret = {0} response_code = {1} reply = {2}";
+inline constexpr wchar_t kLogSeverKickOutFailed[] =
+    L"SeverKickOut failed: response_code = {0} code = {1} msg = {2}";
 
 // Take-away row.
 inline constexpr wchar_t kRowNickname[] = L"nickname_label";

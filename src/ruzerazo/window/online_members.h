@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ruzerazo/session/records/room_member.h"
@@ -26,12 +27,17 @@ class OnlineMembers {
   std::optional<size_t> Remove(const std::string& token);
   bool Contains(const std::string& token) const;
   // Sorts the members again under the roles as they answer now; true when the order changed.
-  bool Rebuild();
+  // `new_index_of`, when given, gets for each former position the member's new one.
+  bool Rebuild(std::vector<std::optional<size_t>>* new_index_of = nullptr);
   // The list's order: `a` is listed before `b`.
   bool ListedBefore(const RoomMember& a, const RoomMember& b) const;
   const std::vector<RoomMember>& members() const { return members_; }
   size_t size() const { return members_.size(); }
-  void Clear() { members_.clear(); }
+  void Clear() {
+    members_.clear();
+    ranks_.clear();
+    tokens_.clear();
+  }
 
   static bool IsSuperManager(const RoomMember& member);
 
@@ -46,8 +52,16 @@ class OnlineMembers {
  private:
   std::optional<size_t> Find(const std::string& token) const;
 
+  // The order of two listed members by their ranks, their tokens breaking ties.
+  static bool RankedBefore(const RoomMemberRank& a, const std::string& token_a, const RoomMemberRank& b,
+                           const std::string& token_b);
+
   RoomRoles roles_;
   std::vector<RoomMember> members_;
+  // Each member's rank as the roles answered when he was listed or the order last rebuilt.
+  std::vector<RoomMemberRank> ranks_;
+  // The tokens of `members_`, to tell a listed member at once.
+  std::unordered_set<std::string> tokens_;
   uint64_t query_serial_ = 0;
   // Members gone, each with the last query serial sent before he left.
   std::map<std::string, uint64_t> departed_after_;

@@ -26,6 +26,12 @@ struct OwnSeatState {
   // seen drops the guard flags and records; true when it did.
   bool FollowHost(const std::string& host_token);
   const std::string& guard_host() const { return guard_host_; }
+  // A successful guard-seat reply for `host_token`: the records replace the old ones and the three
+  // flags follow them exactly (a seat that expired on the server no longer counts). A reply for
+  // another host than the one on the host seat now is dropped; false then.
+  bool ApplyGuardSeats(const std::string& host_token, std::vector<GuardSeatRecord> records);
+  // The first record of that level, or null.
+  const GuardSeatRecord* FindGuardSeat(int seat_type) const;
 
  private:
   // The host the guard flags and records belong to.

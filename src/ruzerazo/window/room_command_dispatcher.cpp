@@ -137,12 +137,10 @@ void RoomCommandDispatcher::ClearSeat(SeatView& seat) {
   const SeatContext ctx = Context();
   seat.ClearUser(ctx);
   if (window_.RoomTemplate() == room_template::kBlindDate && seat.index != kHostSeatIndex) {
+    // Outside the prepare section a seat left empty is locked like those the round closed.
+    seat.CloseForRound(ctx);
     if (ctx.self_host) {
-      if (seats_.section() == blind_date_section::kSelect) {
-        seat.SetLocked(ctx);
-      } else {
-        window_.UpdateStartButton();
-      }
+      if (seats_.section() == blind_date_section::kPrepare) window_.UpdateStartButton();
     } else if (seat.kind == (ctx.self_male ? seat_kind::kFemale : seat_kind::kMale)) {
       // An emptied seat of the other sex is closed to this viewer.
       seat.SetLocked(ctx);

@@ -13,7 +13,12 @@
 
 #include "platform/ui/core/event.h"
 #include "platform/ui/window/window.h"
+#include <json/value.h>
+
+#include "api/dispatch_order_request.h"
 #include "ruzerazo/session/records/room_member.h"
+
+struct OwnSeatState;
 
 class RoomDialogs {
  public:
@@ -37,6 +42,26 @@ class RoomDialogs {
   // The gift panel with its recipients: the host and the seated guests, `token` chosen.
   virtual void ShowDaShang(ui::WindowHandle parent, int room_template, const std::string& token,
                            const std::vector<RoomMember>& recipients) = 0;
+
+  // The start dialog of a dispatch order, a new one each time, with the categories of the
+  // category reply; its start button hands the request to `start` and closes it, its close
+  // button calls `cancel`.
+  virtual void ShowDispatchOrder(ui::WindowHandle, const Json::Value& /*categories*/,
+                                 std::function<void(const DispatchOrderRequest&)> /*start*/,
+                                 std::function<void()> /*cancel*/) {}
+  // The stop dialog: the chosen reason ("reward", "success", "discard") goes to `stop`. One at a
+  // time: an open one is raised and keeps its callback.
+  virtual void ShowStopDispatchOrder(ui::WindowHandle, std::function<void(const std::string&)> /*stop*/) {}
+  // The guard ranking of the host; an open ranking is raised when it is the same host's, else
+  // replaced.
+  virtual void ShowGuardRank(ui::WindowHandle, const std::string& /*host_token*/) {}
+  // The guard-seat purchase: reads the held flags and records through `seat` while it builds.
+  virtual void ShowBuyRadioSeat(ui::WindowHandle, const OwnSeatState* /*seat*/) {}
+  // The boss's rating of the order, a new dialog each time.
+  virtual void ShowScoreOrder(ui::WindowHandle, const std::string& /*room_id*/, const std::string& /*order_id*/) {}
+  // The room edit window of the current room (title, notice, welcome, password); an open one is
+  // raised.
+  virtual void ShowEditRoom(ui::WindowHandle) {}
 };
 
 // Replaces the registered dialogs (null: none).

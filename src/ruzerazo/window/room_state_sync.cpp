@@ -191,6 +191,12 @@ void RoomStateSync::StartRoundCharm() {
   window_.StartRoundCharmRequest();
 }
 
+void RoomStateSync::OnRoundCharmLoaded() {
+  if (start_status_ != start_status::kRoundCharmRequested) return;
+  SetStartStatus(start_status::kLoaded, true);
+  window_.HideLoadingCover();
+}
+
 void RoomStateSync::ApplyMasterSeat() {
   const std::string my_token = window_.MyToken();
   const bool was_host = window_.IsSelfHost();
@@ -266,8 +272,10 @@ void RoomStateSync::ApplySeatEntry(size_t n) {
     if (window_.GetMemberInfo(entry.token, member)) {
       dispatcher_.SetSeatMember(seat, member);
     } else {
-      // Never the previous occupant under the new one's name: empty until the member arrives.
+      // Never the previous occupant under the new one's name: empty until the member arrives,
+      // and meanwhile shown as the round shows an empty seat.
       if (seat.occupied()) dispatcher_.ClearSeat(seat);
+      seat.CloseForRound(dispatcher_.Context());
       pending_.insert(entry.token);
     }
   }

@@ -72,6 +72,8 @@ class RoomStateSync {
   void OnCommandApplied(const std::string& epoch, int version);
   // Applies a room state's "data"; false when it equals the last one (nothing touched).
   bool Apply(const Json::Value& data);
+  // The blind-date round's charm was loaded: 3 -> 4 (logged), and the loading cover goes.
+  void OnRoundCharmLoaded();
   // The new host takes down seated users whom the IM SDK reports offline.
   void TakeDownAbsentSeatUsers();
   // A member record arrived in the cache: seats and wait lists waiting for it are filled.

@@ -9,6 +9,7 @@
 #include "login/login_callback.h"
 #include "ruzerazo/session/room_window_link.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
+#include "ruzerazo/window/gift_player/gift_player_link.h"
 #include "ruzerazo/window/ruzerazo_form_names.h"
 #include "ui/http/http_service.h"
 #include "ui/msgbox/msgbox.h"
@@ -25,6 +26,10 @@ RuzeRazoForm::RuzeRazoForm(bool is_create, const RoomInfo& room)
   seats_.ApplyTemplate(room_template_);
   wait_lists_.ApplyTemplate(room_template_);
   AttachRoomWindow({.room = this, .open = this, .port = this});
+  gift_player_ = std::make_unique<GiftPlayerLink>();
+  // Heading a ranking was about the room left: this room's lists or 402/403 say it anew.
+  AppContext::GetInstance()->SetCharmTop(false);
+  AppContext::GetInstance()->SetRicherTop(false);
 }
 
 RuzeRazoForm::~RuzeRazoForm() {
@@ -110,6 +115,7 @@ void RuzeRazoForm::OnQuitBoxResult(QuitBoxRet ret, QuitType type) {
 }
 
 ui::LRESULT RuzeRazoForm::OnDestroy(ui::UINT uMsg, ui::WPARAM wParam, ui::LPARAM lParam, bool& bHandled) {
+  CloseEmojiForm();
   retired_rows_.clear();
   retired_before_slice_ = 0;
   return nim_comp::WindowEx::OnDestroy(uMsg, wParam, lParam, bHandled);

@@ -37,18 +37,24 @@
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/controls/tab_box.h"
 #include "ruzerazo/session/records/red_packet_info.h"
+#include "ruzerazo/window/red_packet_list.h"
+#include "ruzerazo/session/records/room_emoji.h"
 #include "ruzerazo/session/records/room_member.h"
 #include "ruzerazo/session/records/room_state.h"
 #include "ruzerazo/session/room_window_port.h"
 #include "ruzerazo/session/ruzerazo_callback.h"
 #include "ruzerazo/session/seat_index_manager.h"
+#include "ruzerazo/window/blind_date_round.h"
 #include "ruzerazo/window/custom_message_dispatcher.h"
+#include "ruzerazo/window/dispatch_order_state.h"
+#include "ruzerazo/window/order_rating_target.h"
 #include "ruzerazo/window/drain_budget.h"
 #include "ruzerazo/window/drain_item_costs.h"
 #include "ruzerazo/window/link_error_series.h"
 #include "ruzerazo/window/message_lists_state.h"
 #include "ruzerazo/window/online_members.h"
 #include "ruzerazo/window/own_seat_state.h"
+#include "ruzerazo/window/rank_lists_state.h"
 #include "ruzerazo/window/room_clock.h"
 #include "ruzerazo/window/room_collect_state.h"
 #include "ruzerazo/window/room_command_dispatcher.h"
@@ -57,15 +63,19 @@
 #include "ruzerazo/window/room_state_log.h"
 #include "ruzerazo/window/room_state_sync.h"
 #include "ruzerazo/window/room_template_table.h"
+#include "ruzerazo/window/round_charms.h"
 #include "ruzerazo/window/seat_board.h"
 #include "ruzerazo/window/wait_lists.h"
 #include "ui/http/http_resource_type.h"
+#include "ui/msgbox/msgbox.h"
 #include "ui/quit_box/quit_box.h"
 #include "ui/window/window_ex.h"
 
 class UiSeatView;
+class EmojiForm;
 class MemberItem;
 class ImageView;
+class GiftPlayerLink;
 
 class RuzeRazoForm : public nim_comp::WindowEx,
                      public IRuzeRazoCallback,
@@ -155,6 +165,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // The online members were queried for the first time: the load state moves on.
   void OnOnlineMembersQueried();
   int start_status() const { return room_state_sync_.start_status(); }
+  // The room state applied last.
+  const RoomState& room_state() const { return room_state_sync_.room_state(); }
   // The seat widget of a seat of the board, or null while the skin has none.
   UiSeatView* SeatWidget(const SeatView& seat);
   // The order-scoring window; the dialog is not built yet and only logs.
@@ -227,6 +239,10 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ShowSpeakingByUid(unsigned uid) override;
   // One gift to the banner and the animation player.
   void ShowDaShang(const DaShangInfo& gift);
+  // The gift's animation to the player when the download cache holds it (ruzerazo_form_gift_player.cpp).
+  void QueueGiftAnimation(const DaShangInfo& gift);
+  // Any thread: queues the animation on the UI thread.
+  void OnGiftAnimationDownloaded(const std::string& gift_id, const std::wstring& path);
 
   // ---- Message rows (ruzerazo_form_rows.cpp)
   void AddTextMsgRow(const nim_ruzerazo::RuzeRazoMessage& msg);
@@ -257,7 +273,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // The queue the room's messages arrive through (any thread pushes).
   RoomMessageQueue& message_queue() { return message_queue_; }
   bool draining() const { return drain_running_; }
-  const std::vector<RedPacketInfo>& red_packets() const { return red_packets_; }
+  const RedPacketList& red_packets() const { return red_packets_; }
   // ---- Message rows' actions (ruzerazo_form_row_actions.cpp)
   // A row's avatar or name was clicked (the row is in `wParam`): the sender's user card.
   bool OnMsgRowClick(ui::EventArgs* args);
@@ -275,6 +291,10 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void ApplyTemplate();
   void ApplySeatLayout();
   void ShowRedPackets();
+  // A waiting packet grabbed: one request at a time for it; its answer, named by the packet,
+  // comes back to the window (the element may have been built again meanwhile).
+  void GrabRedPacket(const std::string& packet_id);
+  void OnRedPacketGrabbed(const std::string& packet_id, const std::string& reply);
   // The room state arrived: the loading cover goes.
   void HideLoadingCover() override;
   int room_template() const { return room_template_; }
@@ -305,6 +325,9 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // Kicks a member out of the chat room, naming the seat he holds now; with `server_kick` the
   // service is told as well. A kick the IM refuses changes nothing.
   virtual void KickOut(const std::string& token, bool server_kick, const std::string& reason);
+  // UI thread: the IM accepted a kick in `room_id`; an answer of a room other than this one's
+  // changes nothing.
+  void OnKickOutResult(int64_t room_id, const std::string& token, bool server_kick, const std::string& seat_text);
   // Takes a member onto a free seat of his kind (from a wait list, or carried by the host); a
   // member on a seat or already holding a reservation is not taken again.
   virtual void OnAccept(const RoomMember& member, bool from_wait_list);
@@ -363,17 +386,59 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // The audio settings window of the room's engine ("mixed": 1 Zego, 2 Agora).
   void ShowAudioSettings();
 
-  // ---- Later features, logged until they are built (ruzerazo_form_later.cpp)
-  void OnResourceDownloaded(HttpResourceType type, const std::string& id, const std::wstring& path);
-  void ShowEmojiForm();
+  // ---- Rank lists (ruzerazo_form_ranks.cpp): each list asked for at most once every 10 s of
+  // the window's clock; the replies (transport thread) post the rows' rebuild.
   void RequestRoomRicherRank();
   void RequestRoomCharmRank();
-  void RequestResetRoundCharm();
+  void OnRoomRicherRank(bool ok, int code, const std::string& reply);
+  void OnRoomCharmRank(bool ok, int code, const std::string& reply);
+  void ShowRoomRicherRank(const std::vector<DaShangMemberItem>& list);
+  void ShowRoomCharmRank(const std::vector<DaShangMemberItem>& list);
+
+  // ---- Emoji panel (ruzerazo_form_emoji.cpp)
+  // Opens the panel above the face button, or shows the one kept hidden.
+  void ShowEmojiForm();
+  // The panel still standing, or null (it deletes itself when destroyed).
+  EmojiForm* LiveEmojiForm();
+  // The window goes: its panel closes with it.
+  void CloseEmojiForm();
+  void OnGifEmojiChosen(const std::wstring& category, const std::wstring& id);
+  void OnEmojiFormClosed();
+  void OnBuyEmojiConfirmed(MsgBoxRet ret, const RoomEmoji& emoji);
+  void OnSendSpecialEmojiReply(bool ok, int code, const std::string& reply);
+  void OnBuyEmojiReply(bool ok, int code, const std::string& reply);
+
+  // ---- Downloads the cache brings: the header's owner avatar, gift animations (ruzerazo_form_downloads.cpp)
+  void OnResourceDownloaded(HttpResourceType type, const std::string& id, const std::wstring& path);
+
+  // ---- Dispatch orders and guard seats
   void RequestStopDispatchOrder(const std::string& reason);
   void RequestDispatchOrderCategory();
   void ContinueDispatchOrder();
   void ShowGuardRank();
+  // "btn_switch_room": the room edit window, through the registered dialogs.
+  void ShowEditRoom();
   void RequestMyRadioGuardInfo(int seat_index);
+  // ---- The blind-date round (ruzerazo_form_blind_date.cpp)
+  void EnterSelectSection();
+  void EnterPublishSection();
+  void EnterPrepareSection();
+  void DrawSectionBar(int section);
+  // The section button is enabled exactly while a male and a female guest are seated.
+  void UpdateStartButton() override;
+  // The heart boxes of the eight guest seats, once per window.
+  void CollectHeartTargets();
+  // The host ends the round: the round charm is reset, then "18".
+  void RequestResetRoundCharm();
+  void OnSelectCountdownTick();
+  void UpdateSelectCountdown();
+  // The round charm of the room entered (load step 3 to 4), and a gift's share of it.
+  void RequestRoundCharm();
+  void ApplyRoundCharms(bool ok, int code, const std::string& reply);
+  void UpdateSeatCharm(const DaShangInfo& gift);
+  const RoundCharms& round_charms() const { return round_charms_; }
+  int select_countdown() const { return select_countdown_.seconds(); }
+  const std::vector<blind_date::Rect>& heart_targets() const { return heart_targets_; }
   // ---- The user card (ruzerazo_form_profile.cpp)
   // Asks the IM chat room for the member, then opens his card.
   void QueryMemberForProfile(const std::string& token);
@@ -398,6 +463,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   int self_mic_state() const { return self_seat_.mic_state; }
   // The own seat's record; the guard-seat purchase window reads it through this pointer.
   OwnSeatState* self_seat() { return &self_seat_; }
+  // The dispatch order this window started, running or the last one stopped.
+  const DispatchOrderState& dispatch_order() const { return order_; }
   // The seat reservations of the seat picking; cleared by the commands and the room state.
   const SeatIndexManager& seat_reservations() const { return seat_reservations_; }
   SeatIndexManager& seat_reservations() { return seat_reservations_; }
@@ -406,6 +473,9 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // ---- ruzerazo_form_drain.cpp
   // One item the drain took; `force_to_end` is set when the lists must come to their ends.
   virtual void HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end);
+  // ---- ruzerazo_form_blind_date.cpp: a published pick's heart, and the match window.
+  void StartHeartAnimation(int from_seat, int to_seat) override;
+  void ShowMatch(const SeatView& selecting, const SeatView& chosen) override;
 
  private:
   void WaitForMusicService(const std::wstring& chosen, const std::wstring& service,
@@ -422,8 +492,9 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void QueryTempMembers(int64_t offset);
   void AddOnlineMember(const RoomMember& member) override;
   void RemoveOnlineMember(const std::string& token);
+  // Gives the online list its rows from online_members_.
+  void SetUpOnlineList();
   void UpdateOnlineCount();
-  void OnKickOutResult(int64_t room_id, const std::string& token, bool server_kick, const std::string& seat_text);
   void OnBlackReasonChosen(const std::string& token, const std::string& reason);
   void CloseOnLinkLost(const std::wstring& text);
   void OnKickOut();
@@ -482,15 +553,12 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void WaitListsChanged() override;
   // A request arrived while its list was scrolled up: the request counter goes up by one.
   void BumpRequestTip();
-  void MemberSeated(const std::string&) override {}
+  void MemberSeated(const std::string& token) override;
   void EnterSection(int section) override;
-  void UpdateStartButton() override {}
-  void RefreshOrderNo(bool, bool) override {}
+  void RefreshOrderNo(bool fetch_number, bool show_audition_tab) override;
   void ChangeRoomInfo(const std::string& title, const std::string& tag,
                       const std::string& room_template) override;
   void ChangeTemplate(int room_template) override;
-  void StartHeartAnimation(int, int) override {}
-  void ShowMatch(const SeatView&, const SeatView&) override {}
   void ShowRoomTitle(const std::string& name, const std::string& tag) override;
   void ApplyRoleControls() override;
   void StartRoundCharmRequest() override;
@@ -518,7 +586,7 @@ class RuzeRazoForm : public nim_comp::WindowEx,
 
   // ---- Drain, clock and rows' state
   UnreadCounters unread_;
-  std::vector<RedPacketInfo> red_packets_;
+  RedPacketList red_packets_;
   // The time spent in the room counts from StartTimers; the refresh, the online query and the
   // chat's per-second rule read the same monotonic clock.
   RoomClock clock_;
@@ -536,6 +604,8 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   // slice). Only those retired before the running slice are destroyed in it: a row the slice
   // made still has events queued, and deleting it makes the toolkit search the whole queue.
   std::deque<std::unique_ptr<ui::Control>> retired_rows_;
+  // Starts the gift player with the window and stops it with the window.
+  std::unique_ptr<GiftPlayerLink> gift_player_;
   size_t retired_before_slice_ = 0;
   // Destroys the rows retired before this slice while its budget allows; false when some are
   // left.
@@ -646,9 +716,35 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   std::array<std::string, kTemplateTabCount> wait_seat_types_;
   std::vector<nbase::StdClosure> auto_unregister_;
   ui::Label* enter_state_ = nullptr;
-  // A running dispatch order (its own feature starts and ends it).
-  bool order_running_ = false;
-  std::string order_id_;
+  // ---- Rank lists (ruzerazo_form_ranks.cpp)
+  void FillRankList(ui::ListBox* list_box, const std::vector<DaShangMemberItem>& list, int kind);
+  RankThrottle richer_rank_throttle_;
+  RankThrottle charm_rank_throttle_;
+  // The emoji panel; checked against the window registry before each use (LiveEmojiForm).
+  EmojiForm* emoji_form_ = nullptr;
+  // ---- Dispatch orders and the audition list (ruzerazo_form_dispatch.cpp)
+  void ShowDispatchOrderForm(const Json::Value& categories);
+  void RequestStartDispatchOrder(const DispatchOrderRequest& request);
+  void OnDispatchOrderStarted(bool ok, const std::string& reply);
+  void OnDispatchOrderFormCancelled();
+  void ShowStopDispatchOrderForm();
+  void OnDispatchOrderStopped();
+  void StartOrderTicker();
+  void OnOrderTick();
+  void ShowOrderProgress(int h, int m, int s, int pushed);
+  void OnDispatchOrderContinued(bool ok, const std::string& reply, int page, int remaining);
+  void ShowOrderStartBox(const std::wstring& text);
+  void ShowAuditionListHeader(int order_no);
+  bool AddTakeAwayItem(const RoomMember& member);
+  void FillOrderBox(const DispatchOrderRequest& request);
+  DispatchOrderState order_;
+  // The order a boss leaving the boss seat rates (ruzerazo_form_order_rating.cpp).
+  OrderRatingTarget order_rating_;
+  nbase::WeakCallbackFlag order_timer_flag_;
+  std::set<std::string> take_away_tokens_;
+  // ---- Radio guard seats (ruzerazo_form_guard.cpp)
+  void ShowGuardSeatMenu(const std::vector<GuardSeatRecord>& records);
+  void SpeakOnGuardSeatOrBuy(int seat_type);
   // ---- Collecting (ruzerazo_form_collect.cpp)
   void OnCollectDone(bool succeeded);
   RoomCollectState collect_;
@@ -691,7 +787,11 @@ class RuzeRazoForm : public nim_comp::WindowEx,
   void SyncSeatContext();
   void WatchMemberCache();
   OwnSeatState self_seat_;
-  int blind_date_section_ = 0;
+  // ---- The blind-date round (ruzerazo_form_blind_date.cpp); its section is `seats_`'s.
+  blind_date::SelectCountdown select_countdown_;
+  nbase::WeakCallbackFlag select_timer_flag_;
+  std::vector<blind_date::Rect> heart_targets_;
+  RoundCharms round_charms_;
 
   // ---- Custom messages, senders, controls and chat
   CustomMessageDispatcher messages_{*this, message_queue_};

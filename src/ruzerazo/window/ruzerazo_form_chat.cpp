@@ -1,8 +1,10 @@
 // The chat input: the input box's text goes to the room as a text message, one per second of a
 // monotonic clock (the wall clock may jump). The own message shows when the IM service hands it
-// back (the send result), like everybody else's.
+// back (the send result), like everybody else's. The box is read as rich text: line breaks as
+// "\r\n", faces as their tags.
 #include <cwctype>
 
+#include "im/richtext/rich_edit_reading.h"
 #include "platform/base/string_util.h"
 #include "ruzerazo/session/room_message_senders.h"
 #include "ruzerazo/window/ruzerazo_form.h"
@@ -31,7 +33,7 @@ std::wstring TrimBlanks(const std::wstring& text) {
 
 void RuzeRazoForm::SendText() {
   if (!input_edit_) return;
-  const std::wstring text = TrimBlanks(input_edit_->GetText());
+  const std::wstring text = TrimBlanks(nim_comp::GetRichText(input_edit_));
   if (text.empty()) return;
   if (!g_chat_send_limit.TryTake(clock_.NowSeconds())) {
     // The text stays in the box for a later try.

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/scroll_box.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/session/take_away_item.h"
+#include "ruzerazo/window/room_dialogs.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/ruzerazo_form_names.h"
 #include "ruzerazo/window/room_template_numbers.h"
@@ -34,11 +35,12 @@ std::wstring SenderName(const ui::EventArgs* args) {
 constexpr MsgList kAllLists[] = {MsgList::kAll, MsgList::kReward, MsgList::kJinchu, MsgList::kChat};
 
 // The token of the take-away row that holds the check box (the box's parent's parent).
+// The token of the audition row the check box lies in, however deep the row's skin puts it.
 std::string TakeAwayToken(const ui::EventArgs* args) {
-  ui::Control* box = args ? args->pSender : nullptr;
-  ui::Control* parent = box ? box->GetParent() : nullptr;
-  auto* row = parent ? dynamic_cast<TakeAwayItem*>(parent->GetParent()) : nullptr;
-  return row ? row->token() : std::string();
+  for (ui::Control* up = args ? args->pSender : nullptr; up; up = up->GetParent()) {
+    if (auto* row = dynamic_cast<TakeAwayItem*>(up)) return row->token();
+  }
+  return {};
 }
 
 }  // namespace
@@ -60,6 +62,14 @@ void RuzeRazoForm::ClearMessageLists() {
 }
 
 // ---- Handlers -----------------------------------------------------------------------------------
+
+void RuzeRazoForm::ShowEditRoom() {
+  if (auto dialogs = GetRoomDialogs()) {
+    dialogs->ShowEditRoom(GetHWND());
+  } else {
+    QLOG_APP(names::kLogLater) << L"EditRuzeRazo::ShowForm";
+  }
+}
 
 void RuzeRazoForm::InitControls() {
   ShowTopMostButtons();
@@ -97,8 +107,7 @@ bool RuzeRazoForm::OnClick(ui::EventArgs* args) {
     SetTopMost(top_most_);
     ShowTopMostButtons();
   } else if (name == names::kBtnSwitchRoom) {
-    // The room edit dialog comes with the room dialogs.
-    QLOG_APP(names::kLogLater) << L"EditRuzeRazo::ShowForm";
+    ShowEditRoom();
   } else if (name == names::kBtnReward) {
     ShowDaShangForm("");
   } else if (name == names::kBtnSend) {
@@ -114,9 +123,9 @@ bool RuzeRazoForm::OnClick(ui::EventArgs* args) {
   } else if (name == names::kBtnGuardRank) {
     ShowGuardRank();
   } else if (name == names::kBtnStart) {
-    if (blind_date_section_ == blind_date_section::kPrepare) {
+    if (seats_.section() == blind_date_section::kPrepare) {
       SendChangeToSelectSection();
-    } else if (blind_date_section_ == blind_date_section::kSelect) {
+    } else if (seats_.section() == blind_date_section::kSelect) {
       SendChangeToPublishSection();
     }
   } else if (name == names::kBtnReset) {

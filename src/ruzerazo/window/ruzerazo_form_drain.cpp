@@ -149,6 +149,7 @@ void RuzeRazoForm::HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) 
             if (text.message.from_id_ == AppContext::GetInstance()->GetToken()) force_to_end = true;
           },
           [&](OrderMessage& order) {
+            order_rating_.OnOrderMessage(order.data);
             AddOrderMsgRow(order.data);
             force_to_end = true;
           },
@@ -157,6 +158,7 @@ void RuzeRazoForm::HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) 
               money_->SetText(kMoneyPrefix + nbase::UTF8ToWide(gift.gift.total_income));
             }
             ShowDaShang(gift.gift);
+            if (room_template_ == room_template::kBlindDate) UpdateSeatCharm(gift.gift);
             AddGiftMsgRow(gift.gift);
             AddGiftListRow(gift.gift);
             unread_.Add(MsgList::kReward);
@@ -165,7 +167,7 @@ void RuzeRazoForm::HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) 
           [&](MemberInOut& member) { HandleMemberInOut(member.notification); },
           [&](BlindDateResult& result) { AddBlindDateMsgRow(result.command); },
           [&](RedPacket& packet) {
-            red_packets_.emplace_back(packet.data);
+            red_packets_.Add(RedPacketInfo(packet.data), RedPacketList::Clock::now());
             AddRedPacketMsgRow(packet.data);
           },
           [&](Emotion& emotion) {
@@ -195,24 +197,11 @@ void RuzeRazoForm::HandleMemberInOut(const nim_ruzerazo::RuzeRazoNotification& n
     unread_.Add(MsgList::kJinchu);
     return;
   }
-  if (notification.id_ != kMemberLeft) return;
-  RuzeRazoManager* manager = RuzeRazoManager::GetInstance();
-  RoomMember member;
-  const bool found = manager->GetMemberInfo(notification.operator_id_, member);
-  if (found && member.token == my_token_) return;  // the own leave
-  // The host takes him off his seat for everybody ("08"), and the seat is cleared by the account
-  // that left, cached or not.
-  TakeDownLeavingMember(notification.operator_id_);
-  if (found && !member.ext.empty()) {
-    nim_ruzerazo::RuzeRazoNotification copy = notification;
-    copy.ext_ = member.ext;
-    AddEnterLeaveMsgRow(copy);
-    AddEnterLeaveListRow(copy);
-    unread_.Add(MsgList::kJinchu);
-    manager->RemoveCachedMember(notification.operator_id_);
-  }
-  RemoveOnlineMember(notification.operator_id_);
-  if (wait_lists_.Remove(notification.operator_id_)) WaitListsChanged();
+  // A leave did its work as it came (OnMemberOut); its row carries the extension the cache had.
+  if (notification.id_ != kMemberLeft || notification.ext_.empty()) return;
+  AddEnterLeaveMsgRow(notification);
+  AddEnterLeaveListRow(notification);
+  unread_.Add(MsgList::kJinchu);
 }
 
 void RuzeRazoForm::OnClockTick() {
@@ -263,5 +252,6 @@ void RuzeRazoForm::SeatSpeaking(const SeatView& seat) {
 
 void RuzeRazoForm::ShowDaShang(const DaShangInfo& gift) {
   QLOG_APP(kLogGiftBanner) << gift.gift_name << gift.count << gift.user_nickname;
+  QueueGiftAnimation(gift);
   if (auto* banner = dynamic_cast<UiDashangView*>(giftview_)) banner->Feed(gift);
 }

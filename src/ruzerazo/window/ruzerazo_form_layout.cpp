@@ -109,6 +109,7 @@ void RuzeRazoForm::LookUpControls() {
   FindInto(this, msg_list_jinchu_, L"msg_list_jinchu");
   FindInto(this, msg_list_chat_, L"msg_list_chat");
   FindInto(this, online_list_, L"online_list");
+  SetUpOnlineList();
   FindInto(this, week_list_, L"week_list");
   FindInto(this, total_list_, L"total_list");
   FindInto(this, tip_new_msg_all_, L"tip_new_msg_all");
@@ -199,9 +200,4 @@ void RuzeRazoForm::HideLoadingCover() {
   if (box_loading_) box_loading_->SetVisible(false);
   room_state_arrived_ = true;
   ShowEntryState();
-}
-
-void RuzeRazoForm::ShowRedPackets() {
-  // The packet's own element (opening, grabbing) comes with the red-packet dialog.
-  QLOG_APP(names::kLogLater) << L"ShowRedPackets";
 }

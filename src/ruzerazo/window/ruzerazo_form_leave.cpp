@@ -81,8 +81,4 @@ void RuzeRazoForm::CloseRoomByOwner() {
       }));
 }
 
-void RuzeRazoForm::StopRunningDispatchOrder() {
-  if (order_running_ && !order_id_.empty()) RequestStopDispatchOrder("");
-}
-
 void RuzeRazoForm::CloseFinally() { Close(names::kCloseCodeFinal); }

@@ -16,6 +16,7 @@
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/items/member_item.h"
+#include "ruzerazo/window/items/online_member_rows.h"
 #include "ruzerazo/window/ruzerazo_form_names.h"
 #include "ui/msgbox/msgbox.h"
 
@@ -67,8 +68,31 @@ void RuzeRazoForm::OnMemberIn(const nim_ruzerazo::RuzeRazoNotification& notifica
 }
 
 void RuzeRazoForm::OnMemberOut(const nim_ruzerazo::RuzeRazoNotification& notification) {
-  messages_.OnMemberOut(notification);
-  RemoveOnlineMember(CustomMessageDispatcher::DepartedToken(notification));
+  if (notification.id_ != nim_ruzerazo::kNotificationMemberOut) {
+    messages_.OnMemberOut(notification);
+    RemoveOnlineMember(CustomMessageDispatcher::DepartedToken(notification));
+    return;
+  }
+  // A leave changes the seats, the lists and the cache as it comes, in order with the room
+  // commands and enters that come beside it; only its row waits in the message queue. Done as
+  // the row was drained (half a second or more later), it undid what came meanwhile: a member
+  // whose link was renewed (out and in again) lost his cache entry and his row in the online
+  // list, and a seat given him after he came back.
+  const std::string& token = notification.operator_id_;
+  RuzeRazoManager* manager = RuzeRazoManager::GetInstance();
+  RoomMember member;
+  const bool found = manager->GetMemberInfo(token, member);
+  if (token.empty() || token == my_token_ || (found && member.token == my_token_)) return;  // the own leave
+  // The row names him as the cache knew him; one it did not know gets none.
+  nim_ruzerazo::RuzeRazoNotification row = notification;
+  row.ext_ = found ? member.ext : std::string();
+  messages_.OnMemberOut(row);
+  // The host takes him off his seat for everybody ("08"), and the seat is cleared by the account
+  // that left, cached or not.
+  TakeDownLeavingMember(token);
+  if (found) manager->RemoveCachedMember(token);
+  RemoveOnlineMember(token);
+  if (wait_lists_.Remove(token)) WaitListsChanged();
 }
 
 void RuzeRazoForm::GetOnlineMembers() {
@@ -116,10 +140,15 @@ void RuzeRazoForm::OnMembersFetched(int64_t room_id, int code,
   const bool usable = code == names::kCodeOk && room_id == RuzeRazoManager::GetInstance()->GetRoomId();
   int64_t last_enter_time = 0;
   if (usable) {
+    // More than was asked for: every record is still read, and the paging goes on after them.
+    if (members.size() > static_cast<size_t>(names::kOnlinePageSize)) {
+      QLOG_WAR(names::kLogLongMembersPage) << room_id << members.size();
+    }
     for (const auto& info : members) {
       // The page goes on after its last record, whether he is still here or not.
       last_enter_time = info.enter_timetag_;
-      if (info.online_state_ == 0) continue;
+      // Listed only when said to be here, and not as a member of another room.
+      if (info.online_state_ != 1 || (info.room_id_ != 0 && info.room_id_ != room_id)) continue;
       const RoomMember member = RoomMemberFromSdk(info);
       // A member who left since the query was sent stays out: his leave is newer.
       if (member.token.empty() || online_members_.LeftSince(member.token, serial)) continue;
@@ -148,38 +177,38 @@ void RuzeRazoForm::AddOnlineMember(const RoomMember& member) {
     online_members_.Update(member);
     return;
   }
-  if (online_list_) online_list_->AddAt(NewMemberRow(member, kMemberItemOnline), *index);
+  // The rows made after it follow their members down; only the new member's row is filled.
+  if (online_list_) online_list_->RowInserted(*index);
   UpdateOnlineCount();
+}
+
+void RuzeRazoForm::SetUpOnlineList() {
+  if (!online_list_) return;
+  // A room may hold a thousand members: the list makes the rows in view only, in the members'
+  // order as OnlineMembers keeps it.
+  online_list_->SetRowFactory(std::make_unique<OnlineMemberRows>(
+      online_members_, [this] { return NewMemberRow(RoomMember(), kMemberItemOnline); }));
 }
 
 void RuzeRazoForm::RemoveOnlineMember(const std::string& token) {
   if (token.empty()) return;
   online_members_.NoteDeparture(token);
-  // The member and his row are each found by his token: a row out of step with the set must
-  // not make the leave take another member's row.
-  const bool listed = online_members_.Remove(token).has_value();
-  bool row_removed = false;
-  if (online_list_) {
-    const std::wstring name = nbase::UTF8ToWide(token);
-    for (size_t i = 0; i < online_list_->GetCount(); ++i) {
-      if (online_list_->GetItemAt(i)->GetName() != name) continue;
-      online_list_->RemoveAt(i);
-      row_removed = true;
-      break;
-    }
-  }
-  if (listed || row_removed) UpdateOnlineCount();
+  // The rows show the members as the set holds them: a leave changes the set, the rows follow.
+  const auto index = online_members_.Remove(token);
+  if (!index) return;
+  if (online_list_) online_list_->RowRemoved(*index);
+  UpdateOnlineCount();
 }
 
 void RuzeRazoForm::RebuildOnlineList() {
-  if (!online_members_.Rebuild() || !online_list_) return;
-  // Rows follow the members' new order, built afresh rather than moved one by one.
-  online_list_->RemoveAll();
-  for (const RoomMember& member : online_members_.members()) online_list_->Add(NewMemberRow(member, kMemberItemOnline));
+  std::vector<std::optional<size_t>> moves;
+  if (!online_members_.Rebuild(&moves) || !online_list_) return;
+  // Each row made follows its member to his new place and keeps its look; only its marks change.
+  online_list_->RowsMoved(moves);
 }
 
 void RuzeRazoForm::UpdateOnlineCount() {
-  const size_t count = online_list_ ? online_list_->GetCount() : online_members_.size();
+  const size_t count = online_members_.size();
   ui::ListBox* waits[kWaitListCount] = {wait_list_, wait_list1_, wait_list2_};
   auto rows = [](ui::ListBox* list) { return list ? list->GetCount() : size_t{0}; };
   QLOG_APP(names::kLogOnlineCount) << count << wait_titles_[0] << rows(waits[0]) << wait_titles_[1] << rows(waits[1])

@@ -64,6 +64,7 @@ inline constexpr wchar_t kLogCloseCommand[] = L"cmd::CloseRoom ---- ret {0} code
 inline constexpr wchar_t kLogCloseRequest[] = L"api::CloseRuzeRazo ---- ret {0} code {1} reply ---- {2} ";
 inline constexpr wchar_t kLogFixedMembers[] =
     L"GetOnlineMembers roomId = {0}, memberNum = {1}, error_code = {2}";
+inline constexpr wchar_t kLogLongMembersPage[] = L"GetOnlineMembers roomId = {0}, page of {1} over its limit";
 inline constexpr wchar_t kLogTempMembers[] = L"GetOnlineMembers roomId = {0}， error_code = {1}";
 inline constexpr wchar_t kLogOnlineCount[] = L"UpdateOnlineCount: AllCount = {0}, {1} = {2}, {3} = {4}, {5} = {6}";
 inline constexpr wchar_t kLogForeignEnter[] =
@@ -152,6 +153,8 @@ inline constexpr wchar_t kOptWait1[] = L"opt_wait_1";
 inline constexpr wchar_t kOptWait2[] = L"opt_wait_2";
 inline constexpr wchar_t kOptWait3[] = L"opt_wait_3";
 inline constexpr wchar_t kTakeAwayCheck[] = L"take_away_cb";
+inline constexpr wchar_t kAuditionHeader[] = L"audition_header";
+inline constexpr wchar_t kAuditionHeaderBk[] = L"purple";
 inline constexpr wchar_t kMsgListMenuSkin[] = L"msg_list_menu.xml";
 inline constexpr wchar_t kMenuClearMsg[] = L"clear_msg";
 // A message row's menu: the sender's mute, user card and blacklist.

@@ -8,6 +8,7 @@
 #include "login/context/app_context.h"
 #include "platform/base/string_util.h"
 #include "platform/nim/wrapper/nim_ruzerazo.h"
+#include "ruzerazo/session/room_member_readers.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/ruzerazo_form_names.h"
@@ -43,9 +44,9 @@ void RuzeRazoForm::OnProfileMemberFetched(int64_t room_id, const std::string& to
   // Only the record of the member asked for counts: an answer naming another says nothing of him.
   bool online = false;
   bool muted = false;
-  if (!members.empty() && members.front().account_id_ == token) {
-    online = members.front().online_state_ == 1;
-    muted = members.front().temp_mute_;
+  if (auto info = RecordAnswering(room_id, members, token)) {
+    online = info->online_state_ == 1;
+    muted = info->temp_mute_;
   }
   PostTask(kThreadUI, ToWeakCallback([this, token, muted, online] { ShowUserProfile(token, muted, online); }));
 }
@@ -75,6 +76,8 @@ void RuzeRazoForm::ShowUserProfile(const std::string& token, bool text_muted, bo
   member.text_muted = text_muted;
   member.seat_muted = seat && seat->host_muted;
   member.seated = IsHost(token) || IsOnSeat(token);
+  member.on_seat = RuzeRazoManager::GetInstance()->IsOnSeat(token);
+  member.self_host = RuzeRazoManager::GetInstance()->IsSelfHost();
   member.seat_lockable = (RuzeRazoManager::GetInstance()->IsRoomOwner() ||
                           RuzeRazoManager::GetInstance()->IsAdmin(my_token_) || IsHost(my_token_)) &&
                          IsOnSeat(token);

@@ -178,7 +178,9 @@ void RuzeRazoForm::SetMemberInBlack(const std::string& token, const std::string&
 }
 
 void RuzeRazoForm::RefreshAdminMarks() {
-  // The request button stays: the owner who opened his own room takes the host seat with it.
+  // The room's open time is the owner's. The request button stays for him too: clicking it is
+  // how he takes the host seat, so hiding it from the window he opened would leave him none.
+  if (start_time_) start_time_->SetFadeVisible(is_create_);
   // The order puts the owner and admins first: the rows follow it, then show the new marks.
   RebuildOnlineList();
   for (ui::ListBox* list : {online_list_, wait_list_, wait_list1_, wait_list2_}) {

@@ -164,7 +164,7 @@ bool RuzeRazoForm::OnSeatClick(ui::EventArgs* args) {
   in.seat = &seat;
   in.own_seat = seats_.FindByToken(my_token_);
   in.room_template = room_template_;
-  in.section = blind_date_section_;
+  in.section = seats_.section();
   in.self_male = AppContext::GetInstance()->GetAccountInfo().gender == names::kMaleGender;
   in.owner = IsOwner();
   switch (seat_actions::PlanSeatClick(in)) {
@@ -214,7 +214,8 @@ bool RuzeRazoForm::OnSeatMenuCommand(ui::EventArgs* args) {
   } else if (item == kKickOutItem) {
     KickOut(seat.token, true, names::kKickReason);
   } else if (item == kDashangItem) {
-    ShowDaShangForm("");
+    // The user on the seat is the one to tip; an empty seat names nobody.
+    ShowDaShangForm(seat.IsOccupied() ? seat.token : "");
   } else if (item == seat_menu::kOtherDownBox) {
     if (seats_.host().IsOccupied()) SendLeaveHostSeat(seats_.host().token);
   } else if (item == seat_menu::kUpSelfBox) {
@@ -312,11 +313,12 @@ void RuzeRazoForm::ShowDaShangForm(const std::string& token) {
     QLOG_APP(kLogNoDialogs) << L"ShowDaShangForm";
     return;
   }
+  // The guest seats in order, then the host seat.
   std::vector<RoomMember> recipients;
-  if (seats_.host().IsOccupied()) recipients.push_back(seats_.host().member);
   for (const SeatView& seat : seats_.guests()) {
     if (seat.IsOccupied()) recipients.push_back(seat.member);
   }
+  if (seats_.host().IsOccupied()) recipients.push_back(seats_.host().member);
   dialogs->ShowDaShang(GetHWND(), room_template_, token, recipients);
 }
 

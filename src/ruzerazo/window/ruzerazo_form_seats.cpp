@@ -41,8 +41,6 @@ constexpr GuardLabel kGuardLabels[] = {
     {L"bronze_seat_name2", 3, L"label_radio_bronze.png", L"label_radio_bronze_empty.png"},
 };
 
-constexpr wchar_t kLogScoreOrder[] = L"ShowScoreOrderForm: order scoring not built yet";
-constexpr wchar_t kLogRoundCharm[] = L"RequestRoundCharm: round charm not built yet";
 constexpr wchar_t kLogOfflineQuery[] = L"TakeDownAbsentSeatUsers query roomId = {0}, error_code = {1}";
 
 }  // namespace
@@ -131,8 +129,6 @@ void RuzeRazoForm::TakeDownLeavingMember(const std::string& operator_id) {
   dispatcher_.RemoveMemberFromSeat(operator_id);
 }
 
-RoomMember RuzeRazoForm::WithRoundCharm(const RoomMember& member) { return member; }
-
 void RuzeRazoForm::PostShowScoreOrderForm() {
   PostTask(kThreadUI, ToWeakCallback([this] { ShowScoreOrderForm(); }));
 }
@@ -140,11 +136,6 @@ void RuzeRazoForm::PostShowScoreOrderForm() {
 // ---- The room state's window work
 
 void RuzeRazoForm::OnOnlineMembersQueried() { room_state_sync_.OnOnlineMembersQueried(); }
-
-void RuzeRazoForm::EnterSection(int section) {
-  blind_date_section_ = section;
-  seats_.SetSection(section);
-}
 
 void RuzeRazoForm::ShowRoomTitle(const std::string& name, const std::string& tag) {
   // A state without a name keeps the title the room record gave.
@@ -156,6 +147,8 @@ void RuzeRazoForm::ShowRoomTitle(const std::string& name, const std::string& tag
 
 void RuzeRazoForm::ApplyRoleControls() {
   const bool host = IsSelfHost();
+  // An order is the host's: whoever leaves the host seat ends his order.
+  if (!host) StopRunningDispatchOrder();
   for (const wchar_t* name : kClearListButtons) {
     if (ui::Control* button = FindControl(name)) button->SetVisible(host);
   }
@@ -166,8 +159,6 @@ void RuzeRazoForm::ApplyRoleControls() {
     if (ui::Control* button = FindControl(kSwitchRoom)) button->SetVisible(true);
   }
 }
-
-void RuzeRazoForm::StartRoundCharmRequest() { QLOG_APP(kLogRoundCharm); }
 
 void RuzeRazoForm::RefreshOnlineCount() { UpdateOnlineCount(); }
 
@@ -186,7 +177,7 @@ void RuzeRazoForm::QueryOffline(const std::vector<std::string>& tokens,
         QLOG_APP(kLogOfflineQuery) << room_id << code;
         if (code != names::kCodeOk || room_id != RuzeRazoManager::GetInstance()->GetRoomId()) return;
         std::set<std::string> online;
-        for (const auto& info : members) {
+        for (const auto& info : RecordsAnswering(room_id, members, tokens)) {
           if (info.online_state_ != 1) continue;
           online.insert(info.account_id_);
           // A member who is here is cached, which also fills his seat.
@@ -211,7 +202,3 @@ void RuzeRazoForm::WatchMemberCache() {
 void RuzeRazoForm::FillPendingSeat(const std::string& token) {
   if (!leaving_) room_state_sync_.OnMemberCached(token);
 }
-
-// ---- Seat actions and senders of other parts of the window
-
-void RuzeRazoForm::ShowScoreOrderForm() { QLOG_APP(kLogScoreOrder); }

@@ -1,12 +1,16 @@
 // The three wait lists as the window shows them: one row per waiting member, named by his
 // token, in the order of the wait-list state, and each shown tab headed by its count.
 #include "platform/base/string_util.h"
+#include "ruzerazo/window/room_template_numbers.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/items/member_item.h"
 
 void RuzeRazoForm::WaitListsChanged() {
   ui::ListBox* boxes[kWaitListCount] = {wait_list_, wait_list1_, wait_list2_};
   ui::Option* tabs[kWaitListCount] = {opt_wait_1_, opt_wait_2_, opt_wait_3_};
+  // In a dispatch-order room the third list box is the running order's audition list: its rows
+  // are not a wait list's, and a wait-list change must not wipe them.
+  if (room_template_ == room_template::kDispatchOrder) boxes[2] = nullptr;
   for (int list = 0; list < kWaitListCount; ++list) {
     if (ui::ListBox* box = boxes[list]) {
       const auto& members = wait_lists_.list(list).members;

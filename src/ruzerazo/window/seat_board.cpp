@@ -69,6 +69,10 @@ bool SeatView::HasUserNumber(unsigned number) const {
   return IsOccupied() && member.wek_no == std::to_string(number);
 }
 
+const wchar_t* SeatView::OpenPicture() const {
+  return kind == seat_kind::kBoss ? seat_look::kBossSeatImage : seat_look::kSeatImage;
+}
+
 std::wstring SeatView::KindName() const {
   if (kind == seat_kind::kMale) return seat_look::kMaleSeatName;
   if (kind == seat_kind::kFemale) return seat_look::kFemaleSeatName;
@@ -138,6 +142,8 @@ bool SeatView::SetUser(const RoomMember& user, const SeatContext& ctx) {
   }
   name_text = prefix + nbase::UTF8ToWide(user.nickname);
   shown_charm = 0;
+  // Whatever the seat showed empty (shut, closed) goes with the user who takes it.
+  picture = OpenPicture();
   shows_avatar = true;
   ShowMemberCharm(user);
   return true;
@@ -146,15 +152,13 @@ bool SeatView::SetUser(const RoomMember& user, const SeatContext& ctx) {
 std::string SeatView::ClearUser(const SeatContext& ctx) {
   std::string old = token;
   if (state != seat_state::kLocked) state = seat_state::kOpen;
-  picture = seat_look::kSeatImage;
+  picture = state == seat_state::kLocked ? seat_look::kShutSeatImage : OpenPicture();
   shows_avatar = false;
   if (!host_muted) {
     self_muted = false;
     mask = false;
   }
   name_text = KindName();
-  if (kind == seat_kind::kBoss) picture = seat_look::kBossSeatImage;
-  if (state == seat_state::kLocked) picture = seat_look::kShutSeatImage;
   charm_text.clear();
   charm_visible = false;
   Reset(ctx);
@@ -177,7 +181,7 @@ void SeatView::SetUnlocked(const SeatContext& ctx) {
   if (state != seat_state::kLocked) return;
   Reset(ctx);
   state = seat_state::kOpen;
-  picture = kind == seat_kind::kBoss ? seat_look::kBossSeatImage : seat_look::kSeatImage;
+  picture = OpenPicture();
   shows_avatar = false;
 }
 
@@ -187,6 +191,11 @@ void SeatView::ShowClosedImage() {
   shows_avatar = false;
 }
 
+void SeatView::CloseForRound(const SeatContext& ctx) {
+  if (!IsGenderSeat(kind) || occupied() || ctx.section == blind_date_section::kPrepare) return;
+  if (state != seat_state::kLocked) SetLocked(ctx);
+}
+
 void SeatView::ApplySeatInfo(const SeatInfo& info, const SeatContext& ctx) {
   if (info.isOpen != kOpen) {
     if (state != seat_state::kLocked) SetLocked(ctx);
@@ -194,13 +203,11 @@ void SeatView::ApplySeatInfo(const SeatInfo& info, const SeatContext& ctx) {
     if (state == seat_state::kLocked) SetUnlocked(ctx);
     if (info.token.empty()) {
       ClearUser(ctx);
-      if (!ctx.self_host && IsGenderSeat(kind)) {
-        // An empty seat of the other sex is closed to the viewer; outside the prepare section
-        // every empty male or female seat is.
-        const bool other_sex = kind == (ctx.self_male ? seat_kind::kFemale : seat_kind::kMale);
-        if (other_sex) ShowClosedImage();
-        if (ctx.section != blind_date_section::kPrepare) SetLocked(ctx);
-      }
+      // An empty seat of the other sex is closed to a guest.
+      const bool other_sex = kind == (ctx.self_male ? seat_kind::kFemale : seat_kind::kMale);
+      if (!ctx.self_host && IsGenderSeat(kind) && other_sex) ShowClosedImage();
+      // The service keeps a seat the round locked open: the lock is the window's.
+      CloseForRound(ctx);
     }
   }
   host_muted = info.isMute == kMuted;
@@ -365,11 +372,49 @@ int SeatBoard::PickFreeSeatOfKind(const std::string& token, int kind,
   return -1;
 }
 
+void SeatBoard::EnterSelectSection() {
+  context_.section = blind_date_section::kSelect;
+  const SeatContext ctx = Context();
+  for (SeatView& seat : guests_) {
+    if (seat.state == seat_state::kOpen) seat.SetLocked(ctx);
+  }
+  // Picks go to the other gender only.
+  const SeatView* own = FindByToken(ctx.my_token);
+  if (!own || own->index == kHostSeatIndex) return;
+  const int own_kind = ctx.self_male ? seat_kind::kMale : seat_kind::kFemale;
+  for (SeatView& seat : guests_) {
+    if (seat.kind == own_kind) seat.ShowUnselectedFrame(true);
+  }
+}
+
+void SeatBoard::EnterPublishSection() {
+  context_.section = blind_date_section::kPublish;
+  const SeatContext ctx = Context();
+  for (SeatView& seat : guests_) {
+    seat.ShowPublishButton(ctx);
+    seat.ShowClosedImage();
+    seat.ShowUnselectedFrame(false);
+  }
+}
+
+void SeatBoard::EnterPrepareSection() {
+  context_.section = blind_date_section::kPrepare;
+  const SeatContext ctx = Context();
+  for (SeatView& seat : guests_) {
+    seat.Reset(ctx);
+    if (seat.state == seat_state::kLocked) seat.SetUnlocked(ctx);
+    if (ctx.self_host || seat.IsOccupied()) continue;
+    if ((seat.kind == seat_kind::kMale && !ctx.self_male) || (seat.kind == seat_kind::kFemale && ctx.self_male)) {
+      seat.ShowClosedImage();
+    }
+  }
+}
+
 bool SeatBoard::HasCouple() const {
   bool male = false;
   bool female = false;
   for (const auto& seat : guests_) {
-    if (!seat.occupied()) continue;
+    if (!seat.IsOccupied()) continue;
     male = male || seat.kind == seat_kind::kMale;
     female = female || seat.kind == seat_kind::kFemale;
   }

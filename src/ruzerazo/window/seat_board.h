@@ -155,6 +155,9 @@ struct SeatView {
   void SetLocked(const SeatContext& ctx);
   void SetUnlocked(const SeatContext& ctx);
   void ShowClosedImage();
+  // A male or female seat left empty outside the prepare section is locked, for every viewer:
+  // the round closed it, and no seat change or room state reopens it before the next prepare.
+  void CloseForRound(const SeatContext& ctx);
   // One seat of the room state: lock, emptiness, mute and (for the host) the selection.
   void ApplySeatInfo(const SeatInfo& info, const SeatContext& ctx);
   void SetMuted(bool on);
@@ -167,6 +170,8 @@ struct SeatView {
 
  private:
   std::wstring KindName() const;
+  // The empty seat's picture of its kind; also what lies under a seated user's avatar.
+  const wchar_t* OpenPicture() const;
 };
 
 class SeatBoard {
@@ -224,6 +229,16 @@ class SeatBoard {
 
   // Whether a male and a female guest seat are both occupied (the blind-date start button).
   bool HasCouple() const;
+
+  // The seats' part of the blind-date sections; each sets the section first.
+  // Select: the empty seats are locked until the next prepare, and a viewer on a guest seat
+  // sees his own gender's seats framed as not selectable.
+  void EnterSelectSection();
+  // Publish: the host's publish buttons, the empty seats shut, no frames.
+  void EnterPublishSection();
+  // Prepare: marks cleared, locked seats reopened; a guest sees only his own gender's empty
+  // seats open.
+  void EnterPrepareSection();
 
  private:
   SeatContext context_;

@@ -1,4 +1,5 @@
 #include "ruzerazo/window/seat_menu_plan.h"
+#include "platform/base/string_util.h"
 #include "ruzerazo/window/room_template_numbers.h"
 
 namespace {
@@ -9,6 +10,29 @@ constexpr int kSeatLocked = 2;
 // Rooms where the host seat's holder is chosen by the owner or an admin.
 bool IsHostChoiceRoom(int room_template) {
   return room_template == room_template::kDispatchOrder || room_template == room_template::kRadio;
+}
+
+// What one may do to another user on the host seat, and which admins one may carry onto it.
+// Kicking and blacklisting follow the user card's rule: the owner on anybody, an admin on
+// neither the owner nor another admin.
+void AddHostSeatActions(const SeatMenuInput& in, bool manager, SeatMenuPlan& plan) {
+  using namespace seat_menu;
+  if (in.host_holder == HostSeatHolder::kOther) {
+    const bool may_remove = in.owner || (in.admin && !in.holder_owner && !in.holder_admin);
+    plan.items.push_back({kDashang, true, kDashangText, kRewardHost});
+    plan.items.push_back({kKickOut, may_remove, kKickOutText, kKickOutHost});
+    plan.items.push_back({kSetBlack, may_remove, kSetBlackText, kBlackHost});
+  }
+  if (!manager || in.host_holder == HostSeatHolder::kSelf) return;
+  int n = 0;
+  for (const SeatMenuAdmin& admin : in.admins) {
+    if (admin.token.empty() || admin.token == in.holder_token || admin.token == in.my_token) continue;
+    SeatMenuItem item{kAdminItemPrefix + std::to_wstring(n++), true, kAdminItemText,
+                      admin.name + L" " + kCarryAdmin};
+    item.data_id = nbase::UTF8ToWide(admin.token);
+    item.made = true;
+    plan.items.push_back(std::move(item));
+  }
 }
 
 SeatMenuPlan HostSeatMenu(const SeatMenuInput& in) {
@@ -35,6 +59,7 @@ SeatMenuPlan HostSeatMenu(const SeatMenuInput& in) {
                     {kMyselfOpt, true, kMyselfText, kUpSelf}};
       break;
   }
+  AddHostSeatActions(in, manager, plan);
   return plan;
 }
 

@@ -26,6 +26,16 @@ inline constexpr wchar_t kMyselfOpt[] = L"myself_opt";
 inline constexpr wchar_t kMyselfText[] = L"text";
 inline constexpr wchar_t kOtherDownBox[] = L"other_down_box";
 inline constexpr wchar_t kOtherDownText[] = L"other_down_text";
+// Host-seat menu items on the host himself, and the admins one may carry onto the seat (one
+// item each, made when the menu opens: the prefix and a number, the admin's token as data id).
+inline constexpr wchar_t kDashang[] = L"dashang";
+inline constexpr wchar_t kDashangText[] = L"dashang_text";
+inline constexpr wchar_t kKickOut[] = L"kick_out";
+inline constexpr wchar_t kKickOutText[] = L"kick_out_text";
+inline constexpr wchar_t kSetBlack[] = L"set_black";
+inline constexpr wchar_t kSetBlackText[] = L"set_black_text";
+inline constexpr wchar_t kAdminItemPrefix[] = L"admin_item_";
+inline constexpr wchar_t kAdminItemText[] = L"admin_item_text";
 // Texts.
 inline constexpr wchar_t kBeUp[] = L"抱上麦";
 inline constexpr wchar_t kUpSelf[] = L"自己上麦";
@@ -37,10 +47,20 @@ inline constexpr wchar_t kSetHost[] = L"设置主播";
 inline constexpr wchar_t kChooseHost[] = L"选择主播";
 inline constexpr wchar_t kDownSelf[] = L"自己下麦";
 inline constexpr wchar_t kTakeDown[] = L"抱下麦";
+inline constexpr wchar_t kRewardHost[] = L"打赏主播";
+inline constexpr wchar_t kKickOutHost[] = L"请出房间";
+inline constexpr wchar_t kBlackHost[] = L"拉黑";
+inline constexpr wchar_t kCarryAdmin[] = L"上主持位";
 }  // namespace seat_menu
 
 // Who holds the host seat, seen from the local user.
 enum class HostSeatHolder { kNobody, kSelf, kOther };
+
+// An admin of the room, as the host-seat menu offers him.
+struct SeatMenuAdmin {
+  std::string token;
+  std::wstring name;  // as shown, already cut to its width
+};
 
 struct SeatMenuInput {
   bool host_seat = false;  // the seat clicked is the host seat
@@ -53,6 +73,11 @@ struct SeatMenuInput {
   bool seat_taken = false; // occupied with a token
   bool seat_muted = false;
   HostSeatHolder host_holder = HostSeatHolder::kNobody;
+  bool holder_owner = false;  // the host seat's holder owns the room
+  bool holder_admin = false;  // ... is an admin of it
+  std::string holder_token;
+  std::string my_token;
+  std::vector<SeatMenuAdmin> admins;  // the room's admins, in list order
 };
 
 struct SeatMenuItem {
@@ -60,6 +85,8 @@ struct SeatMenuItem {
   std::optional<bool> visible;  // nothing: as the menu's skin has it
   std::wstring label;           // the label control inside the item
   std::wstring text;            // empty: the label is not touched
+  std::wstring data_id;         // an item made when the menu opens carries it (the admin's token)
+  bool made = false;            // not in the skin: made when the menu opens
 };
 
 struct SeatMenuPlan {

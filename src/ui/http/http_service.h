@@ -7,9 +7,11 @@
 // Each URL maps to one file in the logged-in account's folder; a file counts only when it
 // decodes as an image. A download lands in the cache only when it arrived whole (HTTP 200) and
 // decodes; then every registered callback is told, once for each (type, id) that asked for it
-// while it ran. Asking again for a URL whose download is running starts no second download.
-// Completions arrive on the UI thread (the SDK wrapper posts them there); the state is guarded
-// so that a caller on another thread is safe too. Callbacks run without the lock held.
+// while it ran or was checked. Asking again for a URL whose download is running starts no second
+// download. Downloads are started, and the arrived files decoded and put in place, on a worker
+// (a list of 500 avatars made their files and decoded them on the UI thread for over a
+// second); completions and the callbacks come on the UI thread (the SDK wrapper posts them). The state is
+// guarded so that a caller on another thread is safe too. Callbacks run without the lock held.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/base/callback.h"
@@ -34,12 +37,15 @@ class HttpService : public nbase::SupportWeakCallback {
   using Downloader = std::function<bool(const std::string& url, const DownloadDone& done)>;
   // The logged-in account, whose data folder holds the cache.
   using AccountSource = std::function<std::string()>;
+  // Runs `check` away from the calling thread, then `reply` back on the calling thread; either
+  // may be dropped when its thread is gone. Empty: both at once on the calling thread.
+  using Worker = std::function<void(nbase::StdClosure check, nbase::StdClosure reply)>;
 
   // The program's cache, downloading through the IM SDK. It knows no account until the login
   // layer calls SetAccountSource; until then nothing is cached or fetched.
   static HttpService* GetInstance();
 
-  HttpService(Downloader downloader, AccountSource account_source);
+  HttpService(Downloader downloader, AccountSource account_source, Worker worker = {});
   ~HttpService() override;
   HttpService(const HttpService&) = delete;
   HttpService& operator=(const HttpService&) = delete;
@@ -60,25 +66,36 @@ class HttpService : public nbase::SupportWeakCallback {
   // avatar is not called for every other row's picture).
   nbase::StdClosure RegDownloadCallbackFor(const std::string& id, const HttpDownloadCallback& callback);
 
+  // How many callbacks are registered: those that hear every arrival, and those of one id each.
+  struct CallbackCounts {
+    size_t every_id = 0;
+    size_t one_id = 0;
+  };
+  CallbackCounts callback_counts() const;
+
   // GetUserAppDataDir(account) + "demo_res/", created when it is not a folder; "" when there
   // is no usable account.
   std::wstring GetCacheDir();
 
  private:
   void OnDownloadComplete(const std::wstring& cache_path, int code, const std::string& file_path);
+  // The checked download leaves the running ones; its requesters are told when it was stored.
+  void OnChecked(const std::wstring& cache_path, bool stored);
   void NotifyArrived(const HttpDownloadTask& task);
   nbase::StdClosure Register(const std::string* id, const HttpDownloadCallback& callback);
   // The callback under `key` when it is still registered.
   std::shared_ptr<HttpDownloadCallback> FindCallback(uint64_t key);
 
   Downloader downloader_;
-  std::mutex mutex_;
+  Worker worker_;
+  mutable std::mutex mutex_;
   AccountSource account_source_;
   // Keys count up, so a stale unregister closure can never remove a later registration.
   std::map<uint64_t, std::shared_ptr<HttpDownloadCallback>> callbacks_;
   // Keys of the callbacks that hear one id only; the others hear every id.
   std::multimap<std::string, uint64_t> keys_by_id_;
   std::map<uint64_t, std::string> id_of_key_;
+  std::set<uint64_t> every_id_keys_;  // the callbacks that hear every id, in order of registration
   uint64_t next_callback_key_ = 1;
   std::map<std::wstring, HttpDownloadTask> downloads_;  // by cache path
 };

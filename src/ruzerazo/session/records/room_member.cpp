@@ -20,21 +20,27 @@ RoomMember::RoomMember(const DaShangInfo& gift)
       vip_status(gift.user_vip_status),
       charm(StringToInt(gift.charm)) {}
 
-bool RoomMember::SortsBefore(const RoomMember& other, const RoomRoles& roles) const {
-  const bool owner_a = Holds(roles.is_owner, token);
-  const bool owner_b = Holds(roles.is_owner, other.token);
-  if (owner_a != owner_b) return owner_a;
-  if (!owner_a) {
-    const bool admin_a = Holds(roles.is_admin, token);
-    const bool admin_b = Holds(roles.is_admin, other.token);
-    if (admin_a != admin_b) return admin_a;
-    if (!admin_a) {
-      const int level_a = StringToInt(vip_level);
-      const int level_b = StringToInt(other.vip_level);
-      if (level_a > 0 || level_b > 0) return level_a > level_b;
-    }
+RoomMemberRank RoomMemberRank::Of(const RoomMember& member, const RoomRoles& roles) {
+  RoomMemberRank rank;
+  rank.owner = Holds(roles.is_owner, member.token);
+  // An owner is ranked as owner alone; the other roles are not asked.
+  if (!rank.owner) rank.admin = Holds(roles.is_admin, member.token);
+  rank.vip_level = StringToInt(member.vip_level);
+  rank.enter_time = member.enter_time;
+  return rank;
+}
+
+bool RoomMemberRank::SortsBefore(const RoomMemberRank& other) const {
+  if (owner != other.owner) return owner;
+  if (!owner) {
+    if (admin != other.admin) return admin;
+    if (!admin && (vip_level > 0 || other.vip_level > 0)) return vip_level > other.vip_level;
   }
   return enter_time > other.enter_time;
+}
+
+bool RoomMember::SortsBefore(const RoomMember& other, const RoomRoles& roles) const {
+  return RoomMemberRank::Of(*this, roles).SortsBefore(RoomMemberRank::Of(other, roles));
 }
 
 bool RoomMember::IsMale() const { return gender == "1"; }

@@ -15,6 +15,21 @@ struct RoomRoles {
   std::function<bool(const std::string& token)> is_admin;
 };
 
+struct RoomMember;
+
+// What the online-member order reads of a member, asked of the roles once: a list of a
+// thousand compares ranks, not roles (each of which asks the room session).
+struct RoomMemberRank {
+  static RoomMemberRank Of(const RoomMember& member, const RoomRoles& roles);
+  // RoomMember::SortsBefore of the members ranked.
+  bool SortsBefore(const RoomMemberRank& other) const;
+
+  bool owner = false;
+  bool admin = false;
+  int vip_level = 0;
+  int64_t enter_time = 0;
+};
+
 struct RoomMember {
   RoomMember() = default;
   // The receiver of a gift.
@@ -49,6 +64,9 @@ struct RoomMember {
   bool is_admin = false;
   int seat_type = -2;  // the seat type asked for; -2 none
   std::vector<std::string> god_icons;
-  std::string status;
+  std::string status;  // a listed host: "1" while his application waits
   int64_t enter_time = 0;
+  // The host window's own mark on its copies: this row offers no carry to the host seat.
+  // Every new record starts without it; a copy keeps it.
+  bool hide_carry = false;
 };

@@ -58,8 +58,7 @@ void MemberItem::InitControls() {
   vip_ = FindSubControl(row_names::kVip);
   god_icons_ = FindRowControl<ui::Box>(this, row_names::kGodIcons);
   if (iv_avatar_) iv_avatar_->SetImagePath(nim_comp::PhotoService::GetInstance()->GetDefaultUserPhoto());
-  // The host setting and host search dialogs mark their rows.
-  ShowRowControlIf(checking_, row_kind_ == kMemberItemHostSetting || row_kind_ == kMemberItemHostSearch);
+  // "checking" stays as the skin has it (hidden): the host dialogs show it on pending hosts only.
 }
 
 void MemberItem::SetMember(const RoomMember& member) {
@@ -70,7 +69,11 @@ void MemberItem::SetMember(const RoomMember& member) {
   ListenForDownload(member.token);
   const std::wstring avatar =
       GetHttpResourcePath(HttpResourceType(kMemberAvatarResource), member.token, ThumbUrl40(member.avatar));
-  if (!avatar.empty() && iv_avatar_) iv_avatar_->SetImagePath(avatar);
+  // A row of the online list shows one member after another: without a picture of his own, the
+  // default one, not the last member's.
+  if (iv_avatar_) {
+    iv_avatar_->SetImagePath(avatar.empty() ? nim_comp::PhotoService::GetInstance()->GetDefaultUserPhoto() : avatar);
+  }
 
   const bool male = member.IsMale();
   if (hbox_age_gender_) {
@@ -97,7 +100,10 @@ void MemberItem::SetMember(const RoomMember& member) {
     if (!path.empty()) icon->SetBkImage(path);
   }
 
-  const std::wstring vip = GetDiamondLevelIconPathByText(member.diamond_vip_level_v2);
+  // A chat-room member's level comes from his extension as vip_level; a user record may carry
+  // only the other field.
+  const std::wstring vip = GetDiamondLevelIconPathByText(
+      member.vip_level.empty() ? member.diamond_vip_level_v2 : member.vip_level);
   if (vip_) {
     if (!vip.empty()) vip_->SetBkImage(vip);
     vip_->SetVisible(!vip.empty());

@@ -28,6 +28,8 @@ class ImageView;
 
 namespace member_item_names {
 inline constexpr wchar_t kSkin[] = L"ruzerazo/member_item.xml";
+// The height of a row, as its skin sets it (the online list places rows it has not made yet).
+inline constexpr int kRowHeight = 48;
 inline constexpr wchar_t kIconSkin[] = L"ruzerazo/icon_item.xml";
 inline constexpr wchar_t kOnlineMenu[] = L"online_item_menu.xml";
 inline constexpr wchar_t kAvatar[] = L"iv_avatar";

@@ -28,6 +28,13 @@ constexpr char kRemoteEmoji[] = "0";
 constexpr wchar_t kStickerFolder[] = L"res/stickers/gif/";
 constexpr wchar_t kStickerType[] = L".gif";
 constexpr char kMaleGender[] = "1";
+constexpr wchar_t kMenuList[] = L"menu_list";
+constexpr wchar_t kMenuItemClass[] = L"menu_item";
+constexpr wchar_t kMenuLabelAttributes[] =
+    L"width=\"stretch\" height=\"32\" font=\"system_12\" normaltextcolor=\"darkcolor\" "
+    L"textpadding=\"12,0,8,0\" mouse=\"false\"";
+// An admin's name in the host-seat menu, in the display width of the room's other short names.
+constexpr int kMenuNameWidth = 8;
 constexpr wchar_t kLogBadEmojiId[] = L"UiSeatView: emoji id \"{0}\" names no sticker";
 constexpr wchar_t kLogForeignEmoji[] = L"UiSeatView: emoji picture {0} is off the service's picture host";
 
@@ -69,6 +76,8 @@ UiSeatView::UiSeatView() {
         OnHttpResourceReady(type, id, path);
       }));
   AttachClick([this](ui::EventArgs* args) { return OnSeatClicked(args); });
+  // The host's publish button is the seat's too: its click goes to the window as "publish".
+  if (publish_) publish_->AttachClick([this](ui::EventArgs* args) { return OnSeatClicked(args); });
   AttachMenu([this](ui::EventArgs* args) { return OnSeatMenu(args); });
   Refresh();
 }
@@ -106,6 +115,9 @@ void UiSeatView::SetCallbacks(ui::EventCallback click, ui::EventCallback menu_co
 bool UiSeatView::OnSeatClicked(ui::EventArgs* args) {
   if (!click_callback_ || !args) return false;
   args->wParam = reinterpret_cast<ui::WPARAM>(this);
+  // The parts stacked on the seat take no mouse, so a click anywhere on it comes from the view
+  // itself: it is a click on the seat, as the window's handler names it.
+  if (args->pSender == this && seat_image_) args->pSender = seat_image_;
   click_callback_(args);
   return false;
 }
@@ -137,6 +149,18 @@ SeatMenuInput UiSeatView::MenuInput() const {
   in.host_holder = host_token.empty()            ? HostSeatHolder::kNobody
                    : host_token == ctx.my_token ? HostSeatHolder::kSelf
                                                 : HostSeatHolder::kOther;
+  in.holder_token = host_token;
+  in.my_token = ctx.my_token;
+  in.holder_owner = !host_token.empty() && host_token == manager->GetRoomInfo().GetOwnerToken();
+  in.holder_admin = !host_token.empty() && manager->IsAdmin(host_token);
+  if (in.host_seat) {
+    for (const RoomMember& admin : manager->GetAdminList()) {
+      const std::wstring name = nbase::UTF8ToWide(admin.nickname.empty() ? admin.token : admin.nickname);
+      std::wstring shown = TruncateToWidth(name, kMenuNameWidth);
+      if (shown.size() < name.size()) shown += L"...";
+      in.admins.push_back({admin.token, std::move(shown)});
+    }
+  }
   return in;
 }
 
@@ -156,14 +180,30 @@ void UiSeatView::ShowHostSeatMenu() {
   OpenMenu(PlanSeatMenu(in));
 }
 
+// An item the skin does not hold, made like its own: the item and its label.
+ui::MenuElement* UiSeatView::MakeMenuItem(ui::ListBox* list, const SeatMenuItem& item) {
+  if (!list) return nullptr;
+  auto* element = new ui::MenuElement;
+  element->SetClass(kMenuItemClass);
+  element->SetName(item.name);
+  element->SetDataID(item.data_id);
+  auto* label = new ui::Label;
+  label->SetName(item.label);
+  label->ApplyAttributeList(kMenuLabelAttributes);
+  element->Add(label);
+  list->Add(element);
+  return element;
+}
+
 void UiSeatView::OpenMenu(const SeatMenuPlan& plan) {
   last_menu_plan_ = plan;
   if (plan.skin.empty() || !GetWindow()) return;
   if (open_menu_) open_menu_->Close();
   auto* menu = new ui::CMenuWnd(GetWindow()->GetHWND());
   if (!menu->Init(plan.skin, ui::GetCursorPos())) return;
+  auto* list = dynamic_cast<ui::ListBox*>(menu->FindControl(kMenuList));
   for (const SeatMenuItem& item : plan.items) {
-    ui::MenuElement* element = menu->FindMenuItem(item.name);
+    ui::MenuElement* element = item.made ? MakeMenuItem(list, item) : menu->FindMenuItem(item.name);
     if (!element) continue;
     if (item.visible) element->SetVisible(*item.visible);
     if (!item.text.empty()) {

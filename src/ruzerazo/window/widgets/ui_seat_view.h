@@ -23,6 +23,8 @@ struct SeatInfo;
 
 namespace ui {
 class CMenuWnd;
+class ListBox;
+class MenuElement;
 }
 
 class UiSeatView : public ui::ButtonTemplate<ui::Box>, public virtual nbase::SupportWeakCallback {
@@ -88,6 +90,7 @@ class UiSeatView : public ui::ButtonTemplate<ui::Box>, public virtual nbase::Sup
   SeatContext Context() const;
   SeatMenuInput MenuInput() const;
   void OpenMenu(const SeatMenuPlan& plan);
+  static ui::MenuElement* MakeMenuItem(ui::ListBox* list, const SeatMenuItem& item);
   std::string DownloadId(const std::string& token) const;
   void UpdateAvatar();
 

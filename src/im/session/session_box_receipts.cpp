@@ -1,0 +1,70 @@
+// SessionBox: read receipts both ways, and the one read mark on the newest own message the
+// peer has read.
+#include "app/log/log.h"
+#include "im/session/bubbles/msg_bubble_item.h"
+#include "im/session/session_box.h"
+#include "im/session/session_constants.h"
+#include "im/session/session_form.h"
+#include "platform/nim/wrapper/nim_msglog.h"
+#include "platform/ui/controls/list_box.h"
+
+namespace session {
+
+namespace names = session_names;
+
+bool SessionBox::IsShownInFront() const {
+  return form_ && form_->active_box() == this && form_->IsActiveWindow() && !form_->IsMinimized() &&
+         form_->IsWindowVisible();
+}
+
+void SessionBox::SendReceiptIfNeeded(bool test_visibility) {
+  if (type_ != nim::kNIMSessionTypeP2P) return;
+  if (test_visibility && !(IsShownInFront() && msg_list_ && msg_list_->IsAtEnd())) return;
+  for (auto it = bubble_list_.rbegin(); it != bubble_list_.rend(); ++it) {
+    if ((*it)->IsOnRight()) continue;
+    const nim::IMMessage msg = (*it)->GetBoundMessage();
+    if (nim::MsgLog::QueryReceiptSent(msg)) return;
+    nim::MsgLog::SendReceiptAsync(msg.ToJsonString(), [](const nim::MessageStatusChangedResult& result) {
+      for (const nim::MessageStatusChanged& change : result.results_)
+        QLOG_APP(names::kLogReceipt) << change.talk_id_ << change.msg_timetag_ << result.rescode_;
+    });
+    return;
+  }
+}
+
+std::vector<MarkCandidate> SessionBox::MarkCandidates() const {
+  std::vector<MarkCandidate> candidates;
+  candidates.reserve(bubble_list_.size());
+  for (auto it = bubble_list_.rbegin(); it != bubble_list_.rend(); ++it) {
+    const nim::IMMessage msg = (*it)->GetBoundMessage();
+    const bool right = (*it)->IsOnRight();
+    candidates.push_back({msg.client_msg_id_, right, static_cast<int>(msg.status_),
+                          right && nim::MsgLog::QueryMessageBeReaded(msg)});
+  }
+  return candidates;
+}
+
+void SessionBox::SetReadMark(const std::string& id) {
+  if (!read_mark_id_.empty() && read_mark_id_ != id) {
+    if (nim_comp::MsgBubbleItem* old = FindBubble(read_mark_id_)) old->ShowStatus(nim::kNIMMsgLogStatusSent);
+  }
+  read_mark_id_ = id;
+  if (id.empty()) return;
+  if (nim_comp::MsgBubbleItem* bubble = FindBubble(id)) bubble->ShowStatus(nim::kNIMMsgLogStatusReceipt);
+}
+
+void SessionBox::ShowReadMark() {
+  const std::string id = FindReadMark(MarkCandidates());
+  if (id.empty()) return;
+  SetReadMark(id);
+  read_mark_found_ = true;
+}
+
+void SessionBox::OnMsgStatusChanged() {
+  const std::string id = FindReadMark(MarkCandidates());
+  if (id.empty()) return;
+  SetReadMark(id);
+  read_mark_found_ = true;
+}
+
+}  // namespace session
