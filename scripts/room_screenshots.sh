@@ -5,16 +5,19 @@
 #
 #   bash scripts/room_screenshots.sh [OUT_DIR [ROOM...]]
 #
-# OUT_DIR defaults to build/room-shots; ROOM is plain, dispatch, blind, radio, gifts or audio
+# OUT_DIR defaults to build/room-shots; ROOM is plain, dispatch, blind, radio, gifts, members, admin, orders, emoji,
+# audio, social (the lobby's rooms page, follow tree, fans, search and a homepage), chat (the conversation window, one and
+# three conversations) or create (the create, edit and password windows)
 # (all by default). TALVO_SHOTS_KEEP=1 keeps the service's and the program's folders (their logs). Needs a build (scripts/build.sh) with the test driver and room_peer, Xvfb and
-# ImageMagick's import (scripts/setup.sh installs them).
+# ImageMagick's import; the gifts section also takes the gift player with xcompmgr when it is installed
+# (scripts/setup.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${TALVO_BUILD_DIR:-build}
 bin=$(realpath "$build_dir/bin")
 out=$(realpath -m "${1:-$build_dir/room-shots}")
 shift || true
-for f in talvo talvo-service room_peer libtalvo_test_driver.so; do
+for f in talvo talvo-service room_peer im_peer libtalvo_test_driver.so; do
   [ -e "$bin/$f" ] || { echo "$bin/$f is missing: build first (scripts/build.sh)" >&2; exit 1; }
 done
 

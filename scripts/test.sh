@@ -9,10 +9,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 build_dir=${TALVO_BUILD_DIR:-build}
-# Three tests a core: most of the suite's time is waiting (on the service, on peers, on the
-# play-out's real time), not computing: on 2 cores the whole suite took 217 s at -j6 (every
-# test passed) for 400 s of CPU, where its tests' own times add up to about 750 s at -j2.
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$((3 * $(nproc)))" "$@"
+# Two tests a core: most of the suite's time is waiting (on the service, on peers, on the
+# play-out's real time), not computing. At three a core the end-to-end tests, each a service,
+# a program and its peers, kept every core busy and their waits ran past their bounds.
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$((2 * $(nproc)))" "$@"
 [ "${TALVO_TEST_SANITIZE:-OFF}" = ON ] || exit 0
 
 TALVO_BUILD_DIR=build-asan TALVO_SANITIZE=ON bash scripts/build.sh
@@ -23,9 +23,23 @@ rm -rf "$reports"
 mkdir -p "$reports"
 chmod 1777 "$reports"
 status=0
-# Two tests a core: the instrumented programs compute two to three times as much as the plain
-# ones, so this suite waits less and computes more than the plain one.
-ctest --test-dir build-asan --output-on-failure --parallel "$((2 * $(nproc)))" "$@" || status=$?
+# One test a core: the instrumented programs compute two to three times as much as the plain
+# ones, so this suite waits less and computes more than the plain one; at two a core the load
+# stood at six a core and end-to-end waits ran past their bounds.
+# TALVO_SANITIZE_LABELS (a label regex, e.g. 'unit|ui|fuzz') keeps this run to those labels.
+ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" \
+  ${TALVO_SANITIZE_LABELS:+-L "$TALVO_SANITIZE_LABELS"} "$@" || status=$?
+# A process killed while it checks for leaks on its way out (a test ending what it started)
+# leaves one line: its own main thread was gone. That is the kill, not a finding.
+for report in "$reports"/report.*; do
+  [ -e "$report" ] || continue
+  pid=${report##*.}
+  cut_short="^==[0-9]*==Unable to get registers from thread $pid\.\$"
+  if grep -q "$cut_short" "$report" && ! grep -qv "$cut_short" "$report"; then
+    echo "==== $report: process $pid was ended during its leak check"
+    rm -f "$report"
+  fi
+done
 if compgen -G "$reports/*" >/dev/null; then
   for report in "$reports"/*; do
     echo "==== $report"

@@ -59,27 +59,49 @@ class PeerProcess {
     const std::string program = ProgramDir() + "/" + program_;
     const std::string data = home_ + "/data";
     const std::string run = home_ + "/run";
+    ::mkdir(data.c_str(), 0700);
+    ::mkdir((data + "/ZiDedaVevu").c_str(), 0700);
+    ::mkdir(run.c_str(), 0700);
+    // Everything the child needs is made here: tests start peers from several threads at once,
+    // and a child forked while another thread held a lock (the allocator's, the environment's)
+    // would wait for it for ever in setenv or malloc. Between fork and exec it only calls
+    // what is safe there.
+    std::vector<std::pair<std::string, std::string>> set = {
+        {"HOME", home_}, {"XDG_DATA_HOME", data}, {"XDG_RUNTIME_DIR", run}, {"QT_QPA_PLATFORM", "offscreen"}};
+    set.insert(set.end(), env_.begin(), env_.end());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      const std::string name = entry.substr(0, entry.find('='));
+      bool replaced = false;
+      for (const auto& [n, v] : set) replaced = replaced || n == name;
+      if (!replaced) env.push_back(entry);
+    }
+    for (std::size_t i = 0; i < set.size(); ++i) {  // the last of one name counts, as with setenv
+      bool later = false;
+      for (std::size_t j = i + 1; j < set.size(); ++j) later = later || set[j].first == set[i].first;
+      if (!later) env.push_back(set[i].first + "=" + set[i].second);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string argv0 = program;
+    char* argv[] = {argv0.data(), nullptr};
     pid_ = ::fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
       ::dup2(in[0], STDIN_FILENO);
       ::dup2(out[1], STDOUT_FILENO);
-      ::setenv("HOME", home_.c_str(), 1);
-      ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-      ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      for (const auto& [name, value] : env_) ::setenv(name.c_str(), value.c_str(), 1);
-      ::mkdir(data.c_str(), 0700);
-      ::mkdir((data + "/ZiDedaVevu").c_str(), 0700);
-      ::mkdir(run.c_str(), 0700);
-      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::execve(program.c_str(), argv, envp.data());
       ::_exit(127);
     }
     ::close(in[0]);
     ::close(out[1]);
     to_peer_ = in[1];
     reader_ = std::thread([this, fd = out[0]] { Read(fd); });
-    return !WaitFor("ready", std::chrono::seconds(20)).isNull();
+    // Peers start beside the program and each other: in the sanitizer suite on a busy machine
+    // such starts have run past 20 s.
+    return !WaitFor("ready", std::chrono::seconds(60)).isNull();
   }
 
   void Stop() {
@@ -148,6 +170,11 @@ class PeerProcess {
       }
     }
     return found;
+  }
+  // How many events came so far: whether the peer is still at work.
+  std::size_t EventCount() {
+    std::lock_guard lock(mutex_);
+    return events_.size();
   }
   // The peer's state now.
   Json::Value State() {

@@ -1,14 +1,14 @@
-// A session::SessionBox that records what the session manager and the SDK's handlers hand it.
+// A session::ISessionBox that records what the session manager and the SDK's handlers hand it.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "im/session/session_box.h"
+#include "im/session/session_box_interface.h"
 
 namespace talvo_test {
 
-class RecordingSessionBox : public session::SessionBox {
+class RecordingSessionBox : public session::ISessionBox {
  public:
   struct Ack {
     std::string client_msg_id;
@@ -23,7 +23,10 @@ class RecordingSessionBox : public session::SessionBox {
     acks.push_back({client_msg_id, code, time});
   }
   void OnMsgStatusChanged() override { ++status_changes; }
-  void ShowMsgs(const std::vector<nim::IMMessage>& msgs) override { pages.push_back(msgs); }
+  void ShowMsgs(const std::vector<nim::IMMessage>& msgs, int code) override {
+    pages.push_back(msgs);
+    page_codes.push_back(code);
+  }
   void AddNewMsg(const nim::IMMessage& msg, bool new_window) override {
     added.push_back(msg);
     new_windows.push_back(new_window);
@@ -32,6 +35,7 @@ class RecordingSessionBox : public session::SessionBox {
   std::vector<Ack> acks;
   int status_changes = 0;
   std::vector<std::vector<nim::IMMessage>> pages;
+  std::vector<int> page_codes;
   std::vector<nim::IMMessage> added;
   std::vector<bool> new_windows;
 

@@ -39,6 +39,7 @@ class TestAudioService : public IAudioService {
       std::lock_guard lock(mutex);
       calls.push_back(std::move(call));
     }
+    std::atomic<bool> hooking{false};  // what IsHookingMusicPlayer answers
   };
 
   TestAudioService(VoiceAnswer answer, std::shared_ptr<Record> record)
@@ -91,7 +92,7 @@ class TestAudioService : public IAudioService {
   bool IsMicMuted() override { return false; }
   void SetUserSpeakCallback(IUserSpeakCallback* listener) override { speak_ = listener; }
   bool StartHookMusicPlayer(const std::wstring&) override { return false; }
-  bool IsHookingMusicPlayer() override { return false; }
+  bool IsHookingMusicPlayer() override { return record_->hooking.load(); }
   void StopHookMusicPlayer() override {}
   void SetMusicVolume(double) override {}
   double GetMusicVolume() override { return 0; }
@@ -120,6 +121,8 @@ class TestAudioServiceMaker {
   ~TestAudioServiceMaker() { SetAudioServiceMaker(nullptr); }
 
   void set_answer(VoiceAnswer answer) { answer_.store(answer); }
+  // Whether the engines say they capture a music player.
+  void set_hooking(bool hooking) { record_->hooking.store(hooking); }
   std::vector<int> kinds() {
     std::lock_guard lock(mutex_);
     return kinds_;

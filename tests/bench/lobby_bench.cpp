@@ -1,10 +1,15 @@
 // The lobby with a tab of 200 rooms, each with its owner's avatar, against a real talvo-service
 // started with --bench-rooms 200, in one process on the offscreen (or any) Qt platform:
-//   - warm: from selecting the tab until its 200 rows are laid out and painted, the avatars
-//     already cached; the 9-room demo tab 热门 the same way in the same run as the baseline;
+//   - warm: from selecting the tab until its 200 rooms are listed (the rows in view made, laid
+//     out and painted), the avatars already cached; the 9-room demo tab 热门 the same way in the
+//     same run as the baseline;
+//   - switch back: from selecting the tab again until it is painted with the rooms it holds,
+//     before its new reply comes;
 //   - cold: from the first selection of the tab until all 200 avatars show, from an empty
 //     cache (each avatar downloaded once);
-//   - memory: the peak resident size (VmHWM) after the tab was shown, against the idle lobby.
+//   - memory: the peak resident size (VmHWM) after the tab was shown, against the idle lobby;
+//   - the tab's list request alone, same run: sent, answered and its reply read, without the
+//     window (the part of a selection that the window cannot shorten).
 // Prints the medians of --runs selections (default 20):
 //   QT_QPA_PLATFORM=offscreen build/bin/lobby_bench [--runs 20]
 #include <QCoreApplication>
@@ -30,6 +35,7 @@
 #include "lobby/main_form.h"
 #include "lobby/ruzerazo_list_item.h"
 #include "login/context/app_context.h"
+#include "login/context/room_tab_store.h"
 #include "platform/base/message_loop.h"
 #include "platform/base/string_util.h"
 #include "platform/nim/wrapper/nim_http.h"
@@ -118,6 +124,13 @@ class Lobby {
     auto* tabs = dynamic_cast<ui::TabBox*>(form_->FindControl(names::kListTab));
     return dynamic_cast<ui::ListBox*>(tabs->FindSubControl(nbase::UTF8ToWide(tab)));
   }
+  // The rooms the tab's list holds, made into rows or not.
+  size_t Rooms(const std::string& tab) {
+    ui::ListBox* list = List(tab);
+    if (!list) return 0;
+    return list->GetRowFactory() ? list->GetRowFactory()->GetRowCount() : Rows(tab).size();
+  }
+  // The rows made.
   std::vector<RuzeRazoListItem*> Rows(const std::string& tab) {
     std::vector<RuzeRazoListItem*> rows;
     ui::ListBox* list = List(tab);
@@ -129,19 +142,23 @@ class Lobby {
   bool Loading() { return form_->FindControl(names::kLoadingPic)->IsVisible(); }
   bool AvatarsShown(const std::string& tab, size_t count) {
     const auto rows = Rows(tab);
-    if (rows.size() != count) return false;
+    if (Rooms(tab) != count || rows.empty()) return false;
     return std::all_of(rows.begin(), rows.end(), [](RuzeRazoListItem* row) {
       return !row->FindSubControl(names::kRowHeadImage)->GetBkImage().empty();
     });
   }
   // Selects the tab and returns when `count` rows are laid out and painted.
-  Clock::duration Show(const std::string& tab, size_t count) {
+  Clock::duration Show(const std::string& tab, size_t count, Clock::duration* painted_before_reply = nullptr) {
     auto* tags = dynamic_cast<ui::Box*>(form_->FindControl(names::kTitleTag));
     auto* option = dynamic_cast<ui::OptionTemplate<ui::Control>*>(tags->FindSubControl(nbase::UTF8ToWide(tab)));
     const auto start = Clock::now();
     option->Selected(true, true);
-    ui::ListBox* list = List(tab);
-    if (!RunUntil([&] { return !Loading() && list->GetCount() == count; })) {
+    if (painted_before_reply) {
+      form_->ArrangeNow();
+      ui::internal::WindowClientWidget(form_)->repaint();
+      *painted_before_reply = Clock::now() - start;
+    }
+    if (!RunUntil([&] { return !Loading() && Rooms(tab) == count; })) {
       std::fprintf(stderr, "tab %s did not show %zu rows\n", tab.c_str(), count);
       std::exit(1);
     }
@@ -200,7 +217,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the lobby did not show its tabs\n");
     return 1;
   }
-  const size_t hot_rooms = lobby.Rows(kHotTab).size();
+  const size_t hot_rooms = lobby.Rooms(kHotTab);
   RunUntil([&] { return lobby.AvatarsShown(kHotTab, hot_rooms); });
   const long idle_hwm = VmHwmKiB();
 
@@ -214,17 +231,34 @@ int main(int argc, char** argv) {
   const double cold_ms = Ms(Clock::now() - cold_start);
   const long shown_hwm = VmHwmKiB();
 
-  std::vector<double> bench_ms, hot_ms;
+  std::vector<double> bench_ms, hot_ms, back_ms;
   for (int i = 0; i < runs; ++i) {
     hot_ms.push_back(Ms(lobby.Show(kHotTab, hot_rooms)));
-    bench_ms.push_back(Ms(lobby.Show(bench_tab, kBenchRooms)));
+    Clock::duration back{};
+    bench_ms.push_back(Ms(lobby.Show(bench_tab, kBenchRooms, &back)));
+    back_ms.push_back(Ms(back));
   }
   const long end_hwm = VmHwmKiB();
+
+  std::string type;
+  std::string templet;
+  LookupRoomTab(nbase::UTF8ToWide(bench_tab), type, templet);
+  std::vector<double> request_ms;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    Call([&](const ReplyCallback& cb) {
+      api::GetRuzeRazoList(type, templet, names::kRoomListPageNo, names::kRoomListPageSize, cb);
+    }, "room list");
+    request_ms.push_back(Ms(Clock::now() - start));
+  }
 
   std::printf("runs: %d\n", runs);
   std::printf("tab of %d rooms, avatars cached: median %.1f ms (select to laid out and painted)\n",
               kBenchRooms, Median(bench_ms));
   std::printf("demo tab of %zu rooms, same run: median %.1f ms\n", hot_rooms, Median(hot_ms));
+  std::printf("its list request alone, same run: median %.1f ms\n", Median(request_ms));
+  std::printf("tab of %d rooms selected again, painted before its reply: median %.1f ms (%zu rows made)\n",
+              kBenchRooms, Median(back_ms), lobby.Rows(bench_tab).size());
   std::printf("tab of %d rooms from an empty cache until every avatar shows: %.1f ms\n", kBenchRooms,
               cold_ms);
   std::printf("VmHWM idle lobby %.1f MiB, after showing the tab %.1f MiB (+%.1f MiB), after the runs %.1f MiB\n",

@@ -10,16 +10,24 @@
 //     passes per size and run, in wall-clock and in the UI thread's CPU time; baseline in the
 //     same run: measuring 1,000 rows' texts the old way (each document copied and laid out
 //     twice).
+//   - row (--row): one text row made and shown in msg_list_chat (the builder's row added, the
+//     pass run, the list at its end and the row's rectangle painted), 300 rows of 1-300
+//     characters; baseline in the same run: the same texts and the default avatar drawn with
+//     QPainter into one new QWidget per row (the text laid out at the row's width, the widget
+//     shown and its rectangle painted).
 // Prints each run's figures, then the medians and the worst run's:
-//   QT_QPA_PLATFORM=offscreen build/bin/room_rows_bench [--runs 5] [--layout-only | --drain-only]
+//   QT_QPA_PLATFORM=offscreen build/bin/room_rows_bench [--runs 5] [--layout-only | --drain-only | --row]
 // With --gaps N it also prints each drain's N longest gaps: what the UI thread did in them (the
 // events Qt delivered, the items taken, running time, waits, page faults).
 // With --shot FILE it only fills the lists with a row of every kind and saves a picture of the
 // window (to look at the rows).
 #include <QApplication>
 #include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -36,6 +44,7 @@
 #include <vector>
 
 #include "app/threads.h"
+#include "im/photo_service.h"
 #include "login/context/app_context.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/core/global_manager.h"
@@ -44,8 +53,7 @@
 #include "ruzerazo/window/items/msg_item_text.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/show_ruzerazo_form.h"
-#include "scoped_service_env.h"
-#include "test_audio_service.h"
+#include "bench_room_env.h"
 #include "ui/ui/shell_ui_test_support.h"
 
 namespace {
@@ -420,6 +428,88 @@ void FillChat(RuzeRazoForm* form, int rows) {
   form->ArrangeNow();
 }
 
+// The row baseline: a widget that draws a round avatar, a nickname and the text, wrapped at its
+// width, with QPainter (what a row costs when Qt draws it without controls).
+class PaintedRow : public QWidget {
+ public:
+  PaintedRow(QWidget* parent, const QPixmap& avatar, const QString& nick, const QString& text, int width)
+      : QWidget(parent), avatar_(avatar), nick_(nick), layout_(text) {
+    layout_.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout_.setTextOption(option);
+    layout_.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+      line.setLineWidth(width - 60);
+      line.setPosition(QPointF(0, y));
+      y += line.height();
+    }
+    layout_.endLayout();
+    resize(width, std::max(48, static_cast<int>(y) + 30));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(8, 4, 40, 40));
+    painter.save();
+    painter.setClipPath(circle);
+    painter.drawPixmap(QRect(8, 4, 40, 40), avatar_);
+    painter.restore();
+    painter.drawText(QPoint(56, 16), nick_);
+    layout_.draw(&painter, QPointF(56, 24));
+  }
+
+ private:
+  QPixmap avatar_;
+  QString nick_;
+  QTextLayout layout_;
+};
+
+struct RowTimes {
+  std::vector<double> toolkit_ms;
+  std::vector<double> painted_ms;
+};
+
+// One block of rows made and shown each way, alternating, so a changing load weighs on both.
+void RowBlock(RuzeRazoForm* form, unsigned seed, RowTimes& times) {
+  std::mt19937 rng(seed);
+  ui::ListBox* chat = form->MessageList(MsgList::kChat);
+  QWidget* client = ui::internal::WindowClientWidget(form);
+  const QPixmap avatar(QString::fromStdWString(nim_comp::PhotoService::GetInstance()->GetDefaultUserPhoto()));
+  // A window of its own, the list's size: Qt draws the rows and nothing else.
+  QWidget host;
+  host.resize(chat->GetPos().GetWidth(), chat->GetPos().GetHeight());
+  host.show();
+  std::vector<std::unique_ptr<PaintedRow>> painted;
+  nim_ruzerazo::RuzeRazoMessage msg;
+  msg.from_id_ = "u3";
+  msg.from_nick_ = "成员";
+  for (int i = 0; i < 30; ++i) {
+    msg.msg_attach_ = Chinese(rng, 1 + static_cast<int>(rng() % 300));
+    auto start = Clock::now();
+    AddChatRow(form, msg);
+    form->ArrangeNow();
+    chat->EndDown(false, false);
+    client->repaint(ui::internal::ToQRect(chat->GetItemAt(chat->GetCount() - 1)->GetPos()));
+    times.toolkit_ms.push_back(Ms(Clock::now() - start));
+    while (chat->GetCount() > 50) chat->RemoveAt(0);
+
+    start = Clock::now();
+    painted.push_back(std::make_unique<PaintedRow>(&host, avatar, QStringLiteral("成员"),
+                                                   QString::fromStdString(msg.msg_attach_), host.width()));
+    painted.back()->move(0, host.height() - painted.back()->height());
+    painted.back()->show();
+    host.repaint(painted.back()->geometry());
+    times.painted_ms.push_back(Ms(Clock::now() - start));
+    if (painted.size() > 50) painted.erase(painted.begin());
+  }
+  TurnLoop();
+}
+
 // The old measure of 1,000 rows: each row's document copied and laid out twice.
 double DocumentCopyMeasure(int rows) {
   std::mt19937 rng(7);
@@ -504,10 +594,12 @@ int main(int argc, char** argv) {
   std::string shot;
   bool layout_only = false;
   bool drain_only = false;
+  bool row_only = false;
   int gap_detail = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--layout-only") layout_only = true;
     if (std::string(argv[i]) == "--drain-only") drain_only = true;
+    if (std::string(argv[i]) == "--row") row_only = true;
   }
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
@@ -516,17 +608,8 @@ int main(int argc, char** argv) {
   }
   shell_ui_test::StartUiEnvironment();
   {
-    talvo_test::ScopedServiceEnv service_env{"127.0.0.1:1", "/nonexistent.pem"};
-    talvo_test::TestAudioServiceMaker voice{talvo_test::VoiceAnswer::kSilent};
-    AccountInfo account;
-    account.token = "bench-token";
-    AppContext::GetInstance()->SetAccountInfo(account);
-    RoomInfo room;
-    room.room_id = "100009";
-    room.room_title = "bench";
-    room.templet = 3;
-    room.chat_room_id = 5000000009;
-    room.mixed = "1";
+    const bench_room_env::OfflineRoom offline;
+    const RoomInfo room = bench_room_env::BenchRoom();
     RuzeRazoForm* form = ShowRuzeRazoForm(false, room);
     if (!form) return 1;
     form->ArrangeNow();
@@ -539,6 +622,21 @@ int main(int argc, char** argv) {
     }
 
     QuietRoom();
+    if (row_only) {
+      ClearLists(form);
+      if (!ShowChatList(form)) return 1;
+      FillChat(form, 50);
+      RowTimes times;
+      for (int block = 0; block < 10; ++block) RowBlock(form, 300 + static_cast<unsigned>(block), times);
+      const double toolkit = Median(times.toolkit_ms), painted = Median(times.painted_ms);
+      std::printf("a text row made and shown: median %.3f ms; QPainter into a QWidget, same run: median %.3f ms "
+                  "(ratio %.2f), %zu rows each\n",
+                  toolkit, painted, toolkit / painted, times.toolkit_ms.size());
+      form->Close(10);
+      RunUntil([] { return false; }, std::chrono::milliseconds(200));
+      shell_ui_test::StopUiEnvironment();
+      return 0;
+    }
     std::vector<double> sliced, unbroken, gaps, busy;
     for (int r = 0; r < (layout_only ? 0 : runs); ++r) {
       ClearLists(form);

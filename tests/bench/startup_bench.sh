@@ -7,7 +7,8 @@
 #   - the peak memory of the idle program (its VmHWM a few seconds after the window showed,
 #     and the maximum resident set that /usr/bin/time reports once it has ended).
 # The program is then ended with SIGTERM, which takes the orderly shut-down. The same is
-# measured first for startup_baseline, a bare Qt window, and the ratios are printed.
+# measured first for startup_baseline, a bare Qt window, and startup_form_baseline, a plain Qt
+# form drawing the login window's texts and pictures, and the ratios are printed.
 # Headless by default (QT_QPA_PLATFORM=offscreen); set TALVO_BENCH_XVFB=1 to run the starts
 # as real X11 windows on one virtual X server, started before the first run so that its own
 # start-up is not counted.
@@ -20,7 +21,7 @@ fi
 bin_dir=$(realpath "${1:-build/bin}")
 runs=${2:-10}
 idle_seconds=${TALVO_BENCH_IDLE_SECONDS:-3}
-for program in talvo startup_baseline; do
+for program in talvo startup_baseline startup_form_baseline; do
   [ -x "$bin_dir/$program" ] || { echo "no program at $bin_dir/$program" >&2; exit 1; }
 done
 probe=$bin_dir/libtalvo_window_probe.so
@@ -87,6 +88,10 @@ measure() {
 
 measure baseline "$bin_dir/startup_baseline"
 base_startup=$startup_median base_hwm=$hwm_median
+measure form_baseline "$bin_dir/startup_form_baseline"
+form_startup=$startup_median form_hwm=$hwm_median
 measure talvo "$bin_dir/talvo"
 awk -v a="$startup_median" -v b="$base_startup" -v c="$hwm_median" -v d="$base_hwm" \
   'BEGIN {printf "talvo / bare Qt window: start-up %.2f, idle peak memory %.2f\n", a / b, c / d}'
+awk -v a="$startup_median" -v b="$form_startup" -v c="$hwm_median" -v d="$form_hwm" \
+  'BEGIN {printf "talvo / plain Qt form of the login: start-up %.2f, idle peak memory %.2f (%+.1f MiB)\n", a / b, c / d, (c - d) / 1024}'

@@ -61,6 +61,12 @@ class TalvoLauncher {
     Preload("libtalvo_window_probe.so");
   }
   ~TalvoLauncher() {
+    // A process of the sanitizer build checks for leaks on its way out, its threads stopped
+    // by the checker meanwhile: killed then, it leaves a report of a check cut short.
+    WaitUntil([&] {
+      const std::vector<pid_t> pids = AllDescendants();
+      return std::none_of(pids.begin(), pids.end(), [&](pid_t pid) { return LeakChecked(pid); });
+    }, std::chrono::seconds(30));
     for (pid_t pid : AllDescendants()) {
       if (std::find(spared_.begin(), spared_.end(), pid) != spared_.end()) continue;
       kill(pid, SIGKILL);
@@ -189,6 +195,21 @@ class TalvoLauncher {
   }
 
  private:
+  // True while a thread of `pid` stands in a tracing stop, as the leak checker holds them.
+  bool LeakChecked(pid_t pid) const {
+    if (std::find(spared_.begin(), spared_.end(), pid) != spared_.end()) return false;
+    std::error_code error;  // the process may end while its threads are read
+    for (std::filesystem::directory_iterator task("/proc/" + std::to_string(pid) + "/task", error), end;
+         !error && task != end; task.increment(error)) {
+      std::ifstream stat(task->path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      auto close = line.rfind(')');
+      if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 't') return true;
+    }
+    return false;
+  }
+
   // Processes whose parent is this test (started or adopted).
   std::vector<pid_t> AllDescendants() const {
     std::vector<pid_t> pids;

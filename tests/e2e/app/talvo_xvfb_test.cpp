@@ -17,17 +17,8 @@
 namespace {
 
 using talvo_test::TalvoLauncher;
+using talvo_test::RunCommand;
 using talvo_test::VirtualXServer;
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
 
 TEST(TalvoOnXServerTest, TheLoginWindowIsMappedAndClosingTheProgramTakesTheShutDownOrder) {
   TalvoLauncher talvo;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "wait_until.h"
@@ -60,5 +61,16 @@ class VirtualXServer {
   pid_t pid_ = -1;
   std::string display_;
 };
+
+// A shell command's standard output (the X tools' answers).
+inline std::string RunCommand(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
 
 }  // namespace talvo_test

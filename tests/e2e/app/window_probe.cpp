@@ -3,7 +3,7 @@
 //   <pid> TAB <window class> TAB <title> TAB <text> LF
 // where the class is the toolkit window's class name (a plain Qt window gives its Qt class,
 // such as "QMessageBox"), and the text is a message box's text or the text of the window's
-// read-only text fields (the toolkit's message box shows its text in one); "\", TAB and LF in
+// read-only text fields, native or painted (the toolkit's message box shows its text in one); "\", TAB and LF in
 // a field are written as "\\", "\t" and "\n". The program itself carries no test code for this.
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -48,11 +49,21 @@ QString WindowClass(QWidget* window) {
   return QString::fromLatin1(window->metaObject()->className());
 }
 
+// A read-only text is a read-only native edit, or a toolkit edit painting its document without
+// one (the toolkit makes the native edit only once the user selects in it).
 QString WindowText(QWidget* window) {
   if (auto* box = qobject_cast<QMessageBox*>(window)) return box->text();
   QStringList texts;
-  for (QTextEdit* edit : window->findChildren<QTextEdit*>()) {
-    if (edit->isReadOnly()) texts << edit->toPlainText();
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    if (auto* edit = qobject_cast<QTextEdit*>(widget)) {
+      if (edit->isReadOnly()) texts << edit->toPlainText();
+      continue;
+    }
+    const auto* painted =
+        qobject_cast<QTextDocument*>(widget->property(ui::introspection::kRichEditDocumentProperty).value<QObject*>());
+    if (painted && !widget->findChild<QTextEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+      texts << painted->toPlainText();
+    }
   }
   return texts.join(QLatin1Char('\n'));
 }

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,6 +33,7 @@
 #include "ui/msgbox/msgbox.h"
 #include "ui/toast/toast.h"
 #include "ui/ui/shell_ui_test_support.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -59,7 +62,8 @@ struct Event {
   int type;
   std::string sender;
   ui::WPARAM param;
-  bool operator==(const Event&) const = default;
+  ui::UiPoint point{};  // where a mouse event was (not compared)
+  bool operator==(const Event& o) const { return type == o.type && sender == o.sender && param == o.param; }
 };
 
 std::ostream& operator<<(std::ostream& out, const Event& e) {
@@ -89,7 +93,7 @@ class DrivenWindow : public ui::WindowImplBase {
         case ui::kEventTextChange:
         case ui::kEventReturn:
         case ui::kEventTab:
-          events_->push_back({e->Type, e->pSender->GetUTF8Name(), e->wParam});
+          events_->push_back({e->Type, e->pSender->GetUTF8Name(), e->wParam, e->ptMouse});
           break;
         default:
           break;
@@ -401,6 +405,36 @@ TEST_F(DriverUiTest, AContextClickRaisesTheControlsMenuEventAndNoClick) {
       << "a hidden control";
 }
 
+TEST_F(DriverUiTest, ARichEditsItemsAndARightClickAtAPointOfIt) {
+  auto* edit = dynamic_cast<ui::RichEdit*>(window_->FindControl(L"edit"));
+  ASSERT_NE(edit, nullptr);
+  edit->SetContextMenuEnabled(true);
+  edit->SetText(L"ab");
+  edit->SetSel(-1, 0);
+  ui::RichEditObject face;
+  face.kind = 1;
+  face.descriptor = L"[微笑]";
+  face.id = L"id-1";
+  ASSERT_TRUE(edit->InsertObject(face));
+  edit->ReplaceSel(L"c\nd");
+  const auto info = Control("edit");
+  ASSERT_TRUE(info);
+  using Item = ControlInfo::RichItem;
+  EXPECT_EQ(info->rich_items, (std::vector<Item>{{0, "ab", ""}, {1, "[微笑]", "id-1"}, {0, "c\nd", ""}}));
+
+  TakeEvents();
+  ASSERT_TRUE(Drive([](TalvoDriver& d) { return d.RightClick({DrivenWindow::kClass, "edit"}, 3, 5); }));
+  std::vector<ui::UiPoint> at;
+  for (const Event& e : TakeEvents()) {
+    if (e.type == ui::kEventMouseMenu) at.push_back(e.point);
+  }
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_EQ(at[0].x, info->rect.x + 3);
+  EXPECT_EQ(at[0].y, info->rect.y + 5);
+  EXPECT_FALSE(Drive([&](TalvoDriver& d) { return d.RightClick({DrivenWindow::kClass, "edit"}, -1, 5); }))
+      << "a point outside the control";
+}
+
 TEST_F(DriverUiTest, ABatchActsOnEachControlInTurnAndStopsAtItsFirstError) {
   auto double_clicks = [](const std::vector<Event>& events) {
     std::vector<std::string> on;
@@ -410,10 +444,19 @@ TEST_F(DriverUiTest, ABatchActsOnEachControlInTurnAndStopsAtItsFirstError) {
     return on;
   };
   TakeEvents();
-  ASSERT_TRUE(Drive([](TalvoDriver& d) {
-    return d.DoubleClickEach({{DrivenWindow::kClass, "btn"}, {DrivenWindow::kClass, "check"}});
+  using Clock = std::chrono::steady_clock;
+  std::vector<Clock::time_point> delivered;
+  const Clock::time_point before = Clock::now();
+  ASSERT_TRUE(Drive([&](TalvoDriver& d) {
+    return d.DoubleClickEach({{DrivenWindow::kClass, "btn"}, {DrivenWindow::kClass, "check"}}, &delivered);
   }));
+  const Clock::time_point after = Clock::now();
   EXPECT_EQ(double_clicks(TakeEvents()), (std::vector<std::string>{"btn", "check"}));
+  // When each reached the window, in the test's own clock (to the microsecond).
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_LE(std::chrono::floor<std::chrono::microseconds>(before), delivered[0]);
+  EXPECT_LE(delivered[0], delivered[1]);
+  EXPECT_LE(delivered[1], after);
 
   // A request that fails ends the batch: nothing after it runs.
   const auto failed = Drive([](TalvoDriver& d) {
@@ -456,6 +499,64 @@ TEST_F(DriverUiTest, WithinNamesTheBoxWhoseControlsCount) {
   // Actions take it too.
   EXPECT_TRUE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "cell", 1, "list_b"}); }));
   EXPECT_FALSE(Drive([](TalvoDriver& d) { return d.Click({DrivenWindow::kClass, "cell", 2, "list_b"}); }));
+}
+
+// Rows "行0", "行1"... of a list that makes only the rows in view.
+class NumberedRows : public ui::RowFactory {
+ public:
+  explicit NumberedRows(size_t count) : count_(count) {}
+  size_t GetRowCount() const override { return count_; }
+  int GetRowHeight() const override { return 20; }
+  ui::Control* MakeRow() override {
+    auto* row = new ui::ListContainerElement();
+    row->SetName(L"row");
+    return row;
+  }
+  void FillRow(ui::Control* row, size_t index) override {
+    dynamic_cast<ui::ListContainerElement*>(row)->SetText(L"行" + std::to_wstring(index));
+  }
+
+ private:
+  size_t count_;
+};
+
+TEST_F(DriverUiTest, ARowOutOfViewOfAListThatMakesTheRowsInViewIsRevealedByTheWheelAndDriven) {
+  auto* root = dynamic_cast<ui::Box*>(window_->FindControl(L"root"));
+  auto* list = new ui::ListBox();
+  list->SetName(L"made_list");
+  list->SetFixedHeight(60);
+  root->Add(list);
+  list->SetRowFactory(std::make_unique<NumberedRows>(500));
+  window_->ArrangeNow();
+  const talvo_test::ControlRef rows{DrivenWindow::kClass, "row", -1, "made_list"};
+  const auto made = Drive([&](TalvoDriver& d) { return d.Controls(rows); });
+  ASSERT_FALSE(made.empty());
+  EXPECT_TRUE(std::none_of(made.begin(), made.end(), [](const ControlInfo& c) { return c.text == "行400"; }))
+      << "the row far down is not made";
+
+  // Down to a row far below, then back up to one near the top (the wheel goes to the end first).
+  for (const int index : {400, 3, 499, 0}) {
+    SCOPED_TRACE(index);
+    const std::string text = "行" + std::to_string(index);
+    const std::optional<int> nth = Drive([&](TalvoDriver& d) { return d.RevealRow(rows, text); });
+    ASSERT_TRUE(nth) << client_.last_error();
+    talvo_test::ControlRef row = rows;
+    row.nth = *nth;
+    const std::optional<ControlInfo> found = Drive([&](TalvoDriver& d) { return d.Control(row); });
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->text, text);
+    EXPECT_TRUE(found->visible);
+    TakeEvents();
+    ASSERT_TRUE(Drive([&](TalvoDriver& d) { return d.Click(row); }));
+    EXPECT_EQ(list->GetCurSel(), index) << "the click landed on the row revealed";
+    EXPECT_THAT(TakeEvents(), ::testing::Contains(Event{ui::kEventSelect, "made_list", static_cast<ui::WPARAM>(index)}));
+  }
+
+  EXPECT_FALSE(Drive([&](TalvoDriver& d) { return d.RevealRow(rows, "行500"); }));
+  EXPECT_THAT(client_.last_error(), ::testing::HasSubstr("from its top to its end"));
+  talvo_test::ControlRef no_list = rows;
+  no_list.within = "no_list";
+  EXPECT_FALSE(Drive([&](TalvoDriver& d) { return d.RevealRow(no_list, "行1"); }));
 }
 
 TEST_F(DriverUiTest, MenuItemsArePickedByTheirNameOnceTheMenuShows) {
@@ -507,7 +608,7 @@ TEST_F(DriverUiTest, TheDriverStandsInForTheNotificationArea) {
 
 TEST_F(DriverUiTest, BadRequestsAreAnsweredWithAnErrorAndTheirId) {
   talvo_driver::UiInvoker invoker;
-  talvo_driver::CommandHandler handler(&invoker, nullptr);
+  talvo_driver::CommandHandler handler(&invoker, nullptr, nullptr);
   // A line that is no JSON object never reaches the UI thread.
   for (const char* line : {"", "not json", "[1,2]", "{\"cmd\": "}) {
     const std::string answer = handler.HandleLine(line);
@@ -580,3 +681,100 @@ TEST(DriverPartsTest, ASecondServerTakesThePathOverAndTheFirstLeavesItAlone) {
 }
 
 }  // namespace
+
+TEST_F(DriverUiTest, ControlsTellTheirOpacityAndDataId) {
+  EXPECT_EQ(Control("btn")->alpha, 255);
+  EXPECT_EQ(Control("btn")->data_id, "");
+  window_->FindControl(L"btn")->SetAlpha(100);
+  window_->FindControl(L"btn")->SetDataID(L"tile-3");
+  EXPECT_EQ(Control("btn")->alpha, 100);
+  EXPECT_EQ(Control("btn")->data_id, "tile-3");
+}
+
+TEST_F(DriverUiTest, ControlsTellTheirPictureAndWindowsTheirCallForAttention) {
+  const std::string dot = talvo_test::SourceDir() + "/tests/ui/platform/ui/skins/basic/dot.png";
+  EXPECT_EQ(Control("btn")->image, "");
+  window_->FindControl(L"btn")->SetBkImage(L"file='" + nbase::UTF8ToWide(dot) + L"' dest='0,0,8,8'");
+  EXPECT_EQ(Control("btn")->image, dot);
+
+  auto attention = [this] {
+    return Drive([this](TalvoDriver& d) {
+      for (const talvo_test::WindowInfo& w : d.Windows()) {
+        if (w.handle == handle_) return std::optional<bool>(w.attention);
+      }
+      return std::optional<bool>();
+    });
+  };
+  EXPECT_EQ(attention(), std::optional<bool>(false));
+  // Another window in front; this one minimised, asking for attention until activated.
+  auto* front = new DrivenWindow(&events_, &closes_);
+  ASSERT_NE(front->Create(0, L"", ui::UI_WNDSTYLE_DIALOG, 0), 0u);
+  front->ShowWindowCmd(ui::SW_SHOWNORMAL);
+  ASSERT_TRUE(RunUntil([&] { return front->IsActiveWindow(); }, std::chrono::seconds(10)));
+  window_->ShowWindowCmd(ui::SW_SHOWMINNOACTIVE);
+  window_->FlashTaskbar();
+  EXPECT_EQ(attention(), std::optional<bool>(true));
+  window_->ShowWindowCmd(ui::SW_RESTORE);
+  ASSERT_TRUE(RunUntil([&] { return window_->IsActiveWindow(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(attention(), std::optional<bool>(false));
+}
+
+TEST_F(DriverUiTest, TheProbeTimesTheUiThreadsGapsAndTheControlsOfAWatchedNameMade) {
+  auto probe = [](TalvoDriver& d, const char* run) {
+    Json::Value request;
+    request["cmd"] = "probe";
+    if (std::string(run) == "start") {
+      request["run"] = true;
+      request["watch"] = "made_later";
+    } else if (std::string(run) == "stop") {
+      request["run"] = false;
+    }
+    return d.Call(request).value_or(Json::Value());
+  };
+  auto add_control = [&] {
+    // Named after it joined the window, as a filled row's cell may be.
+    auto* made = new ui::Button;
+    window_->GetRoot()->Add(made);
+    made->SetName(L"made_later");
+  };
+  const Json::Value started = Drive([&](TalvoDriver& d) { return probe(d, "start"); });
+  EXPECT_TRUE(started["running"].asBool());
+  EXPECT_EQ(started["watched"].asInt(), 0);
+
+  // The UI thread held 40 ms while it made the watched control.
+  const auto held_from = std::chrono::steady_clock::now();
+  add_control();
+  while (std::chrono::steady_clock::now() - held_from < std::chrono::milliseconds(40)) {
+  }
+  const auto held_to = std::chrono::steady_clock::now();
+  Json::Value record;
+  OnClientThread([&] {
+    talvo_test::WaitUntil([&] {
+      record = probe(client_, "read");
+      return record["ticks"].asInt() > 10 && record["longest"].asDouble() >= 40 && record["watched"].asInt() > 0;
+    }, std::chrono::seconds(10));
+  });
+  EXPECT_GE(record["longest"].asDouble(), 40) << record.toStyledString();
+  // The held 40 ms are one gap ending after the hold, and the control counts once, at the first
+  // tick after the task that made it; both times on the steady clock the test reads too.
+  const double held_at = std::chrono::duration<double, std::milli>(held_from.time_since_epoch()).count();
+  const double held_until = std::chrono::duration<double, std::milli>(held_to.time_since_epoch()).count();
+  bool held_gap = false;
+  for (const Json::Value& gap : record["gaps"]) {
+    held_gap = held_gap || (gap[0].asDouble() >= 40 && gap[1].asDouble() >= held_at + 40 &&
+                            gap[1].asDouble() - gap[0].asDouble() <= held_at);
+  }
+  EXPECT_TRUE(held_gap) << record.toStyledString();
+  EXPECT_EQ(record["watched"].asInt(), 1);
+  EXPECT_GE(record["watched_at"].asDouble(), held_until);
+  EXPECT_LE(record["watched_at"].asDouble(), held_until + 10000);
+
+  // Stopped: the record stays, no more ticks or controls count.
+  const Json::Value stopped = Drive([&](TalvoDriver& d) { return probe(d, "stop"); });
+  EXPECT_FALSE(stopped["running"].asBool());
+  add_control();
+  shell_ui_test::Flush();
+  const Json::Value later = Drive([&](TalvoDriver& d) { return probe(d, "read"); });
+  EXPECT_EQ(later["ticks"].asInt(), stopped["ticks"].asInt());
+  EXPECT_EQ(later["watched"].asInt(), 1);
+}

@@ -20,7 +20,12 @@ inline constexpr char kControls[] = "controls";  // every control of a name, in 
 inline constexpr char kClick[] = "click";
 inline constexpr char kDoubleClick[] = "double_click";
 inline constexpr char kContextClick[] = "context_click";  // right button: the control's context menu
+// The right button at {"x", "y"} of the control (its own coordinates), or at its centre.
+inline constexpr char kRightClick[] = "right_click";
 inline constexpr char kWheel[] = "wheel";  // {"notches": n}: n > 0 turns the wheel down (toward the end)
+// {"control", "within" (the list), "text"}: wheel turns over the list until a row of that name
+// with that text shows in its view; answers as "control" does, with the row's "nth".
+inline constexpr char kReveal[] = "reveal";
 inline constexpr char kType[] = "type";
 inline constexpr char kKeys[] = "keys";
 inline constexpr char kSelectItem[] = "select_item";
@@ -30,7 +35,12 @@ inline constexpr char kShown[] = "shown";
 inline constexpr char kTrayArea[] = "tray_area";    // {"present": true | false | null (the desktop's)}
 inline constexpr char kTrayIcons[] = "tray_icons";  // -> {"icons": [{"tooltip", "visible"}...]}
 inline constexpr char kTrayClick[] = "tray_click";  // {"index", "click": "left" | "double" | "context" | "middle"}
+// {"text"}: the clipboard then holds this text, as when another program copied it.
+inline constexpr char kClipboard[] = "clipboard";
 inline constexpr char kBatch[] = "batch";  // {"requests": [...]}: each in turn, in one task on the UI thread
+// Benchmarks' probe of the UI thread: {"run": true, "watch"?} starts it, {"run": false} stops
+// it, without "run" it is only read; every answer is its record (ui_probe.h).
+inline constexpr char kProbe[] = "probe";
 }  // namespace cmd
 
 namespace tray {
@@ -57,6 +67,8 @@ inline constexpr char kIndex[] = "index";
 inline constexpr char kClick[] = "click";
 inline constexpr char kNotches[] = "notches";
 inline constexpr char kRequests[] = "requests";
+inline constexpr char kRun[] = "run";
+inline constexpr char kWatch[] = "watch";
 // Answers.
 inline constexpr char kOk[] = "ok";
 inline constexpr char kError[] = "error";
@@ -68,6 +80,17 @@ inline constexpr char kShown[] = "shown";
 inline constexpr char kIcons[] = "icons";
 inline constexpr char kControls[] = "controls";
 inline constexpr char kTooltip[] = "tooltip";
+// The probe's record.
+inline constexpr char kRunning[] = "running";
+inline constexpr char kTicks[] = "ticks";
+inline constexpr char kLongest[] = "longest";
+inline constexpr char kGaps[] = "gaps";
+inline constexpr char kWatched[] = "watched";
+inline constexpr char kWatchedAt[] = "watched_at";
+// A double click's: when it reached its window, just before the program handled it (the
+// monotonic clock's microseconds, the clock of std::chrono::steady_clock).
+inline constexpr char kDeliveredAt[] = "delivered_at";
+inline constexpr char kAnswers[] = "answers";  // a batch's: each request's answer, in turn
 // A window.
 inline constexpr char kClass[] = "class";
 inline constexpr char kTitle[] = "title";
@@ -75,6 +98,7 @@ inline constexpr char kVisible[] = "visible";
 inline constexpr char kEnabled[] = "enabled";
 inline constexpr char kActive[] = "active";
 inline constexpr char kMinimized[] = "minimized";
+inline constexpr char kAttention[] = "attention";
 inline constexpr char kX[] = "x";
 inline constexpr char kY[] = "y";
 inline constexpr char kWidth[] = "width";
@@ -87,6 +111,12 @@ inline constexpr char kCheckable[] = "checkable";
 inline constexpr char kChecked[] = "checked";
 inline constexpr char kItems[] = "items";
 inline constexpr char kCurrent[] = "current";
+inline constexpr char kImage[] = "image";
+inline constexpr char kAlpha[] = "alpha";
+inline constexpr char kDataId[] = "data_id";
+// A rich edit's item: a run of text ("text") or an object ("kind", "descriptor", kId).
+inline constexpr char kKind[] = "kind";
+inline constexpr char kDescriptor[] = "descriptor";
 }  // namespace key
 
 }  // namespace talvo_driver

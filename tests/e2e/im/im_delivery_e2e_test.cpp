@@ -12,9 +12,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +69,48 @@ class RestartableService {
   std::unique_ptr<ServiceFixture> service_;
 };
 
+// A peer's last events but its messages and session changes: what its link and program did,
+// for a failure's report.
+std::string Trail(PeerProcess& peer, std::size_t lines = 30) {
+  std::vector<std::string> kept;
+  std::istringstream all(peer.Transcript());
+  for (std::string line; std::getline(all, line);) {
+    bool quiet = false;
+    for (const char* name : {"receive", "batch", "session", "unread_total", "history"})
+      quiet = quiet || line.find("\"event\":\"" + std::string(name) + "\"") != std::string::npos;
+    if (!quiet) kept.push_back(line.substr(0, 300));
+  }
+  std::string text;
+  for (std::size_t i = kept.size() > lines ? kept.size() - lines : 0; i < kept.size(); ++i) text += kept[i] + "\n";
+  return text;
+}
+
+// Why a peer may not have answered: its state and, where gdb is installed, its threads' stacks.
+std::string Stacks(pid_t pid) {
+  std::string text;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("State:", 0) == 0) text += line + "\n";
+  }
+  const std::string command = "gdb -p " + std::to_string(pid) +
+                              " -batch -nx -ex 'thread apply all bt 15' 2>/dev/null | grep -E '^(Thread|#)'";
+  if (FILE* out = ::popen(command.c_str(), "r")) {
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0 && text.size() < 30000;) text.append(chunk, n);
+    ::pclose(out);
+  }
+  return text;
+}
+
+// Where two lists of ids part: the index and what stands there in each, and their sizes.
+std::string FirstDifference(const std::vector<std::string>& got, const std::vector<std::string>& wanted) {
+  std::size_t i = 0;
+  while (i < got.size() && i < wanted.size() && got[i] == wanted[i]) ++i;
+  auto at = [i](const std::vector<std::string>& ids) { return i < ids.size() ? ids[i] : "(none)"; };
+  return "sizes " + std::to_string(got.size()) + " and " + std::to_string(wanted.size()) + ", first difference at " +
+         std::to_string(i) + ": " + at(got) + " instead of " + at(wanted);
+}
+
 std::vector<std::string> Reversed(std::vector<std::string> ids) { return {ids.rbegin(), ids.rend()}; }
 
 std::string Repeat(const std::string& unit, std::size_t n) {
@@ -71,6 +118,20 @@ std::string Repeat(const std::string& unit, std::size_t n) {
   text.reserve(unit.size() * n);
   for (std::size_t i = 0; i < n; ++i) text += unit;
   return text;
+}
+
+// Until B has handed the program `n` messages, however long it takes while B is at work. A live
+// message becomes a bubble of the conversation its window opened, made on B's UI thread, and a
+// sanitizer-built B on a loaded machine makes a few a second: what is asked of B meanwhile (its
+// log, its sessions) waits behind them on that thread, and a bound on the answer alone ran out
+// with B busy. Fails when no event of B comes for `stall`.
+bool WaitUntilHandedOver(ImPeer& b, std::size_t n, std::chrono::seconds stall) {
+  std::size_t events = 0;
+  for (;;) {
+    if (b.HandedOver().size() >= n) return true;
+    const std::size_t before = events;
+    if (!WaitUntil([&] { return (events = b.EventCount()) > before; }, stall)) return false;
+  }
 }
 
 // What the fault does while A's bursts are under way.
@@ -87,30 +148,41 @@ struct Fault {
   const char* heartbeat_timeout_ms = "";
 };
 
-// B stopped 1.5 s and let go 0.5 s, kBursts times over: a machine too busy to run it. With a
-// heartbeat time-out shorter than a stop, B finds its link silent when it runs again.
+// B stopped 5 s and let go 1 s, kBursts times over: a machine too busy to run it. With a
+// heartbeat time-out shorter than a stop, B finds its link silent when it runs again; the
+// time-out is long enough for a sanitizer-built service on a loaded machine to answer B's
+// pings once B runs, so that B loses its link at each stop and not again and again after them
+// (a series of relogins that fails gives up, and what is left for B would never come).
 class Pauser {
  public:
   // Starts on the first call; each call waits until B is stopped for the next time.
   bool WaitForStop(pid_t pid, int k) {
     if (!thread_.joinable()) {
       thread_ = std::thread([this, pid] {
+        // The stops and runs are the fault's own schedule, not waits for something; an ending
+        // test cuts them short (B always runs again).
+        std::unique_lock lock(mutex_);
+        const auto stopping = [this] { return stop_; };
         for (int i = 0; i < kBursts && !stop_; ++i) {
           ::kill(pid, SIGSTOP);
           stops_ = i + 1;
-          std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the fault itself
+          wake_.wait_for(lock, std::chrono::milliseconds(5000), stopping);
           ::kill(pid, SIGCONT);
-          std::this_thread::sleep_for(std::chrono::milliseconds(500));
+          wake_.wait_for(lock, std::chrono::milliseconds(1000), stopping);
         }
       });
     }
-    return WaitUntil([&] { return stops_ >= k + 1; }, seconds(10));
+    return WaitUntil([&] { return stops_ >= k + 1; }, seconds(20));
   }
   void Join() {
     if (thread_.joinable()) thread_.join();
   }
   ~Pauser() {
-    stop_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
     Join();
   }
   static constexpr int kBursts = 4;
@@ -118,7 +190,9 @@ class Pauser {
  private:
   std::thread thread_;
   std::atomic<int> stops_{0};
-  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;  // under mutex_
 };
 
 constexpr int kBursts = Pauser::kBursts;
@@ -126,10 +200,22 @@ constexpr int kBursts = Pauser::kBursts;
 class ImDeliveryFaultTest : public testing::TestWithParam<int> {};
 
 // Stops B until A has `acks` acknowledgements: what the service pushes meanwhile waits in B's
-// socket.
+// socket. They come at the pace of a loaded machine: the wait fails only when none comes for
+// 30 s, and then says how far A got.
 bool StopUntilAcked(ImPeer& b, ImPeer& a, std::size_t acks) {
   ::kill(b.pid(), SIGSTOP);
-  return WaitUntil([&] { return a.EventsNamed({"ack"}).size() >= acks; }, seconds(30));
+  const auto started = std::chrono::steady_clock::now();
+  std::size_t seen = 0;
+  while (seen < acks) {
+    const std::size_t before = seen;
+    if (!WaitUntil([&] { return (seen = a.EventsNamed({"ack"}).size()) > before || seen >= acks; }, seconds(30))) {
+      ADD_FAILURE() << "A's acknowledgements stopped at " << seen << " of " << acks << " after "
+                    << std::chrono::duration_cast<seconds>(std::chrono::steady_clock::now() - started).count()
+                    << " s\n" << Trail(a);
+      return false;
+    }
+  }
+  return true;
 }
 
 TEST_P(ImDeliveryFaultTest, FiveHundredTextsArriveExactlyOnceInOrderAndUnread) {
@@ -144,7 +230,7 @@ TEST_P(ImDeliveryFaultTest, FiveHundredTextsArriveExactlyOnceInOrderAndUnread) {
          pauser.Join();
          return true;
        },
-       true, "250", "1000"},
+       true, "1000", "4000"},
       {"B's link cut while in flight",
        [&](int k, RestartableService& service, std::unique_ptr<ImPeer>& b) {
          if (k != 1) return true;
@@ -187,6 +273,10 @@ TEST_P(ImDeliveryFaultTest, FiveHundredTextsArriveExactlyOnceInOrderAndUnread) {
   ASSERT_TRUE(service.Start()) << service->error();
   // What is under test is each message once, not the SDK's 10 s for an acknowledgement.
   a.SetEnv("TALVO_IM_DEBUG_SEND_TIMEOUT_MS", "60000");
+  // Nor A's link: losing it to its heartbeat on a loaded machine (a sanitizer-built service
+  // answers late) would be a fault of its own, and a relogin series that fails gives up, A's
+  // sends with it (408).
+  a.SetEnv("TALVO_IM_DEBUG_HEARTBEAT_TIMEOUT_MS", "60000");
   // Relogins keep trying for 7 s (1, 2 and 4 s apart): long enough for the service to start
   // again on a loaded machine.
   a.SetEnv("TALVO_IM_DEBUG_RELOGIN_BACKOFF_MS", "1000");
@@ -220,42 +310,45 @@ TEST_P(ImDeliveryFaultTest, FiveHundredTextsArriveExactlyOnceInOrderAndUnread) {
   }
   EXPECT_EQ(acked.size(), sent.size());
 
+  if (fault.same_b) {
+    EXPECT_TRUE(WaitUntilHandedOver(*b, sent.size(), seconds(60)))
+        << "B handed over " << b->HandedOver().size() << " and stopped\n" << Trail(*b) << Stacks(b->pid());
+  }
   // B's store: each once, in send order (the log is newest first), all unread.
   const Json::Value log = b->AskUntil(
       "history " + a_id + " 1000", "history",
       [&](const Json::Value& h) { return h["msgs"].size() >= sent.size(); }, seconds(60));
-  EXPECT_EQ(Reversed(Ids(log["msgs"])), sent);
+  EXPECT_EQ(Reversed(Ids(log["msgs"])), sent) << FirstDifference(Reversed(Ids(log["msgs"])), sent) << "\n"
+                                              << Trail(*b) << (log.isNull() ? "B did not answer\n" + Stacks(b->pid()) : "");
+  // As long as the log: B may still be busy with a relogin's sync after the faults.
   const Json::Value sessions = b->AskUntil(
-      "sessions", "sessions", [&](const Json::Value& s) { return s["badge"].asUInt() == sent.size(); });
+      "sessions", "sessions", [&](const Json::Value& s) { return s["badge"].asUInt() == sent.size(); },
+      seconds(60));
   EXPECT_EQ(sessions["unread"].asUInt(), sent.size());
   EXPECT_EQ(sessions["badge"].asUInt(), sent.size()) << "the lobby's badge";
-  ASSERT_EQ(sessions["sessions"].size(), 1u);
+  ASSERT_EQ(sessions["sessions"].size(), 1u) << sessions << Trail(*b);
   EXPECT_EQ(sessions["sessions"][0]["unread"].asUInt(), sent.size());
 
   // The program was handed each once, in order; a later message comes next, alone.
   const std::vector<std::string> handed = Ids(b->HandedOver());
-  if (fault.same_b && !*fault.heartbeat_ms) EXPECT_EQ(handed, sent);
-  if (*fault.heartbeat_ms) {
-    // Open fault: after stops, the first of 500 messages was once stored and counted unread
-    // (checked above) but never handed over (sanitizer build, loaded machine; the likely road
-    // is the resync storing it from a roaming page before its offline page). Until it is
-    // found, what was handed after stops is checked for order and uniqueness only.
-    std::size_t next = 0;
-    for (const std::string& id : handed) {
-      while (next < sent.size() && sent[next] != id) ++next;
-      ASSERT_LT(next, sent.size()) << id << " handed out of send order";
-      ++next;
-    }
-  }
+  if (fault.same_b) EXPECT_EQ(handed, sent) << FirstDifference(handed, sent);
   EXPECT_EQ(std::set<std::string>(handed.begin(), handed.end()).size(), handed.size())
       << "nothing twice";
   // (Not after the stops: with the heartbeat shortened for them, B on a loaded machine may lose
   // its link again and give up, which is the back-off's own business.)
   if (*fault.heartbeat_ms) return;
   const std::string last = a.Ask("send " + b_id + " text done", "sent")["id"].asString();
-  EXPECT_FALSE(
-      b->WaitFor("receive", [&](const Json::Value& m) { return m["id"].asString() == last; }, seconds(60))
-          .isNull());
+  // Live, or in the batch of a login's sync: B's link may have been renewed meanwhile (on a
+  // loaded machine its heartbeat runs out now and then), and the service then keeps the text
+  // for B's next login.
+  auto is_last = [&](const Json::Value& m) { return m["id"].asString() == last; };
+  auto batch_has_last = [&](const Json::Value& batch) {
+    for (const Json::Value& m : batch["msgs"])
+      if (is_last(m)) return true;
+    return false;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return b->Saw("receive", is_last) || b->Saw("batch", batch_has_last); }, seconds(60)))
+      << "B:\n" << Trail(*b) << "A:\n" << Trail(a);
   EXPECT_EQ(Ids(b->HandedOver()).size(), handed.size() + 1);
 }
 
@@ -356,7 +449,7 @@ TEST(ImDeliveryLimitsTest, TenThousandTextsLeftForBReachHisFreshFolderOnceInOrde
 
 // The largest text there is, in CJK: every character is 3 bytes of UTF-8 and 6 on the link.
 // One of 42,000 bytes was taken (counted raw) and its frame ended the receiver's link at every
-// login; now A's SDK refuses it up front.
+// login; now the service refuses it (and A's SDK up front, below).
 TEST(ImDeliveryLimitsTest, FiftyLargestCjkTextsReachFreshFoldersAndALargerOneIsRefusedUpFront) {
   RestartableService service;
   ASSERT_TRUE(service.Start()) << service->error();
@@ -396,21 +489,30 @@ TEST(ImDeliveryLimitsTest, FiftyLargestCjkTextsReachFreshFoldersAndALargerOneIsR
     EXPECT_FALSE(b.Saw("disconnect")) << "no frame ended the link";
     ASSERT_TRUE(b.LogOut());
   }
+}
 
-  // A's program: a text of 14,000 CJK characters (42,000 bytes, 84,000 on the link) is refused
-  // with 413 at once, kept nowhere, sent nowhere; the next one goes through.
+// A's program: a text of 14,000 CJK characters (42,000 bytes, 84,000 on the link) is refused with
+// 413 at once, kept nowhere, sent nowhere; the next one goes through. A service of its own: with
+// the 50 largest texts in their history, fresh folders would roam them first, 50 pages of one
+// text, and B's program hands a live message over only after its login's sync (over a minute
+// in the sanitizer build on a loaded machine).
+TEST(ImDeliveryLimitsTest, ATextTooLargeForTheLinkIsRefusedUpFrontAndTheNextOneGoesThrough) {
+  RestartableService service;
+  ASSERT_TRUE(service.Start()) << service->error();
   ImPeer a, b;
-  ASSERT_EQ(a.LogIn(kMobileA), accounts.a);
-  ASSERT_EQ(b.LogIn(kMobileB), accounts.b);
-  const std::string refused = a.Ask("send " + accounts.b + " text " + Repeat("字", 14000), "sent")["id"].asString();
+  const std::string a_id = a.LogIn(kMobileA);
+  const std::string b_id = b.LogIn(kMobileB);
+  ASSERT_FALSE(a_id.empty() || b_id.empty());
+  const std::string refused = a.Ask("send " + b_id + " text " + Repeat("字", 14000), "sent")["id"].asString();
   const Json::Value ack = a.WaitFor("ack");
   EXPECT_EQ(ack["id"].asString(), refused);
   EXPECT_EQ(ack["code"].asInt(), talk::kCodeTooLarge);
-  const std::string fine = a.Ask("send " + accounts.b + " text 好", "sent")["id"].asString();
+  const std::string fine = a.Ask("send " + b_id + " text 好", "sent")["id"].asString();
   EXPECT_EQ(a.WaitFor("ack")["code"].asInt(), 200);
   EXPECT_EQ(b.WaitFor("receive", seconds(60))["id"].asString(), fine) << "the refused one never came";
-  const Json::Value log = a.Ask("history " + accounts.b + " 100", "history");
-  for (const auto& m : log["msgs"]) EXPECT_NE(m["id"].asString(), refused) << "kept nowhere";
+  const Json::Value log = a.Ask("history " + b_id + " 100", "history");
+  ASSERT_EQ(log["msgs"].size(), 1u) << "kept nowhere";
+  EXPECT_EQ(log["msgs"][0]["id"].asString(), fine);
 }
 
 }  // namespace

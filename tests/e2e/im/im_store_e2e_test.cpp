@@ -122,9 +122,12 @@ class ImStoreTest : public WrapperServiceSuite {
   }
 
   // A message of the peer's, with the P2PExtension a client of this program would give it.
-  static Json::Value PeerText(const std::string& to, const std::string& id, bool valid_extension) {
+  // A text from the peer; an invalid extension names him with a number.
+  static Json::Value PeerText(const std::string& to, const std::string& id, bool valid_extension,
+                              const char* name = "阿澈") {
     Json::Value ext(Json::objectValue);
-    if (valid_extension) ext["name"] = "阿澈";
+    if (valid_extension) ext["name"] = name;
+    else ext["name"] = 7;
     ext["avatar"] = "";  // a user without an avatar is heard too
     Json::Value msg(Json::objectValue);
     msg[talk::kMsgToType] = 0;
@@ -243,15 +246,23 @@ TEST_F(ImStoreTest, TalkCallbacksLogAndPassAcksAndReceiptsAndTheBadgeFollowsMess
       << log.Text();
   EXPECT_EQ(log.Count("TalkCallback: OnMsgStatusChangedCallback"), 1);
 
-  // B writes: one message without a valid extension, then three with one. The invalid one is
-  // hidden but stays in A's log, where the SDK counts it unread with the others: the badge
-  // shows the session's count.
-  ASSERT_EQ(PeerSend(*peer_b, PeerText(a, "no-name", false)), 200);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(PeerSend(*peer_b, PeerText(a, "live-" + std::to_string(i), true)), 200);
+  // B writes: one message without a valid extension, then three with one, the last naming
+  // him with an empty name (shown all the same, under his account). The invalid one is hidden
+  // but stays in A's log, where the SDK counts it unread with the others: the badge shows the
+  // session's count.
+  ASSERT_EQ(PeerSend(*peer_b, PeerText(a, "bad-name", false)), 200);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(PeerSend(*peer_b, PeerText(a, "live-" + std::to_string(i), true, i == 2 ? "" : "阿澈")), 200);
+  }
   ASSERT_TRUE(WaitForTotal(4)) << LastTotal();
   ASSERT_TRUE(WaitUntil([&] { return log.Count("SessionManager::AddNewMsg: ") == 3; })) << log.Text();
-  EXPECT_EQ(log.Count("OnReceiveMsgCallback: no-name has no valid extension, not shown"), 1);
-  OnUi([&] { EXPECT_TRUE(box.added.empty()) << "live texts go to the manager, which only logs"; });
+  EXPECT_EQ(log.Count("OnReceiveMsgCallback: bad-name has no valid extension, not shown"), 1);
+  // The open conversation gets the three live texts, in order, in the window it has.
+  OnUi([&] {
+    ASSERT_EQ(box.added.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(box.added[i].client_msg_id_, "live-" + std::to_string(i));
+    EXPECT_EQ(box.new_windows, std::vector<bool>(3, false));
+  });
   EXPECT_EQ(History(b, 10).msglogs_.size(), 5u) << "the invalid message is kept in the log";
 
   // Seeing the conversation clears its count here and in the SDK.

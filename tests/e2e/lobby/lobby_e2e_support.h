@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <chrono>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "e2e/login/login_e2e_support.h"
 #include "file_util.h"
+#include "platform/nim/protocol/im_link_protocol.h"
 #include "wait_until.h"
 
 namespace lobby_e2e {
@@ -72,6 +74,20 @@ class LobbyE2eTest : public login_e2e::LoginE2eTest {
       return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << Requests(text) << " requests of " << text << ", not " << count;
+  }
+
+  // The program's IM account once its link is up, as the service lists its online clients.
+  std::string ProgramAccount() {
+    std::string account;
+    talvo_test::WaitUntil([&] {
+      std::string clients;
+      if (service_->Ctl({"clients", ServiceFixture::kDemoMobile}, &clients) != 0) return false;
+      Json::Value list;
+      if (!Json::Reader().parse(clients, list) || !list.isArray() || list.empty()) return false;
+      account = list[0][im_link::kKeyClientAccount].asString();
+      return !account.empty();
+    }, talvo_test::TalvoDriver::kDefaultWait);
+    return account;
   }
 
   static constexpr char kListPath[] = "/v2/ruzerazo/home/list";

@@ -3,6 +3,7 @@
 // and the search by number, entering rooms with the 3 s rule, the message switch and Escape.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <thread>
 
 #include "e2e/lobby/lobby_e2e_support.h"
@@ -11,6 +12,12 @@ namespace lobby_e2e {
 namespace {
 
 constexpr char kThumb40[] = "?imageView2/0/w/40/h/40";
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
 
 std::string AvatarRequest(int uid, const char* status) {
   return "img.talvo.example/static/avatar/" + std::to_string(uid) + ".png" + kThumb40 + " -> " + status;
@@ -80,6 +87,16 @@ TEST_F(LobbyE2eTest, SelectingATabLoadsItAgainAndASlowFirstReplyLeavesTheChosenT
   ASSERT_TRUE(Click("派单"));
   ASSERT_TRUE(RequestsReach(kListPath, lists + 4));
   ASSERT_TRUE(Rows(kHotTitles.size() + 2));
+
+  // Every list reply is logged, written after the window took its rooms, with the owners'
+  // tokens masked.
+  const std::string line = "GetRuzeRazoList ---- ret 1 code 200 reply ---- {";
+  ASSERT_TRUE(talvo_test::WaitUntil([&] { return Occurrences(talvo_.launcher().Output(), line) >= 4; },
+                                    std::chrono::seconds(30)))
+      << talvo_.launcher().Output();
+  const std::string output = talvo_.launcher().Output();
+  EXPECT_NE(output.find(R"("host_token":"******")"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(output, std::regex(R"("host_token":"[^*])")));
 }
 
 TEST_F(LobbyE2eTest, TheKeywordFilterAndTheSearchByNumber) {
@@ -129,14 +146,19 @@ TEST_F(LobbyE2eTest, EnteringRoomsAskTheServiceAndKeepThreeSecondsApart) {
   const int enters = Requests(kEnterPath);
 
   // An open room reaches the enter endpoint and opens the room window; within 3 s any room
-  // is refused. The two clicks come back to back in one task on the program's UI thread: as
-  // two calls, the reply to the first and the room window it opens came in between on a loaded
-  // machine and took more than 3 s, and the second click was let through. The program takes
-  // the clicks while the driver's call is under way, so the time taken after it returns is
-  // never earlier than the one the program keeps.
-  ASSERT_TRUE(driver().DoubleClickEach({{kLobby, "room_title", 0}, {kLobby, "room_title", 1}}));
+  // is refused. The rule runs on the time the program handles a click, so the two clicks are
+  // delivered back to back in one task on its UI thread: as two calls, or with Qt's loop turned
+  // between them, the reply to the first and the room window it opens ran in between on a
+  // loaded machine, for more than 3 s, and the second click was rightly let through. When each
+  // reached the program is recorded and judged. The time taken after the call returns is never
+  // earlier than the one the program keeps.
+  std::vector<Clock::time_point> clicked;
+  ASSERT_TRUE(driver().DoubleClickEach({{kLobby, "room_title", 0}, {kLobby, "room_title", 1}}, &clicked));
   auto first = Clock::now();
-  EXPECT_TRUE(driver().WaitForToast("你操作太频繁啦"));
+  ASSERT_EQ(clicked.size(), 2u);
+  const auto apart = std::chrono::duration_cast<std::chrono::milliseconds>(clicked[1] - clicked[0]);
+  ASSERT_LT(apart, std::chrono::milliseconds(2500)) << "the clicks were not within the rule's time";
+  EXPECT_TRUE(driver().WaitForToast("你操作太频繁啦")) << "clicks " << apart.count() << " ms apart";
   ASSERT_TRUE(RequestsReach(kEnterPath, enters + 1));
   EXPECT_TRUE(driver().WaitForWindow("RuzeRazoForm"));
   EXPECT_EQ(Requests(kEnterPath), enters + 1);
@@ -165,11 +187,12 @@ TEST_F(LobbyE2eTest, TheMessageSwitchIsStoredEscapeKeepsTheLobbyAndTheBadgeStays
   ASSERT_TRUE(Click("im_option"));
   ASSERT_TRUE(Shows("msg_switch", true));
   EXPECT_TRUE(Shows("box_unread", false)) << "no unread private messages";
-  ASSERT_TRUE(Click("msg_switch"));
-  EXPECT_TRUE(talvo_test::WaitUntil([&] { return GlobalConfig().find("msg_switch=0") != std::string::npos; }))
-      << GlobalConfig();
+  // Unset, it shows off (no sound): a click turns it on, the next off.
   ASSERT_TRUE(Click("msg_switch"));
   EXPECT_TRUE(talvo_test::WaitUntil([&] { return GlobalConfig().find("msg_switch=1") != std::string::npos; }))
+      << GlobalConfig();
+  ASSERT_TRUE(Click("msg_switch"));
+  EXPECT_TRUE(talvo_test::WaitUntil([&] { return GlobalConfig().find("msg_switch=0") != std::string::npos; }))
       << GlobalConfig();
 
   ASSERT_TRUE(driver().PressKeys({kLobby, ""}, {"Escape"}));

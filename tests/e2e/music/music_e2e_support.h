@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,7 @@
 #include "e2e/room/room_window_e2e_support.h"
 #include "file_util.h"
 #include "pulse_daemon.h"
+#include "tone_wav.h"
 
 namespace music_e2e {
 
@@ -170,9 +173,11 @@ class MusicE2eTest : public RoomLobbyE2eTest {
   }
   bool KitSinkExists() { return Short("sinks").find("talvo_music_") != std::string::npos; }
   // The number of the sink a stream of the test player plays into ("" without one).
-  std::string PlayerStreamSink() {
+  std::string PlayerStreamSink() { return StreamSink("music test player"); }
+  // The same for the first stream whose description holds `marker`.
+  std::string StreamSink(const std::string& marker) {
     const std::string all = talvo_test::PactlList("sink-inputs", dir_.path());
-    const std::size_t at = all.find("music test player");
+    const std::size_t at = all.find(marker);
     if (at == std::string::npos) return "";
     const std::size_t begin = all.rfind("Sink: ", at);
     if (begin == std::string::npos) return "";
@@ -213,6 +218,28 @@ class MusicE2eTest : public RoomLobbyE2eTest {
     if (!std::filesystem::exists(path)) std::filesystem::copy_file(BuiltPlayer(), path);
     return path;
   }
+  // A player of the desktop: paplay (pulseaudio-utils) playing a WAV file of the music tone
+  // again and again, from a launcher file of the test's own that the user names; its streams
+  // are the player's by descent. It plays on while its marker file is there (StopDesktopPlayer
+  // takes it away: the file under way still ends) and the server runs. "" without paplay.
+  std::string DesktopPlayer() {
+    const std::string paplay = FindProgram("paplay");
+    if (paplay.empty()) return "";
+    const std::string wav = dir_.path() + "desktop_music.wav";
+    const std::string launcher = dir_.path() + "desktop_player";
+    talvo_test::WriteFile(DesktopPlayerMarker(), "");
+    if (std::filesystem::exists(launcher)) return launcher;
+    talvo_test::WriteToneWav(wav, kMusicHz, 5);
+    // Run by /bin/sh through desktop_shell, which leaves out what the tests preload into the
+    // program: like any desktop player, it runs without them.
+    talvo_test::WriteFile(launcher, "#!" + std::string(TALVO_BIN_DIR) + "/desktop_shell\nwhile [ -e \"" +
+                                        DesktopPlayerMarker() + "\" ] && \"" + paplay + "\" \"" + wav +
+                                        "\"; do :; done\n");
+    ::chmod(launcher.c_str(), 0755);
+    return launcher;
+  }
+  void StopDesktopPlayer() { std::filesystem::remove(DesktopPlayerMarker()); }
+  std::string DesktopPlayerMarker() { return dir_.path() + "desktop_playing"; }
   ::ScopedTempDir dir_;
   std::unique_ptr<Listener> b_;
 };

@@ -4,7 +4,8 @@
 // microphone while the user's own output keeps playing it; a second click, leaving the seat
 // and leaving the room end it and put the player's stream back. Refused paths end nothing.
 // The "KwMusic.exe" road: the player restarted, its service waited for and captured, and a
-// service that never comes given up without a hang.
+// service that never comes given up without a hang. A desktop player (paplay, of the
+// PulseAudio utilities, playing a WAV file) is mixed as the test player is.
 #include "e2e/music/music_e2e_support.h"
 
 namespace music_mixing_e2e_test {
@@ -141,6 +142,58 @@ TEST_F(MusicMixingE2eTest, KwMusicIsRestartedItsServiceCapturedAndAMissingServic
   ASSERT_TRUE(Choose(folder + "KwMusic.exe"));
   EXPECT_TRUE(driver().WaitForText({kRoom, "btn_enable_aux"}, kStop, 20s)) << talvo_.launcher().Output();
   EXPECT_TRUE(B(kMusicHz, true)) << b_->ToneNow(kMusicHz);
+}
+
+// The Agora radio room 晚安电台, its admin (the program's user) on its host seat: its engine
+// captures no music, so a chosen player is neither ended (a copy of it running lives) nor
+// captured, and the button stays "开启混音".
+TEST_F(MusicMixingE2eTest, InAnAgoraRoomAChosenPlayerIsNeitherEndedNorMixed) {
+  ChildProcess running({Player()}, dir_.path() + "running.out");
+  ASSERT_TRUE(WaitUntil([&] { return !PlayerStreamSink().empty(); }, kSoundChange));
+  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(0, "晚安电台"));
+  ASSERT_TRUE(driver().WaitForVisible({kRoom, "box_loading"}, false, 20s));
+  // A radio room's request button asks an admin for a guard seat: the free host seat is taken
+  // by clicking it.
+  ASSERT_TRUE(driver().Click(ControlRef{kRoom, "seat", -1, "seat_view_master"}));
+  ASSERT_TRUE(driver().WaitForText({kRoom, "speak_request"}, kSeated)) << talvo_.launcher().Output();
+  ASSERT_TRUE(driver().WaitForText({kRoom, "btn_enable_aux"}, kStart));
+
+  ASSERT_TRUE(Choose(Player()));
+  EXPECT_TRUE(WaitUntil([&] {
+    return talvo_.launcher().Output().find("refused (no music capture in this room)") != std::string::npos;
+  })) << talvo_.launcher().Output();
+  EXPECT_TRUE(running.Running()) << "the running player was ended";
+  EXPECT_EQ(driver().Control({kRoom, "btn_enable_aux"})->text, kStart);
+  EXPECT_FALSE(KitSinkExists());
+  EXPECT_EQ(PlayerStreamSink(), OutputSinkNumber()) << "the player's stream stays on the output";
+}
+
+// What a desktop user plays with a player of his system: paplay playing a WAV file, again and
+// again, started (as the kit starts a player that is not running) from a launcher file the user
+// names. Its stream is the player's by descent; B hears it beside the microphone, and the
+// stream goes back to the output with the second click.
+TEST_F(MusicMixingE2eTest, ADesktopPlayerPlayingAFileIsMixedAndPutBack) {
+  const std::string launcher = DesktopPlayer();
+  if (launcher.empty()) GTEST_SKIP() << "paplay (pulseaudio-utils) is not installed";
+  ASSERT_NO_FATAL_FAILURE(OnTheHostSeat());
+  EXPECT_TRUE(B(kMusicHz, false, 1s)) << "music before mixing: " << b_->ToneNow(kMusicHz);
+
+  ASSERT_TRUE(Choose(launcher));
+  ASSERT_TRUE(driver().WaitForText({kRoom, "btn_enable_aux"}, kStop, 20s)) << talvo_.launcher().Output();
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::string sink = StreamSink("desktop_music");
+    return !sink.empty() && sink != OutputSinkNumber();
+  }, kSoundChange)) << "paplay's stream in the kit's sink: " << talvo_test::PactlList("sink-inputs", dir_.path());
+  EXPECT_TRUE(B(kMusicHz, true)) << b_->ToneNow(kMusicHz);
+  EXPECT_GT(b_->ToneNow(kMicHz), kHeard) << "the microphone beside the music";
+
+  ASSERT_TRUE(driver().Click({kRoom, "btn_enable_aux"}));
+  EXPECT_TRUE(driver().WaitForText({kRoom, "btn_enable_aux"}, kStart));
+  EXPECT_TRUE(B(kMusicHz, false)) << b_->ToneNow(kMusicHz);
+  // The file replays as a new stream now and then: whichever plays is on the output.
+  EXPECT_TRUE(WaitUntil([&] { return StreamSink("desktop_music") == OutputSinkNumber(); }, kSoundChange))
+      << StreamSink("desktop_music") << " vs " << OutputSinkNumber();
+  EXPECT_FALSE(KitSinkExists());
 }
 
 }  // namespace music_mixing_e2e_test

@@ -1,9 +1,13 @@
 // A music player for the mixing tests: plays a sine (660 Hz unless TALVO_TEST_PLAYER_HZ says
 // otherwise) through the sound server of PULSE_SERVER until it is ended. Started without
-// arguments, as the program starts a player. Copied as "KwMusic.exe" it plays nothing itself:
+// arguments, as the program starts a player. With TALVO_TEST_PLAYER_BURSTS=FILE it plays the
+// sine 100 ms of every second instead, and appends to FILE the CLOCK_MONOTONIC time in
+// nanoseconds at which it handed each burst's first chunk to the server (the latency bench). Copied as "KwMusic.exe" it plays nothing itself:
 // it starts the "KwService.exe" of its folder when there is one (which then plays) and waits.
+#include <fcntl.h>
 #include <pulse/error.h>
 #include <spawn.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -49,15 +53,29 @@ int main() {
     std::fprintf(stderr, "music test player: %s\n", pa_strerror(error));
     return 1;
   }
+  const char* bursts = std::getenv("TALVO_TEST_PLAYER_BURSTS");
+  constexpr std::uint64_t kChunksPerSecond = 50;
+  constexpr std::uint64_t kBurstChunks = 5;  // 100 ms
   std::vector<std::int16_t> chunk(kRate / 50 * 2);  // 20 ms, stereo
   std::uint64_t position = 0;
-  while (true) {
+  for (std::uint64_t n = 0;; ++n) {
+    const bool sounding = !bursts || n % kChunksPerSecond < kBurstChunks;
     for (std::size_t i = 0; i < chunk.size(); i += 2) {
       const auto sample = static_cast<std::int16_t>(16384 * std::sin(2 * std::numbers::pi * hz * position++ / kRate));
-      chunk[i] = chunk[i + 1] = sample;
+      chunk[i] = chunk[i + 1] = sounding ? sample : 0;
     }
     // Blocks at the server's pace: the player plays in real time.
     if (pa_simple_write(stream, chunk.data(), chunk.size() * 2, &error) < 0) break;
+    if (bursts && n % kChunksPerSecond == 0) {
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const std::string line = std::to_string(now.tv_sec * 1'000'000'000LL + now.tv_nsec) + "\n";
+      const int fd = open(bursts, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        [[maybe_unused]] const auto written = write(fd, line.data(), line.size());
+        close(fd);
+      }
+    }
   }
   pa_simple_free(stream);
   return 0;

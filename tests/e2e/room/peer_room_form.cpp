@@ -181,6 +181,7 @@ void PeerRoomForm::StartHeartAnimation(int from_seat, int to_seat) {
   fields["from"] = from_seat;
   fields["to"] = to_seat;
   Emit("heart_animation", fields);
+  RuzeRazoForm::StartHeartAnimation(from_seat, to_seat);
 }
 
 void PeerRoomForm::ShowMatch(const SeatView& selecting, const SeatView& chosen) {
@@ -188,6 +189,7 @@ void PeerRoomForm::ShowMatch(const SeatView& selecting, const SeatView& chosen) 
   fields["tokens"].append(selecting.token);
   fields["tokens"].append(chosen.token);
   Emit("match", fields);
+  RuzeRazoForm::ShowMatch(selecting, chosen);
 }
 
 PeerRoomForm* ShowPeerRoomForm(bool is_create, const RoomInfo& room) {

@@ -36,8 +36,7 @@ class PeerRoomForm : public RuzeRazoForm {
   void HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) override;
 
  private:
-  // The blind-date result's looks, as the dispatcher asks for them (reported; the peer's
-  // window itself shows neither).
+  // The blind-date result's looks, as the dispatcher asks for them: reported, then shown.
   void StartHeartAnimation(int from_seat, int to_seat) override;
   void ShowMatch(const SeatView& selecting, const SeatView& chosen) override;
 };

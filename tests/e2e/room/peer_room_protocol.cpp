@@ -172,6 +172,12 @@ Json::Value SeatJson(const SeatView& seat) {
   json["self_muted"] = seat.self_muted;
   json["selected_index"] = seat.selected_index;
   json["speaking"] = seat.speaking;
+  // The blind-date round's marks: its charm and crown, the picture, the selection frame.
+  json["charm"] = seat.charm_visible ? seat.shown_charm : 0;
+  json["crown"] = seat.crown_shown;
+  json["picture"] = nbase::WideToUTF8(seat.picture);
+  json["select_frame"] = nbase::WideToUTF8(seat.select_frame);
+  json["publish_visible"] = seat.publish_visible;
   return json;
 }
 
@@ -265,6 +271,16 @@ bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& i
       fields["diamond_amount"] = result["diamond_amount"];
       Emit("balance", fields);
     });
+  } else if (command == "room_password") {
+    std::string password;
+    in >> password;
+    api::UpdateRuzerazoPassword(RuzeRazoManager::GetInstance()->GetRoomInfo().room_id, password,
+                                ServiceReply("room_password_reply"));
+  } else if (command == "room_notice") {
+    std::string title, content, welcome;
+    in >> title >> content >> welcome;
+    api::UpdateRoomNoticeInfo(RuzeRazoManager::GetInstance()->GetRoomInfo().room_id, title, content, welcome,
+                              ServiceReply("room_notice_reply"));
   } else {
     return false;
   }
@@ -276,6 +292,12 @@ void AddRoomProtocolState(RuzeRazoForm& form, Json::Value& fields) {
   seats.append(SeatJson(form.seats().host()));
   for (const SeatView& seat : form.seats().guests()) seats.append(SeatJson(seat));
   fields["seats"] = seats;
+  // The room state the window applied last: its version and which seats it says are published.
+  Json::Value applied(Json::objectValue);
+  applied["version"] = form.room_state().version;
+  applied["published"] = Json::Value(Json::arrayValue);
+  for (const SeatInfo& seat : form.room_state().seatList) applied["published"].append(seat.published == "1");
+  fields["applied_state"] = applied;
   Json::Value lists(Json::arrayValue);
   for (int i = 0; i < kWaitListCount; ++i) {
     const WaitLists::List& list = form.wait_lists().list(i);
@@ -316,6 +338,21 @@ void AddRoomProtocolState(RuzeRazoForm& form, Json::Value& fields) {
   fields["reservations"] = reservations;
   fields["queue_waiting"] = static_cast<Json::UInt64>(form.message_queue().size());
   fields["self_mic_state"] = form.self_mic_state();
+  // The blind-date round: section, countdown (seconds and as shown), the section button, the
+  // round charm by token with the highest of each gender.
+  fields["section"] = form.seats().section();
+  fields["countdown"] = form.select_countdown();
+  const auto* timer = dynamic_cast<ui::Label*>(form.FindControl(L"lb_select_timer"));
+  fields["countdown_text"] = timer && timer->IsVisible() ? timer->GetUTF8Text() : "";
+  const ui::Control* start = form.FindControl(L"btn_start");
+  fields["start_enabled"] = start && start->IsEnabled();
+  Json::Value charms(Json::objectValue);
+  for (const SeatView& seat : form.seats().guests()) {
+    if (const RoomMember* record = form.round_charms().Find(seat.token)) charms[seat.token] = record->charm;
+  }
+  fields["round_charms"] = charms;
+  fields["max_male_charm"] = form.round_charms().max_male();
+  fields["max_female_charm"] = form.round_charms().max_female();
   if (IAudioService* engine = RuzeRazoManager::GetInstance()->GetAudioService()) {
     fields["mic_muted"] = engine->IsMicMuted();
     fields["publishing"] = engine->IsPublishing();

@@ -28,6 +28,9 @@ namespace room_peer {
 //                             -> black_reply (ok, code, msg)
 //   add_host TOKEN            api::AddHost of the user                    -> add_host_reply
 //   out_black TOKEN           api::OutBlack of the user                   -> out_black_reply
+//   room_password PASSWORD    api::UpdateRuzerazoPassword of the current room -> room_password_reply
+//   room_notice TITLE CONTENT WELCOME   api::UpdateRoomNoticeInfo of the current room (one word
+//                             each)                                       -> room_notice_reply
 bool HandleRoomProtocolCommand(const std::string& command, std::istringstream& in);
 
 // Adds "seats" (host first, then the eight guest seats), "wait_lists", "rows" (the number of

@@ -168,7 +168,7 @@ TEST_F(RoomE2eTest, ARoomClosedWhileTheVoiceJoinsIsNoMoreAtTheToken) {
   // The owner opens his room again for the other tests (the create road reopens it).
   StartPeer(owner, "13800000011");
   owner.Send("create 音乐分享会 3");
-  const Json::Value enter = owner.WaitFor("enter", 20s);
+  const Json::Value enter = owner.WaitFor("enter", 60s);
   EXPECT_EQ(enter["code"].asInt(), 200) << owner.Transcript();
 }
 
@@ -200,7 +200,7 @@ TEST_F(RoomE2eTest, TheOwnersCreateRoadReopensHisRoomAndShowsItInTheBox) {
   RoomPeer owner;
   StartPeer(owner, kOwner1);
   owner.Send("create 小鹿的派单厅 1");
-  const Json::Value enter = owner.WaitFor("enter", 20s);
+  const Json::Value enter = owner.WaitFor("enter", 60s);
   ASSERT_EQ(enter["code"].asInt(), 200) << owner.Transcript();
   EXPECT_TRUE(Field(owner.WaitFor("box_shown"), "title", "小鹿的派单厅"));
   const Json::Value state =
@@ -249,7 +249,7 @@ TEST_F(RoomE2eTest, TheOwnerClosingHisRoomSendsEveryMemberOut) {
   RoomPeer owner, member;
   StartPeer(owner, kOwner1);
   owner.Send("create 小鹿的派单厅 1");
-  ASSERT_EQ(owner.WaitFor("enter", 20s)["code"].asInt(), 200) << owner.Transcript();
+  ASSERT_EQ(owner.WaitFor("enter", 60s)["code"].asInt(), 200) << owner.Transcript();
   StartPeer(member, kMember9);
   Enter(member, kDispatchRoom);
 
@@ -262,7 +262,7 @@ TEST_F(RoomE2eTest, TheOwnerClosingHisRoomSendsEveryMemberOut) {
   RoomPeer again;
   StartPeer(again, kOwner1);
   again.Send("create 小鹿的派单厅 1");
-  EXPECT_EQ(again.WaitFor("enter", 20s)["code"].asInt(), 200) << again.Transcript();
+  EXPECT_EQ(again.WaitFor("enter", 60s)["code"].asInt(), 200) << again.Transcript();
 }
 
 TEST_F(RoomE2eTest, ALostLinkIsToldAndTheRoomEnteredAgain) {

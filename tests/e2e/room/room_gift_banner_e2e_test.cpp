@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "e2e/room/room_peer_client.h"
 #include "e2e/room/room_service_suite.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -28,13 +31,22 @@ struct Client {
   std::string token;
 };
 
-// Starts each client, logs it in as its mobile and enters the room.
+// Starts each client and logs it in as its mobile, side by side; then they enter the room one
+// after the other.
 void JoinAll(const std::vector<std::pair<Client*, const char*>>& clients, const std::string& room) {
-  for (const auto& [client, mobile] : clients) {
-    ASSERT_TRUE(client->peer.Start());
-    const Json::Value me = client->peer.Login(mobile);
-    ASSERT_FALSE(me.isNull()) << client->peer.Transcript();
-    client->token = me["token"].asString();
+  std::vector<std::function<void()>> logins;
+  for (const auto& entry : clients) {
+    logins.push_back([client = entry.first, mobile = entry.second] {
+      ASSERT_TRUE(client->peer.Start());
+      const Json::Value me = client->peer.Login(mobile);
+      ASSERT_FALSE(me.isNull()) << client->peer.Transcript();
+      client->token = me["token"].asString();
+    });
+  }
+  talvo_test::SideBySide(logins);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "a client's login";
+  for (const auto& entry : clients) {
+    Client* client = entry.first;
     client->peer.Send("join " + room);
     const Json::Value enter = client->peer.WaitFor("enter", 30s);
     ASSERT_EQ(enter["code"].asInt(), 200) << client->peer.Transcript();
@@ -52,7 +64,7 @@ class RoomGiftBannerTest : public room_test::RoomServiceSuite {
   // Until A's state satisfies `wanted`.
   bool Banner(const RoomPeer::Predicate& wanted) {
     last_ = a_.peer.WaitForState(
-        [&](const Json::Value& s) { return s["window"].asBool() && wanted(s); }, 10s);
+        [&](const Json::Value& s) { return s["window"].asBool() && wanted(s); }, 30s);
     return wanted(last_);
   }
   void Give(const std::string& gift_id, const std::string& amount) {
@@ -60,9 +72,23 @@ class RoomGiftBannerTest : public room_test::RoomServiceSuite {
     const Json::Value reply = c_.peer.WaitFor("gift_reply");
     ASSERT_TRUE(reply["ok"].asBool()) << c_.peer.Transcript();
   }
-  static std::vector<std::string> Digits(const Json::Value& state) {
+  // The first banner A drew that satisfies `wanted`, once there is one (null otherwise).
+  Json::Value Drawn(const RoomPeer::Predicate& wanted) {
+    auto find = [&](const Json::Value& s) {
+      for (const Json::Value& banner : s["banner_history"]) {
+        if (wanted(banner)) return banner;
+      }
+      return Json::Value();
+    };
+    Banner([&](const Json::Value& s) { return !find(s).isNull(); });
+    return find(last_);
+  }
+  // The digits of a state's banner, or of a banner itself.
+  static std::vector<std::string> Digits(const Json::Value& state_or_banner) {
+    const Json::Value& banner =
+        state_or_banner.isMember("banner") ? state_or_banner["banner"] : state_or_banner;
     std::vector<std::string> digits;
-    for (const Json::Value& d : state["banner"]["digits"]) digits.push_back(d.asString());
+    for (const Json::Value& d : banner["digits"]) digits.push_back(d.asString());
     return digits;
   }
   static std::vector<std::string> Slots(std::vector<std::string> digits) {
@@ -81,17 +107,27 @@ TEST_F(RoomGiftBannerTest, ARunCountsOnTheBannerAnotherGiftRebuildsItAndItHidesT
 
   // The run of gift 1 from C to B: 1, 2, 3 ... 12, each within the service's run window.
   for (int n = 1; n <= 12; ++n) {
+    if (n == 12) {
+      // The banner hides two seconds after its first drawing whatever the run does, so a gift
+      // that comes just before that shows for an instant the peer's look may miss. Once it has
+      // hidden, the run's next gift draws a new banner that starts at the service's count.
+      ASSERT_TRUE(Banner([](const Json::Value& s) { return !s["banner"]["visible"].asBool(); }))
+          << last_["banner"];
+    }
     Give("1", "1");
     const std::string text = std::to_string(n);
     std::vector<std::string> expected;
     for (char digit : text) expected.push_back(std::string("lianji/") + digit + ".png");
     if (n == 1 || n == 2 || n == 3 || n == 12) {
-      EXPECT_TRUE(Banner([&](const Json::Value& s) { return Digits(s) == Slots(expected); }))
-          << "combo " << n << ": " << last_["banner"];
-      EXPECT_EQ(last_["banner"]["sign"].asString(), "lianji/x.png");
-      EXPECT_EQ(last_["banner"]["receiver"].asString(), "月老");
-      EXPECT_EQ(last_["banner"]["sender"].asString(), "小鹿主持");
-      EXPECT_FALSE(last_["banner"]["amount_visible"].asBool()) << "an amount of 1";
+      // Drawn once at least (it may hide again before A is asked: the history keeps it).
+      const Json::Value drawn = Drawn([&](const Json::Value& b) {
+        return b["visible"].asBool() && Digits(b) == Slots(expected);
+      });
+      ASSERT_FALSE(drawn.isNull()) << "combo " << n << ": " << last_["banner_history"];
+      EXPECT_EQ(drawn["sign"].asString(), "lianji/x.png");
+      EXPECT_EQ(drawn["receiver"].asString(), "月老");
+      EXPECT_EQ(drawn["sender"].asString(), "小鹿主持");
+      EXPECT_FALSE(drawn["amount_visible"].asBool()) << "an amount of 1";
     }
   }
   // It hides within a bound after the last gift, and its digits go.
@@ -127,14 +163,26 @@ TEST_F(RoomGiftBannerTest, GiftRowsShowTheRunAndTheGroupsOfTheEvent) {
 
 TEST_F(RoomGiftBannerTest, TheBannerShowsForTwoSecondsWhateverComesWithinThem) {
   ASSERT_NO_FATAL_FAILURE(EnterAll());
+  // The clock A's peer stamps its banners with (the machine's monotonic clock), read before the
+  // gift is given: A handles it after this.
+  const std::int64_t given_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count();
   Give("3", "1");
-  const auto first = std::chrono::steady_clock::now();
-  ASSERT_TRUE(Banner([](const Json::Value& s) { return s["banner"]["visible"].asBool(); }));
+  const Json::Value shown = Drawn([](const Json::Value& b) { return b["visible"].asBool(); });
+  ASSERT_FALSE(shown.isNull()) << last_["banner_history"];
   Give("3", "1");  // within the two seconds: digits change, the hiding stays where it was
-  ASSERT_TRUE(Banner([](const Json::Value& s) { return !s["banner"]["visible"].asBool(); }));
-  const auto shown = std::chrono::steady_clock::now() - first;
-  EXPECT_GE(shown, 1500ms) << "two 1 s steps after the first gift reached A";
-  EXPECT_LT(shown, 5s) << "the second gift did not put it off by much";
+  // Timed on A's own clock, from the first drawing to the hiding.
+  const Json::Value hidden = Drawn([&](const Json::Value& b) {
+    return !b["visible"].asBool() && b["at_ms"].asInt64() > shown["at_ms"].asInt64();
+  });
+  ASSERT_FALSE(hidden.isNull()) << last_["banner_history"];
+  // Two 1 s steps from A's handling of the first gift, which came after it was given; the
+  // banner's first drawing is only sampled (a timer between A's tasks), so it is no bound.
+  EXPECT_GE(std::chrono::milliseconds(hidden["at_ms"].asInt64() - given_ms), 2s)
+      << "two 1 s steps after the first gift reached A";
+  const auto lasted = std::chrono::milliseconds(hidden["at_ms"].asInt64() - shown["at_ms"].asInt64());
+  EXPECT_LT(lasted, 5s) << "the second gift did not put it off by much";
 }
 
 TEST_F(RoomGiftBannerTest, AcceptAndRejectGoThroughTheWindowOfTheOwner) {
@@ -304,13 +352,15 @@ TEST_F(RoomUserCardTest, BlacklistedFromTheCardTheMemberLeavesAndStaysOutUntilLi
   ASSERT_FALSE(owner_.peer.WaitFor("black_reason_chosen").isNull()) << owner_.peer.Transcript();
   const Json::Value exit = plain_.peer.WaitFor("exit", 15s);
   ASSERT_FALSE(exit.isNull()) << plain_.peer.Transcript();
-  // The window's chain bans him and sends him out of the chat room at once; the service's own
-  // exit for the ban (5) and the kick (2) race, and either is how he leaves.
-  EXPECT_TRUE(exit["reason"].asInt() == 5 || exit["reason"].asInt() == 2) << exit;
+  // The window's chain bans him and kicks him out of the chat room at once; whichever reaches
+  // the service first, he leaves once, for the ban.
+  EXPECT_EQ(exit["reason"].asInt(), 5) << exit;
   EXPECT_FALSE(exit["text"].asString().empty());
   EXPECT_EQ(owner_.peer.State()["requests"]["api::InBlack"].asInt(), 1);
 
-  // Back in: refused while listed, let in once the owner lifts the ban.
+  // Back in: refused while listed, let in once the owner lifts the ban. The kick may put him out
+  // before the ban's own request is carried out: his next try waits for the ban.
+  EXPECT_TRUE(service_->WaitForOutput("room blacklist 13800000006 in " + std::string(kDispatchRoom)));
   plain_.peer.Send(std::string("join ") + kDispatchRoom);
   EXPECT_FALSE(plain_.peer.WaitFor("open_error", 30s).isNull()) << plain_.peer.Transcript();
   owner_.peer.Send("out_black " + plain_.token);

@@ -24,11 +24,18 @@
 //   black_reason N          in the blacklist reason window, the Nth reason (from 0) is clicked,
 //                           then "btn_confirm"                      -> black_reason_chosen (reason)
 //   accept TOKEN | reject TOKEN   the window's accept or reject of a member on its wait lists
+//   reset_round             the window's blind-date reset (round charm reset, then "18")
 //   answer yes|no           answers the newest message box
 //   cmd, text, custom, gift, balance   the room protocol (peer_room_protocol.h)
-//   state                   -> state (with seats, wait lists and the own microphone, the gift
+//   emoji, emoji_panel, ranks   the emoji choice, its panel and the rank page (peer_emoji_ranks.h)
+//   order, guard            dispatch orders, audition rows, guard seats (peer_order_guard.h)
+//   grab                    the grab of the red packet shown, and its answer (peer_red_packets.h)
+//   state                   -> state (with seats, wait lists and the own microphone, the room
+//                           state applied last ("applied_state": version, "published"), the gift
 //                           banner as drawn ("banner": visible, sender, receiver, amount,
-//                           amount_visible, sign, digits: the five slots' pictures), and
+//                           amount_visible, sign, digits: the five slots' pictures; and
+//                           "banner_history", each banner drawn since the start, with
+//                           "at_ms" on the peer's monotonic clock), and
 //                           "requests": how many requests of each API function the program
 //                           sent so far, by the tag its log line starts with, "api::InBlack"...)
 //   quit
@@ -52,8 +59,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "api/api_hosts.h"
+#include "e2e/room/peer_emoji_ranks.h"
+#include "e2e/room/peer_order_guard.h"
+#include "e2e/room/peer_red_packets.h"
 #include "api/endpoints.h"
 #include "api/reply_parser.h"
 #include "api/toast.h"
@@ -161,7 +172,10 @@ class Peer {
     RuzeRazoManager::GetInstance()->SetCurrentRoomBox(&box_);
     SetVoice("accept");
     // Message boxes are reported once each, as they show.
-    QObject::connect(&box_watch_, &QTimer::timeout, [this] { ReportMessageBoxes(); });
+    QObject::connect(&box_watch_, &QTimer::timeout, [this] {
+      ReportMessageBoxes();
+      NoteBanner();
+    });
     box_watch_.start(10);
   }
 
@@ -231,6 +245,11 @@ class Peer {
         in >> token;
         form->KickOut(token, true, "kick_out");
       }
+    } else if (command == "reset_round") {
+      // The blind-date host's reset button: the round charm reset, then "18".
+      RuzeRazoForm* form = OpenForm();
+      if (!form) return Error("no room window");
+      form->RequestResetRoundCharm();
     } else if (command == "answer") {
       std::string answer;
       in >> answer;
@@ -240,6 +259,9 @@ class Peer {
     } else if (command == "state") {
       EmitState();
     } else if (HandleRoomProtocolCommand(command, in)) {
+    } else if (room_peer::HandleEmojiRankCommand(command, in)) {
+    } else if (room_peer::HandleOrderGuardCommand(command, in)) {
+    } else if (room_peer::HandleRedPacketCommand(command, in)) {
     } else if (command == "quit") {
       QuitLoop();
     } else {
@@ -321,8 +343,18 @@ class Peer {
       }
       fields["members"] = members;
       AddRoomProtocolState(*form, fields);
+      room_peer::AddEmojiRankState(*form, fields);
+      room_peer::AddOrderGuardState(*form, fields);
+      room_peer::AddRedPacketState(*form, fields);
       fields["banner"] = BannerState(*form);
     }
+    Json::Value history(Json::arrayValue);
+    for (const auto& [banner, at_ms] : banner_history_) {
+      Json::Value drawn = banner;
+      drawn["at_ms"] = static_cast<Json::Int64>(at_ms);
+      history.append(drawn);
+    }
+    fields["banner_history"] = history;
     fields["requests"] = RequestCounts();
     Emit("state", fields);
   }
@@ -457,6 +489,19 @@ class Peer {
     return counts;
   }
 
+  // Each banner the window drew, in order: a test reads one that came and went between two of
+  // its state requests.
+  void NoteBanner() {
+    RuzeRazoForm* form = OpenForm();
+    if (!form) return;
+    Json::Value banner = BannerState(*form);
+    if (!banner_history_.empty() && banner_history_.back().first == banner) return;
+    if (banner_history_.size() >= kBannerHistory) banner_history_.erase(banner_history_.begin());
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    banner_history_.emplace_back(std::move(banner),
+                                 std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  }
+
   void ReportMessageBoxes() {
     std::set<ui::WindowHandle> live;
     for (ui::WindowHandle handle : ui::GetAllWindowHandles()) {
@@ -491,6 +536,8 @@ class Peer {
   PeerRoomBox box_;
   QTimer box_watch_;
   std::set<ui::WindowHandle> reported_boxes_;
+  static constexpr std::size_t kBannerHistory = 200;
+  std::vector<std::pair<Json::Value, std::int64_t>> banner_history_;  // and when, in ms
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "e2e/room/room_peer_client.h"
 #include "e2e/room/room_service_suite.h"
+#include "side_by_side.h"
 
 namespace {
 
@@ -49,12 +50,20 @@ class RoomThreePeerTest : public room_test::RoomServiceSuite {
     a_.mobile = room.owner;
     b_.mobile = b_mobile;
     c_.mobile = c_mobile;
+    // Started and logged in side by side; into the room one after the other.
+    std::vector<std::function<void()>> logins;
     for (Client* client : {&a_, &b_, &c_}) {
-      ASSERT_TRUE(client->peer.Start());
-      const Json::Value me = client->peer.Login(client->mobile);
-      ASSERT_FALSE(me.isNull()) << client->peer.Transcript();
-      client->token = me["token"].asString();
-      client->nickname = me["nickname"].asString();
+      logins.push_back([client] {
+        ASSERT_TRUE(client->peer.Start());
+        const Json::Value me = client->peer.Login(client->mobile);
+        ASSERT_FALSE(me.isNull()) << client->peer.Transcript();
+        client->token = me["token"].asString();
+        client->nickname = me["nickname"].asString();
+      });
+    }
+    talvo_test::SideBySide(logins);
+    ASSERT_FALSE(HasFatalFailure()) << "a client's login";
+    for (Client* client : {&a_, &b_, &c_}) {
       client->peer.Send("voice real");
       client->peer.Send(std::string("join ") + room.room_id);
       const Json::Value enter = client->peer.WaitFor("enter", 30s);
@@ -438,8 +447,8 @@ TEST_F(RoomThreePeerTest, ABlindDateRoundEndsInAMutualMatchOnEveryClient) {
     EXPECT_EQ(heart["to"].asInt(), 2);
     const Json::Value match = client->peer.WaitFor("match");
     ASSERT_FALSE(match.isNull()) << client->peer.Transcript();
-    EXPECT_EQ(match["tokens"][0].asString(), b_.token);
-    EXPECT_EQ(match["tokens"][1].asString(), c_.token);
+    EXPECT_EQ(match["tokens"][0].asString(), b_.token) << client->mobile << "\n" << client->peer.Transcript();
+    EXPECT_EQ(match["tokens"][1].asString(), c_.token) << client->mobile << "\n" << client->peer.Transcript();
   }
 }
 

@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <json/writer.h>
 
 #include "e2e/lobby/lobby_e2e_support.h"
 #include "e2e/room/room_peer_client.h"
+#include "refusing_port.h"
+#include "side_by_side.h"
 #include "wait_until.h"
 
 namespace room_window_e2e {
@@ -50,9 +55,11 @@ class RoomLobbyE2eTest : public lobby_e2e::LobbyE2eTest {
  protected:
   // Logs the program in and double-clicks the room's row in the lobby: a hot-tab row, or with
   // -1 音乐分享会 in the 交友 tab (the hot tab's shown rows end before it), whose rows follow the
-  // hot tab's in the tree; until the room window says it entered.
-  void EnterFromLobby(int hot_row, const char* title) {
-    LogInToLobby();
+  // hot tab's in the tree; until the room window says it entered. `meanwhile` (peers joining the
+  // room, say) runs beside the program's start and login, and has ended before the double-click.
+  void EnterFromLobby(int hot_row, const char* title, const std::function<void()>& meanwhile = nullptr) {
+    talvo_test::SideBySide({meanwhile, [this] { LogInToLobby(); }});
+    ASSERT_FALSE(HasFatalFailure()) << "before the room was entered";
     ASSERT_TRUE(Rows(lobby_e2e::kHotTitles.size()));
     int row = hot_row;
     if (hot_row < 0) {
@@ -63,7 +70,9 @@ class RoomLobbyE2eTest : public lobby_e2e::LobbyE2eTest {
     const ControlRef room{lobby_e2e::kLobby, "room_title", row};
     ASSERT_TRUE(driver().WaitForText(room, title));
     ASSERT_TRUE(driver().DoubleClick(room));
-    ASSERT_TRUE(driver().WaitForText({kRoom, "enter_state"}, kEntered, 20s)) << talvo_.launcher().Output();
+    // Entering is voice login, chat room and first pages: some 20 s under the sanitizers on a
+    // loaded machine.
+    ASSERT_TRUE(driver().WaitForText({kRoom, "enter_state"}, kEntered, 60s)) << talvo_.launcher().Output();
   }
 };
 
@@ -72,30 +81,63 @@ class RoomWindowE2eTest : public RoomLobbyE2eTest {
   // Room peers find the service through the environment.
   void SetUp() override { service_->ExportClientEnvironment(); }
 
+  // For a suite's SetUpTestSuite whose tests stop the service and start it again: a port of its
+  // own, where the program and the peers find it again after each start.
+  static void StartRestartableService() {
+    std::uint16_t port = 0;
+    {
+      const talvo_test::RefusingPort probe;
+      port = static_cast<std::uint16_t>(probe.port());
+    }
+    service_ = new talvo_test::ServiceFixture({}, port);
+    ASSERT_TRUE(service_->Start()) << service_->error();
+  }
+
   static void Join(Peer& p, const std::string& mobile, const std::string& room_id = kMusicRoomId) {
+    ASSERT_NO_FATAL_FAILURE(LogIn(p, mobile));
+    ASSERT_NO_FATAL_FAILURE(JoinRoom(p, room_id));
+  }
+  static void LogIn(Peer& p, const std::string& mobile) {
     ASSERT_TRUE(p.peer.Start());
     const Json::Value me = p.peer.Login(mobile);
     ASSERT_FALSE(me.isNull()) << p.peer.Transcript();
     p.token = me["token"].asString();
     p.nickname = me["nickname"].asString();
+  }
+  static void JoinRoom(Peer& p, const std::string& room_id) {
     p.peer.Send("join " + room_id);
     const Json::Value enter = p.peer.WaitFor("enter", 30s);
     ASSERT_FALSE(enter.isNull()) << p.peer.Transcript();
     ASSERT_EQ(enter["code"].asInt(), 200) << p.peer.Transcript();
   }
+  struct Joining {
+    Peer& p;
+    std::string mobile;
+    std::string room_id = kMusicRoomId;
+  };
+  // As Join one after the other: the peers start and log in side by side, then enter their rooms
+  // in the order given.
+  static void JoinAll(const std::vector<Joining>& peers) {
+    std::vector<std::function<void()>> logins;
+    for (const Joining& j : peers) logins.push_back([&j] { LogIn(j.p, j.mobile); });
+    talvo_test::SideBySide(logins);
+    ASSERT_FALSE(HasFatalFailure()) << "a peer's login";
+    for (const Joining& j : peers) ASSERT_NO_FATAL_FAILURE(JoinRoom(j.p, j.room_id));
+  }
 
-  // A and B in the room, then the program enters it from the lobby; B hears it come
-  // in and so learns its user's token.
+  // A and B in the room (joining while the program starts), then the program enters it from the
+  // lobby; B hears it come in and so learns its user's token.
   void EnterAll() {
-    ASSERT_NO_FATAL_FAILURE(Join(a_, kMusicOwner));
-    ASSERT_NO_FATAL_FAILURE(Join(b_, kMember));
-    ASSERT_NO_FATAL_FAILURE(EnterFromLobby(-1, kMusicRoomTitle));
+    ASSERT_NO_FATAL_FAILURE(
+        EnterFromLobby(-1, kMusicRoomTitle, [this] { JoinAll({{a_, kMusicOwner}, {b_, kMember}}); }));
     ASSERT_NO_FATAL_FAILURE(LearnProgramToken(b_));
   }
-  // The program's user came into the room `by` is in: his token, from the member-in notice.
+  // The program's user came into the room `by` is in: his token, from the member-in notice
+  // (neither peer's, nor one of the operator's fake members, "fake-...").
   void LearnProgramToken(Peer& by) {
     const Json::Value in = by.peer.WaitFor("member_in", 20s, [&](const Json::Value& e) {
-      return e["operator"].asString() != a_.token && e["operator"].asString() != b_.token;
+      const std::string op = e["operator"].asString();
+      return op != a_.token && op != b_.token && op.rfind("fake-", 0) != 0;
     });
     ASSERT_FALSE(in.isNull()) << by.peer.Transcript();
     program_token_ = in["operator"].asString();
@@ -105,6 +147,27 @@ class RoomWindowE2eTest : public RoomLobbyE2eTest {
   // over everything below the header and takes the clicks meant for the buttons under it (the
   // entry is reported, and the buttons carry their texts, before that).
   ::testing::AssertionResult RoomLoaded() { return driver().WaitForVisible({kRoom, "box_loading"}, false, 20s); }
+
+  // Guest seat `index` (from 0) of a room_peer's state; its "seats" start with the host seat.
+  static const Json::Value& Guest(const Json::Value& state, int index) { return state["seats"][index + 1]; }
+  // The guest seat index the token holds in a room_peer's state, -1 for none.
+  static int GuestSeatOf(const Json::Value& state, const std::string& token) {
+    const Json::Value& seats = state["seats"];
+    for (Json::ArrayIndex i = 1; i < seats.size(); ++i) {
+      if (seats[i]["token"].asString() == token) return static_cast<int>(i) - 1;
+    }
+    return -1;
+  }
+
+  // Whether a room_peer's state lists the token on one of its wait lists.
+  static bool WaitsIn(const Json::Value& state, const std::string& token) {
+    for (const Json::Value& list : state["wait_lists"]) {
+      for (const Json::Value& waiting : list["tokens"]) {
+        if (waiting.asString() == token) return true;
+      }
+    }
+    return false;
+  }
 
   // Posts a speak command as the peer; it must be accepted.
   static void Accepted(Peer& by, const std::string& line) {
@@ -140,8 +203,31 @@ class RoomWindowE2eTest : public RoomLobbyE2eTest {
                       [&](const ControlInfo& c) { return c.text == name; }, "seat " + std::to_string(seat));
   }
   // Whether the wait list holds a row of the member (its rows are named by token).
-  bool Waits(const std::string& token) {
-    return driver().Control(ControlRef{kRoom, token, -1, "wait_list"}).has_value();
+  bool Waits(const std::string& token) { return Listed("wait_list", token); }
+  bool Listed(const std::string& list, const std::string& token) {
+    return driver().Control(ControlRef{kRoom, token, -1, list}).has_value();
+  }
+  // Clicks the shown control of that name below the control named `within`.
+  ::testing::AssertionResult ClickShown(const std::string& name, const std::string& within) {
+    // Shown, and laid out: the same place twice in a row (a button just shown takes its place
+    // at the next layout pass; a click before that lands on its neighbour).
+    int shown = -1;
+    std::optional<talvo_test::Rect> last;
+    const bool found = talvo_test::WaitUntil([&] {
+      const auto controls = driver().Controls(ControlRef{kRoom, name, -1, within});
+      for (size_t i = 0; i < controls.size(); ++i) {
+        if (!controls[i].visible || controls[i].rect.width < 2) continue;
+        const talvo_test::Rect r = controls[i].rect;
+        const bool settled = last && shown == static_cast<int>(i) && last->x == r.x && last->y == r.y &&
+                             last->width == r.width;
+        shown = static_cast<int>(i);
+        last = r;
+        return settled;
+      }
+      return false;
+    }, 10s);
+    if (!found) return ::testing::AssertionFailure() << "no shown " << name << " below " << within;
+    return driver().Click(ControlRef{kRoom, name, shown, within});
   }
 
   Peer a_, b_;

@@ -42,6 +42,22 @@ TEST_F(RoomWindowE2eTest, ChatReachesTheWindowsListsAndTheWindowsTextReachesTheP
   EXPECT_TRUE(driver().WaitForText({kRoom, "input_edit"}, "")) << "the input is emptied";
 }
 
+TEST_F(RoomWindowE2eTest, LinesPastedIntoTheInputReachThePeersSplitByCrLf) {
+  ASSERT_NO_FATAL_FAILURE(EnterAll());
+  // Another program's lines, broken either way: each break goes out as "\r\n".
+  ASSERT_TRUE(driver().SetClipboardText("第一行\r\nsecond\nthird"));
+  ASSERT_TRUE(driver().PressKeys({kRoom, "input_edit"}, {"Ctrl+V"}));
+  ASSERT_TRUE(driver().PressKeys({kRoom, "input_edit"}, {"Return"}));
+  const std::string sent = "第一行\r\nsecond\r\nthird";
+  for (Peer* p : {&a_, &b_}) {
+    const Json::Value msg = p->peer.WaitFor("msg", [](const Json::Value& m) { return m["type"].asInt() == 0; });
+    ASSERT_FALSE(msg.isNull()) << p->peer.Transcript();
+    EXPECT_EQ(msg["attach"].asString(), sent);
+    EXPECT_EQ(msg["from"].asString(), program_token_);
+  }
+  EXPECT_TRUE(driver().WaitForText({kRoom, "input_edit"}, "")) << "the input is emptied";
+}
+
 TEST_F(RoomWindowE2eTest, LeavingThroughTheQuitBoxTakesTheUserOutOfTheRoom) {
   ASSERT_NO_FATAL_FAILURE(EnterAll());
   ASSERT_TRUE(driver().CloseWindow(kRoom));

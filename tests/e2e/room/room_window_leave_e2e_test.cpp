@@ -80,9 +80,9 @@ TEST_F(RoomWindowLeaveE2eTest, ALeaveTheServiceAnswersLateClosesTheWindowOnceAns
 class RoomWindowOwnerCloseE2eTest : public RoomWindowLeaveE2eTest {};
 
 TEST_F(RoomWindowOwnerCloseE2eTest, TheOwnersCloseEndsTheRoomAndTheMembersWindowsGo) {
-  ASSERT_NO_FATAL_FAILURE(Join(a_, kOwnRoomAdmin, kOwnRoomId));
-  ASSERT_NO_FATAL_FAILURE(Join(b_, kMember, kOwnRoomId));
-  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle));
+  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle, [this] {
+    JoinAll({{a_, kOwnRoomAdmin, kOwnRoomId}, {b_, kMember, kOwnRoomId}});
+  }));
   ASSERT_NO_FATAL_FAILURE(LearnProgramToken(b_));
 
   ASSERT_TRUE(driver().CloseWindow(kRoom));

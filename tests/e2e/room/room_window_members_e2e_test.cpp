@@ -4,7 +4,6 @@
 // of the online list (B is put out of the room and his row leaves the list); from B's card he
 // blacklists him with a reason (B is put out and may not come back) and lets him in again from
 // the room menu's blacklist.
-#include <optional>
 #include <string>
 
 #include "e2e/room/room_window_e2e_support.h"
@@ -15,40 +14,12 @@ using namespace room_window_e2e;
 
 constexpr int kBossSeat = 0;
 
-class RoomWindowMembersE2eTest : public RoomWindowE2eTest {
- protected:
-  static const Json::Value& Guest(const Json::Value& state, int index) { return state["seats"][index + 1]; }
-  // Clicks the shown control of that name below the control named `within`.
-  ::testing::AssertionResult ClickShown(const std::string& name, const std::string& within) {
-    // Shown, and laid out: the same place twice in a row (a button just shown takes its place
-    // at the next layout pass; a click before that lands on its neighbour).
-    int shown = -1;
-    std::optional<talvo_test::Rect> last;
-    const bool found = talvo_test::WaitUntil([&] {
-      const auto controls = driver().Controls(ControlRef{kRoom, name, -1, within});
-      for (size_t i = 0; i < controls.size(); ++i) {
-        if (!controls[i].visible || controls[i].rect.width < 2) continue;
-        const talvo_test::Rect r = controls[i].rect;
-        const bool settled = last && shown == static_cast<int>(i) && last->x == r.x && last->y == r.y &&
-                             last->width == r.width;
-        shown = static_cast<int>(i);
-        last = r;
-        return settled;
-      }
-      return false;
-    }, 10s);
-    if (!found) return ::testing::AssertionFailure() << "no shown " << name << " below " << within;
-    return driver().Click(ControlRef{kRoom, name, shown, within});
-  }
-  bool Listed(const std::string& list, const std::string& token) {
-    return driver().Control(ControlRef{kRoom, token, -1, list}).has_value();
-  }
-};
+class RoomWindowMembersE2eTest : public RoomWindowE2eTest {};
 
 TEST_F(RoomWindowMembersE2eTest, TheHostAcceptsAWaitingMemberWithHisRowAndTheOwnerKicksHimFromTheOnlineList) {
-  ASSERT_NO_FATAL_FAILURE(Join(a_, kOwnRoomAdmin, kOwnRoomId));
-  ASSERT_NO_FATAL_FAILURE(Join(b_, kMember, kOwnRoomId));
-  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle));
+  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle, [this] {
+    JoinAll({{a_, kOwnRoomAdmin, kOwnRoomId}, {b_, kMember, kOwnRoomId}});
+  }));
   ASSERT_NO_FATAL_FAILURE(LearnProgramToken(b_));
   ASSERT_TRUE(RoomLoaded());
   ASSERT_TRUE(driver().Click({kRoom, "speak_request"}));
@@ -82,9 +53,9 @@ TEST_F(RoomWindowMembersE2eTest, TheHostAcceptsAWaitingMemberWithHisRowAndTheOwn
 }
 
 TEST_F(RoomWindowMembersE2eTest, TheOwnerBlacklistsAMemberFromHisCardAndLetsHimInAgainFromTheBlacklist) {
-  ASSERT_NO_FATAL_FAILURE(Join(a_, kOwnRoomAdmin, kOwnRoomId));
-  ASSERT_NO_FATAL_FAILURE(Join(b_, kMember, kOwnRoomId));
-  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle));
+  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle, [this] {
+    JoinAll({{a_, kOwnRoomAdmin, kOwnRoomId}, {b_, kMember, kOwnRoomId}});
+  }));
   ASSERT_NO_FATAL_FAILURE(LearnProgramToken(b_));
   ASSERT_TRUE(RoomLoaded());
 
@@ -99,7 +70,7 @@ TEST_F(RoomWindowMembersE2eTest, TheOwnerBlacklistsAMemberFromHisCardAndLetsHimI
   ASSERT_TRUE(driver().WaitForVisible({"InBlackDetailForm", "reason_item"}, true, 15s)) << "the reasons";
   EXPECT_TRUE(driver().WaitForEnabled({"InBlackDetailForm", "btn_confirm"}, false)) << "confirm before a reason";
   ASSERT_TRUE(driver().Click({"InBlackDetailForm", "reason_item"}));
-  ASSERT_TRUE(driver().WaitForEnabled({"InBlackDetailForm", "btn_confirm"}, true));
+  ASSERT_TRUE(driver().WaitForClickable({"InBlackDetailForm", "btn_confirm"}));
   ASSERT_TRUE(driver().Click({"InBlackDetailForm", "btn_confirm"}));
   EXPECT_TRUE(driver().WaitForWindowGone("InBlackDetailForm"));
   EXPECT_FALSE(b_.peer.WaitFor("exit", 20s).isNull()) << b_.peer.Transcript();
@@ -132,9 +103,9 @@ TEST_F(RoomWindowMembersE2eTest, TheOwnerBlacklistsAMemberFromHisCardAndLetsHimI
 // The owner's right click on a member's online row offers "set_host": the member joins the room's
 // host list, and the owner is told.
 TEST_F(RoomWindowMembersE2eTest, TheOwnerAddsAMemberToTheHostListFromHisOnlineRowsMenu) {
-  ASSERT_NO_FATAL_FAILURE(Join(a_, kOwnRoomAdmin, kOwnRoomId));
-  ASSERT_NO_FATAL_FAILURE(Join(b_, kMember, kOwnRoomId));
-  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle));
+  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle, [this] {
+    JoinAll({{a_, kOwnRoomAdmin, kOwnRoomId}, {b_, kMember, kOwnRoomId}});
+  }));
   ASSERT_NO_FATAL_FAILURE(LearnProgramToken(b_));
   ASSERT_TRUE(RoomLoaded());
   ASSERT_TRUE(driver().Click({kRoom, "option_online"}));

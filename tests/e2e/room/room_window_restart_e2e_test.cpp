@@ -7,7 +7,6 @@
 #include <string>
 
 #include "e2e/room/room_window_e2e_support.h"
-#include "refusing_port.h"
 
 namespace room_window_restart_e2e_test {
 
@@ -25,15 +24,7 @@ constexpr auto kOneRefresh = 14s;
 class RoomWindowRestartE2eTest : public RoomWindowE2eTest {
  protected:
   // A service that comes back on the port the program was given.
-  static void SetUpTestSuite() {
-    std::uint16_t port = 0;
-    {
-      const talvo_test::RefusingPort probe;
-      port = static_cast<std::uint16_t>(probe.port());
-    }
-    service_ = new talvo_test::ServiceFixture({}, port);
-    ASSERT_TRUE(service_->Start()) << service_->error();
-  }
+  static void SetUpTestSuite() { StartRestartableService(); }
 };
 
 TEST_F(RoomWindowRestartE2eTest, AfterARestartTheWindowTakesTheEmptiedRoomWithinOneRefresh) {

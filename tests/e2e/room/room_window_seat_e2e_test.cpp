@@ -12,10 +12,14 @@
 namespace room_window_seat_e2e_test {
 
 using namespace room_window_e2e;
+using talvo_test::TalvoDriver;
 
 // The demo user's nickname (service/README.md).
 constexpr char kProgramNickname[] = "小鹿主持";
 constexpr int kSeat = 1;
+// The Agora radio room, first in the hot tab; the demo user is its admin.
+constexpr int kAgoraRoomHotRow = 0;
+constexpr char kAgoraRoomTitle[] = "晚安电台";
 // Texts of the window's own buttons and the host-muted seat's refusal.
 constexpr char kRequest[] = "上麦";
 constexpr char kQueued[] = "取消排队";
@@ -32,16 +36,16 @@ std::int64_t NowUs() {
 }
 
 class RoomWindowSeatE2eTest : public RoomWindowE2eTest {
- protected:
-  static const Json::Value& Guest(const Json::Value& state, int index) { return state["seats"][index + 1]; }
-  static bool WaitsIn(const Json::Value& state, const std::string& token) {
-    for (const Json::Value& list : state["wait_lists"]) {
-      for (const Json::Value& waiting : list["tokens"]) {
-        if (waiting.asString() == token) return true;
-      }
-    }
-    return false;
+ public:
+  using RoomWindowE2eTest::driver;
+  talvo_test::DrivenTalvo& talvo() { return talvo_; }
+  // The room of the hot tab's row, entered from the lobby and loaded.
+  void Enter(int hot_row, const char* title) {
+    ASSERT_NO_FATAL_FAILURE(EnterFromLobby(hot_row, title));
+    ASSERT_TRUE(RoomLoaded());
   }
+
+ protected:
   // Until every peer's window satisfies `wanted`.
   void PeersSee(const char* what, const RoomPeer::Predicate& wanted) {
     for (Peer* p : {&a_, &b_}) {
@@ -119,10 +123,15 @@ TEST_F(RoomWindowSeatE2eTest, TheUserQueuesIsSeatedMutedSpeaksToTheOthersAndMayN
         << "the mark stayed past its 2 s";
   }
 
-  // The host mutes his seat ("05"): unmuting himself there is refused with the box, and the
-  // seat stays muted.
+  // He speaks again, and the host mutes his seat ("05"). His own window learns of it through
+  // its chat room, maybe after the peers: it shows it by the mask and the button's "取消静音".
+  // Unmuting himself there is then refused with the box, and the seat stays muted.
+  ASSERT_TRUE(driver().Click({kRoom, "btn_mute_local"}));
+  ASSERT_TRUE(driver().WaitForText({kRoom, "btn_mute_local"}, kMute));
   ASSERT_NO_FATAL_FAILURE(Accepted(a_, "05 relationIndex=1"));
   PeersSee("his seat muted by the host", [](const Json::Value& s) { return Guest(s, kSeat)["host_muted"].asBool(); });
+  ASSERT_TRUE(driver().WaitForText({kRoom, "btn_mute_local"}, kUnmute));
+  ASSERT_TRUE(SeatPartShown("mask", true));
   ASSERT_TRUE(driver().Click({kRoom, "btn_mute_local"}));
   EXPECT_TRUE(driver().WaitForMsgBox(kSeatMutedByHost));
   ASSERT_TRUE(driver().AnswerMsgBox(talvo_test::TalvoDriver::kMsgBoxYes));
@@ -134,9 +143,9 @@ TEST_F(RoomWindowSeatE2eTest, TheUserQueuesIsSeatedMutedSpeaksToTheOthersAndMayN
 // seat on every window, which gives his window the wait lists' clear button; with it he empties
 // the bosses' list on every window.
 TEST_F(RoomWindowSeatE2eTest, TheOwnerTakesTheHostSeatAndClearsAWaitListFromHisWindow) {
-  ASSERT_NO_FATAL_FAILURE(Join(a_, kOwnRoomAdmin, kOwnRoomId));
-  ASSERT_NO_FATAL_FAILURE(Join(b_, kMember, kOwnRoomId));
-  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle));
+  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle, [this] {
+    JoinAll({{a_, kOwnRoomAdmin, kOwnRoomId}, {b_, kMember, kOwnRoomId}});
+  }));
   ASSERT_NO_FATAL_FAILURE(LearnProgramToken(b_));
   ASSERT_TRUE(RoomLoaded());
   EXPECT_TRUE(driver().WaitForVisible({kRoom, "btn_clear_list"}, false)) << "clearing is the host's";
@@ -158,29 +167,41 @@ TEST_F(RoomWindowSeatE2eTest, TheOwnerTakesTheHostSeatAndClearsAWaitListFromHisW
   PeersSee("the wait list emptied", [&](const Json::Value& s) { return !WaitsIn(s, b_.token); });
 }
 
-// The Zego SDK refuses every microphone switch (its debug fault hook): the owner on the host seat
-// of his room speaks, and his click on the mute button changes neither the button nor the seat's
-// mask, since his microphone is still heard.
-TEST_F(RoomWindowSeatE2eTest, AMuteTheVoiceSdkRefusesLeavesTheButtonAndTheMaskAsTheyWere) {
-  talvo_.launcher().SetEnv("TALVO_VOICE_FAULTS", "mic_refused");
-  ASSERT_NO_FATAL_FAILURE(EnterFromLobby(kOwnRoomHotRow, kOwnRoomTitle));
-  ASSERT_TRUE(RoomLoaded());
-  ASSERT_TRUE(driver().Click({kRoom, "speak_request"}));
-  ASSERT_TRUE(driver().WaitForText({kRoom, "speak_request"}, kSeated));
+// The voice SDK refuses every microphone switch (its debug fault hook): the user on the host seat
+// of the room (the row and title of the lobby's hot tab, seated by a click on `seat_with`)
+// speaks, and his click on the mute button changes neither the button nor the seat's mask,
+// since his microphone is still heard.
+void MuteRefusedOnTheHostSeat(RoomWindowSeatE2eTest& t, int hot_row, const char* title, const ControlRef& seat_with) {
+  TalvoDriver& driver = t.driver();
+  t.talvo().launcher().SetEnv("TALVO_VOICE_FAULTS", "mic_refused");
+  ASSERT_NO_FATAL_FAILURE(t.Enter(hot_row, title));
+  ASSERT_TRUE(driver.Click(seat_with));
+  ASSERT_TRUE(driver.WaitForText({kRoom, "speak_request"}, kSeated)) << t.talvo().launcher().Output();
   // The button reads the same off the seats, disabled: it is his once the room state seated him.
-  ASSERT_TRUE(driver().WaitForEnabled({kRoom, "btn_mute_local"}, true));
-  ASSERT_TRUE(driver().WaitForText({kRoom, "btn_mute_local"}, kMute));
+  ASSERT_TRUE(driver.WaitForEnabled({kRoom, "btn_mute_local"}, true));
+  ASSERT_TRUE(driver.WaitForText({kRoom, "btn_mute_local"}, kMute));
   const ControlRef host_mask{kRoom, "mask", -1, "seat_view_master"};
-  ASSERT_TRUE(driver().WaitForVisible(host_mask, false));
+  ASSERT_TRUE(driver.WaitForVisible(host_mask, false));
 
-  ASSERT_TRUE(driver().Click({kRoom, "btn_mute_local"}));
+  ASSERT_TRUE(driver.Click({kRoom, "btn_mute_local"}));
   EXPECT_TRUE(talvo_test::WaitUntil([&] {
-    return talvo_.launcher().Output().find("ToggleLocalMute: the engine refused") != std::string::npos;
-  })) << "the refusal is logged\n" << talvo_.launcher().Output();
-  EXPECT_EQ(driver().Control({kRoom, "btn_mute_local"})->text, kMute);
-  const auto mask = driver().Control(host_mask);
+    return t.talvo().launcher().Output().find("ToggleLocalMute: the engine refused") != std::string::npos;
+  })) << "the refusal is logged\n" << t.talvo().launcher().Output();
+  EXPECT_EQ(driver.Control({kRoom, "btn_mute_local"})->text, kMute);
+  const auto mask = driver.Control(host_mask);
   ASSERT_TRUE(mask.has_value());
   EXPECT_FALSE(mask->visible);
+}
+
+// Zego: the owner of his room takes the host seat with the request button.
+TEST_F(RoomWindowSeatE2eTest, AMuteTheVoiceSdkRefusesLeavesTheButtonAndTheMaskAsTheyWere) {
+  MuteRefusedOnTheHostSeat(*this, kOwnRoomHotRow, kOwnRoomTitle, {kRoom, "speak_request"});
+}
+
+// Agora: in the radio room 晚安电台, whose admin the program's user is, the request button asks
+// for a guard seat; he takes the free host seat by clicking it.
+TEST_F(RoomWindowSeatE2eTest, AMuteTheAgoraSdkRefusesLeavesTheButtonAndTheMaskAsTheyWere) {
+  MuteRefusedOnTheHostSeat(*this, kAgoraRoomHotRow, kAgoraRoomTitle, ControlRef{kRoom, "seat", -1, "seat_view_master"});
 }
 
 }  // namespace room_window_seat_e2e_test

@@ -93,10 +93,15 @@ TEST_F(CallerE2e, NoAccountIsActedForWithoutItsOwnAccessToken) {
 
   const std::vector<ActingEndpoint> endpoints = {
       {content, std::string(p::kPathUserProfile), Object({{"toToken", victim_token}}), "fromToken"},
+      {content, std::string(p::kPathUserBaseInfo), Object({{"user_token", victim_token}})},
       {trade, std::string(p::kPathAccount), Object({})},
       {trade, std::string(p::kPathRoomGifts), Object({})},
       {trade, std::string(p::kPathFreeRoomGifts), Object({})},
       {content, std::string(p::kPathEmojiAllowance), Object({})},
+      {content, std::string(p::kPathBuyEmoji), Object({{"emojiId", "6"}})},
+      {content, std::string(p::kPathUseEmoji), Object({{"emojiId", "6"}, {"roomId", "100001"}, {"isHost", "0"}})},
+      {content, std::string(p::kPathRicherRank), Object({{"room_id", "100001"}, {"pageno", 0}, {"pagesize", 20}})},
+      {content, std::string(p::kPathCharmRank), Object({{"room_id", "100001"}, {"pageno", 0}, {"pagesize", 20}})},
       {content, std::string(p::kPathRoomTabs), Object({})},
       {content, std::string(p::kPathRoomList), Object({{"type", "hot"}, {"pageNo", 0}, {"pageSize", 20}})},
       {content, std::string(p::kPathEnterRoom), Object({{"room_id", "100003"}})},
@@ -121,6 +126,8 @@ TEST_F(CallerE2e, NoAccountIsActedForWithoutItsOwnAccessToken) {
       {content, std::string(p::kPathRewardFree), Object({{"room_id", "100001"}, {"giftId", "1"}, {"to_user_token", attacker_token}})},
       {content, std::string(p::kPathSetAdmin), Object({{"room_id", "100001"}, {"type", "2"}, {"user_token", attacker_token}})},
       {content, std::string(p::kPathRoomPassword), Object({{"roomId", "100001"}, {"password", "6666"}})},
+      {content, std::string(p::kPathUpdateNotice), Object({{"roomId", "100001"}, {"roomTitle", "taken"}, {"content", "c"}, {"welcomeMessage", "w"}})},
+      {content, std::string(p::kPathTemplateList), Object({})},
       {room, std::string(p::kPathOpenRoom), Object({{"roomId", "100001"}, {"roomName", "taken"}, {"template", "1"}, {"tag", "x"}})},
       {room, std::string(p::kPathCloseRoom) + "100001", Object({})},
       {room, std::string(p::kPathSpeakCommand), Object({{"roomId", "100001"}, {"cmd", "10"}, {"relationIndex", "1"}})},
@@ -161,17 +168,22 @@ TEST_F(CallerE2e, NoAccountIsActedForWithoutItsOwnAccessToken) {
   }
 
   // The legacy API carries the access token among its parameters.
-  for (const Attempt& attempt : attempts) {
-    Json::Value search = Object({{"room_no", "8001"}, {"token", victim_token}});
-    if (attempt.access_token != SignedClient::kNoAccessToken) {
-      search["access_token"] = attempt.access_token;
+  const std::vector<std::pair<std::string_view, Json::Value>> legacy_methods = {
+      {p::kMethodSearchRoom, Object({{"room_no", "8001"}})},
+      {p::kMethodEmojiGameResult, Object({{"emoji_id", "1"}, {"room_id", "100001"}, {"is_host", "0"}})}};
+  for (const auto& [method, params] : legacy_methods) {
+    for (const Attempt& attempt : attempts) {
+      Json::Value search = params;
+      search["token"] = victim_token;
+      if (attempt.access_token != SignedClient::kNoAccessToken) {
+        search["access_token"] = attempt.access_token;
+      }
+      const HttpResult r = client_->PostRaw(
+          std::string(p::kLegacyHost), std::string(p::kLegacyPath),
+          SignedClient::LegacyBody(std::string(method), search, std::string(p::kLegacySigningSecret)),
+          {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}});
+      EXPECT_EQ(ReplyCode(r), std::string(p::kCodeTokenInvalid)) << method << ": " << attempt.what;
     }
-    const HttpResult r = client_->PostRaw(
-        std::string(p::kLegacyHost), std::string(p::kLegacyPath),
-        SignedClient::LegacyBody(std::string(p::kMethodSearchRoom), search,
-                                 std::string(p::kLegacySigningSecret)),
-        {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}});
-    EXPECT_EQ(ReplyCode(r), std::string(p::kCodeTokenInvalid)) << "legacy search: " << attempt.what;
   }
 
   EXPECT_EQ(DumpDatabase(service_db), service_before);

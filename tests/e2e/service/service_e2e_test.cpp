@@ -302,13 +302,13 @@ TEST_F(ServiceE2e, PicturesAreServedOverHttpsAndNothingOutsideTheirFolder) {
 }
 
 TEST_F(ServiceE2e, OtherEndpointsAnswerAFailureEnvelopeOnAReusedConnection) {
-  auto first = Lobby("/v1/ruzerazo/round/charm/list", Params({{"room_id", "100001"}}));
+  auto first = Lobby("/v1/ruzerazo/no/such/list", Params({{"room_id", "100001"}}));
   EXPECT_EQ(first.status, 200);
   EXPECT_EQ(Code(first), std::string(p::kCodeNotAvailable));
-  auto second = Lobby("/v1/ruzerazo/seat/config", Params({{"type", "1"}}));
+  auto second = Lobby("/v1/ruzerazo/no/such/config", Params({{"type", "1"}}));
   EXPECT_EQ(Code(second), std::string(p::kCodeNotAvailable));
   EXPECT_EQ(second.new_connections, 0) << "the connection is kept alive between requests";
-  auto room = client_->Post(kRoom, "/room/api/v1/seat/list", Params({{"roomId", "1"}}));
+  auto room = client_->Post(kRoom, "/room/api/v1/no/such/list", Params({{"roomId", "1"}}));
   EXPECT_EQ(room.json.get("mcode", "").asString(), std::string(p::kCodeNotAvailable));
 }
 

@@ -188,11 +188,77 @@ TEST_F(MainFormTest, ASelectedTabLoadsAgainAndALateReplyLeavesThePageAlone) {
   DeliverList(form_, L"派单", OkReply(RoomList({RoomJson("100005", "王者开黑派单", 1, "5000000005")})));
   EXPECT_EQ(ShownTab(), L"派单");
 
-  // Selecting the first tab again empties its list and asks again.
+  // Selecting the first tab again shows the rooms it has while it asks again.
   TabOption(L"热门")->Selected(true, true);
   EXPECT_EQ(ShownTab(), L"热门");
-  EXPECT_TRUE(RoomIds(TabList(L"热门")).empty());
+  EXPECT_EQ(RoomIds(TabList(L"热门")), std::vector<std::string>{"100004"});
   EXPECT_TRUE(RunUntil([&] { return !Visible(names::kLoadingPic); }));
+  EXPECT_EQ(RoomIds(TabList(L"热门")), std::vector<std::string>{"100004"}) << "a failed request keeps them";
+  lobby_test::TakeToasts();
+}
+
+TEST_F(MainFormTest, ALongTabMakesTheRowsInViewOnlyAndANewReplyChangesOnlyWhatChanged) {
+  DeliverTabs(form_, OkReply(ThreeTabs()));
+  std::vector<Json::Value> rooms;
+  for (int i = 0; i < 200; ++i) {
+    const std::string id = std::to_string(200000 + i);
+    rooms.push_back(RoomJson(id, "房间" + std::to_string(i), 1, "60000" + std::to_string(10000 + i)));
+  }
+  auto reply = [](const std::vector<Json::Value>& list) {
+    Json::Value result = RoomList({});
+    for (const auto& room : list) result["list"].append(room);
+    return OkReply(result);
+  };
+  DeliverList(form_, L"热门", reply(rooms));
+  form_->ArrangeNow();
+  ui::ListBox* list = TabList(L"热门");
+  const auto made = Rows(list);
+  ASSERT_FALSE(made.empty());
+  EXPECT_LT(made.size(), 40u) << "rows in view and a margin, not 200";
+  EXPECT_EQ(list->GetRowFactory()->GetRowCount(), 200u);
+  for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->room_id(), std::to_string(200000 + i));
+
+  // The same reply again: the same rows, nothing filled again; one room's count changes: only its row.
+  auto* first_title = dynamic_cast<ui::Label*>(made[0]->FindSubControl(names::kRowTitle));
+  first_title->SetText(L"marked");
+  rooms[1]["online_user_count"] = "99";
+  DeliverList(form_, L"热门", reply(rooms));
+  form_->ArrangeNow();
+  EXPECT_EQ(Rows(list), made);
+  EXPECT_EQ(first_title->GetText(), L"marked") << "an unchanged room's row is left alone";
+  EXPECT_EQ(dynamic_cast<ui::Label*>(made[1]->FindSubControl(names::kRowOnline))->GetText(), L"99");
+
+  // A room added at the top: every row shows the room now at its place; a password shows its
+  // lock, and the row that shows a room without one next hides it.
+  rooms.insert(rooms.begin(), RoomJson("199999", "新房间", 1, "6000009999", "secret"));
+  DeliverList(form_, L"热门", reply(rooms));
+  form_->ArrangeNow();
+  const auto moved = Rows(list);
+  ASSERT_FALSE(moved.empty());
+  EXPECT_EQ(moved[0]->room_id(), "199999");
+  EXPECT_EQ(moved[1]->room_id(), "200000");
+  EXPECT_TRUE(moved[0]->FindSubControl(names::kRowLock)->IsVisible());
+  EXPECT_EQ(moved[1], made[0]) << "a room moved down keeps its row";
+  EXPECT_EQ(first_title->GetText(), L"marked") << "which is not filled again";
+  // The locked room replaced by one without a password: the row it had shows the new room.
+  rooms[0] = RoomJson("199998", "另一个房间", 1, "6000009998");
+  DeliverList(form_, L"热门", reply(rooms));
+  form_->ArrangeNow();
+  ASSERT_FALSE(Rows(list).empty());
+  EXPECT_EQ(Rows(list)[0], moved[0]);
+  EXPECT_EQ(Rows(list)[0]->room_id(), "199998");
+  EXPECT_FALSE(Rows(list)[0]->FindSubControl(names::kRowLock)->IsVisible());
+  EXPECT_EQ(Rows(list)[1], made[0]);
+  rooms.erase(rooms.begin());
+  DeliverList(form_, L"热门", reply(rooms));
+  form_->ArrangeNow();
+  EXPECT_FALSE(Rows(list)[0]->FindSubControl(names::kRowLock)->IsVisible());
+
+  // The keyword filter finds a room no row shows.
+  auto* edit = Find<ui::RichEdit>(form_, names::kSearchEdit);
+  ui::testing::TypeText(edit, L"房间150");
+  ASSERT_TRUE(RunUntil([&] { return edit->GetText() == L"房间150"; }));
+  EXPECT_EQ(RoomIds(Find<ui::ListBox>(form_, names::kSearchResultList)), std::vector<std::string>{"200150"});
   lobby_test::TakeToasts();
 }
 
@@ -353,11 +419,21 @@ TEST_F(MainFormTest, TheBadgeShowsAPositiveTotalAndMarkingAllReadIsQuiet) {
   EXPECT_FALSE(Visible(names::kBoxUnread));
 }
 
+TEST_F(MainFormTest, TheMessageSwitchShowsOffForAnyValueButOne) {
+  // Selected is off: only "1" rings.
+  for (const auto& [value, off] : std::vector<std::pair<std::wstring, bool>>{
+           {L"", true}, {L"0", true}, {L"2", true}, {L"01", true}, {L"on", true}, {L"1", false}}) {
+    WriteGlobalConfig(names::kMsgSwitchKey, value);
+    MainForm* form = lobby_test::OpenLobby();
+    EXPECT_EQ(Find<OptionControl>(form, names::kMsgSwitch)->IsSelected(), off) << value;
+  }
+}
+
 TEST_F(MainFormTest, TheMessageSwitchWritesZeroWhenSelectedAndOneWhenNot) {
-  WriteGlobalConfig(names::kMsgSwitchKey, L"");
+  WriteGlobalConfig(names::kMsgSwitchKey, L"1");
   MainForm* form = lobby_test::OpenLobby();
   auto* msg_switch = Find<OptionControl>(form, names::kMsgSwitch);
-  EXPECT_FALSE(msg_switch->IsSelected()) << "no setting";
+  EXPECT_FALSE(msg_switch->IsSelected()) << "on";
   msg_switch->Selected(true, true);
   EXPECT_EQ(ReadGlobalConfig(names::kMsgSwitchKey), L"0");
   msg_switch->Selected(false, true);

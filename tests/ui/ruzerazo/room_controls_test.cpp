@@ -362,13 +362,15 @@ TEST_F(RoomControlsTest, TheRequestButtonRequestsTakesTheHostSeatOrAsksForAGuard
   struct Case {
     int templet;
     std::string owner;
-    std::string sent;  // the request line the click leads to
+    std::string sent;  // the request line the click leads to, or
+    std::wstring toast;  // the toast that refuses it
   };
   const Case cases[] = {
-      {3, "owner-token", "cmd::SpeakRequest:"},
-      {3, kMe, "cmd::UpHostSeat:"},
-      {4, "owner-token", "RuzeRazoForm::RequestMyRadioGuardInfo"},
-      {4, kMe, "cmd::UpHostSeat:"},
+      {3, "owner-token", "cmd::SpeakRequest:", L""},
+      {3, kMe, "cmd::UpHostSeat:", L""},
+      // A guard seat is a host's: with the host seat empty there is none to ask for.
+      {4, "owner-token", "", L"暂无主持人，无法上麦~"},
+      {4, kMe, "cmd::UpHostSeat:", L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sent + " in template " + std::to_string(c.templet));
@@ -378,8 +380,14 @@ TEST_F(RoomControlsTest, TheRequestButtonRequestsTakesTheHostSeatOrAsksForAGuard
     auto* button = form_->FindControl(L"speak_request");
     ASSERT_NE(button, nullptr);
     button->SetDataID(L"lineup");
+    toasts_.clear();
     Click(L"speak_request");
-    EXPECT_TRUE(RunUntil([&] { return log.Count(c.sent) >= 1; }));
+    if (c.toast.empty()) {
+      EXPECT_TRUE(RunUntil([&] { return log.Count(c.sent) >= 1; }));
+    } else {
+      EXPECT_TRUE(RunUntil([&] { return Toasted(c.toast); }));
+      EXPECT_EQ(log.Count("api::GetMyRadioGuardInfo"), 0);
+    }
   }
 }
 
@@ -467,6 +475,33 @@ TEST_F(RoomControlsTest, ALostLinkClosesTheWindowOnceWithItsText) {
     ++boxes;
   }
   EXPECT_EQ(boxes, 1);
+}
+
+// Dispatch orders and the guard ranking are the host's: without the user on the host seat the
+// buttons say so and ask the service nothing.
+TEST_F(RoomControlsTest, WithoutTheHostSeatADispatchIsRefusedAndThereIsNoGuardRanking) {
+  struct Case {
+    int templet;
+    const wchar_t* button;
+    const wchar_t* toast;
+    const char* not_asked;
+  };
+  const Case cases[] = {
+      {1, L"btn_dispatch_order", L"只有当前主持人才可以派单哦~", "api::GetDispatchOrderCategory"},
+      {4, L"btn_guard_rank", L"暂无守护", "api::GetRadioGuardRank"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templet);
+    Open(Room(c.templet));
+    talvo_test::LogCapture log(log_dir_.path() + "host-only" + std::to_string(c.templet) + ".log");
+    toasts_.clear();
+    Click(c.button);
+    EXPECT_TRUE(RunUntil([&] { return Toasted(c.toast); }));
+    Click(c.button);  // refused again: nothing is held back by the first click
+    EXPECT_TRUE(RunUntil([&] { return ToastCount(c.toast) == 2; }));
+    shell_ui_test::Flush();
+    EXPECT_EQ(log.Count(c.not_asked), 0);
+  }
 }
 
 }  // namespace

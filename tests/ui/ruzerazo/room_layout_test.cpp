@@ -21,6 +21,7 @@
 #include "platform/ui/controls/tab_box.h"
 #include "ui/image_view/image_view.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
+#include "ruzerazo/window/blind_date_round.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/show_ruzerazo_form.h"
 #include "scoped_service_env.h"
@@ -187,6 +188,35 @@ TEST_F(RoomLayoutTest, AnotherTemplateMidRoomReappliesEveryTemplateControl) {
   EXPECT_EQ(Find<ui::Box>(L"box_container")->GetBkImage(), L"bg_play.jpg");
 }
 
+// A blind-date window opens in the prepare section: its bar looks as after a round's reset,
+// before any section command or room state redraws it.
+TEST_F(RoomLayoutTest, ABlindDateWindowsSectionBarOpensWithThePrepareLook) {
+  form_->Close(10);
+  ASSERT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+  form_ = ShowRuzeRazoForm(false, Room(2));
+  ASSERT_NE(form_, nullptr);
+  OpenWith(Room(2));
+  const auto prepare = blind_date::SectionBarFor(0);
+  ASSERT_TRUE(prepare);
+  const std::pair<const wchar_t*, const blind_date::SectionLabel*> labels[] = {
+      {L"lb_section_first", &prepare->first}, {L"lb_section_second", &prepare->second},
+      {L"lb_section_third", &prepare->third}};
+  auto expect_prepare_look = [&](const char* when) {
+    for (const auto& [name, look] : labels) {
+      ui::Label* label = Find(name);
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_EQ(label->GetText(), look->text) << when << " " << nbase::WideToUTF8(name);
+      EXPECT_EQ(label->GetStateTextColor(ui::kControlStateNormal), look->color) << when << " " << nbase::WideToUTF8(name);
+    }
+  };
+  expect_prepare_look("opened");
+  form_->OnRoomCommand(Command(R"({"cmd":"19"})"));
+  ASSERT_TRUE(RunUntil([&] { return Find(L"lb_section_second")->GetStateTextColor(ui::kControlStateNormal) == L"pink_gender"; }));
+  form_->OnRoomCommand(Command(R"({"cmd":"18"})"));
+  ASSERT_TRUE(RunUntil([&] { return form_->seats().section() == 0; }));
+  expect_prepare_look("after a round");
+}
+
 TEST_F(RoomLayoutTest, TheHeaderShowsNumberCountOwnerPopularityAndCollectState) {
   struct Case {
     std::string mixed, is_collect, nickname;
@@ -283,6 +313,46 @@ TEST_F(RoomLayoutTest, TheOwnMicrophoneLooksDriveTheButtons) {
   EXPECT_EQ(mute->GetText(), L"取消静音");
   EXPECT_EQ(form_->GetOwnSeatIndexText(), "-1");
   EXPECT_EQ(form_->GetRequestSeatType(), 0);
+}
+
+// The own-seat looks set the mixing button's text from the engine: "停止混音" while it captures
+// a player (a look after a mute or a room state keeps it so), "开启混音" otherwise, and always in
+// a room whose engine captures no music (Agora, "mixed" 2).
+TEST_F(RoomLayoutTest, TheOwnSeatLooksSetTheMixingButtonAsTheEngineCaptures) {
+  auto* aux = Find<ui::Button>(L"btn_enable_aux");
+  ASSERT_NE(aux, nullptr);
+  RoomInfo agora = Room(3);
+  agora.mixed = "2";
+  agora.room_no = "8010";
+  const struct {
+    const char* name;
+    RoomInfo room;
+    bool hooking;
+    const wchar_t* text;
+  } cases[] = {
+      {"Zego, capturing", Room(3), true, L"停止混音"},
+      {"Zego, not capturing", Room(3), false, L"开启混音"},
+      {"Agora, an engine saying it captures", agora, true, L"开启混音"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenWith(c.room);
+    ASSERT_NE(RuzeRazoManager::GetInstance()->GetAudioService(), nullptr);
+    voice_.set_hooking(c.hooking);
+    for (void (RuzeRazoForm::*look)() :
+         {&RuzeRazoForm::ShowSelfMuted, &RuzeRazoForm::ShowSelfSpeaking, &RuzeRazoForm::ShowSelfOffSeat}) {
+      aux->SetText(L"");
+      std::invoke(look, form_);
+      EXPECT_EQ(aux->GetText(), c.text);
+    }
+    // Seated by a room command: its look too.
+    aux->SetText(L"");
+    form_->OnRoomCommand(Command(R"({"cmd":"07","token":"my-token","seatIndex":"5"})"));
+    ASSERT_TRUE(RunUntil([&] { return aux->GetText() == c.text; })) << nbase::WideToUTF8(aux->GetText());
+    form_->OnRoomCommand(Command(R"({"cmd":"09","token":"my-token","seatIndex":"5"})"));
+    ASSERT_TRUE(RunUntil([&] { return !form_->seats().IsOnSeat(kMyToken); }));
+  }
+  voice_.set_hooking(false);
 }
 
 TEST_F(RoomLayoutTest, ASeatMutedByTheHostRefusesTheToggleAndTheSeatNamesTheLeaveCommand) {

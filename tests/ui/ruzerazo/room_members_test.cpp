@@ -18,6 +18,7 @@
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/base/string_util.h"
+#include "platform/ui/controls/menu.h"
 #include "platform/ui/core/global_manager.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/items/member_item.h"
@@ -275,6 +276,84 @@ TEST_F(RoomMembersTest, OnlineRowsOfferSeatsAndKicksByTheLocalUsersRights) {
   }
 }
 
+TEST_F(RoomMembersTest, AThousandMembersMakeTheRowsInViewOnlyAndAnOwnerChangeMovesAndMarksThem) {
+  auto* list = dynamic_cast<ui::ListBox*>(form_->FindControl(L"online_list"));
+  ASSERT_NE(list, nullptr);
+  constexpr int kMembers = 1000;
+  for (int i = 0; i < kMembers; ++i) {
+    const std::string token = "m" + std::to_string(1000 + i);
+    form_->OnMemberIn(Notification(301, token, R"({"token":")" + token + R"(","diamond_vip_level_v2":")" +
+                                                   std::to_string(i % 4) + R"("})"));
+  }
+  EXPECT_EQ(form_->online_members().size(), static_cast<size_t>(kMembers));
+  ASSERT_TRUE(RunUntil([&] { return list->GetCount() > 0; }));
+  EXPECT_LT(list->GetCount(), 60u) << "the rows in view and a margin, not a thousand";
+  auto shows_members_in_order = [&] {
+    for (size_t i = 0; i < list->GetCount(); ++i) {
+      auto* row = dynamic_cast<MemberItem*>(list->GetItemAt(i));
+      const int index = list->GetRowIndex(row);
+      if (!row || index < 0 || row->GetUserToken() != form_->online_members().members()[index].token) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(shows_members_in_order());
+
+  // The room's owner becomes one of the members far down the list: his row comes first with
+  // his mark; the rows made stay the rows made.
+  const std::string owner = form_->online_members().members().back().token;
+  ui::Control* first_row = list->GetRowControl(0);
+  ASSERT_NE(first_row, nullptr);
+  RoomInfo room = Room(3, owner.c_str());
+  RuzeRazoManager::GetInstance()->SetRoomInfo(room);
+  form_->RefreshAdminMarks();
+  EXPECT_EQ(form_->online_members().members().front().token, owner);
+  EXPECT_TRUE(RunUntil([&] { return list->GetRowControl(0) != nullptr && shows_members_in_order(); }));
+  EXPECT_EQ(list->GetRowControl(1), first_row) << "a member moved down keeps his row";
+  EXPECT_TRUE(Shown(dynamic_cast<MemberItem*>(list->GetRowControl(0)), L"tag_master"));
+  EXPECT_FALSE(Shown(dynamic_cast<MemberItem*>(list->GetRowControl(1)), L"tag_master"));
+  EXPECT_LT(list->GetCount(), 60u);
+
+  // A member in view leaves: the rows close up.
+  const std::string second = form_->online_members().members()[1].token;
+  ui::Control* third_row = list->GetRowControl(2);
+  form_->OnMemberOut(Notification(302, second, ""));
+  EXPECT_EQ(form_->online_members().size(), static_cast<size_t>(kMembers - 1));
+  EXPECT_TRUE(RunUntil([&] { return list->GetRowControl(1) && shows_members_in_order(); }));
+  EXPECT_EQ(list->GetRowControl(1), third_row) << "the members below move up with their rows";
+}
+
+TEST_F(RoomMembersTest, ALeaveWhoseRowIsDrainedLateUndoesNothingThatCameAfterIt) {
+  // The rows wait in the message queue, drained every half second; the room commands and the
+  // enters act as they come. B's link is renewed (out and in again) and the host seats him; C
+  // leaves and asks for a seat again; all before the queue is drained.
+  form_->StartTimers();
+  const std::string b_ext = R"({"token":"tok-b","nickname":"乙","avatar":"http://pic/b","gender":"1","birthday":"2000-01-01"})";
+  form_->OnMemberIn(Notification(301, "tok-b", b_ext));
+  form_->OnMemberIn(Notification(301, "tok-c", ""));
+  auto* jinchu = dynamic_cast<ui::ListBox*>(form_->FindControl(L"msg_list_jinchu"));
+  ASSERT_NE(jinchu, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return form_->queued_messages() == 0 && jinchu->GetCount() > 0; }));
+  const size_t rows = jinchu->GetCount();
+
+  form_->OnMemberOut(Notification(302, "tok-b", ""));
+  form_->OnMemberIn(Notification(301, "tok-b", b_ext));
+  Command(R"({"cmd":"07","token":"tok-b","seatIndex":"4"})");
+  form_->OnMemberOut(Notification(302, "tok-c", ""));
+  Command(R"({"cmd":"01","token":"tok-c"})");
+  ASSERT_TRUE(RunUntil([&] { return form_->queued_messages() == 0; }));
+  shell_ui_test::Flush();
+
+  EXPECT_TRUE(form_->IsOnSeat("tok-b"));
+  EXPECT_TRUE(form_->online_members().Contains("tok-b"));
+  RoomMember cached;
+  EXPECT_TRUE(RuzeRazoManager::GetInstance()->GetMemberInfo("tok-b", cached));
+  EXPECT_EQ(cached.nickname, "乙");
+  EXPECT_TRUE(form_->wait_lists().Contains("tok-c"));
+  EXPECT_FALSE(form_->online_members().Contains("tok-c")) << "C left and has not entered again";
+  // B's leave and enter are rows; C, whom the cache knew without his face and name, has none.
+  EXPECT_EQ(jinchu->GetCount(), rows + 2);
+}
+
 TEST_F(RoomMembersTest, MutingASeatedGuestIsRefusedAndAKickOfAnotherRoomChangesNothing) {
   talvo_test::LogCapture log(log_dir_.path() + "mute.log");
   Command(R"({"cmd":"07","token":"tok-b","seatIndex":"4"})");
@@ -294,6 +373,16 @@ TEST_F(RoomMembersTest, MutingASeatedGuestIsRefusedAndAKickOfAnotherRoomChangesN
   shell_ui_test::Flush();
   EXPECT_TRUE(form_->IsOnSeat("tok-b"));
   EXPECT_EQ(log.Count("api::SeverKickOut"), 0);
+
+  // An accepted kick's answer naming another room: ignored, nothing changes.
+  form_->OnKickOutResult(kChatRoom + 1, "tok-b", true, "4");
+  shell_ui_test::Flush();
+  EXPECT_TRUE(form_->IsOnSeat("tok-b"));
+  EXPECT_EQ(log.Count("api::SeverKickOut"), 0);
+  // The same answer of this room takes him off and tells the service the seat asked with.
+  form_->OnKickOutResult(kChatRoom, "tok-b", true, "4");
+  EXPECT_TRUE(RunUntil([&] { return !form_->IsOnSeat("tok-b"); }));
+  EXPECT_TRUE(RunUntil([&] { return log.Count("api::SeverKickOut") == 1; }, std::chrono::seconds(10)));
 }
 
 TEST_F(RoomMembersTest, SeatMenuItemsSendTheirCommandsAndTheHostSeatNeedsAHost) {
@@ -343,6 +432,63 @@ TEST_F(RoomMembersTest, SeatMenuItemsSendTheirCommandsAndTheHostSeatNeedsAHost) 
   ui::EventArgs none;
   EXPECT_FALSE(form_->OnSeatMenuCommand(&none));
   EXPECT_FALSE(form_->OnSeatMenuCommand(nullptr));
+}
+
+TEST_F(RoomMembersTest, TheHostSeatMenuTipsKicksAndBlacklistsTheHostOnlyWhereItHoldsAnother) {
+  Open(Room(1, kMe));
+  talvo_test::LogCapture log(log_dir_.path() + "host_menu.log");
+  auto* host = dynamic_cast<UiSeatView*>(form_->FindControl(L"seat_view_master"));
+  ASSERT_NE(host, nullptr);
+  form_->RefreshSeatViews();
+  // Wired as the window wires every seat: the menu's choice reaches the room window.
+  ASSERT_TRUE(host->SetUser(Member("tok-b")));
+  auto pick = [&](const wchar_t* item) {
+    host->OnSeatMenu(nullptr);
+    ui::CMenuWnd* menu = host->open_menu();
+    ASSERT_NE(menu, nullptr) << "the owner's menu on another host";
+    for (const wchar_t* name : {L"dashang", L"kick_out", L"set_black", L"other_down_box"}) {
+      ASSERT_NE(menu->FindMenuItem(name), nullptr) << name;
+      EXPECT_TRUE(menu->FindMenuItem(name)->IsOwnVisible()) << name;
+    }
+    menu->FindMenuItem(item)->Activate();
+    EXPECT_TRUE(RunUntil([&] { return host->open_menu() == nullptr; }));
+  };
+  pick(L"dashang");
+  ASSERT_EQ(dialogs_->calls, std::vector<std::string>{"dashang:tok-b:1"}) << "the host chosen";
+  pick(L"set_black");
+  ASSERT_EQ(dialogs_->calls.size(), 2u);
+  EXPECT_EQ(dialogs_->calls[1], "inblack:1:tok-b:nick-tok-b");
+  pick(L"kick_out");
+  EXPECT_TRUE(RunUntil([&] { return log.Count("KickOut userId") == 1; }, std::chrono::seconds(10)));
+  EXPECT_EQ(log.Count("seat : -1"), 1) << "the host seat's index goes with the kick";
+
+  // On the own host seat nothing of it shows.
+  form_->RefreshSeatViews();
+  ASSERT_TRUE(host->SetUser(Member(kMe)));
+  host->OnSeatMenu(nullptr);
+  ASSERT_NE(host->open_menu(), nullptr);
+  for (const wchar_t* name : {L"dashang", L"kick_out", L"set_black"}) {
+    ASSERT_NE(host->open_menu()->FindMenuItem(name), nullptr) << name;
+    EXPECT_FALSE(host->open_menu()->FindMenuItem(name)->IsOwnVisible()) << name;
+  }
+  host->open_menu()->Close();
+  EXPECT_TRUE(RunUntil([&] { return host->open_menu() == nullptr; }));
+}
+
+TEST_F(RoomMembersTest, TheOpenTimeIsTheOwnersAndTheRequestButtonStaysForEverybody) {
+  for (const bool own_room : {false, true}) {
+    SCOPED_TRACE(own_room ? "the owner's window" : "a member's window");
+    if (RoomWindow()) {
+      RoomWindow()->Close(10);
+      ASSERT_TRUE(RunUntil([] { return RoomWindow() == nullptr; }));
+    }
+    form_ = ShowRuzeRazoForm(own_room, Room(3, own_room ? kMe : "owner-token"));
+    ASSERT_NE(form_, nullptr);
+    form_->RefreshAdminMarks();
+    ASSERT_NE(form_->FindControl(L"start_time"), nullptr);
+    EXPECT_TRUE(RunUntil([&] { return form_->FindControl(L"start_time")->IsOwnVisible() == own_room; }));
+    EXPECT_TRUE(form_->FindControl(L"speak_request")->IsOwnVisible());
+  }
 }
 
 TEST_F(RoomMembersTest, AMemberRowShowsAtMostSixGodIconsTheAgeAndTheGenderAndIsBuiltAfreshOnANewRecord) {
@@ -417,6 +563,32 @@ TEST_F(RoomMembersTest, CarryingTheHostTakesHimOffAndAMemberOnNoSeatGoesUpFromNo
   form_->CarryToHostSeat("tok-c");
   EXPECT_TRUE(RunUntil([&] { return LogLineWith(log, "cmd::UpHostSeat", R"("relationIndex":"-1")"); },
                        std::chrono::seconds(10)));
+}
+
+// 501 and 502 from the service box the own user only: no "adminUserId", another kind of value,
+// another user or an empty text box nobody; each of the own two boxes its own text, once.
+TEST_F(RoomMembersTest, AnAdminNoticeBoxesTheOwnUserOnlyWhateverElseItCarries) {
+  auto notice = [&](int type, const std::string& data) {
+    nim_ruzerazo::RuzeRazoMessage msg;
+    msg.msg_type_ = 100;
+    msg.msg_attach_ = R"({"type":)" + std::to_string(type) + R"(,"data":)" + data + "}";
+    msg.from_id_ = "talvo_room_service";
+    form_->OnReceiveMsg(kChatRoom, msg);
+  };
+  for (const char* data : {R"({})", R"({"adminUserId":7})", R"({"adminUserId":["my-token"]})",
+                           R"({"adminUserId":"other"})", R"({"adminUserId":""})", R"("my-token")"}) {
+    notice(501, data);
+    notice(502, data);
+  }
+  for (const auto& [type, text] : {std::pair{501, L"你已被房主设置为管理员"}, std::pair{502, L"你已被房主解除管理员"}}) {
+    notice(type, R"({"adminUserId":"my-token","type":"1","roomId":"100007"})");
+    ASSERT_TRUE(RunUntil([] { return FindNewestWindow<MsgBox>() != nullptr; }));
+    auto* content = dynamic_cast<ui::RichEdit*>(FindNewestWindow<MsgBox>()->FindControl(L"content"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->GetText(), text);
+    FindNewestWindow<MsgBox>()->EndMsgBox(MB_YES);
+    EXPECT_TRUE(RunUntil([] { return FindNewestWindow<MsgBox>() == nullptr; })) << "a second box";
+  }
 }
 
 TEST_F(RoomMembersTest, TheSpeakerPickerListsUnseatedMembersOfTheSeatType) {

@@ -35,18 +35,28 @@
 #include "ruzerazo/window/items/msg_item_text.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/show_ruzerazo_form.h"
+#include "ruzerazo/window/widgets/red_packet_form.h"
+#include "platform/base/string_util.h"
 #include "scoped_service_env.h"
 #include "scoped_temp_dir.h"
 #include "test_audio_service.h"
 #include "ui/http/http_cache_file.h"
 #include "ui/http/http_service.h"
 #include "ui/image_view/image_view.h"
+#include "ui/msgbox/msgbox.h"
 #include "ui/ui/shell_ui_test_support.h"
 #include "ui/window/windows_manager.h"
 
 namespace {
 
+using shell_ui_test::FindNewestWindow;
 using shell_ui_test::RunUntil;
+
+std::wstring BoxText() {
+  auto* box = FindNewestWindow<MsgBox>();
+  auto* content = box ? dynamic_cast<ui::RichEdit*>(box->FindControl(L"content")) : nullptr;
+  return content ? content->GetText() : L"";
+}
 
 RuzeRazoForm* RoomWindow() {
   return dynamic_cast<RuzeRazoForm*>(
@@ -327,8 +337,10 @@ TEST_F(RoomRowsTest, TheOwnRedPacketOpensNoBoxAnImageUnderTheEmojiKindIsDropped)
   mine["from_token"] = "my-token";
   mine["from_nickname"] = "我";
   mine["memo"] = "恭喜发财";
+  mine["packet_id"] = "p-mine";
   Json::Value theirs = mine;
   theirs["from_token"] = "u7";
+  theirs["packet_id"] = "p-theirs";
   nim_ruzerazo::RuzeRazoMessage image;
   image.msg_type_ = 1;
   image.from_id_ = "u-image";
@@ -344,6 +356,92 @@ TEST_F(RoomRowsTest, TheOwnRedPacketOpensNoBoxAnImageUnderTheEmojiKindIsDropped)
   EXPECT_EQ(dynamic_cast<ui::Label*>(packet->FindSubControl(L"memo"))->GetText(), L"恭喜发财");
   EXPECT_FALSE(packet->FindSubControl(L"top_box")->IsOwnVisible());
   EXPECT_EQ(form_->red_packets().size(), 2u);
+}
+
+TEST_F(RoomRowsTest, TheRedPacketElementCountsDownGrabsOnceAtATimeAndDropsThePacketAnAnswerNames) {
+  talvo_test::LogCapture log(temp_.path() + "log.txt");
+  auto packet = [](const std::string& id, const std::string& countdown) {
+    Json::Value data(Json::objectValue);
+    data["from_token"] = "u7";
+    data["packet_id"] = id;
+    data["countdown"] = countdown;
+    return RoomQueueItem{room_queue::RedPacket{data}};
+  };
+  Drain({packet("p0", "0"), packet("p1", "75"), packet("p2", "-3")});
+  auto* box = dynamic_cast<ui::Box*>(form_->FindControl(L"red_packet_box"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->IsOwnVisible());
+  auto element = [&] { return box->GetCount() == 1 ? dynamic_cast<RedPacketForm*>(box->GetItemAt(0)) : nullptr; };
+  ASSERT_NE(element(), nullptr);
+  EXPECT_EQ(element()->packet_id(), "p0");
+  auto part = [&](const wchar_t* name) { return element()->FindSubControl(name); };
+  EXPECT_FALSE(part(L"down_time")->IsOwnVisible()) << "open at once";
+  EXPECT_EQ(part(L"ctr_x")->GetBkImage(), L"lianji/x.png");
+  EXPECT_EQ(part(L"ctr_1")->GetBkImage(), L"lianji/3.png");
+  EXPECT_EQ(part(L"ctr_2")->GetBkImage(), L"");
+
+  // Two clicks before the answer: one grab (the service here refuses the link: no box).
+  part(L"red_packet")->SendEvent(ui::kEventClick);
+  part(L"red_packet")->SendEvent(ui::kEventClick);
+  ASSERT_TRUE(RunUntil([&] { return log.Count("GET_DIAMOND_RED_PACKET p0") == 1; }, std::chrono::seconds(20)));
+  // Once that grab is answered, a click grabs again.
+  ASSERT_TRUE(RunUntil([&] { return !form_->red_packets().Grabbing("p0"); }, std::chrono::seconds(20)));
+  part(L"red_packet")->SendEvent(ui::kEventClick);
+  ASSERT_TRUE(RunUntil([&] { return log.Count("GET_DIAMOND_RED_PACKET p0") == 2; }, std::chrono::seconds(20)))
+      << "once answered it may be tried again";
+  EXPECT_EQ(element()->packet_id(), "p0") << "a failed grab keeps the packet";
+
+  // The answer for the second packet removes that one, not the first shown.
+  form_->OnRedPacketGrabbed("p1", R"({"code":"8000","msg":"ok","result":{"packet_id":"p1","get_diamond":"12"}})");
+  ASSERT_TRUE(RunUntil([] { return FindNewestWindow<MsgBox>() != nullptr; }));
+  EXPECT_EQ(BoxText(), L"抢到红包12钻");
+  FindNewestWindow<MsgBox>()->DestroyWindow();
+  ASSERT_NE(element(), nullptr);
+  EXPECT_EQ(element()->packet_id(), "p0");
+  EXPECT_EQ(part(L"ctr_1")->GetBkImage(), L"lianji/2.png");
+  // A refusal says the service's text and keeps the packet.
+  form_->OnRedPacketGrabbed("p0", R"({"code":"8073","msg":"红包已被抢完"})");
+  ASSERT_TRUE(RunUntil([] { return FindNewestWindow<MsgBox>() != nullptr; }));
+  EXPECT_EQ(BoxText(), L"红包已被抢完");
+  FindNewestWindow<MsgBox>()->DestroyWindow();
+  EXPECT_EQ(form_->red_packets().size(), 2u);
+  // Replies that are no object change nothing.
+  for (const char* junk : {"", "[1]", "\"8000\"", "{\"code\":\"8000\",\"result\":[]"}) {
+    form_->OnRedPacketGrabbed("p0", junk);
+  }
+  EXPECT_EQ(form_->red_packets().size(), 2u);
+
+  form_->OnRedPacketGrabbed("p0", R"({"code":"8000","result":{"get_diamond":"3"}})");
+  ASSERT_TRUE(RunUntil([] { return FindNewestWindow<MsgBox>() != nullptr; }));
+  FindNewestWindow<MsgBox>()->DestroyWindow();
+  ASSERT_NE(element(), nullptr);
+  EXPECT_EQ(element()->packet_id(), "p2") << "p2's unreadable countdown counts as open";
+  form_->OnRedPacketGrabbed("p2", R"({"code":"8000","result":{"get_diamond":"1"}})");
+  ASSERT_TRUE(RunUntil([] { return FindNewestWindow<MsgBox>() != nullptr; }));
+  FindNewestWindow<MsgBox>()->DestroyWindow();
+  EXPECT_FALSE(box->IsOwnVisible()) << "none left";
+}
+
+TEST_F(RoomRowsTest, APacketNotOpenYetShowsItsCountdownAndRefusesAClick) {
+  talvo_test::LogCapture log(temp_.path() + "log.txt");
+  Json::Value data(Json::objectValue);
+  data["from_token"] = "u7";
+  data["packet_id"] = "p1";
+  data["countdown"] = "75";
+  Drain({room_queue::RedPacket{data}});
+  auto* box = dynamic_cast<ui::Box*>(form_->FindControl(L"red_packet_box"));
+  ASSERT_NE(box, nullptr);
+  auto* element = dynamic_cast<RedPacketForm*>(box->GetItemAt(0));
+  ASSERT_NE(element, nullptr);
+  auto* down_time = dynamic_cast<ui::Label*>(element->FindSubControl(L"down_time"));
+  ASSERT_NE(down_time, nullptr);
+  EXPECT_TRUE(down_time->IsOwnVisible());
+  EXPECT_TRUE(down_time->GetText() == L"01:15" || down_time->GetText() == L"01:14") << nbase::WideToUTF8(down_time->GetText());
+  EXPECT_EQ(element->FindSubControl(L"ctr_1")->GetBkImage(), L"lianji/1.png");
+  element->FindSubControl(L"red_packet")->SendEvent(ui::kEventClick);
+  // (The window's own requests fail here with toasts of their own.)
+  EXPECT_TRUE(RunUntil([&] { return std::count(toasts_.begin(), toasts_.end(), L"倒计时尚未结束!") == 1; }));
+  EXPECT_EQ(log.Count("GET_DIAMOND_RED_PACKET"), 0);
 }
 
 TEST_F(RoomRowsTest, EveryListKeepsAtMostFiftyOneRowsLosingItsTwentyFiveOldest) {

@@ -3,17 +3,20 @@
 // are the viewer's of that moment.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "api/toast.h"
 #include "im/social/user_profile_form.h"
+#include "log_capture.h"
 #include "login/context/app_context.h"
 #include "ruzerazo/session/ruzerazo_manager.h"
 #include "ruzerazo/window/ruzerazo_form.h"
 #include "ruzerazo/window/show_ruzerazo_form.h"
 #include "ruzerazo/window/widgets/ui_seat_view.h"
 #include "scoped_service_env.h"
+#include "scoped_temp_dir.h"
 #include "test_audio_service.h"
 #include "ui/ui/shell_ui_test_support.h"
 #include "ui/window/windows_manager.h"
@@ -79,6 +82,7 @@ class RoomUserCardTest : public ::testing::Test {
     return Registered<UserProfileForm>(UserProfileForm::kClassName);
   }
 
+  ScopedTempDir log_dir_;
   talvo_test::ScopedServiceEnv service_env_{"127.0.0.1:1", "/nonexistent.pem"};
   talvo_test::TestAudioServiceMaker voice_{talvo_test::VoiceAnswer::kSilent};
   RuzeRazoForm* form_ = nullptr;
@@ -114,6 +118,31 @@ TEST_F(RoomUserCardTest, AnAnswerForAnotherRoomOpensNoCardAndTheOwnCardHasNoRigh
   UserProfileForm* own = Answer(kCardChatRoom, kOwner, {Record(kOwner, 1, false)});
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(own->member().rights, 1);
+}
+
+TEST_F(RoomUserCardTest, ChatIsOfferedOnAnotherMembersCardAndOpensThePrivateChatASecondLater) {
+  UserProfileForm* own = Answer(kCardChatRoom, kOwner, {Record(kOwner, 1, false)});
+  ASSERT_NE(own, nullptr);
+  ui::Control* own_chat = own->FindControl(L"chat");
+  ASSERT_NE(own_chat, nullptr);
+  EXPECT_FALSE(own_chat->IsVisible()) << "no chat with oneself";
+  own->Close(1);
+  ASSERT_TRUE(RunUntil([] { return !Registered<UserProfileForm>(UserProfileForm::kClassName); }));
+
+  talvo_test::LogCapture log(log_dir_.path() + "chat.log");
+  UserProfileForm* card = Answer(kCardChatRoom, "tok-b", {Record("tok-b", 0, false)});
+  ASSERT_NE(card, nullptr);
+  ui::Control* chat = card->FindControl(L"chat");
+  ASSERT_NE(chat, nullptr);
+  EXPECT_TRUE(chat->IsVisible()) << "offered to members away too";
+  const auto clicked = std::chrono::steady_clock::now();
+  chat->SendEvent(ui::kEventClick);
+  ASSERT_TRUE(RunUntil([] { return !Registered<UserProfileForm>(UserProfileForm::kClassName); }))
+      << "the card closes on an action";
+  ASSERT_TRUE(RunUntil([&] { return log.Count("SessionManager::OpenSessionBox:") == 1; },
+                       std::chrono::seconds(5)));
+  EXPECT_GE(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(900))
+      << "the chat opens a second after the card's choice";
 }
 
 }  // namespace room_user_card_test

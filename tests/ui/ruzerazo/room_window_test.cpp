@@ -174,6 +174,8 @@ TEST_F(RoomWindowTest, MembersInAndOutKeepTheListAndTheCountBadExtensionsInclude
   for (const auto& in : ins) {
     form_->OnMemberIn(Notification(301, in.op, in.nick, in.ext));
     if (in.shown) {
+      // The list makes its rows once the changes are over.
+      ASSERT_TRUE(RunUntil([&] { return list->FindSubControl(nbase::UTF8ToWide(in.op)) != nullptr; })) << in.op;
       auto* row = dynamic_cast<ui::Box*>(list->FindSubControl(nbase::UTF8ToWide(in.op)));
       ASSERT_NE(row, nullptr) << in.op;
       auto* name = dynamic_cast<ui::Label*>(row->FindSubControl(L"name"));
@@ -183,10 +185,16 @@ TEST_F(RoomWindowTest, MembersInAndOutKeepTheListAndTheCountBadExtensionsInclude
   }
   EXPECT_EQ(list->GetCount(), 3u);
   EXPECT_EQ(Text(form_, L"online_count"), L"在线：3");
-  // The VIP member first, then the later entries.
+  // The VIP member first, with his level's badge, then the later entries.
   EXPECT_EQ(list->GetItemAt(0)->GetName(), L"tok-a");
+  for (const auto& [token, badge] : {std::pair{L"tok-a", true}, std::pair{L"tok-c", false}}) {
+    auto* row = dynamic_cast<ui::Box*>(list->FindSubControl(token));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->FindSubControl(L"vip")->IsOwnVisible(), badge) << row->GetUTF8Name();
+  }
   // A second in of the same member adds no row.
   form_->OnMemberIn(Notification(301, "tok-b", "sdk-b", "not json"));
+  shell_ui_test::Flush();
   EXPECT_EQ(list->GetCount(), 3u);
   EXPECT_TRUE(RuzeRazoManager::GetInstance()->IsMemberCached("tok-b"));
 
@@ -195,7 +203,7 @@ TEST_F(RoomWindowTest, MembersInAndOutKeepTheListAndTheCountBadExtensionsInclude
   form_->OnMemberOut(Notification(313, "tok-admin", "admin", "", "tok-a"));
   form_->OnMemberOut(Notification(302, "nobody", "", ""));
   form_->OnMemberOut(Notification(313, "tok-admin", "admin", ""));
-  EXPECT_EQ(list->GetCount(), 1u);
+  EXPECT_TRUE(RunUntil([&] { return list->GetCount() == 1u; }));
   EXPECT_EQ(list->GetItemAt(0)->GetName(), L"tok-c");
   EXPECT_EQ(Text(form_, L"online_count"), L"在线：1");
 }

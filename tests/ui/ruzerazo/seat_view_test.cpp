@@ -250,9 +250,11 @@ TEST_F(SeatViewTest, MenusOpenByRightsAndHandTheirChoiceToTheCallbackWithTheSeat
   std::wstring chosen;
   UiSeatView* chosen_seat = nullptr;
   UiSeatView* clicked = nullptr;
+  std::wstring clicked_part;
   seat->SetCallbacks(
       [&](ui::EventArgs* args) {
         clicked = reinterpret_cast<UiSeatView*>(args->wParam);
+        clicked_part = args->pSender ? args->pSender->GetName() : L"";
         return true;
       },
       [&](ui::EventArgs* args) {
@@ -262,6 +264,7 @@ TEST_F(SeatViewTest, MenusOpenByRightsAndHandTheirChoiceToTheCallbackWithTheSeat
       });
   seat->Activate();
   EXPECT_EQ(clicked, seat);
+  EXPECT_EQ(clicked_part, L"seat") << "a click on the seat is the seat's, whatever part it lands on";
 
   // A member, nobody on the host seat: only "up_self_box".
   seat->OnSeatMenu(nullptr);

@@ -8,20 +8,21 @@
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/testing/ui_test_input.h"
 #include "ui/controls/custom_button_box.h"
+#include "ui/controls/rich_edit_with_def_menu.h"
 #include "ui/image_view/image_view.h"
 #include "ui/ui/shell_ui_test_support.h"
 
 namespace {
 
-TEST(CustomControlFactoryTest, KnowsItsSixTagsExactly) {
+TEST(CustomControlFactoryTest, KnowsItsFiveTagsExactly) {
   auto make = [](const wchar_t* tag) { return std::unique_ptr<ui::Control>(CreateCustomControl(tag)); };
   EXPECT_TRUE(dynamic_cast<ImageView*>(make(L"ImageView").get()));
   EXPECT_TRUE(dynamic_cast<nim_comp::CustomButtonBox*>(make(L"CustomButtonBox").get()));
-  EXPECT_TRUE(dynamic_cast<ui::RichEdit*>(make(L"MenuedRichEdit").get()));
+  EXPECT_TRUE(dynamic_cast<nim_comp::RichEditWithDefMenu*>(make(L"MenuedRichEdit").get()));
   EXPECT_TRUE(dynamic_cast<ui::ButtonBox*>(make(L"UiSeatView").get()));
   EXPECT_TRUE(dynamic_cast<ui::ButtonBox*>(make(L"UiDashangView").get()));
-  EXPECT_TRUE(dynamic_cast<ui::Box*>(make(L"HeartbeatAniBox").get()));
-  for (const wchar_t* tag : {L"imageview", L"IMAGEVIEW", L"Unknown", L""}) {
+  // The heart's box is the room window's own, registered by the program at start.
+  for (const wchar_t* tag : {L"imageview", L"IMAGEVIEW", L"Unknown", L"", L"HeartbeatAniBox"}) {
     EXPECT_EQ(make(tag), nullptr) << tag;
   }
 }

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <memory>
 #include <string>
 
 #include "platform/ui/controls/rich_edit.h"
+#include "platform/ui/core/introspection.h"
 #include "platform/ui/core/dpi.h"
+#include "platform/ui/testing/ui_test_input.h"
+#include "platform/base/string_util.h"
 #include "ui/msgbox/msgbox.h"
 #include "ui/toast/toast.h"
 #include "ui/ui/shell_ui_test_support.h"
@@ -108,6 +114,67 @@ TEST(FitTextHeightTest, BoxesGrowWithTheirText) {
   EXPECT_GT(box_heights[1], 2 * box_heights[0]);
   EXPECT_GT(toast_heights[0], 0);
   EXPECT_GT(toast_heights[1], 2 * toast_heights[0]);
+}
+
+// Every text shows whole in the message box and the toast: no line below the edge, no scroll
+// bar. Texts close to a line's end show whether a scroll bar took width from the text after
+// its height was measured at the full width.
+TEST(FitTextHeightTest, MessageBoxAndToastShowTheirWholeText) {
+  std::wstring long_latin;
+  for (int i = 0; i < 12; ++i) long_latin += L"Unbrokenlatinwordwithoutspaces";
+  const std::wstring texts[] = {
+      L"设置成功！",
+      L"10钻石可以解锁 \"鼓掌\" 3天，确定解锁该表情",      // one line
+      L"10钻石可以解锁 \"鼓掌\" 3天，确定解锁该表情吗？",  // just one line in the box
+      std::wstring(18, L'确'),                               // just one line in the toast
+      std::wstring(22, L'确'),                               // one line in the box, two in the toast
+      std::wstring(24, L'确'),                               // one line plus two characters
+      L"第一行\n第二行\n第三行\n第四行",
+      L"程序崩溃了，崩溃日志在应用数据文件夹里。程序崩溃了，崩溃日志在应用数据文件夹里。"
+      L"程序崩溃了，崩溃日志在应用数据文件夹里。程序崩溃了，崩溃日志在应用数据文件夹里。",
+      long_latin,
+  };
+  auto expect_whole = [](ui::Window* window) {
+    window->ArrangeNow();
+    ui::testing::ProcessEvents();
+    auto* content = dynamic_cast<ui::RichEdit*>(window->FindControl(L"content"));
+    ASSERT_NE(content, nullptr);
+    auto* native = content->host()->findChild<QTextEdit*>();
+    if (!native) {
+      // Painted (read-only, nobody selecting in it): the document laid out at the text's width
+      // fits the text's height.
+      auto* doc = qobject_cast<QTextDocument*>(
+          content->host()->property(ui::introspection::kRichEditDocumentProperty).value<QObject*>());
+      ASSERT_NE(doc, nullptr);
+      EXPECT_EQ(doc->toPlainText(), QString::fromStdWString(content->GetText()));
+      EXPECT_LE(doc->size().height(), content->GetPos().GetHeight()) << "a line hidden below the edge";
+      EXPECT_LE(doc->textWidth(), content->GetPos().GetWidth());
+      return;
+    }
+    EXPECT_FALSE(native->verticalScrollBar()->isVisible());
+    EXPECT_EQ(native->verticalScrollBar()->maximum(), 0) << "a line hidden below the edge";
+    EXPECT_EQ(native->viewport()->width(), native->width()) << "width taken from the text";
+    EXPECT_LE(native->document()->size().height(), native->viewport()->height());
+  };
+  for (const std::wstring& text : texts) {
+    SCOPED_TRACE(nbase::WideToUTF8(text));
+    {
+      SCOPED_TRACE("message box");
+      ShowMsgBox(0, text, L"提示", L"确定", L"取消", nullptr);
+      MsgBox* box = FindNewestWindow<MsgBox>();
+      ASSERT_NE(box, nullptr);
+      expect_whole(box);
+      ui::DestroyWindow(box->GetHWND());
+    }
+    {
+      SCOPED_TRACE("toast");
+      nim_comp::Toast::ShowToast(text, 0);
+      nim_comp::Toast* toast = FindNewestWindow<nim_comp::Toast>();
+      ASSERT_NE(toast, nullptr);
+      expect_whole(toast);
+      ui::DestroyWindow(toast->GetHWND());
+    }
+  }
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ RoomEmoji Emoji(const std::string& id) {
 }
 
 std::vector<EndpointCase> MainApiCases() {
-  DispatchOrderRequest order{"cat", "play", "rz", "g", "memo", "city", "price", "text", "p",
+  // The player kind "2" (old players) is the window's alone: the push still sends "godType" "0".
+  DispatchOrderRequest order{"cat", "play", "rz", "g", "memo", "2", "price", "text", "p",
                              "10", "20"};
   return {
       {"Login", [](auto cb) { api::Login("138", "123456", cb); }, kPassport,

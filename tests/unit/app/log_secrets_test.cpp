@@ -4,6 +4,8 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -199,6 +201,79 @@ TEST_F(LogSecretValuesTest, TheOneCallForLogTextsMasksEveryMake) {
       {"plain text", "custom message from known-secret-value", "custom message from ******"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskSecretsForLog(c.in), c.out) << c.name;
+}
+
+// A learnt value in the style of a session token: 32 hex digits, distinct for each number.
+std::string LearntToken(uint64_t n) {
+  char text[33];
+  std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(n * 0x9E3779B97F4A7C15ull),
+                static_cast<unsigned long long>(n + 1));
+  return text;
+}
+
+TEST_F(LogSecretValuesTest, LearntValuesAreBoundedTheOldestDroppedTheRecentAndTheOwnStillMasked) {
+  RememberLogSecret("my-own-password");  // the program's own
+  RememberLogSecret("4711");
+  const std::string first = LearntToken(0);
+  const std::string refreshed = LearntToken(1);
+  RememberLogSecret(first, LogSecretShape::kOpaque, LogSecretKeep::kLearnt);
+  RememberLogSecret(refreshed, LogSecretShape::kOpaque, LogSecretKeep::kLearnt);
+  RememberLogSecret("9090", LogSecretShape::kOpaque, LogSecretKeep::kLearnt);
+  // Ten times the bound of learnt values, the second one seen again half way.
+  const size_t learnt = 10 * kLogLearntSecretsKept;
+  for (size_t n = 2; n < learnt; ++n) {
+    if (n == learnt - kLogLearntSecretsKept / 2) LoggedAccount(refreshed);
+    RememberLogSecret(LearntToken(n), LogSecretShape::kOpaque, LogSecretKeep::kLearnt);
+  }
+  EXPECT_EQ(RememberedLogSecretCountForTesting(), kLogLearntSecretsKept + 2);
+
+  const struct {
+    std::string value;
+    bool masked;
+    const char* why;
+  } cases[] = {
+      {"my-own-password", true, "the program's own values stay"},
+      {"4711", true, "a short own value stays"},
+      {LearntToken(learnt - 1), true, "the newest learnt value"},
+      {LearntToken(learnt - kLogLearntSecretsKept + 1), true, "the oldest value within the bound"},
+      {refreshed, true, "seen again within the bound"},
+      {LearntToken(learnt - kLogLearntSecretsKept - 1), false, "pushed out by newer ones"},
+      {first, false, "the first learnt value"},
+      {"9090", false, "a short learnt value pushed out"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = "line [" + c.value + "]";
+    EXPECT_EQ(MaskKnownSecrets(line) != line, c.masked) << c.why << ": " << MaskKnownSecrets(line);
+  }
+}
+
+TEST_F(LogSecretValuesTest, OwnValuesAreBoundedTooAndALearntValueBecomesOwnWhenTheProgramUsesIt) {
+  const std::string token = LearntToken(7);
+  RememberLogSecret(token, LogSecretShape::kAccount, LogSecretKeep::kLearnt);
+  RememberLogSecret(token, LogSecretShape::kAccount);  // the login reply's token, now the program's own
+  for (size_t n = 100; n < 100 + 2 * kLogLearntSecretsKept; ++n) {
+    RememberLogSecret(LearntToken(n), LogSecretShape::kOpaque, LogSecretKeep::kLearnt);
+  }
+  EXPECT_EQ(MaskKnownSecrets(token), MaskAccount(token)) << "learnt values do not push out own ones";
+  for (size_t n = 0; n < kLogOwnSecretsKept; ++n) RememberLogSecret("own-room-password-" + std::to_string(n));
+  EXPECT_EQ(MaskKnownSecrets(token), token) << "the oldest own value goes past the own bound";
+  EXPECT_EQ(MaskKnownSecrets("own-room-password-63"), kLogMaskedValue);
+  EXPECT_EQ(RememberedLogSecretCountForTesting(), kLogOwnSecretsKept + kLogLearntSecretsKept);
+}
+
+TEST_F(LogSecretValuesTest, ShortValuesOfEveryLengthAreMaskedOnlyAsWholeWordsTheLongestFirst) {
+  for (const char* value : {"1234", "12345", "123456", "1234567", "ab-c"}) RememberLogSecret(value);
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"1234 12345 123456 1234567", "****** ****** ****** ******"},
+      {"12345678 01234 x1234567", "12345678 01234 x1234567"},
+      {"(1234567)-ab-c,ab-cd", "(******)-******,ab-cd"},
+      {"1234", "******"},
+      {"123", "123"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskKnownSecrets(c.in), c.out) << c.in;
 }
 
 TEST(LogSecretsTest, AccountsShowOnlyTheirEndsAndShortOnesNothing) {

@@ -37,6 +37,29 @@ TEST(XmlConfigTest, LogLevelFromServerConfOrDefault) {
   EXPECT_EQ(ReadServerConfLogLevel(), 2);
 }
 
+// A file read as UTF-8 (a byte-order mark, or the declaration says so) that ends inside a
+// multi-byte sequence: TinyXML steps over a lead byte's whole length without looking, and read
+// past the end of the buffer LoadFile made. Broken files, so the default level.
+TEST(XmlConfigTest, AFileEndingInsideAUtf8SequenceIsBrokenNotReadPast) {
+  ScopedTempDir dir;
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string declared = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+  const std::string cases[] = {
+      bom + "<config kNIMSDKLogLevel=\"3\xE4",
+      bom + "<config kNIMSDKLogLevel=\"3\"><\xF0",
+      bom + "<\xF4",
+      declared + "<config kNIMSDKLogLevel=\"\xE4",
+      declared + "<config>\xF0",
+  };
+  for (const std::string& contents : cases) {
+    const std::string path = dir.path() + "server_conf.txt";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << contents;
+    EXPECT_EQ(ReadServerConfLogLevel(nbase::UTF8ToWide(path)), 2) << contents;
+    TiXmlDocument document;
+    EXPECT_FALSE(LoadXmlFile(document, nbase::UTF8ToWide(path))) << contents;
+  }
+}
+
 TEST(XmlConfigTest, RootAttributeAndLoader) {
   ScopedTempDir dir;
   std::string path = dir.path() + "global_conf.txt";

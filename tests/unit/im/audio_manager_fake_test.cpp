@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "fake_nim_audio.h"
+#include "app/app_dirs.h"
 #include "im/audio_manager.h"
+#include "im/session/ring.h"
+#include "platform/base/string_util.h"
 
 namespace {
 
@@ -33,6 +36,24 @@ TEST(AudioManagerTest, RegistersTheNoticesOnceAfterTheModuleStarted) {
   // Started: later logins change nothing.
   EXPECT_TRUE(manager->InitAudio(L"/data/third/"));
   EXPECT_EQ(FakeAudioCalls(), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// After the manager's test: the stand-in's calls are counted from its start.
+TEST(RingTest, EachPlayAsksTheModuleForTheNewMessageSoundOfTheProgramFolder) {
+  nim_comp::Ring ring;
+  ASSERT_TRUE(ring.Init(nullptr));
+  const std::size_t before = FakeAudioCalls().size();
+  ring.Play(nim_comp::kRingNewMessage);
+  ring.Play(nim_comp::kRingNewMessage);
+  const std::string play = "nim_audio_play_sound " + nbase::WideToUTF8(GetModuleDir()) + "res/audio/new_message.wav";
+  const std::vector<std::string> calls = FakeAudioCalls();
+  ASSERT_EQ(calls.size(), before + 2);
+  EXPECT_EQ(calls[before], play);
+  EXPECT_EQ(calls[before + 1], play);
 }
 
 }  // namespace

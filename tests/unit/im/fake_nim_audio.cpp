@@ -84,3 +84,7 @@ NIM_SDK_EXPORT bool nim_audio_enum_capture_device() {
   Record(__func__);
   return true;
 }
+NIM_SDK_EXPORT int nim_audio_play_sound(const char* wav_path) {
+  Record(std::string(__func__) + " " + (wav_path ? wav_path : ""));
+  return 0;
+}

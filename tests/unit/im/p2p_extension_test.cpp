@@ -1,5 +1,5 @@
-// The P2PExtension's readers: which names a message must carry for the local user's own
-// messages and for received ones (an empty avatar allowed), the text body of a session, the
+// The P2PExtension's readers: which names a message may carry for the local user's own
+// messages and for received ones (empty or missing ones allowed, mistyped ones not), the text body of a session, the
 // sender's part built from the account, and the session a message belongs to.
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "im/im_account.h"
+#include "im/richtext/message_text.h"
 #include "im/session/p2p_extension.h"
 #include "im/session/session_manager.h"
 #include "login/context/app_context.h"
@@ -38,7 +39,7 @@ Json::Value Parse(const char* text) {
   return value;
 }
 
-TEST_F(P2PExtensionTest, ValidityDependsOnWhoSentItAndOnStringNames) {
+TEST_F(P2PExtensionTest, AnObjectIsValidUnlessTheNamesForThePeerAreNoStrings) {
   struct Case {
     const char* what;
     bool own;
@@ -47,16 +48,19 @@ TEST_F(P2PExtensionTest, ValidityDependsOnWhoSentItAndOnStringNames) {
   } cases[] = {
       {"received with name and avatar", false, R"({"name":"Ann","avatar":"http://a/1.png"})", true},
       {"received with an empty avatar", false, R"({"name":"Ann","avatar":""})", true},
-      {"received without an avatar", false, R"({"name":"Ann"})", false},
-      {"received with an empty name", false, R"({"name":"","avatar":"x"})", false},
-      {"received without a name", false, R"({"avatar":"x"})", false},
-      {"received with only the To names", false, R"({"nameTo":"Bob","avatarTo":"y"})", false},
+      {"received without an avatar", false, R"({"name":"Ann"})", true},
+      {"received with an empty name", false, R"({"name":"","avatar":"x"})", true},
+      {"received without a name", false, R"({"avatar":"x"})", true},
+      {"received with only the To names", false, R"({"nameTo":"Bob","avatarTo":"y"})", true},
+      {"received with an empty object", false, "{}", true},
       {"received with a name that is no string", false, R"({"name":7,"avatar":"x"})", false},
       {"received with an avatar that is no string", false, R"({"name":"Ann","avatar":null})", false},
       {"own with the To names", true, R"({"nameTo":"Bob","avatarTo":"y","name":"","avatar":""})", true},
       {"own with an empty avatarTo", true, R"({"nameTo":"Bob","avatarTo":""})", true},
-      {"own with only name and avatar", true, R"({"name":"Ann","avatar":"x"})", false},
-      {"own with an empty nameTo", true, R"({"nameTo":"","avatarTo":"y"})", false},
+      {"own with only name and avatar", true, R"({"name":"Ann","avatar":"x"})", true},
+      {"own with a nameTo that is no string", true, R"({"nameTo":["Bob"],"avatarTo":"y"})", false},
+      {"own with an avatarTo that is no string", true, R"({"nameTo":"Bob","avatarTo":5})", false},
+      {"own with an empty nameTo", true, R"({"nameTo":"","avatarTo":"y"})", true},
       {"extension an array", false, R"([{"name":"Ann","avatar":"x"}])", false},
       {"extension a string", false, R"("{\"name\":\"Ann\",\"avatar\":\"x\"}")", false},
       {"no extension", false, "", false},
@@ -83,12 +87,12 @@ TEST_F(P2PExtensionTest, PeerNamesComeFromTheSideThatFitsTheSender) {
 
 TEST_F(P2PExtensionTest, TheSessionIsThePeerForOneToOneAndTheReceiverOtherwise) {
   nim::IMMessage msg = Message(kPeer, kSelf, {});
-  EXPECT_EQ(session::SessionIdOf(msg), kPeer);
+  EXPECT_EQ(nim_comp::SessionIdOf(msg), kPeer);
   msg = Message(kSelf, kPeer, {});
-  EXPECT_EQ(session::SessionIdOf(msg), kPeer);
+  EXPECT_EQ(nim_comp::SessionIdOf(msg), kPeer);
   msg = Message(kPeer, "6000001", {});
   msg.session_type_ = nim::kNIMSessionTypeTeam;
-  EXPECT_EQ(session::SessionIdOf(msg), "6000001");
+  EXPECT_EQ(nim_comp::SessionIdOf(msg), "6000001");
 }
 
 TEST(P2PTextBody, OnlyATextMessageChangesTheText) {

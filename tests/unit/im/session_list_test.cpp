@@ -23,7 +23,8 @@ class SessionListTest : public testing::Test {
   void SetUp() override { nim_comp::SetImAccountSource([] { return std::string(kSelf); }); }
   void TearDown() override { nim_comp::SetImAccountSource(nullptr); }
 
-  // The log: message client id -> message (valid when it carries the peer's names).
+  // The log: message client id -> message (valid when its extension is an object with the
+  // peer's names; an invalid one names him with a list).
   void Log(const std::string& id, const std::string& peer, bool valid) {
     nim::IMMessage msg;
     msg.client_msg_id_ = id;
@@ -31,6 +32,7 @@ class SessionListTest : public testing::Test {
     msg.receiver_accid_ = kSelf;
     Json::Value ext(Json::objectValue);
     if (valid) ext["name"] = "name of " + peer;
+    else ext["name"] = Json::Value(Json::arrayValue);
     ext["avatar"] = "";
     msg.msg_setting_.server_ext_ = ext;
     log_[id] = msg;

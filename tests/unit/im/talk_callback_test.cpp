@@ -9,6 +9,7 @@
 #include "im/session/session_manager.h"
 #include "im/session/talk_callback.h"
 #include "log_capture.h"
+#include "platform/nim/wrapper/nim_client.h"
 #include "recording_session_box.h"
 #include "scoped_temp_dir.h"
 #include "unit/im/session_test_accounts.h"
@@ -30,6 +31,9 @@ class TalkCallbackTest : public testing::Test {
     Manager()->RemoveSessionBox(kPeer, nullptr);
     nim_comp::SetImAccountSource(nullptr);
   }
+  // The mute list's first use asks the SDK, whose thread would still be answering while the
+  // process's statics go.
+  static void TearDownTestSuite() { nim::Client::Cleanup(); }
   static session::SessionManager* Manager() { return session::SessionManager::GetInstance(); }
 
   static nim::IMMessage Received(const std::string& id, int feature, int type, bool valid) {
@@ -41,6 +45,7 @@ class TalkCallbackTest : public testing::Test {
     msg.type_ = static_cast<nim::NIMMessageType>(type);
     Json::Value ext(Json::objectValue);
     if (valid) ext["name"] = "Peer";
+    else ext["name"] = 7;  // mistyped: no name to show
     ext["avatar"] = "";
     msg.msg_setting_.server_ext_ = ext;
     return msg;
@@ -69,12 +74,13 @@ TEST_F(TalkCallbackTest, AcksStatusChangesAndPagesReachTheSessionsBoxOnly) {
   nim::QueryMsglogResult page;
   page.msglogs_ = {Received("new", 0, 0, true), Received("old", 0, 0, true)};
   TalkCallback::OnQueryMsgCallback(200, kPeer, nim::kNIMSessionTypeP2P, page);
-  TalkCallback::OnQueryMsgCallback(408, kPeer, nim::kNIMSessionTypeP2P, {});  // failed: empty page
+  TalkCallback::OnQueryMsgCallback(408, kPeer, nim::kNIMSessionTypeP2P, {});  // failed
   TalkCallback::OnQueryMsgCallback(200, "somebody-else", nim::kNIMSessionTypeP2P, page);
   ASSERT_EQ(box_.pages.size(), 2u);
   ASSERT_EQ(box_.pages[0].size(), 2u);
   EXPECT_EQ(box_.pages[0][0].client_msg_id_, "new");
   EXPECT_TRUE(box_.pages[1].empty());
+  EXPECT_EQ(box_.page_codes, (std::vector<int>{200, 408})) << "the box tells a failure from the end";
 }
 
 TEST_F(TalkCallbackTest, ReceivedMessagesGoByFeatureAndAnInvalidOneIsOnlyHidden) {
@@ -86,7 +92,7 @@ TEST_F(TalkCallbackTest, ReceivedMessagesGoByFeatureAndAnInvalidOneIsOnlyHidden)
     bool valid;
     bool to_box;  // handed to the open box with new-window false
   } cases[] = {
-      {"live-text", 0, 0, true, false},          // the manager's AddNewMsg (logged)
+      {"live-text", 0, 0, true, true},           // through the manager's AddNewMsg to the open box
       {"live-notification", 0, 5, true, true},
       {"offline", 1, 0, true, false},
       {"roaming", 2, 0, true, true},
@@ -124,12 +130,11 @@ TEST_F(TalkCallbackTest, BoxesAreFoundAndRemovedOnlyByTheirOwnPointerOrNull) {
   Manager()->RemoveSessionBox(kPeer, nullptr);
   EXPECT_EQ(Manager()->FindSessionBox(kPeer), nullptr) << "null erases whatever is there";
 
-  // Opening finds an open box; with an empty id nothing; no window can make a new box yet.
+  // Opening finds an open box; with an empty id nothing (a new peer's box needs the window:
+  // the conversation window's tests).
   ASSERT_TRUE(Manager()->AddSessionBox(kPeer, &box_));
   EXPECT_EQ(Manager()->OpenSessionBox(nim::kNIMSessionTypeP2P, false, {kPeer, "Peer", ""}), &box_);
   EXPECT_EQ(Manager()->OpenSessionBox(nim::kNIMSessionTypeP2P, false, {}), nullptr);
-  EXPECT_EQ(Manager()->OpenSessionBox(nim::kNIMSessionTypeP2P, false, {"new-peer", "N", ""}), nullptr);
-  EXPECT_EQ(Manager()->FindSessionBox("new-peer"), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 # Runs the picture generator SCRIPT into the empty folder OUTPUT and fails unless it writes at
-# least one picture (PNG or JPEG) and every picture it writes equals the committed file at the
+# least one picture (PNG, JPEG or GIF) or sound (WAV) and every picture it writes equals the committed file at the
 # same place under COMMITTED.
 file(REMOVE_RECURSE ${OUTPUT})
 file(MAKE_DIRECTORY ${OUTPUT})
@@ -8,7 +8,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env PYTHONDONTWRITEBYTECODE=1 ${PYTH
 if(NOT generated EQUAL 0)
   message(FATAL_ERROR "${SCRIPT} failed (${generated})")
 endif()
-file(GLOB_RECURSE pictures RELATIVE ${OUTPUT} ${OUTPUT}/*.png ${OUTPUT}/*.jpg)
+file(GLOB_RECURSE pictures RELATIVE ${OUTPUT} ${OUTPUT}/*.png ${OUTPUT}/*.jpg ${OUTPUT}/*.gif ${OUTPUT}/*.webp
+     ${OUTPUT}/*.wav)
 if(NOT pictures)
   message(FATAL_ERROR "${SCRIPT} wrote no picture")
 endif()

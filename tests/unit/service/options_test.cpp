@@ -15,12 +15,15 @@ TEST(ServiceOptions, ParsesTheCommandLineAndRefusesBadOnes) {
   EXPECT_EQ(ParseOptions({"--data-dir", "d"}, &error)->port, 0);
   EXPECT_EQ(ParseOptions({"--data-dir", "d"}, &error)->bench_rooms, 0);
   EXPECT_EQ(ParseOptions({"--data-dir", "d", "--bench-rooms", "200"}, &error)->bench_rooms, 200);
+  EXPECT_EQ(ParseOptions({"--data-dir", "d"}, &error)->bench_gifts, 0);
+  EXPECT_EQ(ParseOptions({"--data-dir", "d", "--bench-gifts", "200"}, &error)->bench_gifts, 200);
 
   const std::vector<std::vector<std::string>> bad = {
       {}, {"--port", "1"}, {"--data-dir"}, {"--data-dir", "d", "--port", "65536"},
       {"--data-dir", "d", "--port", "x"}, {"--data-dir", "d", "--verbose"},
       {"--data-dir", "d", "--bench-rooms"}, {"--data-dir", "d", "--bench-rooms", "-1"},
-      {"--data-dir", "d", "--bench-rooms", "12x"}, {"--data-dir", "d", "--bench-rooms", "10001"}};
+      {"--data-dir", "d", "--bench-rooms", "12x"}, {"--data-dir", "d", "--bench-rooms", "10001"},
+      {"--data-dir", "d", "--bench-gifts"}, {"--data-dir", "d", "--bench-gifts", "1001"}};
   for (const auto& args : bad) {
     error.clear();
     EXPECT_FALSE(ParseOptions(args, &error));

@@ -55,7 +55,19 @@ TEST(PngWriter, ItsOwnPicturesReadBackAndScaleToThumbnails) {
                                    static_cast<int>(png.size()), "PNG"));
   EXPECT_EQ(decoded.width(), 64);
   EXPECT_EQ(decoded.height(), 64);
-  EXPECT_EQ(ScaleImage(quad, 4, 4).pixels.size(), 4u * 4 * 4) << "scaling up repeats pixels";
+  // Growing blends neighbours (a 96 px avatar on a 340 px homepage picture is no mosaic): the
+  // ends keep their pixels, the two between step evenly from black to white.
+  RgbaImage pair(2, 1);
+  pair.Set(0, 0, 0x000000ff);
+  pair.Set(1, 0, 0xffffffff);
+  const RgbaImage grown = ScaleImage(pair, 4, 1);
+  std::vector<int> reds;
+  for (int x = 0; x < 4; ++x) reds.push_back(grown.pixels[x * 4]);
+  EXPECT_EQ(reds, (std::vector<int>{0, 0x3f, 0xbf, 0xff}));
+  EXPECT_EQ(grown.pixels[4 * 1 + 3], 0xff) << "an opaque picture stays opaque";
+  const RgbaImage wide = ScaleImage(quad, 4, 1);  // grows across, shrinks down
+  EXPECT_EQ(wide.pixels.size(), 4u * 4);
+  EXPECT_EQ(wide.pixels[0], 0x7f) << "the left column's red averaged down";
 
   std::string truncated = EncodePng(badge);
   truncated.resize(truncated.size() / 2);

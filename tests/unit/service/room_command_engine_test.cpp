@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace talvo::service {
@@ -83,7 +84,6 @@ TEST_F(EngineTest, RefusalsCarryAReadableTextAndChangeNothing) {
       {"someone else's seat", kB, "09", "", "", "2", ""},
       {"leaving the seat about another", kB, "09", "", kC, "2", ""},
       {"09 with a junk index", kC, "09", "", "", "x", ""},
-      {"request about another user", kB, "01", "", kC, "", "0"},
       {"request without a seat type", kB, "01", "", "", "", ""},
       {"request with a seat type of text", kB, "01", "", "", "", "boss"},
       {"request while seated", kC, "01", "", "", "", "0"},
@@ -102,6 +102,18 @@ TEST_F(EngineTest, RefusalsCarryAReadableTextAndChangeNothing) {
     EXPECT_EQ(outcome.chat_mute, CommandOutcome::ChatMute::kNone) << c.what;
   }
   EXPECT_EQ(engine_.StateJson(room), before) << "refused commands change nothing";
+}
+
+// The client's speak request names the host in "relationToken": the request is still the sender's.
+TEST_F(EngineTest, ASpeakRequestQueuesItsSenderWhateverRelationTokenNames) {
+  const CommandRoom room = Room(3);
+  Accept(room, kOwner, "13", "", kOwner);
+  const CommandOutcome request = Post(room, kB, "01", "", kOwner, "", "0");
+  ASSERT_TRUE(request.accepted) << request.refusal;
+  EXPECT_EQ(request.info["token"].asString(), kB);
+  const Json::Value waiting = engine_.StateJson(room)["waitingList"];
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0].isObject() ? waiting[0]["token"].asString() : waiting[0].asString(), kB);
 }
 
 TEST_F(EngineTest, WhoMayPostTheManagersCommands) {
@@ -220,6 +232,10 @@ TEST_F(EngineTest, ChatMuteIsAskedOfTheGlue) {
 
 TEST_F(EngineTest, RadioRequestsGoToTheRadioWaitListAndClearByKind) {
   const CommandRoom room = Room(4);
+  engine_.SetGuardCheck([](const std::string& host, const std::string& token, int level) {
+    return host == kD && ((token == kB && level == 1) || (token == kC && level == 2));
+  });
+  Accept(room, kOwner, "13", "", kD);  // kD hosts: B holds his gold seat, C his silver one
   Accept(room, kB, "01", "", "", "", "1");
   Accept(room, kC, "01", "", "", "", "2");
   Json::Value state = engine_.StateJson(room);
@@ -231,6 +247,36 @@ TEST_F(EngineTest, RadioRequestsGoToTheRadioWaitListAndClearByKind) {
   state = engine_.StateJson(room);
   ASSERT_EQ(state["radioWaitInfoList"].size(), 1u);
   EXPECT_EQ(state["radioWaitInfoList"][0]["token"].asString(), kC);
+}
+
+TEST_F(EngineTest, ARadioGuardSeatIsAskedForOnlyByAHolderOfThatLevelForTheHostThere) {
+  const CommandRoom room = Room(4);
+  std::vector<std::tuple<std::string, std::string, int>> asked;
+  engine_.SetGuardCheck([&asked](const std::string& host, const std::string& token, int level) {
+    asked.emplace_back(host, token, level);
+    return host == kD && token == kC && level == 2;
+  });
+  EXPECT_FALSE(Post(room, kC, "01", "", "", "", "2").accepted) << "no host: nobody's guard seat";
+  EXPECT_TRUE(asked.empty());
+  Accept(room, kOwner, "13", "", kD);
+  struct Case {
+    const char* seat_type;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"1", false}, Case{"3", false}, Case{"0", true}}) {
+    const CommandOutcome out = Post(room, kC, "01", "", "", "", c.seat_type);
+    EXPECT_EQ(out.accepted, c.accepted) << c.seat_type;
+    if (out.accepted) Accept(room, kC, "02");
+  }
+  Accept(room, kC, "01", "", "", "", "2");
+  EXPECT_EQ(std::get<0>(asked.back()), kD);
+  // Another host on the seat: the silver seat was C's with the earlier host only.
+  Accept(room, kD, "14");
+  Accept(room, kOwner, "13", "", kB);
+  Accept(room, kC, "02");
+  EXPECT_FALSE(Post(room, kC, "01", "", "", "", "2").accepted);
+  EXPECT_EQ(std::get<0>(asked.back()), kB);
+  EXPECT_TRUE(Post(Room(3), kC, "01", "", "", "", "2").accepted) << "only the radio room has guard seats";
 }
 
 TEST_F(EngineTest, BlindDateSectionsSelectionsAndAMutualPublish) {
@@ -369,6 +415,39 @@ TEST_F(EngineTest, AGiftThatMakesANewFirstOfARankingNamesHim) {
     EXPECT_EQ(totals.new_richer_top, steps[i].richer_top) << "gift " << i;
   }
   EXPECT_TRUE(engine_.AddGift("100002", kC, kB, 1).new_charm_top == kB) << "each room its own";
+}
+
+TEST_F(EngineTest, RankingsListTheFirstAsNamedThenLargerTotalsAtMostTheLimit) {
+  using R = RoomCommandEngine::Ranking;
+  const std::string room = Room(3).room_id;
+  EXPECT_TRUE(engine_.RankingOf(room, R::kCharm, 20).empty()) << "no gifts, nobody";
+  engine_.AddGift(room, kC, kB, 10);
+  engine_.AddGift(room, kD, kOwner, 10);  // a tie: B, first before, stays first
+  engine_.AddGift(room, kC, kD, 30);
+  auto charm = engine_.RankingOf(room, R::kCharm, 20);
+  ASSERT_EQ(charm.size(), 3u);
+  EXPECT_EQ(charm[0].token, kD);
+  EXPECT_EQ(charm[0].total, 30);
+  EXPECT_EQ(charm[1].token, kB);
+  EXPECT_EQ(charm[2].token, kOwner);
+  const auto richer = engine_.RankingOf(room, R::kRicher, 20);
+  ASSERT_EQ(richer.size(), 2u);
+  EXPECT_EQ(richer[0].token, kC);
+  EXPECT_EQ(richer[0].total, 40);
+  EXPECT_EQ(engine_.RankingOf(room, R::kCharm, 2).size(), 2u);
+  EXPECT_TRUE(engine_.RankingOf("100002", R::kCharm, 20).empty()) << "each room its own";
+
+  // The operator's totals: a new first is named, a tie keeps the first, 0 drops out.
+  EXPECT_EQ(engine_.SetRankTotal(room, R::kCharm, kB, 31), kB);
+  EXPECT_EQ(engine_.SetRankTotal(room, R::kCharm, kD, 31), "");
+  EXPECT_EQ(engine_.SetRankTotal(room, R::kCharm, kB, 0), kD) << "lowered, the next is first";
+  charm = engine_.RankingOf(room, R::kCharm, 20);
+  ASSERT_EQ(charm.size(), 2u);
+  EXPECT_EQ(charm[0].token, kD);
+  EXPECT_EQ(engine_.SetRankTotal(room, R::kCharm, kB, -5), "") << "negative reads as 0";
+  EXPECT_EQ(engine_.SetRankTotal(room, R::kCharm, "", 5), "") << "nobody";
+  // A gift after the operator's totals still compares with them.
+  EXPECT_EQ(engine_.AddGift(room, kC, kB, 40).new_charm_top, kB);
 }
 
 TEST(SeatIndexTest, OnlyDecimalIndexesZeroToSeven) {

@@ -1,11 +1,15 @@
 // The SQLite state of the service: demo data of a fresh folder, the room queries the lobby
 // uses, SMS codes and authentication tokens, and a reopen that keeps everything.
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -230,6 +234,29 @@ TEST_F(StoreTest, BenchRoomsFillATabOfTheirOwnAndAreReplacedOnEachStart) {
   EXPECT_FALSE(store_->FindUserByMobile("13900000001"));
 }
 
+TEST_F(StoreTest, BenchGiftsFollowTheDemoCatalogueWithPicturesOfTheirOwnAndAreReplacedOnEachStart) {
+  const std::size_t demo = store_->Gifts(false).size();
+  store_->ReplaceBenchGifts(dir_ / "static", 12);
+  const auto gifts = store_->Gifts(false);
+  ASSERT_EQ(gifts.size(), demo + 12);
+  std::set<std::string> pictures;
+  for (std::size_t i = demo; i < gifts.size(); ++i) {
+    EXPECT_EQ(gifts[i].id, std::to_string(kBenchFirstGiftId + static_cast<int>(i - demo))) << "in order";
+    EXPECT_EQ(gifts[i].free, 0);
+    EXPECT_TRUE(gifts[i].animation_url.empty());
+    pictures.insert(gifts[i].gift_img);
+    const auto file = gifts[i].gift_img.substr(gifts[i].gift_img.find("/static/") + 8);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "static" / file)) << file;
+  }
+  EXPECT_EQ(pictures.size(), 12u);
+  EXPECT_TRUE(store_->Gifts(true).size() > 0) << "the free gifts stay";
+
+  store_->ReplaceBenchGifts(dir_ / "static", 3);
+  EXPECT_EQ(store_->Gifts(false).size(), demo + 3);
+  store_->ReplaceBenchGifts(dir_ / "static", 0);
+  EXPECT_EQ(store_->Gifts(false).size(), demo);
+}
+
 TEST_F(StoreTest, AFolderOfAnOlderDemoVersionIsSeededAnew) {
   store_.reset();
   {
@@ -299,6 +326,149 @@ TEST_F(StoreTest, ReopeningKeepsStateAndDoesNotSeedAgain) {
   EXPECT_EQ(after->token, before->token);
   EXPECT_EQ(after->access_token, access);
   EXPECT_EQ(store_->RoomTabs().size(), 6u);
+}
+
+// Runs `read` on `readers` threads while this one makes `writes` writes (`write(i)` makes the
+// i-th) until the writer is done, and a few reads after. `read` gets how many writes were made
+// before it began and answers what it found wrong ("" for nothing); each reader's first
+// failure is returned.
+std::vector<std::string> ReadWhileWriting(int readers, int writes,
+                                          const std::function<std::string(int)>& read,
+                                          const std::function<void(int)>& write) {
+  std::atomic<int> committed{0};
+  std::atomic<bool> writing{true};
+  std::vector<std::string> failures(readers);
+  std::vector<std::thread> threads;
+  for (int r = 0; r < readers; ++r) {
+    threads.emplace_back([&, r] {
+      int reads = 0;
+      // Bounded by the writer's writes.
+      for (bool last = false; (!last || reads < 5) && failures[r].empty(); ++reads) {
+        last = !writing.load();
+        failures[r] = read(committed.load());
+      }
+    });
+  }
+  for (int i = 0; i < writes; ++i) {
+    write(i);
+    committed = i + 1;
+  }
+  writing = false;
+  for (auto& thread : threads) thread.join();
+  return failures;
+}
+
+// Requests read side by side on connections of their threads' own while another thread
+// writes: every read sees each write committed before it began, and whole pages only.
+TEST_F(StoreTest, ReadsOnManyThreadsSeeEveryWriteCommittedBeforeThem) {
+  constexpr int kRooms = 40;
+  constexpr int kReaders = 6;
+  constexpr int kFirstBenchRoom = 200001;
+  store_->ReplaceBenchRooms(dir_ / "static", kRooms);
+  const auto viewer = store_->FindUserByMobile("13800000002");
+  ASSERT_TRUE(viewer);
+  const RoomQuery collected{RoomQuery::Kind::kCollected, 0, viewer->uid, 0, 200};
+  ASSERT_TRUE(store_->ListRoomPage(collected, viewer->uid).empty());
+  const auto hot = store_->ListRoomPage({RoomQuery::Kind::kHot}, viewer->uid);
+  ASSERT_FALSE(hot.empty());
+
+  const auto failures = ReadWhileWriting(
+      kReaders, kRooms,
+      [&](int before) -> std::string {
+        const auto page = store_->ListRoomPage(collected, viewer->uid);
+        const auto user = store_->FindUserByToken(viewer->token);
+        if (static_cast<int>(page.size()) < before) {
+          return "saw " + std::to_string(page.size()) + " of " + std::to_string(before);
+        }
+        for (const auto& listed : page) {
+          if (!listed.collected || listed.room.owner_token.empty()) return "half a row";
+        }
+        if (!user || user->uid != viewer->uid) return "lost the account";
+        if (store_->ListRoomPage({RoomQuery::Kind::kHot}, viewer->uid).size() != hot.size()) {
+          return "hot page changed";
+        }
+        return "";
+      },
+      [&](int i) { store_->SetCollected(viewer->uid, std::to_string(kFirstBenchRoom + i), true); });
+  for (int r = 0; r < kReaders; ++r) EXPECT_EQ(failures[r], "") << "reader " << r;
+  EXPECT_EQ(store_->ListRoomPage(collected, viewer->uid).size(), static_cast<std::size_t>(kRooms));
+}
+
+// The follow and fans lists and the user search read on the request threads' own connections
+// too: each read sees every follow and rename committed before it began.
+TEST_F(StoreTest, FollowsFansAndSearchOnManyThreadsSeeEveryWriteCommittedBeforeThem) {
+  constexpr int kFollows = 30;
+  constexpr int kReaders = 6;
+  const auto viewer = store_->FindUserByMobile("13800000002");
+  ASSERT_TRUE(viewer);
+  std::vector<std::int64_t> targets;
+  for (int i = 0; i < kFollows; ++i) {
+    const auto user = store_->FindUserByMobile("13700000" + std::to_string(101 + i));
+    ASSERT_TRUE(user);
+    targets.push_back(user->uid);
+  }
+  ASSERT_TRUE(store_->Followees(viewer->uid).empty());
+  ASSERT_TRUE(store_->SearchUsers("追随", 0, 100).empty());
+
+  const auto failures = ReadWhileWriting(
+      kReaders, kFollows,
+      [&](int before) -> std::string {
+        const auto followees = store_->Followees(viewer->uid);
+        const auto found = store_->SearchUsers("追随", 0, 100);
+        if (static_cast<int>(followees.size()) < before || static_cast<int>(found.size()) < before) {
+          return "saw " + std::to_string(followees.size()) + " follows and " +
+                 std::to_string(found.size()) + " renamed of " + std::to_string(before);
+        }
+        if (before == 0) return "";
+        const auto fans = store_->Fans(targets[before - 1], 0, 100);
+        const bool fan = std::any_of(fans.begin(), fans.end(),
+                                     [&](const FollowRecord& f) { return f.uid == viewer->uid; });
+        return fan ? "" : "not a fan of " + std::to_string(before - 1);
+      },
+      [&](int i) {
+        store_->SetFollow(viewer->uid, targets[i], true);
+        EXPECT_TRUE(store_->UpdateProfile(targets[i], "追随" + std::to_string(i), std::nullopt));
+      });
+  for (int r = 0; r < kReaders; ++r) EXPECT_EQ(failures[r], "") << "reader " << r;
+  EXPECT_EQ(store_->Followees(viewer->uid).size(), static_cast<std::size_t>(kFollows));
+}
+
+// An answer and an account are kept on their thread until a commit of the store may have
+// changed what they were read from.
+TEST_F(StoreTest, KeptAnswersAndAccountsLastUntilTheNextCommit) {
+  const auto viewer = store_->FindUserByMobile("13800000002");
+  ASSERT_TRUE(viewer);
+  int made = 0;
+  auto answer = [&] {
+    return store_->KeptAnswer("key", [&] {
+      ++made;
+      return std::to_string(store_->ListRoomPage({RoomQuery::Kind::kCollected, 0, viewer->uid}, viewer->uid).size()) +
+             " " + store_->FindUserByToken(viewer->token)->nickname;
+    });
+  };
+  const struct {
+    const char* change;
+    std::function<void()> write;  // nothing: no commit
+    std::string expected;
+    int made;
+  } steps[] = {
+      {"first call", {}, "0 星河", 1},
+      {"nothing committed", {}, "0 星河", 1},
+      {"a read", [&] { store_->RoomTabs(); }, "0 星河", 1},
+      {"collected", [&] { store_->SetCollected(viewer->uid, "100001", true); }, "1 星河", 2},
+      {"renamed", [&] { store_->UpdateProfile(viewer->uid, std::string("星河2"), std::nullopt); }, "1 星河2", 3},
+      {"a write of a transaction", [&] { store_->ReplaceBenchRooms(dir_ / "static", 1); }, "1 星河2", 4},
+      {"renamed again", [&] { store_->UpdateProfile(viewer->uid, std::string("星河3"), std::nullopt); }, "1 星河3", 5},
+  };
+  for (const auto& step : steps) {
+    if (step.write) step.write();
+    EXPECT_EQ(answer(), step.expected) << step.change;
+    EXPECT_EQ(made, step.made) << step.change;
+  }
+  // Another thread keeps its own.
+  std::thread([&] { EXPECT_EQ(answer(), "1 星河3"); }).join();
+  EXPECT_EQ(made, 6);
+  EXPECT_EQ(store_->FindUserByToken(viewer->token)->nickname, "星河3");
 }
 
 }  // namespace

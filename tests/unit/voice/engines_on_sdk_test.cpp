@@ -227,6 +227,12 @@ TEST_F(AgoraOnSdkTest, WithoutAParameterInterfaceMutingFailsAndChangesNothing) {
   EXPECT_FALSE(engine_->IsMicMuted());
 }
 
+TEST_F(AgoraOnSdkTest, AMicrophoneSwitchTheSdkRefusesLeavesTheStateAsItWas) {
+  Join("mic_refused");
+  EXPECT_FALSE(engine_->MuteMic(true));
+  EXPECT_FALSE(engine_->IsMicMuted());
+}
+
 TEST_F(AgoraOnSdkTest, AJoinThatNeverSucceedsLeavesTheLoginToTheRoomsTimeOut) {
   Join("join_never");
   WaitPastDelay(1'000'000);

@@ -80,6 +80,7 @@ WindowInfo ToWindow(const Json::Value& v) {
   w.enabled = v[key::kEnabled].asBool();
   w.active = v[key::kActive].asBool();
   w.minimized = v[key::kMinimized].asBool();
+  w.attention = v[key::kAttention].asBool();
   w.rect = ToRect(v);
   return w;
 }
@@ -96,8 +97,19 @@ ControlInfo ToControl(const Json::Value& v) {
   c.focused = v[key::kFocused].asBool();
   c.checkable = v[key::kCheckable].asBool();
   c.checked = v[key::kChecked].asBool();
-  for (const Json::Value& item : v[key::kItems]) c.items.push_back(item.asString());
+  for (const Json::Value& item : v[key::kItems]) {
+    if (!item.isObject()) {
+      c.items.push_back(item.asString());
+    } else if (item.isMember(key::kKind)) {
+      c.rich_items.push_back({item[key::kKind].asInt(), item[key::kDescriptor].asString(), item[key::kId].asString()});
+    } else {
+      c.rich_items.push_back({0, item[key::kText].asString(), ""});
+    }
+  }
   c.current = v.isMember(key::kCurrent) ? v[key::kCurrent].asInt() : -1;
+  c.image = v[key::kImage].asString();
+  c.alpha = v.isMember(key::kAlpha) ? v[key::kAlpha].asInt() : 255;
+  c.data_id = v[key::kDataId].asString();
   c.rect = ToRect(v);
   return c;
 }
@@ -294,18 +306,46 @@ std::optional<MsgBoxInfo> TalvoDriver::MsgBox() {
   return Act(cmd::kContextClick, ref, Json::objectValue);
 }
 
-::testing::AssertionResult TalvoDriver::DoubleClickEach(const std::vector<ControlRef>& refs) {
+::testing::AssertionResult TalvoDriver::RightClick(const ControlRef& ref, int x, int y) {
+  Json::Value point(Json::objectValue);
+  point[key::kX] = x;
+  point[key::kY] = y;
+  return Act(cmd::kRightClick, ref, point);
+}
+
+::testing::AssertionResult TalvoDriver::DoubleClickEach(const std::vector<ControlRef>& refs,
+                                                        std::vector<std::chrono::steady_clock::time_point>* delivered) {
   Json::Value batch = Request(cmd::kBatch);
   batch[key::kRequests] = Json::arrayValue;
   for (const ControlRef& ref : refs) batch[key::kRequests].append(Request(cmd::kDoubleClick, ref));
-  if (Call(batch)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << cmd::kBatch << " of " << refs.size() << " double clicks: " << last_error_;
+  const std::optional<Json::Value> answer = Call(batch);
+  if (!answer) {
+    return ::testing::AssertionFailure() << cmd::kBatch << " of " << refs.size() << " double clicks: " << last_error_;
+  }
+  if (delivered) {
+    delivered->clear();
+    for (const Json::Value& each : (*answer)[key::kAnswers]) {
+      if (!each.isMember(key::kDeliveredAt)) {
+        return ::testing::AssertionFailure() << "a double click did not reach its window: " << each;
+      }
+      delivered->emplace_back(std::chrono::microseconds(each[key::kDeliveredAt].asInt64()));
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult TalvoDriver::Wheel(const ControlRef& ref, int notches) {
   Json::Value request(Json::objectValue);
   request[key::kNotches] = notches;
   return Act(cmd::kWheel, ref, request);
+}
+
+std::optional<int> TalvoDriver::RevealRow(const ControlRef& ref, const std::string& text) {
+  Json::Value request = Request(cmd::kReveal, ref);
+  request[key::kText] = text;
+  const std::optional<Json::Value> answer = Call(request);
+  if (!answer) return std::nullopt;
+  return (*answer)[key::kNth].asInt();
 }
 
 ::testing::AssertionResult TalvoDriver::Type(const ControlRef& ref, const std::string& text) {
@@ -335,6 +375,13 @@ std::optional<MsgBoxInfo> TalvoDriver::MsgBox() {
                                                      std::chrono::milliseconds timeout) {
   if (auto shown = WaitForWindow(kMenuClass, timeout); !shown) return shown;
   return Click({kMenuClass, item});
+}
+
+::testing::AssertionResult TalvoDriver::SetClipboardText(const std::string& text) {
+  Json::Value request = Request(cmd::kClipboard);
+  request[key::kText] = text;
+  if (Call(request)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "clipboard: " << last_error_;
 }
 
 ::testing::AssertionResult TalvoDriver::SetTrayArea(std::optional<bool> present) {
@@ -425,6 +472,12 @@ std::vector<TrayIconInfo> TalvoDriver::TrayIcons() {
                                                        std::chrono::milliseconds timeout) {
   return WaitForControl(ref, [&](const ControlInfo& c) { return c.enabled == enabled; },
                         enabled ? "enabled state" : "disabled state", timeout);
+}
+
+::testing::AssertionResult TalvoDriver::WaitForClickable(const ControlRef& ref, std::chrono::milliseconds timeout) {
+  return WaitForControl(ref, [](const ControlInfo& c) {
+    return c.visible && c.enabled && c.rect.width >= 2 && c.rect.height >= 2;
+  }, "a shown, enabled control with an area", timeout);
 }
 
 ::testing::AssertionResult TalvoDriver::WaitForToast(const std::string& text, std::chrono::milliseconds timeout) {

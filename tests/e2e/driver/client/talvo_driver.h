@@ -44,6 +44,7 @@ struct WindowInfo {
   bool enabled = false;
   bool active = false;
   bool minimized = false;
+  bool attention = false;  // asking for the user's attention (a flashing taskbar entry)
   Rect rect;  // on the screen
 };
 
@@ -60,6 +61,18 @@ struct ControlInfo {
   bool checked = false;
   std::vector<std::string> items;  // a combo's items, in order
   int current = -1;                // a combo's chosen item
+  std::string image;               // the full path of the picture it shows, empty for none
+  int alpha = 255;                 // its opacity, 0 to 255
+  std::string data_id;             // the user text lists keep their keys in
+  // A rich edit's content in order: runs of text (kind 0, breaks "\n") and objects (kind,
+  // descriptor, id).
+  struct RichItem {
+    int kind = 0;
+    std::string text;  // a run's text, an object's descriptor
+    std::string id;
+    bool operator==(const RichItem&) const = default;
+  };
+  std::vector<RichItem> rich_items;
   Rect rect;                       // in its window
 };
 
@@ -117,13 +130,21 @@ class TalvoDriver {
   ::testing::AssertionResult DoubleClick(const ControlRef& ref);
   // A right-button click on the control (its context menu).
   ::testing::AssertionResult ContextClick(const ControlRef& ref);
+  // The right button at a point of the control (its own coordinates).
+  ::testing::AssertionResult RightClick(const ControlRef& ref, int x, int y);
   // Double-clicks each control in turn, back to back in one task on the program's UI thread
   // (the `batch` command): clicks as quick as a user's, on a loaded machine too, where separate
   // calls leave the program a turn of its loop, or several, between them. Stops at the first
-  // that fails.
-  ::testing::AssertionResult DoubleClickEach(const std::vector<ControlRef>& refs);
+  // that fails. With `delivered`, when each double click reached the program, just before it
+  // handled it (the steady clock is the system's monotonic one, the program's as the test's).
+  ::testing::AssertionResult DoubleClickEach(const std::vector<ControlRef>& refs,
+                                             std::vector<std::chrono::steady_clock::time_point>* delivered = nullptr);
   // Turns the wheel over the control: `notches` > 0 down.
   ::testing::AssertionResult Wheel(const ControlRef& ref, int notches);
+  // Turns the wheel over the list `ref.within` until a row part named `ref.name` showing `text`
+  // is in its view (a list may make only the rows in view); the row's `nth` among the controls
+  // of that name below the list, for the actions that follow, or nullopt (last_error says why).
+  std::optional<int> RevealRow(const ControlRef& ref, const std::string& text);
   ::testing::AssertionResult Type(const ControlRef& ref, const std::string& text);
   // Keys by name ("Return", "Escape", "Tab", "Ctrl+A", "x"...) to the window's focus; with a
   // control name in `ref`, into that control.
@@ -133,6 +154,8 @@ class TalvoDriver {
   // Chooses an item of the open pop-up menu by its name, once a menu shows.
   ::testing::AssertionResult PickMenuItem(const std::string& item,
                                           std::chrono::milliseconds timeout = kDefaultWait);
+  // The clipboard then holds `text`, as when another program copied it.
+  ::testing::AssertionResult SetClipboardText(const std::string& text);
   // The notification area the program sees: there (true), not there (false), or the
   // desktop's own answer (nullopt, the start).
   ::testing::AssertionResult SetTrayArea(std::optional<bool> present);
@@ -158,6 +181,10 @@ class TalvoDriver {
                                             std::chrono::milliseconds timeout = kDefaultWait);
   ::testing::AssertionResult WaitForEnabled(const ControlRef& ref, bool enabled,
                                             std::chrono::milliseconds timeout = kDefaultWait);
+  // Until a click can land on the control: shown, enabled and laid out with an area (a control
+  // just shown may wait for its box's next layout pass).
+  ::testing::AssertionResult WaitForClickable(const ControlRef& ref,
+                                              std::chrono::milliseconds timeout = kDefaultWait);
   ::testing::AssertionResult WaitForToast(const std::string& text,
                                           std::chrono::milliseconds timeout = kDefaultWait);
   // Until a message box shows this text ("" for any).

@@ -1,17 +1,23 @@
 #include "server/command_handler.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QWidget>
 
 #include "protocol.h"
+#include "server/row_reveal.h"
 #include "server/shown_recorder.h"
 #include "server/tray_area.h"
 #include "server/ui_input.h"
 #include "server/ui_inspector.h"
+#include "server/ui_probe.h"
 
 namespace talvo_driver {
 
@@ -34,7 +40,7 @@ QString Describe(const WindowQuery& query) {
 // every window; without a control only the window is looked for.
 struct Target {
   QWidget* window = nullptr;
-  QWidget* control = nullptr;
+  QObject* control = nullptr;
   QString error;
 };
 
@@ -56,7 +62,7 @@ Target Resolve(const QJsonObject& request, bool needs_control) {
     return t;
   }
   if (request.contains(key::kNth)) {
-    const std::vector<QWidget*> all = FindControls(t.window, name, within);
+    const std::vector<QObject*> all = FindControls(t.window, name, within);
     const int nth = request.value(key::kNth).toInt(-1);
     t.control = nth >= 0 && nth < static_cast<int>(all.size()) ? all[nth] : nullptr;
   } else {
@@ -67,11 +73,11 @@ Target Resolve(const QJsonObject& request, bool needs_control) {
                        : QStringLiteral("no control \"%1\" in any window").arg(name);
     return t;
   }
-  if (!t.window) t.window = t.control->window();
+  if (!t.window) t.window = WindowOfControl(t.control);
   return t;
 }
 
-QJsonObject ControlAnswer(QWidget* control) {
+QJsonObject ControlAnswer(QObject* control) {
   return control ? QJsonObject{{key::kFound, true}, {key::kControl, DescribeControl(control)}}
                  : QJsonObject{{key::kFound, false}};
 }
@@ -81,7 +87,7 @@ template <typename Action>
 QJsonObject Act(const QJsonObject& request, Action action) {
   const Target t = Resolve(request, true);
   if (!t.error.isEmpty()) return Error(t.error);
-  QPointer<QWidget> control = t.control;
+  QPointer<QObject> control = t.control;
   const QString error = action(t.control);
   if (!error.isEmpty()) return Error(error);
   return ControlAnswer(control);
@@ -129,7 +135,7 @@ std::string CommandHandler::HandleLine(const std::string& line) {
   return QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
 }
 
-QJsonObject CommandHandler::Execute(const QJsonObject& request) const {
+QJsonObject CommandHandler::Execute(const QJsonObject& request, bool in_batch) const {
   const QString command = request.value(key::kCmd).toString();
   if (command == cmd::kHello) return QJsonObject{{key::kPid, static_cast<qint64>(::getpid())}};
   if (command == cmd::kWindows) {
@@ -150,26 +156,56 @@ QJsonObject CommandHandler::Execute(const QJsonObject& request) const {
     QWidget* window = query.IsAny() ? nullptr : FindWindow(query);
     QJsonArray controls;
     if (!query.IsAny() && !window) return QJsonObject{{key::kControls, controls}};
-    for (QWidget* c :
+    for (QObject* c :
          FindControls(window, request.value(key::kControl).toString(), request.value(key::kWithin).toString())) {
       controls.append(DescribeControl(c));
     }
     return QJsonObject{{key::kControls, controls}};
   }
   if (command == cmd::kClick) return Act(request, Click);
-  if (command == cmd::kDoubleClick) return Act(request, DoubleClick);
+  if (command == cmd::kDoubleClick) {
+    qint64 delivered_at = 0;
+    QJsonObject answer = Act(request, [&delivered_at, in_batch](QObject* c) {
+      return DoubleClick(c, &delivered_at, !in_batch);
+    });
+    if (!answer.contains(key::kError) && delivered_at > 0) answer.insert(key::kDeliveredAt, delivered_at);
+    return answer;
+  }
   if (command == cmd::kContextClick) return Act(request, ContextClick);
+  if (command == cmd::kRightClick) {
+    if (!request.contains(key::kX)) return Act(request, ContextClick);
+    const QPoint point(request.value(key::kX).toInt(), request.value(key::kY).toInt());
+    return Act(request, [point](QObject* c) { return RightClickAt(c, point); });
+  }
   if (command == cmd::kWheel) {
     const int notches = request.value(key::kNotches).toInt(0);
-    return Act(request, [notches](QWidget* c) { return Wheel(c, notches); });
+    return Act(request, [notches](QObject* c) { return Wheel(c, notches); });
+  }
+  if (command == cmd::kReveal) {
+    const QString name = request.value(key::kControl).toString();
+    const QString within = request.value(key::kWithin).toString();
+    if (name.isEmpty() || within.isEmpty()) return Error(QStringLiteral("reveal needs a control and the list it is within"));
+    QJsonObject list_request = request;
+    list_request.insert(key::kControl, within);
+    list_request.remove(key::kWithin);
+    list_request.remove(key::kNth);
+    const Target list = Resolve(list_request, true);
+    if (!list.error.isEmpty()) return Error(list.error);
+    QString error;
+    QObject* row = RevealRow(list.control, name, request.value(key::kText).toString(), &error);
+    if (!row) return Error(error);
+    QJsonObject answer = ControlAnswer(row);
+    const std::vector<QObject*> all = FindControls(list.window, name, within);
+    answer.insert(key::kNth, static_cast<int>(std::find(all.begin(), all.end(), row) - all.begin()));
+    return answer;
   }
   if (command == cmd::kType) {
     const QString text = request.value(key::kText).toString();
-    return Act(request, [&text](QWidget* c) { return TypeText(c, text); });
+    return Act(request, [&text](QObject* c) { return TypeText(c, text); });
   }
   if (command == cmd::kSelectItem) {
     const QString item = request.value(key::kItem).toString();
-    return Act(request, [&item](QWidget* c) { return SelectItem(c, item); });
+    return Act(request, [&item](QObject* c) { return SelectItem(c, item); });
   }
   if (command == cmd::kKeys) {
     const Target t = Resolve(request, false);
@@ -195,18 +231,32 @@ QJsonObject CommandHandler::Execute(const QJsonObject& request) const {
                                         request.value(key::kClick).toString());
     return error.isEmpty() ? QJsonObject{} : Error(error);
   }
+  if (command == cmd::kClipboard) {
+    QGuiApplication::clipboard()->setText(request.value(key::kText).toString());
+    return QJsonObject{};
+  }
+  if (command == cmd::kProbe) {
+    const QJsonValue run = request.value(key::kRun);
+    if (run.isBool() && run.toBool()) probe_->Start(request.value(key::kWatch).toString());
+    if (run.isBool() && !run.toBool()) probe_->Stop();
+    return probe_->Record();
+  }
   if (command == cmd::kBatch) {
-    // Back to back within one task on the UI thread: the program does between two requests
-    // only what the input itself lets it (Qt's synthetic input delivers what is pending after
-    // each event), not a turn of its loop for each request's round trip to the test.
+    // Back to back within one task on the UI thread: the program does between two double
+    // clicks only what their handlers do, not a turn of its loop (which on a loaded machine
+    // ran a reply that had come meanwhile, and the room window it opened, for seconds). Other
+    // requests' input turns the loop after each event, as alone.
     const QJsonArray requests = request.value(key::kRequests).toArray();
     if (requests.isEmpty()) return Error(QStringLiteral("a batch needs requests"));
     QJsonObject last;
+    QJsonArray answers;
     for (const QJsonValue& each : requests) {
       if (each.toObject().value(key::kCmd).toString() == cmd::kBatch) return Error(QStringLiteral("a batch in a batch"));
-      last = Execute(each.toObject());
+      last = Execute(each.toObject(), true);
       if (last.contains(key::kError)) return last;
+      answers.append(last);
     }
+    last.insert(key::kAnswers, answers);
     return last;
   }
   return Error(QStringLiteral("unknown command \"%1\"").arg(command));

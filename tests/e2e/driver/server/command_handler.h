@@ -13,20 +13,24 @@
 namespace talvo_driver {
 
 class ShownRecorder;
+class UiProbe;
 
 class CommandHandler {
  public:
   // The recorder lives on the UI thread and outlives the handler's work.
-  CommandHandler(UiInvoker* invoker, const ShownRecorder* recorder) : invoker_(invoker), recorder_(recorder) {}
+  CommandHandler(UiInvoker* invoker, const ShownRecorder* recorder, UiProbe* probe)
+      : invoker_(invoker), recorder_(recorder), probe_(probe) {}
 
   std::string HandleLine(const std::string& line);
 
  private:
   // On the UI thread: the answer's fields, or {"error": ...}.
-  QJsonObject Execute(const QJsonObject& request) const;
+  // In a batch, double clicks are delivered without turning Qt's loop after them.
+  QJsonObject Execute(const QJsonObject& request, bool in_batch = false) const;
 
   UiInvoker* invoker_;
   const ShownRecorder* recorder_;
+  UiProbe* probe_;
   std::mutex one_at_a_time_;
 };
 

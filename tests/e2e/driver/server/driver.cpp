@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "server/shown_recorder.h"
+#include "server/ui_probe.h"
 
 namespace talvo_driver {
 
@@ -14,7 +15,9 @@ bool Driver::Start(const std::string& socket_path, std::string* error) {
   }
   recorder_ = new ShownRecorder(app);
   app->installEventFilter(recorder_);
-  handler_ = std::make_unique<CommandHandler>(&invoker_, recorder_);
+  probe_ = new UiProbe(app);
+  app->installEventFilter(probe_);
+  handler_ = std::make_unique<CommandHandler>(&invoker_, recorder_, probe_);
   return server_.Start(socket_path, [this](const std::string& line) { return handler_->HandleLine(line); }, error);
 }
 

@@ -1,5 +1,5 @@
-// The driver inside a program: the recorder of shown windows on the application, the command
-// handler and its socket server. Created and started on the UI thread once the application
+// The driver inside a program: the recorder of shown windows and the benchmarks' probe on the
+// application, the command handler and its socket server. Created and started on the UI thread once the application
 // exists; stopped from any thread. What it hands to the UI thread refers to it, so it must
 // outlive the application's event loop (the preloaded driver is never destroyed).
 #pragma once
@@ -14,6 +14,7 @@
 namespace talvo_driver {
 
 class ShownRecorder;
+class UiProbe;
 
 class Driver {
  public:
@@ -28,6 +29,7 @@ class Driver {
 
  private:
   ShownRecorder* recorder_ = nullptr;  // owned by the application
+  UiProbe* probe_ = nullptr;           // owned by the application
   UiInvoker invoker_;
   std::unique_ptr<CommandHandler> handler_;
   LineServer server_;

@@ -1,5 +1,6 @@
 #include "server/ui_input.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include <QAbstractItemView>
@@ -26,18 +27,19 @@ struct Spot {
   QString error;
 };
 
-Spot SpotOf(QWidget* widget) {
+Spot SpotOf(QObject* control) {
   Spot spot;
-  QWidget* top = widget->window();
-  if (!widget->isVisible()) {
-    spot.error = QStringLiteral("\"%1\" is not shown").arg(widget->objectName());
-  } else if (widget->width() < 2 || widget->height() < 2) {
-    spot.error = QStringLiteral("\"%1\" has no area to click").arg(widget->objectName());
+  QWidget* top = WindowOfControl(control);
+  const QRect rect = RectInWindow(control);
+  if (!top || !IsShown(control)) {
+    spot.error = QStringLiteral("\"%1\" is not shown").arg(control->objectName());
+  } else if (rect.width() < 2 || rect.height() < 2) {
+    spot.error = QStringLiteral("\"%1\" has no area to click").arg(control->objectName());
   } else if (!top->windowHandle()) {
     spot.error = QStringLiteral("window \"%1\" has no native window").arg(top->objectName());
   } else {
     spot.window = top->windowHandle();
-    spot.pos = widget->mapTo(top, widget->rect().center());
+    spot.pos = rect.center();
   }
   return spot;
 }
@@ -49,10 +51,12 @@ void SendKey(QWindow* window, const KeyStroke& stroke) {
 // Whether keys for the window reach the control: Qt's focus is in it (an edit's native
 // input), or no native input has Qt's focus and the toolkit's focus is on the control (the
 // window hands its keys to the toolkit's focus).
-bool HasWindowFocus(QWidget* control) {
-  QWidget* top = control->window();
+bool HasWindowFocus(QObject* control) {
+  QWidget* top = WindowOfControl(control);
+  if (!top) return false;
   QWidget* focus = top->focusWidget();
-  if (focus && (focus == control || control->isAncestorOf(focus))) return true;
+  auto* widget = control->isWidgetType() ? static_cast<QWidget*>(control) : nullptr;
+  if (focus && widget && (focus == widget || widget->isAncestorOf(focus))) return true;
   if (focus && focus != top) return false;
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
   return accessible && accessible->state().focused;
@@ -60,9 +64,9 @@ bool HasWindowFocus(QWidget* control) {
 
 // Clicks into the control unless it has the focus; an error when it still has none after,
 // since the keys would go to whatever has it (as a user's would).
-QString FocusByClick(QWidget* control) {
+QString FocusByClick(QObject* control) {
   if (HasWindowFocus(control)) return QString();
-  QPointer<QWidget> target = control;
+  QPointer<QObject> target = control;
   const QString error = Click(control);
   if (!error.isEmpty()) return error;
   if (!target) return QStringLiteral("the control went away as it was clicked");
@@ -70,9 +74,28 @@ QString FocusByClick(QWidget* control) {
   return QString();
 }
 
+// Notes when a double click reaches the window it is installed on: the program handles it
+// synchronously right after, while Qt's loop may run a long while later before the action ends.
+class DoubleClickClock : public QObject {
+ public:
+  explicit DoubleClickClock(qint64* at) : at_(at) {
+    if (at_) *at_ = 0;
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (at_ && event->type() == QEvent::MouseButtonDblClick) {
+      *at_ = std::chrono::duration_cast<std::chrono::microseconds>(
+                 std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    return false;
+  }
+
+ private:
+  qint64* at_;
+};
+
 }  // namespace
 
-QString Click(QWidget* control) {
+QString Click(QObject* control) {
   const Spot spot = SpotOf(control);
   if (!spot.window) return spot.error;
   QPointer<QWindow> window = spot.window;
@@ -82,17 +105,38 @@ QString Click(QWidget* control) {
   return QString();
 }
 
-QString DoubleClick(QWidget* control) {
+QString DoubleClick(QObject* control, qint64* delivered_at, bool turn_loop) {
   const Spot spot = SpotOf(control);
   if (!spot.window) return spot.error;
   QPointer<QWindow> window = spot.window;
-  QTest::mouseMove(window, spot.pos);
-  if (!window) return QString();
-  QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, spot.pos);
+  DoubleClickClock clock(delivered_at);
+  if (turn_loop) {
+    QTest::mouseMove(window, spot.pos);
+    if (!window) return QString();
+    window->installEventFilter(&clock);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, spot.pos);
+  } else {
+    // QTest's own steps without its turn of the loop: each event is delivered synchronously,
+    // on QTest's simulated clock, which keeps Qt's double-click detection to these four.
+    window->installEventFilter(&clock);
+    const QPointF local(spot.pos);
+    const QPointF global(window->mapToGlobal(spot.pos));
+    const auto deliver = [&](Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type) {
+      QTest::lastMouseTimestamp += 1;
+      if (window) qt_handleMouseEvent(window, local, global, state, button, type, Qt::NoModifier, QTest::lastMouseTimestamp);
+    };
+    deliver(Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
+    for (int i = 0; i < 2; ++i) {
+      deliver(Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+      deliver(Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    }
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;  // no double click with the next
+  }
+  if (window) window->removeEventFilter(&clock);
   return QString();
 }
 
-QString ContextClick(QWidget* control) {
+QString ContextClick(QObject* control) {
   const Spot spot = SpotOf(control);
   if (!spot.window) return spot.error;
   QPointer<QWindow> window = spot.window;
@@ -102,7 +146,22 @@ QString ContextClick(QWidget* control) {
   return QString();
 }
 
-QString Wheel(QWidget* control, int notches) {
+QString RightClickAt(QObject* control, const QPoint& point) {
+  const Spot spot = SpotOf(control);
+  if (!spot.window) return spot.error;
+  const QRect rect = RectInWindow(control);
+  if (!QRect(QPoint(0, 0), rect.size()).contains(point)) {
+    return QStringLiteral("the point is outside \"%1\"").arg(control->objectName());
+  }
+  QPointer<QWindow> window = spot.window;
+  const QPoint pos = rect.topLeft() + point;
+  QTest::mouseMove(window, pos);
+  if (!window) return QString();
+  QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, pos);
+  return QString();
+}
+
+QString Wheel(QObject* control, int notches) {
   const Spot spot = SpotOf(control);
   if (!spot.window) return spot.error;
   QPointer<QWindow> window = spot.window;
@@ -117,11 +176,11 @@ QString Wheel(QWidget* control, int notches) {
   return QString();
 }
 
-QString TypeText(QWidget* control, const QString& text) {
+QString TypeText(QObject* control, const QString& text) {
   if (!EditInput(control)) return QStringLiteral("\"%1\" is not an edit").arg(control->objectName());
   const QString error = FocusByClick(control);
   if (!error.isEmpty()) return error;
-  QPointer<QWindow> window = control->window()->windowHandle();
+  QPointer<QWindow> window = WindowOfControl(control)->windowHandle();
   for (const uint code_point : text.toUcs4()) {
     if (!window) return QStringLiteral("the window went away while typing");
     SendKey(window, CharacterStroke(QString::fromUcs4(reinterpret_cast<const char32_t*>(&code_point), 1)));
@@ -129,7 +188,7 @@ QString TypeText(QWidget* control, const QString& text) {
   return QString();
 }
 
-QString PressKeys(QWidget* window, QWidget* control, const QStringList& keys) {
+QString PressKeys(QWidget* window, QObject* control, const QStringList& keys) {
   std::vector<KeyStroke> strokes;
   for (const QString& name : keys) {
     std::optional<KeyStroke> stroke = ParseKey(name);
@@ -149,7 +208,7 @@ QString PressKeys(QWidget* window, QWidget* control, const QStringList& keys) {
   return QString();
 }
 
-QString SelectItem(QWidget* control, const QString& item) {
+QString SelectItem(QObject* control, const QString& item) {
   QComboBox* combo = ComboInput(control);
   if (!combo) return QStringLiteral("\"%1\" is not a combo").arg(control->objectName());
   const int index = combo->findText(item, Qt::MatchExactly);
@@ -159,7 +218,7 @@ QString SelectItem(QWidget* control, const QString& item) {
     return QStringLiteral("\"%1\" has no item \"%2\" (it has: %3)")
         .arg(control->objectName(), item, items.join(QStringLiteral(", ")));
   }
-  if (!control->isEnabled() || !combo->isEnabled()) return QStringLiteral("\"%1\" is disabled").arg(control->objectName());
+  if (!combo->parentWidget()->isEnabled() || !combo->isEnabled()) return QStringLiteral("\"%1\" is disabled").arg(control->objectName());
   // Press and release come without a turn of the event loop between them, so the release
   // cannot land on the list the press opened (Qt ignores it only for a short while).
   const Spot open = SpotOf(combo);

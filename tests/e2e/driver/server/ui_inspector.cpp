@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -17,24 +19,37 @@ namespace talvo_driver {
 
 namespace {
 
+using ui::introspection::kControlAlphaProperty;
+using ui::introspection::kControlDataIdProperty;
+using ui::introspection::kControlImageProperty;
 using ui::introspection::kControlTypeProperty;
+using ui::introspection::kWindowAttentionProperty;
 using ui::introspection::kWindowHandleProperty;
 
-bool IsControl(const QWidget* widget) { return widget->property(kControlTypeProperty).isValid(); }
+bool IsControl(const QObject* object) { return object->property(kControlTypeProperty).isValid(); }
 
-// Whether a control of this name holds the widget (up to its window).
-bool IsBelow(const QWidget* widget, const QString& ancestor_name) {
-  for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
-    if (w->objectName() == ancestor_name && IsControl(w)) return true;
+// The widget of the control, else the one that paints it.
+const QWidget* WidgetOf(const QObject* control) {
+  for (const QObject* o = control; o; o = o->parent()) {
+    if (o->isWidgetType()) return static_cast<const QWidget*>(o);
+  }
+  return nullptr;
+}
+
+// Whether a control of this name holds the control (up to its window).
+bool IsBelow(const QObject* control, const QString& ancestor_name) {
+  for (const QObject* o = control->parent(); o; o = o->parent()) {
+    if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow()) break;
+    if (o->objectName() == ancestor_name && IsControl(o)) return true;
   }
   return false;
 }
 
 // Of the candidates (in order of preference), the first shown one, else the first.
-template <typename List>
-QWidget* PreferShown(const List& candidates) {
-  for (QWidget* w : candidates) {
-    if (w->isVisible()) return w;
+template <typename T>
+T* PreferShown(const std::vector<T*>& candidates) {
+  for (T* c : candidates) {
+    if (IsShown(c)) return c;
   }
   return candidates.empty() ? nullptr : candidates.front();
 }
@@ -83,8 +98,32 @@ QWidget* FindWindow(const WindowQuery& query) {
   return PreferShown(matches);
 }
 
-std::vector<QWidget*> FindControls(QWidget* window, const QString& name, const QString& within) {
-  std::vector<QWidget*> matches;
+QWidget* WindowOfControl(const QObject* control) {
+  const QWidget* widget = WidgetOf(control);
+  return widget ? widget->window() : nullptr;
+}
+
+bool IsShown(const QObject* control) {
+  if (control->isWidgetType()) return static_cast<const QWidget*>(control)->isVisible();
+  const QWidget* widget = WidgetOf(control);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QObject*>(control));
+  return widget && widget->isVisible() && accessible && !accessible->state().invisible;
+}
+
+QRect RectInWindow(const QObject* control) {
+  if (control->isWidgetType()) {
+    auto* widget = static_cast<const QWidget*>(control);
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+  }
+  QWidget* window = WindowOfControl(control);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QObject*>(control));
+  if (!window || !accessible) return QRect();
+  const QRect screen = accessible->rect();
+  return QRect(window->mapFromGlobal(screen.topLeft()), screen.size());
+}
+
+std::vector<QObject*> FindControls(QWidget* window, const QString& name, const QString& within) {
+  std::vector<QObject*> matches;
   if (name.isEmpty()) return matches;
   std::vector<QWidget*> windows;
   if (window) {
@@ -95,35 +134,72 @@ std::vector<QWidget*> FindControls(QWidget* window, const QString& name, const Q
     std::copy_if(all.rbegin(), all.rend(), std::back_inserter(windows), [](QWidget* w) { return !w->isVisible(); });
   }
   for (QWidget* w : windows) {
-    for (QWidget* c : w->findChildren<QWidget*>(name)) {
+    for (QObject* c : w->findChildren<QObject*>(name)) {
       if (IsControl(c) && (within.isEmpty() || IsBelow(c, within))) matches.push_back(c);
     }
   }
   return matches;
 }
 
-QWidget* FindControl(QWidget* window, const QString& name, const QString& within) {
+QObject* FindControl(QWidget* window, const QString& name, const QString& within) {
   return PreferShown(FindControls(window, name, within));
 }
 
-QWidget* EditInput(QWidget* control) {
+QWidget* EditInput(QObject* control) {
   if (!control) return nullptr;
   if (auto* line = control->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) return line;
   return control->findChild<QTextEdit*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-QComboBox* ComboInput(QWidget* control) {
+QComboBox* ComboInput(QObject* control) {
   return control ? control->findChild<QComboBox*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-QString ControlText(QWidget* control) {
+// A rich edit's document, shown by its native edit or painted without one.
+QTextDocument* RichDocument(QObject* control) {
+  if (!control) return nullptr;
+  return qobject_cast<QTextDocument*>(control->property(ui::introspection::kRichEditDocumentProperty).value<QObject*>());
+}
+
+QString ControlText(QObject* control) {
   if (QWidget* input = EditInput(control)) {
     if (auto* line = qobject_cast<QLineEdit*>(input)) return line->text();
     return static_cast<QTextEdit*>(input)->toPlainText();
   }
   if (QComboBox* combo = ComboInput(control)) return combo->currentText();
+  if (QTextDocument* document = RichDocument(control)) return document->toPlainText();
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
   return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// A rich edit's text as runs and objects, in order.
+QJsonArray RichItems(QTextDocument* document) {
+  using namespace ui::introspection;
+  QJsonArray items;
+  QString run;
+  auto flush = [&] {
+    if (!run.isEmpty()) items.append(QJsonObject{{key::kText, run}});
+    run.clear();
+  };
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    if (block != document->begin()) run += QLatin1Char('\n');
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat format = fragment.charFormat();
+      if (format.objectType() != kRichObjectType) {
+        run += fragment.text();
+        continue;
+      }
+      flush();
+      for (int i = 0; i < fragment.length(); ++i) {
+        items.append(QJsonObject{{key::kKind, format.intProperty(kRichObjectKindProperty)},
+                                 {key::kDescriptor, format.stringProperty(kRichObjectDescriptorProperty)},
+                                 {key::kId, format.stringProperty(kRichObjectIdProperty)}});
+      }
+    }
+  }
+  flush();
+  return items;
 }
 
 QJsonObject DescribeWindow(QWidget* window) {
@@ -133,19 +209,25 @@ QJsonObject DescribeWindow(QWidget* window) {
                 {key::kVisible, window->isVisible()},
                 {key::kEnabled, window->isEnabled()},
                 {key::kActive, window->isActiveWindow()},
-                {key::kMinimized, window->isMinimized()}};
+                {key::kMinimized, window->isMinimized()},
+                {key::kAttention, window->property(kWindowAttentionProperty).toBool()}};
   Merge(o, Geometry(window->frameGeometry()));
   return o;
 }
 
-QJsonObject DescribeControl(QWidget* control) {
-  QWidget* window = control->window();
+QJsonObject DescribeControl(QObject* control) {
+  QWidget* window = WindowOfControl(control);
   QJsonObject o{{key::kName, control->objectName()},
                 {key::kType, control->property(kControlTypeProperty).toString()},
                 {key::kWindow, window->objectName()},
                 {key::kHandle, static_cast<qint64>(WindowHandleOf(window))},
                 {key::kText, ControlText(control)},
-                {key::kVisible, control->isVisible()}};
+                {key::kImage, control->property(kControlImageProperty).toString()},
+                {key::kAlpha, control->property(kControlAlphaProperty).isValid()
+                                  ? control->property(kControlAlphaProperty).toInt()
+                                  : 255},
+                {key::kDataId, control->property(kControlDataIdProperty).toString()},
+                {key::kVisible, IsShown(control)}};
   if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control)) {
     const QAccessible::State state = accessible->state();
     o.insert(key::kEnabled, !state.disabled);
@@ -159,7 +241,12 @@ QJsonObject DescribeControl(QWidget* control) {
     o.insert(key::kItems, items);
     o.insert(key::kCurrent, combo->currentIndex());
   }
-  Merge(o, Geometry(QRect(control->mapTo(window, QPoint(0, 0)), control->size())));
+  if (auto* edit = qobject_cast<QTextEdit*>(EditInput(control))) {
+    o.insert(key::kItems, RichItems(edit->document()));
+  } else if (QTextDocument* document = RichDocument(control)) {
+    o.insert(key::kItems, RichItems(document));
+  }
+  Merge(o, Geometry(RectInWindow(control)));
   return o;
 }
 

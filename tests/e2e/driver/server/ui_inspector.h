@@ -1,6 +1,7 @@
-// Finds the toolkit's windows and controls among the program's Qt widgets, by the names and
+// Finds the toolkit's windows and controls among the program's Qt objects, by the names and
 // properties the toolkit gives them (platform/ui/core/introspection.h), and describes them.
-// UI thread only.
+// A control is its widget, or, for one its parent's widget paints, the object that stands for
+// it there (its rectangle and state come through accessibility). UI thread only.
 #pragma once
 
 #include <QJsonObject>
@@ -9,6 +10,8 @@
 #include <vector>
 
 class QComboBox;
+class QObject;
+class QRect;
 class QWidget;
 
 namespace talvo_driver {
@@ -29,19 +32,24 @@ QWidget* FindWindow(const WindowQuery& query);
 // The control with the skin name in the window; with a null window, in every window, shown
 // and newer ones first. Of several, a shown one. Null when none. With `within`, only controls
 // below a control of that name count (a row of one list among several with the same rows).
-QWidget* FindControl(QWidget* window, const QString& name, const QString& within = {});
+QObject* FindControl(QWidget* window, const QString& name, const QString& within = {});
 // Every control with the skin name in the window (or in every window, as above), in the order
 // of the window's tree: a list's rows in their order. `within` as above.
-std::vector<QWidget*> FindControls(QWidget* window, const QString& name, const QString& within = {});
+std::vector<QObject*> FindControls(QWidget* window, const QString& name, const QString& within = {});
+
+// The control's top-level window; whether it is shown; its rectangle in that window.
+QWidget* WindowOfControl(const QObject* control);
+bool IsShown(const QObject* control);
+QRect RectInWindow(const QObject* control);
 
 // The native widgets of a control: an edit's input (QLineEdit or QTextEdit), a combo's box.
-QWidget* EditInput(QWidget* control);
-QComboBox* ComboInput(QWidget* control);
+QWidget* EditInput(QObject* control);
+QComboBox* ComboInput(QObject* control);
 // What the control shows as its text: an edit's or combo's native text, else the name the
 // control tells through accessibility.
-QString ControlText(QWidget* control);
+QString ControlText(QObject* control);
 
 QJsonObject DescribeWindow(QWidget* window);
-QJsonObject DescribeControl(QWidget* control);
+QJsonObject DescribeControl(QObject* control);
 
 }  // namespace talvo_driver

@@ -196,8 +196,9 @@ std::size_t SilentTail(const std::string& wav_path) {
 
 // Each unmute starts the tone again at the listener; the first 200 ms after it, window by window,
 // and their loudest sample stay within 1 dB above the level the tone is heard at all along (an
-// encoder kept across the pause made them 4 to 5 dB louder for about 150 ms).
-TEST(MediaRelayTest, AnUnmuteSendsNoBurstTheFirst200MsStayWithin1DbAboveTheSteadyTone) {
+// encoder kept across the pause made them 4 to 5 dB louder for about 150 ms), and the median
+// window of the best of them within 1 dB below it.
+TEST(MediaRelayTest, AnUnmuteSendsNoBurstTheFirst200MsStayWithin1DbOfTheSteadyTone) {
   ScopedTempDir dir;
   talvo_test::RelayHarness relay;
   const auto [a_session, b_session, stream] = relay.SpeakerAndListener("zego:100001");
@@ -218,16 +219,26 @@ TEST(MediaRelayTest, AnUnmuteSendsNoBurstTheFirst200MsStayWithin1DbAboveTheStead
     const auto wav = media::ReadWav(heard, nullptr);
     return wav ? wav->samples.size() : 0;
   };
+  // Where B's output stood at each mute and each unmute: the stretches of tone lie between.
+  std::vector<std::size_t> muted_at, unmuted_at;
   for (int i = 0; i < kUnmutes; ++i) {
-    // Heard long enough for a steady level, then muted until B heard a pause of silence.
+    // Heard again, then long enough for a steady level, then muted until B heard a pause of
+    // silence.
+    ASSERT_TRUE(WaitUntil([&] { return RecentTone(heard, 1000) > kHeard; }, 5s)) << "unmute " << i;
     const std::size_t from = samples();
-    ASSERT_TRUE(WaitUntil([&] { return samples() >= from + kSettledSamples; }, 3s));
+    ASSERT_TRUE(WaitUntil([&] { return samples() >= from + kSettledSamples; }, 5s));
     a->SetMicMuted(true);
-    ASSERT_TRUE(WaitUntil([&] { return SilentTail(heard) >= kPauseSamples; }, 3s)) << "unmute " << i;
+    muted_at.push_back(samples());
+    // A's capture took the mute in (its level fell to 0), not only went quiet: a loop starved
+    // for half a second on a loaded machine sends nothing either, but keeps its encoder.
+    ASSERT_TRUE(WaitUntil([&] {
+      return a->CaptureLevel(media::LevelScale::kZego) == 0 && SilentTail(heard) >= kPauseSamples;
+    }, 5s)) << "unmute " << i;
+    unmuted_at.push_back(samples());
     a->SetMicMuted(false);
   }
   const std::size_t from = samples();
-  ASSERT_TRUE(WaitUntil([&] { return samples() >= from + kSettledSamples && RecentTone(heard, 1000) > kHeard; }, 3s));
+  ASSERT_TRUE(WaitUntil([&] { return samples() >= from + kSettledSamples && RecentTone(heard, 1000) > kHeard; }, 5s));
 
   const auto wav = media::ReadWav(heard, nullptr);
   ASSERT_TRUE(wav);
@@ -237,26 +248,31 @@ TEST(MediaRelayTest, AnUnmuteSendsNoBurstTheFirst200MsStayWithin1DbAboveTheStead
   auto tone_at = [&](std::size_t at) {
     return talvo_test::ToneAmplitude(std::span<const std::int16_t>(pcm.data() + at, kWindow), 1000);
   };
-  // Each stretch of tone after a pause: where it begins, and the steady level at its end.
+  // Each stretch of tone: from the first sound after the start or an unmute (all sound from
+  // before the mute had played out: B heard half a second of silence) to the next mute. A late
+  // frame on a loaded machine may leave a gap inside one, which is no new start.
+  muted_at.push_back(pcm.size());
+  unmuted_at.insert(unmuted_at.begin(), 0);
   std::vector<std::pair<std::size_t, std::size_t>> stretches;
-  std::size_t quiet = kPauseSamples;  // the output begins as after a pause
-  bool in_tone = false;
-  for (std::size_t n = 0; n < pcm.size(); ++n) {
-    if (std::abs(pcm[n]) >= 100) {
-      if (!in_tone && quiet >= kPauseSamples / 2) stretches.emplace_back(n, pcm.size());
-      in_tone = true;
-      quiet = 0;
-    } else if (++quiet == kPauseSamples / 2 && in_tone) {
-      in_tone = false;
-      if (!stretches.empty() && stretches.back().second == pcm.size()) stretches.back().second = n + 1 - quiet;
-    }
+  for (std::size_t k = 0; k < unmuted_at.size(); ++k) {
+    std::size_t start = unmuted_at[k];
+    while (start < muted_at[k] && std::abs(pcm[start]) < 100) ++start;
+    stretches.emplace_back(start, muted_at[k]);
   }
-  ASSERT_EQ(stretches.size(), static_cast<std::size_t>(kUnmutes + 1)) << "the first start and each unmute";
-  const auto [last_start, last_end] = stretches.back();
-  ASSERT_GE(last_end - last_start, kSettledSamples / 2);
-  const double steady = tone_at(last_end - 2 * kWindow);
+  ASSERT_GE(stretches.back().second - stretches.back().first, kSettledSamples / 2);
+  // The steady level: the upper quartile of the 10 ms windows past each stretch's first 200 ms.
+  // On a loaded machine a late frame is concealed (quieter: the jitter buffer's matter, not the
+  // encoder's), so no single window can stand for it; a quartile holds while most are clean.
+  std::vector<double> settled;
+  for (const auto& [start, end] : stretches) {
+    for (std::size_t at = start + kFirst; at + kWindow <= end; at += kWindow) settled.push_back(tone_at(at));
+  }
+  ASSERT_GE(settled.size(), 20u);
+  std::nth_element(settled.begin(), settled.begin() + settled.size() * 3 / 4, settled.end());
+  const double steady = settled[settled.size() * 3 / 4];
   ASSERT_GT(steady, kHeard);
   const double one_db = std::pow(10.0, 1.0 / 20);
+  double best_median = 0;
   for (std::size_t k = 1; k < stretches.size(); ++k) {
     const std::size_t start = stretches[k].first;
     ASSERT_LE(start + kFirst, stretches[k].second) << "unmute " << k;
@@ -266,13 +282,18 @@ TEST(MediaRelayTest, AnUnmuteSendsNoBurstTheFirst200MsStayWithin1DbAboveTheStead
       loudest_window = std::max(loudest_window, tone_at(at));
     }
     for (std::size_t n = start; n < start + kFirst; ++n) loudest_sample = std::max(loudest_sample, std::abs(int{pcm[n]}));
+    // Concealment only makes sound quieter, so no unmute may be louder, load or not.
     EXPECT_LE(loudest_window, steady * one_db) << "unmute " << k << ": tone " << loudest_window << " against " << steady;
     EXPECT_LE(loudest_sample, steady * one_db) << "unmute " << k << ": peak " << loudest_sample << " against " << steady;
-    // And it is the tone again. (A window below its level is a late frame concealed on a busy
-    // machine, the jitter buffer's matter, not the encoder's.)
-    const double whole = talvo_test::ToneAmplitude(std::span<const std::int16_t>(pcm.data() + start, kFirst), 1000);
-    EXPECT_GT(whole, kHeard) << "unmute " << k;
+    std::vector<double> windows;
+    for (std::size_t at = start; at + kWindow <= start + kFirst; at += kWindow) windows.push_back(tone_at(at));
+    std::nth_element(windows.begin(), windows.begin() + windows.size() / 2, windows.end());
+    best_median = std::max(best_median, windows[windows.size() / 2]);
   }
+  // Nor quieter: an encoder that starts low or fades in does so at every unmute, while late
+  // frames on a loaded machine strike one unmute or another at random. So the best of the
+  // unmutes has its median 10 ms window at most 1 dB below the steady level.
+  EXPECT_GE(best_median, steady / one_db) << "median tone " << best_median << " against " << steady;
 }
 
 TEST(MediaRelayTest, TwoPublishersEachHearTheOtherOnly) {

@@ -95,6 +95,14 @@ TEST_F(PulseDeviceTest, ListsDevicesAndSetsTheirVolumes) {
     EXPECT_FALSE(engine->SelectDevice(kind, "no_such_device"));
     EXPECT_TRUE(engine->SelectDevice(kind, id));
     EXPECT_EQ(engine->SelectedDevice(kind), id);
+    // An id past the SDKs' 512-byte buffers, beginning with a listed one (as a cut would leave
+    // it, or a stored id of another machine): no device is taken for it, nothing changes.
+    const std::string too_long = id + std::string(600, 'x');
+    EXPECT_FALSE(engine->SelectDevice(kind, too_long));
+    EXPECT_EQ(engine->SelectedDevice(kind), id);
+    EXPECT_FALSE(engine->SetDeviceVolume(kind, too_long, 10));
+    EXPECT_EQ(engine->DeviceVolume(kind, too_long), std::nullopt);
+    EXPECT_EQ(engine->DeviceVolume(kind, id), 40);
   }
   EXPECT_EQ(engine->DeviceVolume(DeviceKind::kOutput, ""), 40);  // the default device
   EXPECT_FALSE(engine->SelectDevice(DeviceKind::kInput, std::string(PulseDaemon::kSink) + ".monitor"));

@@ -490,6 +490,41 @@ TEST_F(NimTalkTest, ABlacklistedSenderIsRefusedAndNothingReachesTheReceiver) {
     EXPECT_NE(msg[talk::kMsgClientId].asString(), refused.client_msg_id_);
 }
 
+TEST_F(NimTalkTest, AMessageStoredLocallyIsLoggedWithItsStatusAndNeverSent) {
+  const std::string a = Token("13800000012");
+  const std::string b = Token("13800000013");
+  auto peer_b = Peer(b, im::kClientAndroid, "b-phone");
+  LogIn(a);
+  nim::IMMessage tip;
+  tip.receiver_accid_ = b;
+  tip.client_msg_id_ = nim::Talk::NewClientMsgId();
+  tip.type_ = nim::kNIMMessageTypeTips;
+  tip.content_ = "only here";
+  tip.status_ = nim::kNIMMsgLogStatusRefused;
+  auto store = [](const nim::IMMessage& msg) {
+    auto code = std::make_shared<Result<int>>();
+    EXPECT_TRUE(nim::MsgLog::StoreLocalAsync(msg, [code](int c, const std::string&) { code->Set(c); }));
+    return code->Wait();
+  };
+  EXPECT_EQ(store(tip), 200);
+  EXPECT_EQ(store(tip), 417) << "once per client id";
+  nim::IMMessage nonsense = tip;
+  nonsense.client_msg_id_.clear();
+  EXPECT_EQ(store(nonsense), 414);
+  const nim::IMMessage text = nim::Talk::CreateTextMessage(b, "sent");
+  ASSERT_TRUE(nim::Talk::SendMsg(text.ToJsonString()));
+  ASSERT_TRUE(WaitForAcks(1));
+  // The first thing B gets is the text: the stored tip never left.
+  EXPECT_EQ(NextMessage(*peer_b)[talk::kMsgClientId].asString(), text.client_msg_id_);
+  const auto log = History(b, 5);
+  ASSERT_EQ(log.msglogs_.size(), 2u);
+  EXPECT_EQ(log.msglogs_.back().client_msg_id_, tip.client_msg_id_);
+  EXPECT_EQ(log.msglogs_.back().status_, nim::kNIMMsgLogStatusRefused);
+  EXPECT_EQ(log.msglogs_.back().sender_accid_, a);
+  EXPECT_GT(log.msglogs_.back().timetag_, 0) << "an unset time is the time it was stored";
+  EXPECT_EQ(log.msglogs_.back().content_, "only here");
+}
+
 TEST_F(NimTalkTest, AMessageSentWhileTheLinkIsDownGoesOutOnceAfterTheRelogin) {
   const std::string a = Token("13800000008");
   const std::string b = Token("13800000009");

@@ -14,6 +14,8 @@
 #include "e2e/service/service_suite.h"
 #include "im_link_test_client.h"
 #include "platform/nim/protocol/im_link_protocol.h"
+#include "platform/nim/protocol/im_room_protocol.h"
+#include "platform/nim/protocol/im_talk_protocol.h"
 #include "wait_until.h"
 
 namespace talvo_test {
@@ -290,6 +292,43 @@ TEST_F(ImGatewayTest, AFrameNestedPastAnyMessageOfOursIsDroppedBeforeLogin) {
   const std::string errors(std::istreambuf_iterator<char>(log), {});
   EXPECT_NE(errors.find("JSON nested too deep"), std::string::npos);
   EXPECT_NE(errors.find("request id is not a whole number"), std::string::npos);
+}
+
+// Numbers the JSON library reads but a signed 64-bit one cannot hold, where the service reads
+// a time or an id: each request is refused or answered, and the service serves on.
+TEST_F(ImGatewayTest, NumbersPastSigned64BitsInRequestsAreAnsweredAndTheServiceServesOn) {
+  auto client = LoggedIn(Token("13800000012"), im::kClientPc, "pc");
+  ASSERT_TRUE(client);
+  namespace talk = im_talk;
+  namespace room = im_room;
+  std::int64_t rid = 100;
+  // The last is read as a double that is -2^63 exactly: a number like any other.
+  for (const char* huge : {"9223372036854775808", "18446744073709551615", "1e19", "1e300",
+                           "-9223372036854775809"}) {
+    SCOPED_TRACE(huge);
+    const bool fits = huge[0] == '-';
+    const std::string n = huge;
+    // Talk requests are answered with a refusal; a room frame without a usable id is dropped.
+    const std::pair<std::string, bool> requests[] = {
+        {std::string(talk::kTypeRoam) + "\",\"data\":{\"" + talk::kKeySince + "\":" + n + "}", true},
+        {std::string(talk::kTypeReceipt) + "\",\"data\":{\"" + talk::kKeyTalkId +
+             "\":\"13800000001\",\"" + talk::kKeyTime + "\":" + n + "}",
+         true},
+        {std::string(talk::kTypeStored) + "\",\"data\":{\"" + talk::kKeyTimes + "\":[1," + n + "]}", true},
+        {std::string(room::kTypeToken) + "\",\"data\":{\"" + room::kKeyRoomId + "\":" + n + "}", false},
+    };
+    for (const auto& [request, answered] : requests) {
+      ++rid;
+      client->SendText("{\"rid\":" + std::to_string(rid) + ",\"type\":\"" + request + "}");
+      if (answered) {
+        const Json::Value answer = client->WaitForAnswer(rid);
+        ASSERT_FALSE(answer.isNull()) << request;
+        if (!fits) EXPECT_NE(Code(answer), 200) << request;
+      }
+      ASSERT_EQ(Code(client->WaitForAnswer(client->SendRequest(im::kTypePing))), 200) << request;
+    }
+  }
+  EXPECT_EQ(Code(client->WaitForAnswer(client->SendRequest(im::kTypePing))), 200);
 }
 
 TEST_F(ImGatewayTest, TheOperatorsMistakesAreRefused) {

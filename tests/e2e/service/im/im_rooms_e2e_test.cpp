@@ -180,6 +180,36 @@ TEST_F(ImRoomsTest, OnlyTheOwnerAnAdminOrTheHostKicksAndThe313CarriesTheExtensio
   EXPECT_TRUE(service_->WaitForOutput("im room kick " + target.token));
 }
 
+// A blacklisting's kick ({"reason":"black_add"}) leaves with the ban's reason, so the member
+// exits the same way whether the ban or the kick reaches the service first; other extensions,
+// junk among them, are plain kicks.
+TEST_F(ImRoomsTest, TheKickThatEndsABlacklistingExitsWithTheBansReason) {
+  Peer owner = Login("13800000001");
+  ASSERT_EQ(Code(owner.Enter(kDispatchRoom, "小鹿主持")), 200);
+  const struct {
+    const char* ext;
+    int reason;
+  } cases[] = {
+      {R"({"reason":"black_add"})", room::kExitBlacklisted},
+      {R"({"reason":"kick_out"})", room::kExitKicked},
+      {R"({"reason":["black_add"]})", room::kExitKicked},
+      {"black_add", room::kExitKicked},
+      {"", room::kExitKicked},
+  };
+  for (const auto& c : cases) {
+    Peer target = Login("13800000007");
+    ASSERT_EQ(Code(target.Enter(kDispatchRoom, "树洞君")), 200) << c.ext;
+    Json::Value data(Json::objectValue);
+    data[room::kKeyAccount] = target.token;
+    data[room::kKeyNotifyExt] = c.ext;
+    EXPECT_EQ(Code(owner.Simple(room::kTypeKick, kDispatchRoom, data)), 200) << c.ext;
+    const Json::Value exited = target.WaitForExited(kDispatchRoom);
+    EXPECT_EQ(exited[im::kKeyData][room::kKeyReason].asInt(), c.reason) << c.ext << ": " << exited;
+    const Json::Value heard = owner.WaitForNotice(room::kNotifyKicked, target.token);
+    EXPECT_EQ(heard[im::kKeyData][room::kKeyNotification][room::kNotifyExt].asString(), c.ext);
+  }
+}
+
 TEST_F(ImRoomsTest, MembersArePagedByEnterTimeAndAttributesSetTheType) {
   Peer owner = Login("13800000011");
   ASSERT_EQ(Code(owner.Enter(kMusicRoom, "小音符")), 200);

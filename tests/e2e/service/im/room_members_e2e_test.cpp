@@ -1,7 +1,8 @@
 // A room's members on a real talvo-service: who may kick whom, the chat mute in member records,
 // the owner and admins listed while away, the blacklist (its rights, the member it sends out
-// with his seat, his later entry tokens), its reasons, the host list, gift runs in 303 and the
-// operator's members on no link.
+// with his seat, his later entry tokens), its reasons, the host list and its applications, at
+// most four admins made by the creator alone, gift runs in 303, the operator's members on no
+// link and his member queries refused as too often.
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
@@ -132,6 +133,49 @@ TEST_F(RoomMembersTest, AnAdminMayNotKickAnotherAdminButTheOwnerMay) {
             room::kExitKicked);
 }
 
+TEST_F(RoomMembersTest, TheServiceKickOutKeepsTheChatRoomsRuleOnAdmins) {
+  // 100005: owner 13800000009, admins (made here) 13800000003 and 13800000006.
+  const Account owner = Passport("13800000009");
+  SetAdmin(owner.token, kDispatch2, Passport("13800000003").token);
+  SetAdmin(owner.token, kDispatch2, Passport("13800000006").token);
+  Peer o = Enter("13800000009", kDispatch2);
+  Peer a1 = Enter("13800000003", kDispatch2);
+  Peer a2 = Enter("13800000006", kDispatch2);
+  Peer plain = Enter("13800000013", kDispatch2);
+  auto kick = [&](const Peer& by, const Peer& target) {
+    Json::Value params(Json::objectValue);
+    params["roomId"] = kDispatch2.room_id;
+    params["token"] = by.token;
+    params["userToken"] = target.token;
+    params["seatIndex"] = "-1";
+    params["templet"] = "1";
+    return Content(p::kPathKickOut, params);
+  };
+  struct Case {
+    const char* what;
+    Peer* by;
+    Peer* target;
+    std::string code;
+    std::string msg;
+  } cases[] = {
+      {"admin on admin", &a1, &a2, "8001", std::string(p::kMsgKickAdmin)},
+      {"the other admin back", &a2, &a1, "8001", std::string(p::kMsgKickAdmin)},
+      {"admin on the owner", &a1, &o, "8001", std::string(p::kMsgKickOwner)},
+      {"admin on a plain member", &a1, &plain, "8000", ""},
+      {"owner on an admin", &o, &a2, "8000", ""},
+  };
+  for (const Case& c : cases) {
+    const Json::Value reply = kick(*c.by, *c.target);
+    EXPECT_EQ(reply["code"].asString(), c.code) << c.what << ": " << reply;
+    if (!c.msg.empty()) EXPECT_EQ(reply["msg"].asString(), c.msg) << c.what;
+  }
+  EXPECT_EQ(plain.WaitForExited(kDispatch2.chat_room_id)[im::kKeyData][room::kKeyReason].asInt(),
+            room::kExitKicked);
+  EXPECT_EQ(a2.WaitForExited(kDispatch2.chat_room_id)[im::kKeyData][room::kKeyReason].asInt(),
+            room::kExitKicked);
+  EXPECT_FALSE(ById(o, kDispatch2, a1.token).isNull()) << "the refused kick left the admin in";
+}
+
 TEST_F(RoomMembersTest, TempMuteInMemberRecordsFollowsTheChatMuteCommands) {
   Peer owner = Enter("13800000011", kMusic);
   Peer b = Enter("13800000013", kMusic);
@@ -258,6 +302,7 @@ TEST_F(RoomMembersTest, TheBlacklistSendsTheMemberOutFreesHisSeatAndKeepsHimOutU
   const Json::Value list = Content(p::kPathBlackList, list_params);
   ASSERT_EQ(list["result"].size(), 1u) << list;
   EXPECT_EQ(list["result"][0]["token"].asString(), b.token);
+  EXPECT_EQ(list["result"][0]["reason"].asString(), "恶意刷屏") << "the ban keeps its reason";
   list_params["token"] = c.token;
   EXPECT_EQ(Content(p::kPathBlackList, list_params)["msg"].asString(), p::kMsgNotOwnerOrAdmin);
 
@@ -316,6 +361,7 @@ TEST_F(RoomMembersTest, OnlyTheOwnerChangesTheHostList) {
     params["presideToken"] = host;
     return Content(path, params, access);
   };
+  // The hosts as "token:status".
   auto hosts = [&] {
     Json::Value params(Json::objectValue);
     params["token"] = owner.token;
@@ -324,20 +370,129 @@ TEST_F(RoomMembersTest, OnlyTheOwnerChangesTheHostList) {
     const Json::Value reply = Content(p::kPathHostList, params);
     EXPECT_EQ(reply["code"].asString(), "8000") << reply;
     for (const Json::Value& u : reply["result"]) {
-      tokens.push_back(u["token"].asString());
+      tokens.push_back(u["token"].asString() + ":" + u["status"].asString());
     }
     return tokens;
   };
+  const std::string owner_host = owner.token + ":0";
   EXPECT_EQ(change(p::kPathAddHost, other.access_token, other.token)["msg"].asString(), p::kMsgNotOwner);
   EXPECT_EQ(change(p::kPathAddHost, "", other.token)["code"].asString(), "4002");
   EXPECT_EQ(change(p::kPathAddHost, owner.access_token, "nobody")["msg"].asString(), p::kMsgUserNotFound);
-  EXPECT_EQ(hosts(), (std::vector<std::string>{owner.token}));
+  EXPECT_EQ(hosts(), (std::vector<std::string>{owner_host}));
   EXPECT_EQ(change(p::kPathAddHost, owner.access_token, other.token)["code"].asString(), "8000");
-  EXPECT_EQ(hosts(), (std::vector<std::string>{owner.token, other.token}));
+  EXPECT_EQ(hosts(), (std::vector<std::string>{owner_host, other.token + ":1"})) << "pending until confirmed";
+  // The owner's search marks him pending too; another's search does not.
+  auto searched = [&](const Account& by) {
+    Json::Value params(Json::objectValue);
+    params["token"] = by.token;
+    params["keys"] = "麦霸";
+    const Json::Value reply = Content(p::kPathSearchUsers, params);
+    for (const Json::Value& u : reply["result"]["user"]) {
+      if (u["token"].asString() == other.token) return u["status"].asString();
+    }
+    return std::string("not found");
+  };
+  EXPECT_EQ(searched(owner), "1");
+  EXPECT_EQ(searched(other), "0");
+
+  // A second application for him is refused, pending or listed.
+  const Json::Value twice = change(p::kPathAddHost, owner.access_token, other.token);
+  EXPECT_EQ(twice["code"].asString(), "8001") << twice;
+  EXPECT_EQ(twice["msg"].asString(), p::kMsgHostListed);
+  EXPECT_EQ(change(p::kPathAddHost, owner.access_token, owner.token)["msg"].asString(), p::kMsgHostListed);
+
+  // The service answers the application: declined, he is off the list; applied for again and
+  // accepted, he is listed.
+  Ctl({"host-apply", kDispatch2.room_id, "13800000007", "accept"}, 1);
+  Ctl({"host-apply", "999999", "13800000013", "accept"}, 1);
+  Ctl({"host-apply", kDispatch2.room_id, "13800000013", "maybe"}, 1);
+  EXPECT_EQ(Ctl({"host-apply", kDispatch2.room_id, "13800000013", "decline"}), "ok\n");
+  EXPECT_EQ(hosts(), (std::vector<std::string>{owner_host}));
+  Ctl({"host-apply", kDispatch2.room_id, "13800000013", "accept"}, 1);
+  EXPECT_EQ(change(p::kPathAddHost, owner.access_token, other.token)["code"].asString(), "8000");
+  EXPECT_EQ(Ctl({"host-apply", kDispatch2.room_id, other.token, "accept"}), "ok\n");
+  Ctl({"host-apply", kDispatch2.room_id, other.token, "accept"}, 1);
+  EXPECT_EQ(hosts(), (std::vector<std::string>{owner_host, other.token + ":0"}));
+  EXPECT_EQ(change(p::kPathAddHost, owner.access_token, other.token)["msg"].asString(), p::kMsgHostListed);
+  EXPECT_EQ(Ctl({"host-confirm", kDispatch2.room_id, other.token}), "confirmed already\n");
+
   EXPECT_EQ(change(p::kPathRemoveHost, other.access_token, other.token)["msg"].asString(),
             p::kMsgNotOwner);
   EXPECT_EQ(change(p::kPathRemoveHost, owner.access_token, other.token)["code"].asString(), "8000");
-  EXPECT_EQ(hosts(), (std::vector<std::string>{owner.token}));
+  EXPECT_EQ(hosts(), (std::vector<std::string>{owner_host}));
+  // Added anew after his removal, he waits again.
+  EXPECT_EQ(change(p::kPathAddHost, owner.access_token, other.token)["code"].asString(), "8000");
+  EXPECT_EQ(hosts(), (std::vector<std::string>{owner_host, other.token + ":1"}));
+}
+
+TEST_F(RoomMembersTest, ARoomHasFourAdminsAtMostAndOnlyItsCreatorMakesThemInTheChatRoom) {
+  // 100005: owner 13800000009, no admins.
+  const Account owner = Passport("13800000009");
+  auto set_admin = [&](const std::string& token) {
+    Json::Value params(Json::objectValue);
+    params["token"] = owner.token;
+    params["room_id"] = kDispatch2.room_id;
+    params["user_token"] = token;
+    params["type"] = "1";
+    return Content(p::kPathSetAdmin, params);
+  };
+  std::vector<Account> admins;
+  for (const char* mobile : {"13800000003", "13800000006", "13800000007", "13800000010"}) {
+    admins.push_back(Passport(mobile));
+    const Json::Value reply = set_admin(admins.back().token);
+    EXPECT_EQ(reply["code"].asString(), "8000") << mobile << reply;
+  }
+  const Account fifth = Passport("13800000013");
+  const Json::Value refused = set_admin(fifth.token);
+  EXPECT_EQ(refused["code"].asString(), "8001") << refused;
+  EXPECT_EQ(refused["msg"].asString(), p::kMsgTooManyAdmins);
+  EXPECT_EQ(set_admin(admins[0].token)["code"].asString(), "8000") << "an admin set again is no fifth";
+
+  Peer o = Enter("13800000009", kDispatch2);
+  Peer admin = Enter("13800000003", kDispatch2);
+  Peer plain = Enter("13800000013", kDispatch2);
+  auto attribute = [&](Peer& by, const Peer& target, int which, bool opt) {
+    Json::Value data(Json::objectValue);
+    data[room::kKeyAccount] = target.token;
+    data[room::kKeyAttribute] = which;
+    data[room::kKeyOpt] = opt;
+    data[room::kKeyNotifyExt] = "";
+    return Code(by.Simple(room::kTypeSetAttribute, kDispatch2.chat_room_id, data));
+  };
+  struct Case {
+    const char* what;
+    Peer* by;
+    int which;
+    bool opt;
+    int code;
+  } cases[] = {
+      {"an admin makes no admin", &admin, room::kAttributeAdmin, true, 403},
+      {"the creator does", &o, room::kAttributeAdmin, true, 200},
+      {"nor unmakes one", &admin, room::kAttributeAdmin, false, 403},
+      {"set already", &o, room::kAttributeAdmin, true, 417},
+      {"the creator unmakes him", &o, room::kAttributeAdmin, false, 200},
+      {"an admin may still make a member normal", &admin, room::kAttributeNormal, false, 200},
+  };
+  for (const Case& c : cases) EXPECT_EQ(attribute(*c.by, plain, c.which, c.opt), c.code) << c.what;
+  // An admin away is still a fixed member: the creator may take his attribute, nobody else.
+  Peer away_admin = LoginPeer(*service_, *client_, "13800000006");
+  EXPECT_EQ(attribute(admin, away_admin, room::kAttributeAdmin, false), 403);
+  EXPECT_EQ(attribute(o, away_admin, room::kAttributeAdmin, true), 417);
+  EXPECT_EQ(attribute(o, away_admin, room::kAttributeAdmin, false), 200);
+  Peer stranger = LoginPeer(*service_, *client_, "13800000012");
+  EXPECT_EQ(attribute(o, stranger, room::kAttributeAdmin, false), 404);
+
+  // The operator makes the chat room refuse a member's next queries as too often, then not.
+  Ctl({"room-busy", "nobody"}, 1);
+  Ctl({"room-busy", "13800000013", "x"}, 1);
+  EXPECT_EQ(Ctl({"room-busy", "13800000013", "2"}), "ok\n");
+  Json::Value data(Json::objectValue);
+  data[room::kKeyMemberKind] = room::kKindTemporary;
+  data[room::kKeyLimit] = 100;
+  EXPECT_EQ(Code(plain.Simple(room::kTypeMembers, kDispatch2.chat_room_id, data)), 416);
+  EXPECT_EQ(Code(o.Simple(room::kTypeMembers, kDispatch2.chat_room_id, data)), 200) << "his alone";
+  EXPECT_EQ(Code(plain.Simple(room::kTypeMembers, kDispatch2.chat_room_id, data)), 416);
+  EXPECT_EQ(Code(plain.Simple(room::kTypeMembers, kDispatch2.chat_room_id, data)), 200);
 }
 
 TEST_F(RoomMembersTest, A303CountsTheRunOfOneGiftGiverAndReceiverAndCarriesItsAmount) {
@@ -353,6 +508,9 @@ TEST_F(RoomMembersTest, A303CountsTheRunOfOneGiftGiverAndReceiverAndCarriesItsAm
     params["to_token"] = to;
     const Json::Value reply = Content(p::kPathRewardMoney, params);
     if (reply["code"].asString() != "8000") return reply;
+    // The new balance, as the account has it and as the gift panel reads it.
+    EXPECT_TRUE(reply["result"]["balance"].isString()) << reply;
+    EXPECT_EQ(reply["result"]["balance"].asString(), std::to_string(reply["result"]["diamond_amount"].asInt64()));
     // What A hears: the 303's data.
     const Json::Value frame = a.link->WaitFor([](const Json::Value& f) {
       return f[im::kKeyType].asString() == room::kTypeSendMsg &&
@@ -373,16 +531,16 @@ TEST_F(RoomMembersTest, A303CountsTheRunOfOneGiftGiverAndReceiverAndCarriesItsAm
       {"and again", b.token, "1", "1", "3", "1"},
       {"another gift starts its own run", b.token, "2", "1", "1", "1"},
       {"another receiver too", a.token, "1", "1", "1", "1"},
-      {"the first run goes on", b.token, "1", "abc", "4", "1"},
-      {"a negative amount is one", b.token, "1", "-5", "5", "1"},
+      {"the first run goes on", b.token, "1", "3", "4", "3"},
   };
   for (const Step& s : steps) {
     const Json::Value heard = give(s.to, s.gift, s.amount);
     EXPECT_EQ(heard["count"].asString(), s.count) << s.what << ": " << heard;
     EXPECT_EQ(heard["amount"].asString(), s.amount_heard) << s.what;
   }
-  for (const char* too_many : {"10000", "99999999999999999999"}) {
-    EXPECT_EQ(give(b.token, "1", too_many)["msg"].asString(), p::kMsgTooManyGifts) << too_many;
+  // Refused amounts send nothing: the next gift goes on with the run.
+  for (const char* bad : {"100000", "99999999999999999999", "0", "abc", "-5", ""}) {
+    EXPECT_EQ(give(b.token, "1", bad)["msg"].asString(), p::kMsgBadGiftAmount) << bad;
   }
 
   // A pause longer than the window ends the run.

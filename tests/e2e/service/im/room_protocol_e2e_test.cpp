@@ -480,6 +480,8 @@ TEST_F(RoomProtocolTest, CollectingARoomShowsInItsRecordsAndTheCollectTab) {
     return post(std::string(p::kPathEnterRoom), "100007")["result"]["is_collect"].asString();
   };
   EXPECT_EQ(is_collect(), "0");
+  // Asked before as well: the page a request thread keeps is not answered after the change.
+  EXPECT_TRUE(collected().empty());
   for (int twice = 0; twice < 2; ++twice) {
     ASSERT_EQ(post("/v1/ruzerazo/user/collect", "100007")["code"].asString(), "8000");
   }

@@ -10,6 +10,7 @@
 #include <QTextEdit>
 #include <QSlider>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/ui/internal/qt_bridge.h"
@@ -509,3 +510,70 @@ TEST(MenuTest, MenuFromSkinSelectsAndCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Places every page in the whole room, shown or hidden, so switching pages needs no layout.
+class StackedPagesLayout : public ui::Layout {
+ public:
+  ui::UiSize ArrangeChild(const std::vector<ui::Control*>& items, ui::UiRect rc) override {
+    ui::UiSize used;
+    for (ui::Control* item : items) {
+      const ui::UiSize size = SetFloatPos(item, rc);
+      used.cx = std::max(used.cx, size.cx);
+      used.cy = std::max(used.cy, size.cy);
+    }
+    return used;
+  }
+};
+
+}  // namespace
+
+TEST_F(ControlsTest, TabBoxBuiltWithALayoutLetsItPlaceHiddenPages) {
+  auto* layout = new StackedPagesLayout;
+  auto* tabs = new ui::TabBox(layout);
+  EXPECT_EQ(tabs->GetLayout(), layout);
+  ASSERT_TRUE(window_->GetRoot()->Add(tabs));
+  tabs->SetAttribute(L"height", L"60");
+  tabs->SetAttribute(L"padding", L"5,5,5,5");  // skin attributes of the box reach its layout
+  for (int i = 0; i < 3; ++i) tabs->Add(new ui::Control);
+  ASSERT_TRUE(tabs->SelectItem(1));
+  window_->ArrangeNow();
+  const ui::UiRect inner = tabs->GetPos();
+  for (int i = 0; i < 3; ++i) {
+    ui::Control* page = tabs->GetItemAt(static_cast<size_t>(i));
+    EXPECT_EQ(page->IsVisible(), i == 1) << i;
+    const ui::UiRect pos = page->GetPos();
+    EXPECT_EQ(pos.left, inner.left + 5) << i;
+    EXPECT_EQ(pos.top, inner.top + 5) << i;
+    EXPECT_EQ(pos.right, inner.right - 5) << i;
+    EXPECT_EQ(pos.bottom, inner.bottom - 5) << i;
+  }
+  // The plain tab box leaves its hidden pages where they were never placed.
+  auto* plain = Find<ui::TabBox>(L"tabs");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(plain->GetItemAt(1)->GetPos().IsEmpty());
+}
+
+// Children inserted anywhere (top, middle, end) keep their widgets stacked in the box's order,
+// later children above earlier ones, each insertion restacking only the new child.
+TEST_F(ControlsTest, AChildInsertedAnywhereIsStackedBetweenItsNeighbours) {
+  auto* box = new ui::VBox;
+  ASSERT_TRUE(window_->GetRoot()->Add(box));
+  std::vector<ui::Control*> order;
+  const size_t inserts[] = {0, 0, 1, 3, 0, 2, 6, 4};
+  for (size_t at : inserts) {
+    auto* child = new ui::Box;
+    ASSERT_TRUE(box->AddAt(child, at));
+    order.insert(order.begin() + static_cast<long>(std::min(at, order.size())), child);
+  }
+  ASSERT_NE(order.front()->host(), nullptr);
+  // Their widgets among the parent's children, bottom to top.
+  std::vector<ui::Control*> stacked;
+  for (QObject* object : order.front()->host()->parentWidget()->children()) {
+    for (ui::Control* child : order) {
+      if (object == child->host()) stacked.push_back(child);
+    }
+  }
+  EXPECT_EQ(stacked, order);
+}

@@ -27,10 +27,16 @@ class IntrospectionTest : public ::testing::Test {
     if (!record_.deleted) window_->DestroyWindow();
   }
 
-  // The control's widget as an outside tool finds it: by object name below the window.
-  QWidget* Widget(const char* name) const { return top_->findChild<QWidget*>(QString::fromUtf8(name)); }
+  // The control as an outside tool finds it: by object name below the window (its widget, or
+  // what stands for it where its parent's widget paints it).
+  QObject* Widget(const char* name) const {
+    for (QObject* object : top_->findChildren<QObject*>(QString::fromUtf8(name))) {
+      if (object->property(introspection::kControlTypeProperty).isValid()) return object;
+    }
+    return nullptr;
+  }
   QAccessibleInterface* Accessible(const char* name) const {
-    QWidget* widget = Widget(name);
+    QObject* widget = Widget(name);
     return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
   }
 
@@ -50,10 +56,15 @@ TEST_F(IntrospectionTest, WindowAndControlWidgetsCarryClassNamesAndTypes) {
                {"remember", "CheckBox"}, {"edit", "RichEdit"}, {"list", "ListBox"},
                {"tabs", "TabBox"},     {"title", "Label"}};
   for (const auto& c : cases) {
-    QWidget* widget = Widget(c.name);
+    QObject* widget = Widget(c.name);
     ASSERT_NE(widget, nullptr) << c.name;
     EXPECT_EQ(widget->property(introspection::kControlTypeProperty).toString(), c.type) << c.name;
-    EXPECT_EQ(widget->window(), top_) << c.name;
+    ASSERT_NE(QAccessible::queryAccessibleInterface(widget), nullptr) << c.name;
+    // Where it is on the screen, as its widget would tell.
+    const ui::UiRect& pos = window_->FindControl(nbase::UTF8ToWide(c.name))->GetPos();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(widget)->rect(),
+              QRect(top_->mapToGlobal(QPoint(pos.left, pos.top)), QSize(pos.GetWidth(), pos.GetHeight())))
+        << c.name;
   }
 
   // A renamed control is found under its new name only.
@@ -102,11 +113,11 @@ TEST_F(IntrospectionTest, AccessibilityTellsTextKindAndLiveState) {
 }
 
 TEST_F(IntrospectionTest, AControlGoneBeforeItsWidgetAnswersBlank) {
-  QWidget* widget = Widget("btn_cancel");
+  QObject* widget = Widget("btn_cancel");
   ASSERT_NE(widget, nullptr);
   QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
   ASSERT_NE(a, nullptr);
-  QPointer<QWidget> watch(widget);
+  QPointer<QObject> watch(widget);
   // Removing the control leaves its widget to be deleted later by Qt; asked in between, the
   // interface must not reach the deleted control.
   {
@@ -123,3 +134,43 @@ TEST_F(IntrospectionTest, AControlGoneBeforeItsWidgetAnswersBlank) {
 }
 
 }  // namespace
+
+TEST_F(IntrospectionTest, ControlsTellThePictureTheyShow) {
+  auto image_of = [this](const char* name) {
+    return Widget(name)->property(introspection::kControlImageProperty).toString();
+  };
+  const QString dot = QString::fromStdWString(ui_test::SkinsDir() + L"/basic/dot.png");
+  EXPECT_EQ(image_of("filler"), QString());
+
+  ui::Control* filler = window_->FindControl(L"filler");
+  filler->SetBkImage(L"file='dot.png' dest='0,0,4,4'");  // relative: the skin's folder
+  EXPECT_EQ(image_of("filler"), dot);
+
+  // Without a background, an image button's face.
+  ui::Control* cancel = window_->FindControl(L"btn_cancel");
+  cancel->SetStateImage(ui::kControlStateHot, L"dot.png");
+  EXPECT_EQ(image_of("btn_cancel"), QString());
+  cancel->SetStateImage(ui::kControlStateNormal, L"dot.png");
+  EXPECT_EQ(image_of("btn_cancel"), dot);
+  cancel->SetBkImage(L"/abs/elsewhere.png");  // absolute paths stay
+  EXPECT_EQ(image_of("btn_cancel"), "/abs/elsewhere.png");
+
+  filler->SetBkImage(L"");
+  EXPECT_EQ(image_of("filler"), QString());
+}
+
+TEST_F(IntrospectionTest, ControlsTellTheirOpacityAndDataId) {
+  QObject* widget = Widget("filler");
+  ASSERT_NE(widget, nullptr);
+  EXPECT_FALSE(widget->property(introspection::kControlAlphaProperty).isValid()) << "never set: opaque";
+  EXPECT_EQ(widget->property(introspection::kControlDataIdProperty).toString(), QString());
+  ui::Control* filler = window_->FindControl(L"filler");
+  for (const auto& [set, told] : {std::pair{100, 100}, {300, 255}, {-4, 0}, {255, 255}}) {
+    filler->SetAlpha(set);
+    EXPECT_EQ(widget->property(introspection::kControlAlphaProperty).toInt(), told) << set;
+  }
+  filler->SetDataID(L"礼物-7");
+  EXPECT_EQ(widget->property(introspection::kControlDataIdProperty).toString(), QString::fromUtf8("礼物-7"));
+  filler->SetDataID(L"");
+  EXPECT_EQ(widget->property(introspection::kControlDataIdProperty).toString(), QString());
+}

@@ -10,6 +10,7 @@
 
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/testing/ui_test_input.h"
+#include "tests/ui/platform/ui/painted_area.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
 
 namespace {
@@ -92,28 +93,6 @@ TEST(LayoutTest, AutoSizedLabelFollowsItsText) {
   EXPECT_EQ(label.EstimateSize(ui::UiSize{500, 500}).cx, long_size.cx + 6);
 }
 
-// Counts the paint events each watched widget gets.
-class PaintCounter : public QObject {
- public:
-  void Watch(QWidget* widget) {
-    widget->installEventFilter(this);
-    paints_[widget] = 0;
-  }
-  int Of(QWidget* widget) const { return paints_.at(widget); }
-  void Reset() {
-    for (auto& [widget, count] : paints_) count = 0;
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints_[static_cast<QWidget*>(watched)];
-    return false;
-  }
-
- private:
-  std::map<QWidget*, int> paints_;
-};
-
 // A layout pass places every control again; only those it moved, resized, showed or that
 // changed their look are painted again after it.
 TEST(LayoutTest, ALayoutPassRepaintsOnlyWhatItChanged) {
@@ -127,30 +106,30 @@ TEST(LayoutTest, ALayoutPassRepaintsOnlyWhatItChanged) {
   ui::Control* title = window->FindControl(L"title");
   ui::Control* check = window->FindControl(L"remember");
   ASSERT_TRUE(ok && filler && title && check);
-  PaintCounter counter;
-  for (ui::Control* control : {ok, filler, title, check}) counter.Watch(control->host());
+  // Painted by their parents' widgets: what is painted is seen in the window's coordinates.
+  ui_test::PaintedArea painted(window);
 
   window->ArrangeNow();
   ui::testing::ProcessEvents();
   for (ui::Control* control : {ok, filler, title, check}) {
-    EXPECT_EQ(counter.Of(control->host()), 0) << nbase::WideToUTF8(control->GetName());
+    EXPECT_FALSE(painted.Touches(control->GetPos())) << nbase::WideToUTF8(control->GetName());
   }
 
   // The first button grows: it and the filler it pushes over are painted, the rest not.
-  counter.Reset();
+  painted.Reset();
   ok->SetFixedWidth(100);
   window->ArrangeNow();
   ui::testing::ProcessEvents();
-  EXPECT_GT(counter.Of(ok->host()), 0);
-  EXPECT_GT(counter.Of(filler->host()), 0);
-  EXPECT_EQ(counter.Of(title->host()), 0);
+  EXPECT_TRUE(painted.Touches(ok->GetPos()));
+  EXPECT_TRUE(painted.Touches(filler->GetPos()));
+  EXPECT_FALSE(painted.Touches(title->GetPos()));
 
   // A control whose look changes in place is painted without any layout pass.
-  counter.Reset();
+  painted.Reset();
   check->SetEnabled(false);
   ui::testing::ProcessEvents();
-  EXPECT_GT(counter.Of(check->host()), 0);
-  EXPECT_EQ(counter.Of(ok->host()), 0);
+  EXPECT_TRUE(painted.Touches(check->GetPos()));
+  EXPECT_FALSE(painted.Touches(ok->GetPos()));
   window->DestroyWindow();
 }
 

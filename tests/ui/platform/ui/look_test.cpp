@@ -49,6 +49,39 @@ TEST_F(LookTest, RoundCornersClipTheBoxAndItsChildren) {
   EXPECT_EQ(PixelAt(image, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2), QColor(255, 0, 0));
 }
 
+// Rows are built out of any window and joined after, many with the same shape: each still
+// gets the shape of its own size.
+TEST_F(LookTest, RoundBoxesBuiltOutsideTheWindowAreClippedToTheirOwnSize) {
+  struct Case {
+    int left, size;
+  };
+  const std::vector<Case> cases = {{150, 30}, {200, 30}, {240, 50}};
+  std::vector<ui::Box*> boxes;
+  for (const Case& c : cases) {
+    auto* box = new ui::Box;
+    box->SetFloat(true);
+    box->SetMargin(ui::UiRect{c.left, 40, 0, 0});
+    box->SetFixedWidth(c.size);
+    box->SetFixedHeight(c.size);
+    box->SetBorderRound(ui::UiSize{c.size, c.size});
+    auto* child = new ui::Control;
+    child->SetBkColor(L"#FFFF0000");
+    box->Add(child);
+    boxes.push_back(box);
+  }
+  for (ui::Box* box : boxes) dynamic_cast<ui::Box*>(Find(L"root"))->Add(box);
+  window_->ArrangeNow();
+  const QImage image = Snapshot();
+  for (ui::Box* box : boxes) {
+    const ui::UiRect rc = box->GetPos();
+    ASSERT_EQ(rc.GetWidth(), rc.GetHeight());
+    EXPECT_EQ(PixelAt(image, rc.left + 1, rc.top + 1), QColor(Qt::white)) << rc.left;
+    EXPECT_EQ(PixelAt(image, rc.right - 2, rc.bottom - 2), QColor(Qt::white)) << rc.left;
+    EXPECT_EQ(PixelAt(image, (rc.left + rc.right) / 2, rc.top + 1), QColor(255, 0, 0)) << rc.left;
+    EXPECT_EQ(PixelAt(image, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2), QColor(255, 0, 0));
+  }
+}
+
 TEST_F(LookTest, AlphaBlendsTheControlWithWhatIsBehind) {
   const ui::UiRect rc = Find(L"faded")->GetPos();
   QColor centre = PixelAt(Snapshot(), (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);

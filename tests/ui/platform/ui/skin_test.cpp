@@ -1,6 +1,8 @@
 // Skin files: the global skin, the string table, window skins, attributes, the factory.
 #include <gtest/gtest.h>
 
+#include <tinyxml.h>
+
 #include <QFont>
 #include <QFontMetrics>
 
@@ -9,6 +11,7 @@
 
 #include "platform/base/path_util.h"
 #include "platform/ui/skin/attributes.h"
+#include "platform/ui/skin/skin_xml.h"
 #include "platform/ui/testing/ui_test_input.h"
 #include "scoped_temp_dir.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
@@ -51,6 +54,20 @@ TEST(GlobalSkinTest, StringTableHoldsEveryIdTheProgramLooksUp) {
   // The error-code text is a format with one integer placeholder.
   EXPECT_NE(ui::MutiLanSupport::GetInstance()->GetStringViaID(L"STRID_LINK_FORM_ERROR_CODE").find(L"%d"),
             std::wstring::npos);
+}
+
+// TinyXML steps over a UTF-8 sequence's whole length on its lead byte: a skin file that ends
+// inside one is read within its own text (the sanitizer build sees any read past it).
+TEST(SkinXmlTest, AFileEndingInsideAUtf8SequenceIsRefusedWithinItsText) {
+  for (const std::string tail : {"\xdb", "\xf0", "\xf0\x9f", "\xe4\xbd", "\xdb\xdb\xdb"}) {
+    TiXmlDocument doc;
+    EXPECT_FALSE(ui::skin::ParseSkinText(doc, "<a b=\"" + tail)) << tail.size();
+    TiXmlDocument text_doc;
+    EXPECT_FALSE(ui::skin::ParseSkinText(text_doc, "<a>" + tail)) << tail.size();
+  }
+  TiXmlDocument doc;
+  ASSERT_TRUE(ui::skin::ParseSkinText(doc, "<a b=\"\xe4\xbd\xa0\"/>\r\n"));
+  EXPECT_STREQ(doc.RootElement()->Attribute("b"), "\xe4\xbd\xa0");
 }
 
 TEST(GlobalSkinTest, ThemesAreLaidNextToTheProgram) {

@@ -4,7 +4,13 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
+#include <QVariant>
+#include <QWidget>
+
+#include "platform/ui/core/introspection.h"
+#include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/testing/ui_test_input.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
 #include "wait_until.h"
@@ -217,6 +223,100 @@ TEST(WindowOperationsTest, DisablingAnOwnerLeavesItsOwnedWindowsUsable) {
   EXPECT_EQ(clicks_of(owner), 1);
   owner->DestroyWindow();
   EXPECT_TRUE(box_record.deleted && late_record.deleted);
+}
+
+bool AttentionProperty(ui::Window* window) {
+  QWidget* widget = ui::internal::WindowClientWidget(window);
+  return widget && widget->property(ui::introspection::kWindowAttentionProperty).toBool();
+}
+
+// An active window in front, and a second one shown minimised without activation behind it.
+struct FrontAndBack {
+  TestWindow::Record front_record;
+  TestWindow::Record back_record;
+  TestWindow* front = nullptr;
+  TestWindow* back = nullptr;
+
+  void Open() {
+    front = OpenBasicWindow(L"basic_window.xml", &front_record);
+    ASSERT_NE(front, nullptr);
+    front->SetForeground();
+    ASSERT_TRUE(ui::testing::WaitFor([&] { return front->IsActiveWindow(); }));
+    back = new TestWindow(ui_test::SkinsDir() + L"/basic", L"basic_window.xml", &back_record);
+    ASSERT_NE(back->Create(0, L"", ui::UI_WNDSTYLE_FRAME, 0), 0u);
+    EXPECT_TRUE(ui::ShowWindow(back->GetHWND(), ui::SW_SHOWMINNOACTIVE));
+    ui::testing::ProcessEvents();
+  }
+  ~FrontAndBack() {
+    if (back && !back_record.deleted) back->DestroyWindow();
+    if (front && !front_record.deleted) front->DestroyWindow();
+  }
+};
+
+TEST(WindowOperationsTest, ShowMinimisedWithoutActivatingLeavesTheActiveWindowActive) {
+  FrontAndBack windows;
+  ASSERT_NO_FATAL_FAILURE(windows.Open());
+  TestWindow* front = windows.front;
+  TestWindow* back = windows.back;
+  EXPECT_TRUE(back->IsWindowVisible());
+  EXPECT_TRUE(back->IsMinimized());
+  EXPECT_FALSE(back->IsActiveWindow());
+  EXPECT_TRUE(front->IsActiveWindow());
+}
+
+TEST(WindowOperationsTest, FlashTaskbarAsksForAttentionUntilTheWindowIsActivated) {
+  FrontAndBack windows;
+  ASSERT_NO_FATAL_FAILURE(windows.Open());
+  TestWindow* back = windows.back;
+  EXPECT_FALSE(back->IsAskingAttention());
+  EXPECT_FALSE(AttentionProperty(back));
+
+  back->FlashTaskbar();
+  EXPECT_TRUE(back->IsAskingAttention());
+  EXPECT_TRUE(AttentionProperty(back));
+  ui::testing::ProcessEvents();
+  EXPECT_TRUE(back->IsAskingAttention());  // nothing but an activation ends it
+
+  back->ShowWindowCmd(ui::SW_RESTORE);
+  EXPECT_TRUE(ui::testing::WaitFor([&] { return back->IsActiveWindow(); }));
+  EXPECT_TRUE(ui::testing::WaitFor([&] { return !back->IsAskingAttention(); }));
+  EXPECT_FALSE(AttentionProperty(back));
+
+  // The active window has nothing to ask.
+  back->FlashTaskbar();
+  EXPECT_FALSE(back->IsAskingAttention());
+  EXPECT_FALSE(AttentionProperty(back));
+}
+
+// Records the Ctrl state of the key messages and key events it sees.
+class CtrlWindow : public TestWindow {
+ public:
+  using TestWindow::TestWindow;
+  ui::LRESULT HandleMessage(ui::UINT msg, ui::WPARAM w, ui::LPARAM l) override {
+    if (msg == ui::WM_KEYDOWN && w == ui::VK_TAB) tab_downs.push_back(ui::IsCtrlHeld(l));
+    return TestWindow::HandleMessage(msg, w, l);
+  }
+  std::vector<bool> tab_downs;
+};
+
+TEST(WindowMessageTest, KeyMessagesTellWhetherCtrlIsHeld) {
+  TestWindow::Record record;
+  auto* window = new CtrlWindow(ui_test::SkinsDir() + L"/basic", L"basic_window.xml", &record);
+  ASSERT_NE(window->Create(0, L"", ui::UI_WNDSTYLE_DIALOG, 0), 0u);
+  window->ShowWindow();
+  window->ArrangeNow();
+  std::vector<ui::UINT> edit_key_states;
+  ui::Control* edit = window->FindControl(L"edit");
+  edit->AttachEvent(ui::kEventKeyDown, [&](ui::EventArgs* args) {
+    if (args->wParam == ui::VK_TAB) edit_key_states.push_back(args->wKeyState);
+    return true;
+  });
+  edit->SetFocus();
+  ui::testing::SendKey(window, ui::VK_TAB, /*ctrl=*/true);
+  ui::testing::SendKey(window, ui::VK_TAB);
+  EXPECT_EQ(window->tab_downs, (std::vector<bool>{true, false}));
+  EXPECT_EQ(edit_key_states, (std::vector<ui::UINT>{ui::MK_CONTROL, 0}));
+  window->DestroyWindow();
 }
 
 }  // namespace

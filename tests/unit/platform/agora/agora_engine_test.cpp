@@ -313,6 +313,16 @@ TEST_F(AgoraEngineTest, FaultHooks) {
          ASSERT_EQ(t.engine_->joinChannel(nullptr, "100002", "", 4242), 0);
          EXPECT_TRUE(t.handler_.WaitFor("error 1003 join failed"));
        }},
+      {"mic_refused",
+       [](AgoraEngineTest& t) {
+         void* inter = nullptr;
+         ASSERT_EQ(t.engine_->queryInterface(AGORA_IID_RTC_ENGINE_PARAMETER, &inter), 0);
+         auto* parameters = static_cast<IRtcEngineParameter*>(inter);
+         EXPECT_EQ(parameters->setBool("rtc.audio.mute_me", true), -ERR_REFUSED);
+         EXPECT_EQ(parameters->setParameters(R"({"che.audio.mute_me":true})"), -ERR_REFUSED);
+         EXPECT_EQ(parameters->setInt("che.audio.playout.signal.volume", 100), 0) << "other parameters stay";
+         parameters->release();
+       }},
       {"device_refused",
        [](AgoraEngineTest& t) {
          void* inter = nullptr;

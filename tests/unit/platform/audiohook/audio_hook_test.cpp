@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "pulse_daemon.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
+#include "thread_use.h"
 #include "wait_until.h"
 
 namespace {
@@ -27,6 +33,8 @@ using namespace std::chrono_literals;
 using talvo_test::ChildProcess;
 using talvo_test::FindProgram;
 using talvo_test::PulseDaemon;
+using talvo_test::ThreadIds;
+using talvo_test::UseOf;
 using talvo_test::WaitUntil;
 
 const std::string kLibrary = std::string(TALVO_BIN_DIR) + "/ZegoMusicAudio.dll";
@@ -158,6 +166,28 @@ class AudioHookServerTest : public AudioHookTest {
     return sinks.substr(begin + 6, sinks.find('\n', begin) - begin - 6);
   }
   bool KitModules() { return Pactl("modules").find("talvo_music_") != std::string::npos; }
+  // The kind of the kit's sink ("module-pipe-sink", "module-null-sink"), "" without one.
+  std::string KitSinkModule() {
+    const std::string modules = Pactl("modules");
+    const std::size_t at = modules.find("sink_name=talvo_music_");
+    if (at == std::string::npos) return "";
+    const std::size_t name = modules.rfind("Name: ", at);
+    return modules.substr(name + 6, modules.find('\n', name) - name - 6);
+  }
+  // The test player, a private copy (other tests may run it meanwhile), playing; its pid.
+  std::string PlayingPlayer(std::optional<ChildProcess>& player) {
+    const std::string path = dir_.path() + "the_player";
+    std::filesystem::copy_file(kPlayer, path);
+    player.emplace(std::vector<std::string>{path}, dir_.path() + "player.out");
+    std::vector<pid_t> ids;
+    if (!WaitUntil([&] {
+          ids = nos::FindProcessesByPath(path);
+          return ids.size() == 1 && !SinkOf(std::to_string(ids[0])).empty();
+        }, 15s)) {
+      return "";
+    }
+    return std::to_string(ids[0]);
+  }
 
   PulseDaemon daemon_;
 };
@@ -222,6 +252,61 @@ TEST_F(AudioHookServerTest, APlayerThatDoesNotRunIsStartedAndItsStreamTaken) {
   hook::UnInitAudioHook();
   EXPECT_TRUE(WaitUntil([&] { return SinkOf(std::to_string(started)) == output; }, 10s));
   nos::KillProcessesByPath(own_player);
+}
+
+// The sound comes through the server's pipe, taken by each read on the reader's own thread:
+// the kit's thread sleeps while the music plays (a record stream woke it for every fragment
+// the server sent, 30 to 100 times a second; now a few times in the two seconds).
+TEST_F(AudioHookServerTest, TheReadsTakeTheSoundFromAPipeWithoutWakingTheKit) {
+  std::optional<ChildProcess> player;
+  const std::string pid = PlayingPlayer(player);
+  ASSERT_FALSE(pid.empty()) << Pactl("sink-inputs");
+  ScopedEnv source("TALVO_MUSIC_SOURCE", "");
+  const std::set<std::string> before = ThreadIds();
+  ASSERT_TRUE(hook::InitAuidoHook());
+  ASSERT_TRUE(hook::StartAudioHook((dir_.path() + "the_player").c_str(), kLibrary.c_str()));
+  ASSERT_TRUE(hook::StartAudioRecord());
+  EXPECT_EQ(KitSinkModule(), "module-pipe-sink");
+  std::set<std::string> kit;
+  for (const std::string& id : ThreadIds()) {
+    if (!before.contains(id)) kit.insert(id);
+  }
+  ASSERT_FALSE(kit.empty());
+  double seen = 0;
+  ASSERT_TRUE(Captures(660, [](double a) { return a > 5000; }, &seen)) << seen;
+  // Over two seconds of the player's sound, read as it comes.
+  const long switches_before = UseOf(kit).switches;
+  std::size_t frames = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    const Block block = Take();
+    if (std::any_of(block.samples.begin(), block.samples.end(), [](std::int16_t s) { return s != 0; })) {
+      frames += block.samples.size() / 2;
+    }
+    return frames >= 2 * 48000;
+  }, 20s)) << frames;
+  EXPECT_LT(UseOf(kit).switches - switches_before, 40) << "wake-ups of the kit's threads";
+  hook::UnInitAudioHook();
+  EXPECT_TRUE(WaitUntil([&] { return SinkOf(pid) == SinkNumber(PulseDaemon::kSink); }, 10s)) << Pactl("sink-inputs");
+  EXPECT_FALSE(KitModules()) << Pactl("modules");
+}
+
+// Where no pipe can be made (its folder cannot be), the kit records its sink's monitor instead.
+TEST_F(AudioHookServerTest, WithoutAPlaceForThePipeTheSinksMonitorIsRecorded) {
+  std::optional<ChildProcess> player;
+  const std::string pid = PlayingPlayer(player);
+  ASSERT_FALSE(pid.empty()) << Pactl("sink-inputs");
+  ScopedEnv source("TALVO_MUSIC_SOURCE", "");
+  ScopedEnv runtime("XDG_RUNTIME_DIR", (dir_.path() + "missing").c_str());
+  ASSERT_TRUE(hook::InitAuidoHook());
+  ASSERT_TRUE(hook::StartAudioHook((dir_.path() + "the_player").c_str(), kLibrary.c_str()));
+  ASSERT_TRUE(hook::StartAudioRecord());
+  EXPECT_EQ(KitSinkModule(), "module-null-sink");
+  double seen = 0;
+  EXPECT_TRUE(Captures(660, [](double a) { return a > 5000; }, &seen)) << seen;
+  hook::UnInitAudioHook();
+  EXPECT_EQ(Take().length, 0);
+  EXPECT_TRUE(WaitUntil([&] { return SinkOf(pid) == SinkNumber(PulseDaemon::kSink); }, 10s)) << Pactl("sink-inputs");
+  EXPECT_FALSE(KitModules()) << Pactl("modules");
 }
 
 }  // namespace

@@ -407,4 +407,97 @@ TEST(AudioModuleDevices, DeviceListsAreReadLeniently) {
   }
 }
 
+
+// A sound of the program: a mono 48 kHz WAV whose every 20 ms frame starts with its own index,
+// so the output tells where each play began.
+std::vector<std::int16_t> WriteSound(const std::string& path, int frames) {
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * 960);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = i % 960 == 0 ? static_cast<std::int16_t>(1000 + i / 960)
+                              : static_cast<std::int16_t>(9000 * std::sin(2 * std::numbers::pi * 1000 * i / kRate));
+  }
+  std::string error;
+  auto writer = media::WavWriter::Create(path, 1, &error);
+  EXPECT_NE(writer, nullptr) << error;
+  if (writer) EXPECT_TRUE(writer->Write(samples));
+  return samples;
+}
+
+// The output's frames (their first samples) once it holds at least `frames`; empty otherwise.
+std::vector<std::int16_t> OutputFrameMarks(const std::string& output, std::size_t frames) {
+  std::vector<std::int16_t> marks;
+  WaitUntil([&] {
+    std::string error;
+    const auto played = media::ReadWav(output, &error);
+    if (!played || played->samples.size() < frames * 960) return false;
+    marks.clear();
+    for (std::size_t i = 0; i + 960 <= played->samples.size(); i += 960) marks.push_back(played->samples[i]);
+    return true;
+  }, std::chrono::seconds(30));
+  return marks;
+}
+
+TEST_F(AudioModuleTest, ASoundPlaysOnceWithoutANoticeAndIsNoClipToStop) {
+  const std::string sound = dir_.path() + "ring.wav";
+  const auto samples = WriteSound(sound, 10);
+  EXPECT_EQ(Audio::PlaySound(sound), 0);
+  const auto marks = OutputFrameMarks(output_, 10);
+  ASSERT_GE(marks.size(), 10u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(marks[static_cast<std::size_t>(i)], 1000 + i);
+  // The sound told nothing; asked to stop a clip, the module has none.
+  ASSERT_TRUE(Audio::StopPlayAudio());
+  const Notice stop = Expect(0, "stop_play");
+  EXPECT_EQ(stop.code, 404);
+  EXPECT_EQ(notices_.Count(), 1u);
+}
+
+TEST_F(AudioModuleTest, ANewSoundStartsAgainFromItsBeginning) {
+  const std::string sound = dir_.path() + "ring.wav";
+  WriteSound(sound, 50);  // 1 s
+  EXPECT_EQ(Audio::PlaySound(sound), 0);
+  ASSERT_FALSE(OutputFrameMarks(output_, 3).empty());
+  EXPECT_EQ(Audio::PlaySound(sound), 0);
+  // The first play was cut where the second began, and the second played whole.
+  std::vector<std::int16_t> marks;
+  ASSERT_TRUE(WaitUntil([&] {
+    marks = OutputFrameMarks(output_, 0);
+    const auto second = std::find(marks.begin() + 1, marks.end(), std::int16_t{1000});
+    return second != marks.end() && marks.end() - second >= 50;
+  }, std::chrono::seconds(30)));
+  const auto second = std::find(marks.begin() + 1, marks.end(), std::int16_t{1000});
+  for (auto it = marks.begin(); it != second; ++it) EXPECT_EQ(*it, 1000 + (it - marks.begin()));
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(second[i], 1000 + i);
+  for (auto it = second + 50; it != marks.end(); ++it) EXPECT_EQ(*it, 0) << "nothing after the sound's end";
+  EXPECT_EQ(notices_.Count(), 0u);
+}
+
+TEST_F(AudioModuleTest, ASoundThatCannotBePlayedIsRefusedWithItsReason) {
+  const std::string text = dir_.path() + "not_a_sound.wav";
+  talvo_test::WriteFile(text, "RIFF but not really");
+  const std::string clip = dir_.path() + "clip.ogg";
+  WriteToneClip(clip, 1000, 100);
+  const std::string other_rate = dir_.path() + "8k.wav";
+  {
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(other_rate.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<std::int16_t> samples(800, 100);
+    sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+  }
+  EXPECT_EQ(Audio::PlaySound(dir_.path() + "missing.wav"), 404);
+  EXPECT_EQ(Audio::PlaySound(""), 400);
+  EXPECT_EQ(Audio::PlaySound(text), 400);
+  EXPECT_EQ(Audio::PlaySound(clip), 400) << "a voice clip is no sound";
+  EXPECT_EQ(Audio::PlaySound(other_rate), 400);
+  Audio::Cleanup();
+  const std::string sound = dir_.path() + "ring.wav";
+  WriteSound(sound, 2);
+  EXPECT_EQ(Audio::PlaySound(sound), 503) << "the module stopped";
+  EXPECT_FALSE(fs::exists(output_)) << "nothing was played";
+}
+
 }  // namespace

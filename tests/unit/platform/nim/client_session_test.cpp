@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "fake_link_env.h"
+#include "platform/base/json_reader.h"
+#include "platform/nim/sdk/link/link_frames.h"
 #include "platform/nim/protocol/im_link_protocol.h"
 #include "platform/nim/sdk/link/client_session.h"
 
@@ -600,6 +602,18 @@ TEST(ClientSessionBackoffTest, DoublesFromTheBaseAndAnAskedForSeriesStartsAtOnce
   EXPECT_EQ(ClientSession::BackoffMs(1000, 2, true), 1000);
   EXPECT_EQ(ClientSession::BackoffMs(1000, 3, true), 2000);
   EXPECT_GT(ClientSession::BackoffMs(1000, 1000, false), 0) << "a long series does not overflow";
+}
+
+// The other clients of a login answer: a login time past a signed 64-bit number makes the
+// list malformed, as any other wrong field does, rather than throw.
+TEST(ParseClientsTest, ALoginTimePastSigned64BitsIsMalformedNotThrownOn) {
+  for (const char* time : {"9223372036854775808", "18446744073709551615", "1e19", "1e300", "12"}) {
+    SCOPED_TRACE(time);
+    const std::string text = std::string(R"([{"app_account":"a","client_type":1,"client_os":"o",)") +
+                             R"("device_id":"d","mac_address":"m","login_time":)" + time + "}]";
+    const auto clients = nim_sdk::ParseClients(*nbase::ReadJson(text));
+    EXPECT_EQ(clients.has_value(), std::string(time) == "12");
+  }
 }
 
 }  // namespace

@@ -44,6 +44,17 @@ TEST_F(LinkConfigTest, DefaultsWithoutConfiguration) {
   EXPECT_EQ(config.send_timeout_ms, 10000);
 }
 
+TEST_F(LinkConfigTest, ANumberPastSigned64BitsInServiceConfIsNoSetting) {
+  for (const char* huge : {"9223372036854775808", "18446744073709551615", "1e19", "1e300",
+                           "-9223372036854775809", "2147483648"}) {
+    std::string text = "{";
+    for (const auto& setting : nim_sdk::kLinkSettings)
+      text += std::string(text.size() > 1 ? ", " : "") + "\"" + setting.conf_key + "\": " + huge;
+    WriteConf(text + "}");
+    EXPECT_EQ(LoadLinkConfig(dir_.path()), LinkConfig{}) << huge;
+  }
+}
+
 TEST_F(LinkConfigTest, EachSettingComesFromItsVariableElseFromServiceConf) {
   WriteConf(R"({"address": "127.0.0.1:1", "im_debug_connect_timeout_ms": 11,
                 "im_debug_answer_timeout_ms": 12, "im_debug_logout_timeout_ms": 13,

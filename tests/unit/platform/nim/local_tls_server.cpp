@@ -6,6 +6,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/sha.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -119,6 +120,17 @@ bool ReadRequest(SSL* ssl, std::string& buffer, LocalTlsServer::Request& request
   return true;
 }
 
+// The upgrade's answer: the key's proof as RFC 6455 makes it.
+std::string UpgradeReply(const LocalTlsServer::Request& request) {
+  const std::string proof = request.Header("Sec-WebSocket-Key") + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
+  unsigned char accept[4 * ((SHA_DIGEST_LENGTH + 2) / 3) + 1];
+  EVP_EncodeBlock(accept, digest, SHA_DIGEST_LENGTH);
+  return std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n") +
+         "Sec-WebSocket-Accept: " + reinterpret_cast<const char*>(accept) + "\r\n\r\n";
+}
+
 std::string StatusText(int status) {
   switch (status) {
     case 200: return "OK";
@@ -229,6 +241,12 @@ void LocalTlsServer::Serve(int fd, int connection) {
       if (response.hang) {
         std::unique_lock<std::mutex> lock(mutex_);
         stopped_.wait(lock, [this] { return stopping_; });
+        break;
+      }
+      if (response.websocket) {
+        if (!WriteAll(ssl, UpgradeReply(request))) break;
+        websocket_bytes_ += buffer.size();
+        for (std::string frames; ReadSome(ssl, frames); frames.clear()) websocket_bytes_ += frames.size();
         break;
       }
       const std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " " +

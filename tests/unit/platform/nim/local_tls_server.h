@@ -1,7 +1,8 @@
 // A small HTTPS server on a free loopback port for tests of the transport: a certificate of
 // its own (valid for talvo.example, *.talvo.example, localhost and 127.0.0.1), keep-alive
 // connections, and answers chosen by the test. It can also hold a request unanswered until
-// it stops, to provoke time-outs.
+// it stops, to provoke time-outs, or take a WebSocket upgrade and then read whatever comes
+// without answering, to test a client's WebSocket link.
 #pragma once
 
 #include <atomic>
@@ -37,10 +38,16 @@ class LocalTlsServer {
     std::string body;
     std::string content_type = "application/json; charset=utf-8";
     bool hang = false;  // never answer (until the server stops)
+    bool websocket = false;  // accept the upgrade, then read and drop until the peer goes
 
     static Response Hang() {
       Response response;
       response.hang = true;
+      return response;
+    }
+    static Response WebSocket() {
+      Response response;
+      response.websocket = true;
       return response;
     }
   };
@@ -58,6 +65,8 @@ class LocalTlsServer {
   const std::string& ca_file() const { return ca_file_; }
 
   int connections_accepted() const { return connections_.load(); }
+  // Bytes read after WebSocket upgrades, over all connections (frames as they came).
+  std::size_t websocket_bytes() const { return websocket_bytes_.load(); }
   std::vector<Request> requests() const;
 
  private:
@@ -70,6 +79,7 @@ class LocalTlsServer {
   int port_ = 0;
   std::string ca_file_;
   std::atomic<int> connections_{0};
+  std::atomic<std::size_t> websocket_bytes_{0};
 
   mutable std::mutex mutex_;
   std::condition_variable stopped_;

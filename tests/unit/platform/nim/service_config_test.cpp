@@ -19,8 +19,9 @@ TEST(ServiceConfigTest, FileTextGivesAddressCertificateAndTimeoutCap) {
             (ServiceConfig{"127.0.0.1:4433", "/d/cert.pem"}));
   EXPECT_EQ(ParseServiceConfig(R"({"address": "a:1", "ca": "c", "debug_timeout_cap_ms": 250})"),
             (ServiceConfig{"a:1", "c", 250}));
-  // A cap that is not a positive whole number is no cap.
-  for (const char* cap : {"0", "-5", "\"300\"", "1.5", "null"}) {
+  // A cap that is not a positive whole number is no cap, nor one past a signed 64-bit number.
+  for (const char* cap : {"0", "-5", "\"300\"", "1.5", "null", "9223372036854775808",
+                          "18446744073709551615", "1e19", "1e300", "-9223372036854775809"}) {
     const std::string text = std::string(R"({"address": "a:1", "debug_timeout_cap_ms": )") + cap + "}";
     EXPECT_EQ(ParseServiceConfig(text).debug_timeout_cap_ms, 0) << cap;
   }

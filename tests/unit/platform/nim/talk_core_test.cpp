@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_link_env.h"
+#include "platform/base/json_reader.h"
 #include "platform/nim/c_api/nim_talk_def.h"
 #include "platform/nim/common/json_text.h"
 #include "platform/nim/protocol/im_link_frame.h"
@@ -19,11 +23,13 @@
 #include "platform/nim/sdk/talk/talk_notices.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
+#include "wait_until.h"
 
 namespace {
 
 namespace talk = im_talk;
 using talvo_test::FakeLinkEnv;
+using talvo_test::WaitUntil;
 
 // What the core told the program, in order: "ack <code> <id>", "live <id>", "batch <ids>",
 // "status <talk_id>".
@@ -255,6 +261,31 @@ TEST_F(TalkCoreTest, ALostLinkDuringTheSyncDropsItsAnswersAndTheNextLoginSyncsAg
   EXPECT_EQ(told_, (std::vector<std::string>{"batch fresh"}));
 }
 
+// A link that goes answers the sync's request with 415 before its loss is told: the live
+// message held meanwhile is not handed over then, ahead of the messages the service still
+// keeps; the next login's sync hands them over in their order.
+TEST_F(TalkCoreTest, ALinkLostDuringTheSyncHandsOverNothingAheadOfWhatTheServiceKeeps) {
+  core_->OnLoggedIn();
+  Answer(talk::kTypeReceipts, 200);
+  core_->OnNotice({talk::kTypeMsg, 0, std::nullopt, Live(Delivered("m148", "ann", 1480))});
+  Answer(talk::kTypeOffline, 415);
+  EXPECT_TRUE(told_.empty());
+  core_->OnLost();
+  core_->OnLoggedIn();
+  Answer(talk::kTypeReceipts, 200);
+  Answer(talk::kTypeOffline, 200,
+         Batch({Delivered("m0", "ann", 100), Delivered("m148", "ann", 1480)}, false));
+  Answer(talk::kTypeRoam, 200);
+  EXPECT_EQ(told_, (std::vector<std::string>{"batch m0 m148"}));
+
+  // Another failure on a link that stays ends the sync as before: live messages go on.
+  core_->OnLost();
+  core_->OnLoggedIn();
+  Answer(talk::kTypeReceipts, 408);
+  core_->OnNotice({talk::kTypeMsg, 0, std::nullopt, Live(Delivered("m200", "ann", 2000))});
+  EXPECT_EQ(told_.back(), "live m200");
+}
+
 TEST_F(TalkCoreTest, MalformedDeliveriesAreDroppedWithoutHarm) {
   LogInQuietly();
   Json::Value no_time = Delivered("t", "ann", 1);
@@ -345,6 +376,78 @@ TEST_F(TalkCoreTest, TheSyncPointNeverPassesWhatADyingLinkLost) {
          Batch({Delivered("m200", "ann", 200), Delivered("o300", "bob", 300)}, false));
   EXPECT_EQ(told_, (std::vector<std::string>{"live m100", "ack 200 s1", "batch o300", "batch m200"}));
   EXPECT_EQ(core_->store().SyncPoint(), 300);
+}
+
+// Times the JSON library reads but a signed 64-bit number cannot hold, wherever the core reads
+// one (a receipt, the receipts of a login, a send's answer, a delivered message, a receipt the
+// program sends): dropped or taken as no time, never thrown on.
+TEST_F(TalkCoreTest, TimesPastSigned64BitsAreDroppedNeverThrownOn) {
+  for (const char* huge : {"9223372036854775808", "18446744073709551615", "1e19", "1e300"}) {
+    SCOPED_TRACE(huge);
+    told_.clear();
+    const Json::Value time = *nbase::ReadJson(huge);
+    core_->OnLoggedIn();
+    Json::Value receipts(Json::objectValue);
+    Json::Value receipt(Json::objectValue);
+    receipt[talk::kKeyTalkId] = "ann";
+    receipt[talk::kKeyTime] = time;
+    receipts[talk::kKeyReceipts].append(receipt);
+    Answer(talk::kTypeReceipts, 200, receipts);
+    Json::Value odd = Delivered("odd", "ann", 1);
+    odd[talk::kMsgTime] = time;
+    Answer(talk::kTypeOffline, 200, Batch({odd}, false));
+    Answer(talk::kTypeRoam, 200, Batch({odd}, false));
+    core_->OnNotice({talk::kTypeMsg, 0, std::nullopt, Live(odd)});
+    core_->OnNotice({talk::kTypeReceipt, 0, std::nullopt, receipt});
+    EXPECT_TRUE(told_.empty());
+    EXPECT_FALSE(core_->store().FindMessage("odd"));
+
+    core_->Send(Outgoing(std::string("s-") + huge));
+    Json::Value answer(Json::objectValue);
+    answer[talk::kKeyTime] = time;
+    Answer(talk::kTypeSend, 200, answer);
+    EXPECT_EQ(told_, (std::vector<std::string>{std::string("ack 200 s-") + huge}));
+
+    Json::Value read = Delivered("r", "ann", 1);
+    read[talk::kMsgTime] = time;
+    int code = 0;
+    core_->SendReceipt(read, [&](int c, const std::string&) { code = c; });
+    EXPECT_EQ(code, talk::kCodeBadMessage);
+    EXPECT_FALSE(nim_sdk::TalkCore::IsReadByPeer(read));
+    EXPECT_FALSE(nim_sdk::TalkCore::IsReceiptSent(read));
+    core_->OnLost();
+  }
+}
+
+// The program registers its handlers from more than one thread (its UI thread, the services
+// that start with a login): a registration made while another is under way is kept.
+TEST(TalkNoticesTest, ARegistrationDuringAnotherIsKept) {
+  using nim_sdk::TalkNoticeSlots;
+  using nim_sdk::TalkNotices;
+  TalkNotices::Clear();
+  std::atomic<bool> inside{false};
+  std::atomic<bool> second_done{false};
+  std::thread first([&] {
+    TalkNotices::Update([&](TalkNoticeSlots& slots) {
+      inside = true;
+      // The second waits for this one to end; were it let in, it would be done meanwhile.
+      WaitUntil([&] { return second_done.load(); }, std::chrono::milliseconds(200));
+      slots.ack = [](const char*, const void*) {};
+    });
+  });
+  ASSERT_TRUE(WaitUntil([&] { return inside.load(); }, std::chrono::seconds(10)));
+  std::thread second([&] {
+    TalkNotices::Update([](TalkNoticeSlots& slots) {
+      slots.receive = [](const char*, const char*, const void*) {};
+    });
+    second_done = true;
+  });
+  first.join();
+  second.join();
+  const TalkNoticeSlots slots = TalkNotices::Get();
+  EXPECT_TRUE(slots.ack);
+  EXPECT_TRUE(slots.receive) << "the second registration was lost";
+  TalkNotices::Clear();
 }
 
 }  // namespace

@@ -57,3 +57,46 @@ TEST(OwnSeatStateTest, AnotherHolderOfTheHostSeatDropsTheGuardSeatsTheSameHolder
 }
 
 }  // namespace own_seat_state_test
+
+namespace own_seat_state_guard_test {
+
+GuardSeatRecord Seat(int type, const char* left) {
+  GuardSeatRecord record;
+  record.seat_type = type;
+  record.time_diff = left;
+  return record;
+}
+
+TEST(OwnSeatStateGuardTest, TheFlagsFollowEachReplyForTheSeatedHostExactly) {
+  OwnSeatState own;
+  own.FollowHost("host-a");
+  ASSERT_TRUE(own.ApplyGuardSeats("host-a", {Seat(2, "30"), Seat(9, "1"), Seat(0, "1")}));
+  EXPECT_FALSE(own.has_gold_guard);
+  EXPECT_TRUE(own.has_silver_guard);
+  EXPECT_FALSE(own.has_bronze_guard) << "types outside 1 to 3 hold nothing";
+  ASSERT_NE(own.FindGuardSeat(2), nullptr);
+  EXPECT_EQ(own.FindGuardSeat(2)->time_diff, "30");
+
+  // The silver seat expired, a gold one was bought: the next reply says so.
+  ASSERT_TRUE(own.ApplyGuardSeats("host-a", {Seat(1, "30")}));
+  EXPECT_TRUE(own.has_gold_guard);
+  EXPECT_FALSE(own.has_silver_guard);
+  EXPECT_EQ(own.FindGuardSeat(2), nullptr);
+
+  ASSERT_TRUE(own.ApplyGuardSeats("host-a", {}));
+  EXPECT_FALSE(own.has_gold_guard || own.has_silver_guard || own.has_bronze_guard);
+}
+
+TEST(OwnSeatStateGuardTest, AReplyForAHostNoLongerSeatedIsDropped) {
+  OwnSeatState own;
+  own.FollowHost("host-a");
+  own.FollowHost("host-b");  // the seat changed hands while the request was out
+  EXPECT_FALSE(own.ApplyGuardSeats("host-a", {Seat(1, "30")}));
+  EXPECT_FALSE(own.has_gold_guard);
+  EXPECT_TRUE(own.guard_seats.empty());
+  own.FollowHost("");
+  EXPECT_FALSE(own.ApplyGuardSeats("", {Seat(1, "30")})) << "nobody on the host seat";
+  EXPECT_FALSE(own.has_gold_guard);
+}
+
+}  // namespace own_seat_state_guard_test

@@ -473,7 +473,7 @@ TEST_F(RoomCommandDispatcherTest, PublishQueuesTheResultAndAnimatesOnlyForTwoVal
   };
   for (const Case c : {Case{"1", "6", "1", 1, 1}, Case{"1", "6", "0", 1, 0},
                        Case{"1", "", "1", 0, 0}, Case{"x", "6", "1", 0, 0},
-                       Case{"1", "9", "1", 0, 0}}) {
+                       Case{"1", "9", "1", 0, 0}, Case{"1", "x", "1", 0, 0}}) {
     window.hearts.clear();
     window.matches.clear();
     auto publish = Command("24", "b", c.seat);

@@ -53,9 +53,15 @@ class FakeStateWindow : public RoomStateWindow {
   void SeatsChanged() override { ++seat_changes; }
   void WaitListsChanged() override { ++wait_list_changes; }
   void MemberSeated(const std::string&) override {}
+  // The seats' part of the section looks, as the room window does it.
   void EnterSection(int section) override {
     sections.push_back(section);
-    seats->SetSection(section);
+    switch (section) {
+      case blind_date_section::kSelect: seats->EnterSelectSection(); break;
+      case blind_date_section::kPublish: seats->EnterPublishSection(); break;
+      case blind_date_section::kPrepare: seats->EnterPrepareSection(); break;
+      default: seats->SetSection(section); break;
+    }
   }
   void UpdateStartButton() override { ++start_button_updates; }
   void RefreshOrderNo(bool, bool) override {}
@@ -151,14 +157,9 @@ std::string Reply(const Json::Value& data, const std::string& mcode = "200", con
   return Json::FastWriter().write(reply);
 }
 
-class RoomStateSyncTest : public ::testing::Test {
- protected:
-  RoomStateSyncTest() {
-    window.seats = &seats;
-    for (const char* token : {kMe, "h", "b", "c", "f"}) window.cache[token] = Member(token);
-    window.cache["f"].gender = "0";
-    SetTemplate(3);
-  }
+// A room window's seats, wait lists, command dispatcher and room-state sync over the fake.
+struct SyncedRoom {
+  SyncedRoom() { window.seats = &seats; }
   void SetTemplate(int room_template) {
     window.room_template = room_template;
     seats.SetRoomTemplate(room_template);
@@ -169,11 +170,6 @@ class RoomStateSyncTest : public ::testing::Test {
   void Receive(const Json::Value& data, bool check_seats = false) {
     sync.HandleReply(sync.OnFetchStarted(), true, Reply(data), check_seats);
   }
-  std::vector<std::string> Tokens() {
-    std::vector<std::string> tokens{seats.host().IsOccupied() ? seats.host().token : "-"};
-    for (const auto& seat : seats.guests()) tokens.push_back(seat.IsOccupied() ? seat.token : "-");
-    return tokens;
-  }
 
   FakeStateWindow window;
   SeatBoard seats;
@@ -182,6 +178,20 @@ class RoomStateSyncTest : public ::testing::Test {
   RoomMessageQueue queue;
   RoomCommandDispatcher dispatcher{window, seats, wait_lists, reservations, queue};
   RoomStateSync sync{window, seats, wait_lists, reservations, dispatcher};
+};
+
+class RoomStateSyncTest : public ::testing::Test, protected SyncedRoom {
+ protected:
+  RoomStateSyncTest() {
+    for (const char* token : {kMe, "h", "b", "c", "f"}) window.cache[token] = Member(token);
+    window.cache["f"].gender = "0";
+    SetTemplate(3);
+  }
+  std::vector<std::string> Tokens() {
+    std::vector<std::string> tokens{seats.host().IsOccupied() ? seats.host().token : "-"};
+    for (const auto& seat : seats.guests()) tokens.push_back(seat.IsOccupied() ? seat.token : "-");
+    return tokens;
+  }
 };
 
 TEST_F(RoomStateSyncTest, AStateEqualToTheLastTouchesNothingAPartOnlyWhenItDiffers) {
@@ -568,6 +578,120 @@ TEST_F(RoomStateSyncTest, DispatchRoomGuestSeatsCloseToNonCompanionsPublishedSea
   Receive(data);
   EXPECT_TRUE(seats.Guest(0)->publish_done);
   EXPECT_FALSE(seats.Guest(0)->publish_enabled);
+}
+
+// A blind-date round seen by one viewer while seat changes, a guest's leave and return (her IM
+// link renewed) and room-state refreshes come in any order. Whatever the order, the seats look
+// as the section says: in select and publish every empty seat locked with the shut picture, a
+// seated user's avatar over the plain picture; in prepare the host sees every empty seat open.
+struct BlindDateRound : SyncedRoom {
+  // The viewer hosts, or is the man on seat 1 of host h's room. B sits on seat 0, the woman g
+  // on seat 2; the round starts in prepare.
+  explicit BlindDateRound(bool viewer_hosts) : host(viewer_hosts ? kMe : "h"), me_seated(!viewer_hosts) {
+    for (const char* token : {kMe, "h", "b"}) window.cache[token] = Member(token);
+    window.cache["g"] = Member("g", "0");
+    seats.SetMyToken(kMe);
+    seats.SetSelfMale(true);
+    SetTemplate(2);
+    Refresh(true);
+  }
+  void Refresh(bool g_seated) {
+    Json::Value data =
+        State(host, {"b", me_seated ? kMe : "", g_seated ? "g" : ""}, {}, std::to_string(seats.section()));
+    // Each refresh differs from the last in the seat list, as picks and publishes make it.
+    data["seatList"][0]["selectIndex"] = std::to_string(++refreshes % 8);
+    Receive(data);
+  }
+  // One event: "19", "22", "18" (the section commands), "leave" (g leaves the room: off her
+  // seat, out of the member cache), "enter" (g back in the cache), "state" (a refresh where
+  // the service still seats g on seat 2; while the cache lacks her, her seat waits for her),
+  // "state-" (a refresh where the service took her off).
+  void Do(const std::string& event) {
+    if (event == "19" || event == "22" || event == "18") {
+      RoomCommandInfo command;
+      command.cmd = event;
+      dispatcher.Handle(command);
+    } else if (event == "leave") {
+      dispatcher.RemoveMemberFromSeat("g");
+      window.cache.erase("g");
+    } else if (event == "enter") {
+      window.cache["g"] = Member("g", "0");
+      sync.OnMemberCached("g");
+    } else {
+      Refresh(event != "state-");
+    }
+  }
+  // Each guest seat: the token of its user shown over the plain picture ("g?" over another
+  // one), "x" empty and locked with the shut picture, "o" empty and open with the plain
+  // picture, "c" empty and open with the shut picture (closed to a guest).
+  std::string Looks() const {
+    std::string looks;
+    for (const SeatView& seat : seats.guests()) {
+      if (!looks.empty()) looks += ' ';
+      const bool plain = seat.picture == seat_look::kSeatImage;
+      const bool shut = seat.picture == seat_look::kShutSeatImage;
+      if (seat.IsOccupied()) {
+        looks += seat.token + (seat.shows_avatar && plain ? "" : "?");
+      } else if (seat.shows_avatar || !(plain || shut)) {
+        looks += "?";
+      } else if (seat.state == seat_state::kLocked) {
+        looks += shut ? "x" : "locked-plain";
+      } else {
+        looks += plain ? "o" : "c";
+      }
+    }
+    return looks;
+  }
+
+  std::string host;
+  bool me_seated;
+  int refreshes = 0;
+};
+
+TEST(BlindDateSeatLooksTest, SeatsLookAsTheSectionSaysWhateverOrderChangesLeavesAndRefreshesCome) {
+  struct Case {
+    bool host;  // the viewer hosts; else he is the man on seat 1
+    std::vector<std::string> events;
+    const char* looks;
+  };
+  const Case cases[] = {
+      {true, {}, "b o g o o o o o"},
+      {true, {"19"}, "b x g x x x x x"},
+      {true, {"19", "state"}, "b x g x x x x x"},
+      {true, {"19", "22"}, "b x g x x x x x"},
+      {true, {"19", "22", "state"}, "b x g x x x x x"},
+      {true, {"19", "state", "22", "state"}, "b x g x x x x x"},
+      // Her link renews in select: off, then back by a refresh, before or after "22".
+      {true, {"19", "leave", "22", "enter", "state"}, "b x g x x x x x"},
+      {true, {"19", "leave", "state", "22", "enter"}, "b x g x x x x x"},
+      {true, {"19", "leave", "state", "22", "state", "enter"}, "b x g x x x x x"},
+      {true, {"19", "leave", "state", "enter", "22", "state"}, "b x g x x x x x"},
+      {true, {"19", "leave", "enter", "22", "state"}, "b x g x x x x x"},
+      // ... or in publish.
+      {true, {"19", "22", "leave", "state", "enter", "state"}, "b x g x x x x x"},
+      {true, {"19", "22", "leave", "enter", "state"}, "b x g x x x x x"},
+      {true, {"19", "22", "leave", "state"}, "b x x x x x x x"},
+      // Off her seat (the service took her off, or she is gone): shut with the others.
+      {true, {"19", "22", "leave"}, "b x x x x x x x"},
+      {true, {"19", "22", "state-"}, "b x x x x x x x"},
+      {true, {"19", "leave", "22", "state-"}, "b x x x x x x x"},
+      // Prepare opens every empty seat to the host, however the round ended.
+      {true, {"19", "22", "leave", "18"}, "b o o o o o o o"},
+      {true, {"19", "leave", "22", "enter", "state", "18", "state"}, "b o g o o o o o"},
+      // A guest (the man on seat 1) sees the same round; in prepare the women's empty seats
+      // are closed to him.
+      {false, {"19", "leave", "22", "enter", "state"}, "b me g x x x x x"},
+      {false, {"19", "22", "leave", "state"}, "b me x x x x x x"},
+      {false, {"19", "22", "state-"}, "b me x x x x x x"},
+      {false, {"19", "22", "state-", "18", "state-"}, "b me c c o o c c"},
+  };
+  for (const Case& c : cases) {
+    std::string trace = c.host ? "host:" : "guest:";
+    for (const auto& e : c.events) trace += " " + e;
+    BlindDateRound round(c.host);
+    for (const auto& e : c.events) round.Do(e);
+    EXPECT_EQ(round.Looks(), c.looks) << trace;
+  }
 }
 
 }  // namespace

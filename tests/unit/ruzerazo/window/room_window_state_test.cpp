@@ -2,6 +2,11 @@
 // and the entry state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +114,73 @@ TEST(OnlineMembersTest, ARoleChangeRebuildsTheOrderFromTheMembers) {
   EXPECT_FALSE(members.Rebuild());
 }
 
+TEST(OnlineMembersTest, ARebuildSaysWhereEachMemberWent) {
+  std::string owner;
+  std::set<std::string> admins;
+  OnlineMembers members(RoomRoles{[&owner](const std::string& t) { return t == owner; },
+                                  [&admins](const std::string& t) { return admins.count(t) > 0; }});
+  for (const auto& m : {RankedMember("a", "3", 1), RankedMember("b", "2", 2), RankedMember("c", "1", 3),
+                        RankedMember("d", "", 4)}) {
+    ASSERT_TRUE(members.Insert(m));
+  }
+  ASSERT_EQ(Tokens(members), (std::vector<std::string>{"a", "b", "c", "d"}));
+  const struct {
+    const char* what;
+    std::string owner;
+    std::set<std::string> admins;
+    std::vector<std::string> order;
+    std::vector<std::optional<size_t>> moves;  // from the order of the case before
+  } cases[] = {
+      {"nothing changes", "", {}, {"a", "b", "c", "d"}, {0, 1, 2, 3}},
+      {"the last becomes owner", "d", {}, {"d", "a", "b", "c"}, {1, 2, 3, 0}},
+      {"an admin below the owner", "d", {"c"}, {"d", "c", "a", "b"}, {0, 2, 3, 1}},
+      {"the owner and admin gone", "", {}, {"a", "b", "c", "d"}, {3, 2, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    owner = c.owner;
+    admins = c.admins;
+    std::vector<std::optional<size_t>> moves;
+    const std::vector<std::optional<size_t>> kept = {0, 1, 2, 3};
+    EXPECT_EQ(members.Rebuild(&moves), c.moves != kept) << c.what;
+    EXPECT_EQ(Tokens(members), c.order) << c.what;
+    EXPECT_EQ(moves, c.moves) << c.what;
+  }
+}
+
+TEST(OnlineMembersTest, ArrivalsInAnyOrderAreEachPlacedWhereTheSortedListHasThem) {
+  OnlineMembers members(RoomRoles{[](const std::string& t) { return t == "m7"; },
+                                  [](const std::string& t) { return t == "m3" || t == "m500"; }});
+  std::vector<RoomMember> arrivals;
+  for (int i = 0; i < 1000; ++i) {
+    arrivals.push_back(RankedMember("m" + std::to_string(i), std::to_string(i % 7 == 0 ? 0 : i % 5), (i * 7919) % 613));
+  }
+  std::mt19937 shuffle(29);
+  std::shuffle(arrivals.begin(), arrivals.end(), shuffle);
+  for (const RoomMember& m : arrivals) {
+    const auto at = members.Insert(m);
+    ASSERT_TRUE(at);
+    ASSERT_EQ(members.members()[*at].token, m.token) << "the place it answered";
+  }
+  std::vector<RoomMember> sorted = members.members();
+  std::sort(sorted.begin(), sorted.end(),
+            [&](const RoomMember& a, const RoomMember& b) { return members.ListedBefore(a, b); });
+  std::vector<std::string> expected;
+  for (const auto& m : sorted) expected.push_back(m.token);
+  EXPECT_EQ(Tokens(members), expected);
+  EXPECT_EQ(Tokens(members).front(), "m7");
+  EXPECT_FALSE(members.Rebuild()) << "already in order";
+  // Leaves and arrivals again: each token once, the listed ones found.
+  for (int i = 0; i < 1000; i += 3) ASSERT_TRUE(members.Remove("m" + std::to_string(i)));
+  EXPECT_FALSE(members.Contains("m0"));
+  EXPECT_TRUE(members.Contains("m1"));
+  EXPECT_FALSE(members.Insert(RankedMember("m1", "1", 1)));
+  EXPECT_TRUE(members.Insert(RankedMember("m0", "1", 1)));
+  EXPECT_EQ(members.size(), 1000u - 334u + 1u);
+  members.Clear();
+  EXPECT_FALSE(members.Contains("m1"));
+  EXPECT_TRUE(members.Insert(RankedMember("m1", "1", 1)));
+}
+
 TEST(OnlinePagingTest, APageGoesOnFromItsLastRecordAndEndsWhereItDoesNotMove) {
   // The last record's enter time, whether he is online or not.
   EXPECT_EQ(online_paging::NextOffset(500, 0), 500);
@@ -147,6 +219,9 @@ TEST(OnlinePagingTest, AFullPageAsksForTheNextTheLastFetchesTheRoomStateOnlyOnTh
       {true, 100, 77, start_status::kMembersQueried, AfterTempPage::kNextPage},
       {true, 100, 77, start_status::kLoaded, AfterTempPage::kNextPage},
       {true, 99, 77, start_status::kMembersQueried, AfterTempPage::kFetchRoomState},
+      // A page over the limit asked for is read whole and the paging goes on after it.
+      {true, 150, 77, start_status::kMembersQueried, AfterTempPage::kNextPage},
+      {true, 150, 0, start_status::kMembersQueried, AfterTempPage::kFetchRoomState},
       {true, 0, 0, start_status::kMembersQueried, AfterTempPage::kFetchRoomState},
       // A full page without an online member ends the paging rather than asking for it again.
       {true, 100, 0, start_status::kMembersQueried, AfterTempPage::kFetchRoomState},

@@ -16,6 +16,7 @@ std::wstring Describe(const SeatMenuPlan& plan) {
   std::wstring text = plan.skin;
   for (const auto& item : plan.items) {
     text += L"|" + item.name + L":" + (item.visible ? (*item.visible ? L"1" : L"0") : L"s") + L"=" + item.text;
+    if (item.made) text += L"@" + item.data_id;
   }
   return text;
 }
@@ -102,9 +103,11 @@ TEST(SeatMenuPlanTest, HostSeatMenuForTheHostTheOwnerAndAdminsOnly) {
       {"own seat, owner, plain room", host_seat(HostSeatHolder::kSelf, true, false, 3),
        L"master_seat_opt_menu.xml|hostset_box:0=设置主播|myself_opt:1=自己下麦"},
       {"another's seat, admin, radio room", host_seat(HostSeatHolder::kOther, false, true, 4),
-       L"master_seat_opt_menu.xml|hostset_box:1=选择主播|myself_opt:1=自己上麦|other_down_box:1=抱下麦"},
+       L"master_seat_opt_menu.xml|hostset_box:1=选择主播|myself_opt:1=自己上麦|other_down_box:1=抱下麦"
+       L"|dashang:1=打赏主播|kick_out:1=请出房间|set_black:1=拉黑"},
       {"another's seat, owner, dispatch room", host_seat(HostSeatHolder::kOther, true, false, 1),
-       L"master_seat_opt_menu.xml|hostset_box:1=设置主播|myself_opt:1=自己上麦|other_down_box:1=抱下麦"},
+       L"master_seat_opt_menu.xml|hostset_box:1=设置主播|myself_opt:1=自己上麦|other_down_box:1=抱下麦"
+       L"|dashang:1=打赏主播|kick_out:1=请出房间|set_black:1=拉黑"},
       {"another's seat, owner, blind date", host_seat(HostSeatHolder::kOther, true, false, 2), L""},
       {"another's seat, member", host_seat(HostSeatHolder::kOther, false, false, 1), L""},
       {"free seat, admin, radio room", host_seat(HostSeatHolder::kNobody, false, true, 4),
@@ -114,6 +117,89 @@ TEST(SeatMenuPlanTest, HostSeatMenuForTheHostTheOwnerAndAdminsOnly) {
       {"free seat, member", host_seat(HostSeatHolder::kNobody, false, false, 4), L""},
   };
   for (const Case& c : cases) EXPECT_EQ(Describe(PlanSeatMenu(c.in)), c.expected) << c.name;
+}
+
+TEST(SeatMenuPlanTest, TheHostOnTheHostSeatIsTippedKickedAndBlacklistedByTheCardsRule) {
+  struct Case {
+    const char* name;
+    bool owner, admin;                // the viewer
+    bool holder_owner, holder_admin;  // the host
+    bool removable;
+  };
+  const Case cases[] = {
+      {"owner on a plain host", true, false, false, false, true},
+      {"owner on an admin host", true, false, false, true, true},
+      {"admin on a plain host", false, true, false, false, true},
+      {"admin on an admin host", false, true, false, true, false},
+      {"admin on the owner as host", false, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SeatMenuInput in;
+    in.host_seat = true;
+    in.room_template = 4;
+    in.host_holder = HostSeatHolder::kOther;
+    in.owner = c.owner;
+    in.admin = c.admin;
+    in.holder_owner = c.holder_owner;
+    in.holder_admin = c.holder_admin;
+    const SeatMenuPlan plan = PlanSeatMenu(in);
+    ASSERT_NE(plan.Find(kDashang), nullptr) << c.name;
+    EXPECT_EQ(plan.Find(kDashang)->visible, true) << c.name;
+    EXPECT_EQ(plan.Find(kKickOut)->visible, c.removable) << c.name;
+    EXPECT_EQ(plan.Find(kSetBlack)->visible, c.removable) << c.name;
+  }
+  // Nothing acts on a host who is oneself or nobody: the skin keeps those items hidden.
+  for (HostSeatHolder holder : {HostSeatHolder::kSelf, HostSeatHolder::kNobody}) {
+    SeatMenuInput in;
+    in.host_seat = true;
+    in.owner = true;
+    in.host = holder == HostSeatHolder::kSelf;
+    in.room_template = 1;
+    in.host_holder = holder;
+    const SeatMenuPlan plan = PlanSeatMenu(in);
+    EXPECT_EQ(plan.Find(kDashang), nullptr);
+    EXPECT_EQ(plan.Find(kKickOut), nullptr);
+    EXPECT_EQ(plan.Find(kSetBlack), nullptr);
+  }
+}
+
+TEST(SeatMenuPlanTest, AdminsAreOfferedForTheHostSeatButNotTheHostNorOneself) {
+  SeatMenuInput in;
+  in.host_seat = true;
+  in.room_template = 1;
+  in.owner = true;
+  in.my_token = "me";
+  in.admins = {{"a1", L"阿一"}, {"me", L"我"}, {"host", L"主持"}, {"", L"无名"}, {"a2", L"abcdefgh..."}};
+  struct Case {
+    const char* name;
+    HostSeatHolder holder;
+    bool owner, admin, host;
+    std::wstring admin_items;
+  };
+  const std::wstring all =
+      L"|admin_item_0:1=阿一 上主持位@a1|admin_item_1:1=主持 上主持位@host|admin_item_2:1=abcdefgh... 上主持位@a2";
+  const std::wstring but_host = L"|admin_item_0:1=阿一 上主持位@a1|admin_item_1:1=abcdefgh... 上主持位@a2";
+  const Case cases[] = {
+      {"free seat, owner", HostSeatHolder::kNobody, true, false, false, all},
+      {"free seat, admin", HostSeatHolder::kNobody, false, true, false, all},
+      {"another host, owner, dispatch room", HostSeatHolder::kOther, true, false, false, but_host},
+      {"own seat, owner", HostSeatHolder::kSelf, true, false, true, L""},
+      {"own seat, plain host", HostSeatHolder::kSelf, false, false, true, L""},
+  };
+  for (const Case& c : cases) {
+    SeatMenuInput at = in;
+    at.host_holder = c.holder;
+    at.owner = c.owner;
+    at.admin = c.admin;
+    at.host = c.host;
+    at.holder_token = c.holder == HostSeatHolder::kOther ? "host" : c.holder == HostSeatHolder::kSelf ? "me" : "";
+    std::wstring items;
+    for (const SeatMenuItem& item : PlanSeatMenu(at).items) {
+      if (!item.made) continue;
+      items += L"|" + item.name + L":" + (*item.visible ? L"1" : L"0") + L"=" + item.text + L"@" + item.data_id;
+    }
+    EXPECT_EQ(items, c.admin_items) << c.name;
+  }
 }
 
 }  // namespace

@@ -213,7 +213,12 @@ TEST(SeatViewRulesTest, ApplySeatInfoLocksOpensClosesOtherSexSeatsAndMutes) {
        L"audio_chat_room_seat.png"},
       {"male seat, select section", seat_kind::kMale, Ctx(2, false, true, 1), Info(""), seat_state::kLocked,
        L"audio_chat_room_shut_seat.png"},
-      {"male seat, select section, host", seat_kind::kMale, Ctx(2, true, true, 1), Info(""), seat_state::kOpen,
+      // The host's too: a refresh must not reopen what the round locked.
+      {"male seat, select section, host", seat_kind::kMale, Ctx(2, true, true, 1), Info(""), seat_state::kLocked,
+       L"audio_chat_room_shut_seat.png"},
+      {"female seat, publish section, host", seat_kind::kFemale, Ctx(2, true, true, 2), Info(""),
+       seat_state::kLocked, L"audio_chat_room_shut_seat.png"},
+      {"plain seat, select section, host", seat_kind::kPlain, Ctx(2, true, true, 1), Info(""), seat_state::kOpen,
        L"audio_chat_room_seat.png"},
   };
   for (const Case& c : cases) {

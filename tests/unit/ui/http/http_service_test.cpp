@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/log/log.h"
@@ -338,6 +339,67 @@ TEST_F(HttpServiceTest, IdListenersHearOnlyTheirOwnId) {
   service_->DownloadResource(kGift, "row-5", kGiftUrl);
   Complete(200, DownloadedFile(talvo_test::TinyPng()));
   EXPECT_EQ(calls[5], 1);
+}
+
+// With a worker, the download is started and the arrived file decoded and put in place by the
+// worker's jobs, never where they were asked; a request meanwhile joins the download, every
+// requester is told in the reply, and a reply after the service is gone does nothing.
+TEST_F(HttpServiceTest, TheWorkerStartsDownloadsAndChecksArrivedFiles) {
+  std::vector<std::pair<nbase::StdClosure, nbase::StdClosure>> jobs;
+  auto worker = [&jobs](nbase::StdClosure job, nbase::StdClosure reply) {
+    jobs.emplace_back(std::move(job), std::move(reply));
+  };
+  // Runs the oldest job and returns its reply.
+  auto run_next = [&jobs]() -> nbase::StdClosure {
+    if (jobs.empty()) return [] { ADD_FAILURE() << "no job"; };
+    auto job = jobs.front();
+    jobs.erase(jobs.begin());
+    job.first();
+    return job.second;
+  };
+  service_ = std::make_unique<HttpService>(downloader_.Bind(), [this] { return account_; }, worker);
+  std::vector<Notice> notices;
+  auto stop = Listen(notices);
+  const fs::path cached = CacheDir() / kAvatarFileName;
+
+  EXPECT_EQ(service_->GetResourcePath(kAvatar, "row-1", kAvatarUrl), L"");
+  EXPECT_TRUE(downloader_.pending().empty()) << "started where it was asked";
+  run_next()();
+  ASSERT_EQ(downloader_.pending().size(), 1u);
+
+  const std::string download = DownloadedFile(talvo_test::TinyPng());
+  Complete(200, download);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_FALSE(fs::exists(cached)) << "checked where it arrived";
+  EXPECT_TRUE(fs::exists(download));
+  EXPECT_EQ(service_->GetResourcePath(kAvatar, "row-2", kAvatarUrl), L"");
+  EXPECT_EQ(jobs.size(), 1u) << "a request while it is checked joins it";
+
+  const nbase::StdClosure reply = run_next();
+  EXPECT_EQ(talvo_test::ReadFile(cached), talvo_test::TinyPng());
+  EXPECT_FALSE(fs::exists(download));
+  EXPECT_TRUE(notices.empty()) << "told only in the reply";
+  reply();
+  EXPECT_EQ(notices, (std::vector<Notice>{{2, "row-1", cached.wstring()}, {2, "row-2", cached.wstring()}}));
+  notices.clear();
+
+  // A download that cannot start is dropped in the start's reply, so the next request tries again.
+  fs::remove(cached);
+  downloader_.Refuse(true);
+  EXPECT_EQ(service_->GetResourcePath(kAvatar, "row-3", kAvatarUrl), L"");
+  run_next()();
+  downloader_.Refuse(false);
+  EXPECT_EQ(service_->GetResourcePath(kAvatar, "row-3", kAvatarUrl), L"");
+  run_next()();
+  ASSERT_EQ(downloader_.pending().size(), 1u);
+
+  // Checked after the service is gone: the file is dealt with, nobody told.
+  Complete(200, DownloadedFile(talvo_test::HtmlPage()));
+  ASSERT_EQ(jobs.size(), 1u);
+  service_.reset();
+  run_next()();
+  EXPECT_TRUE(notices.empty());
+  EXPECT_TRUE(CacheFiles().empty());
 }
 
 TEST_F(HttpServiceTest, DownloadThatCannotStartDoesNotBlockTheNextRequest) {

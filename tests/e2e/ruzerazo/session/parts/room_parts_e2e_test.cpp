@@ -216,10 +216,10 @@ TEST_F(RoomPartsE2eTest, EmojiCatalogueAndAllowanceMarkWhatTheUserMayUse) {
   EXPECT_EQ(found.name, "鼓掌");
   EXPECT_EQ(found.bought, 1);
 
-  // The second says nothing new: no toast; the purchase is listed again.
+  // The second says nothing new: no toast; the purchase is listed again, and kept once.
   manager.FetchEmojiCount();
-  ASSERT_TRUE(WaitUntil([&] { return manager.bought_emoji_ids().size() == 2; }));
-  EXPECT_EQ(manager.get_new_emoji(), "0");
+  ASSERT_TRUE(WaitUntil([&] { return manager.get_new_emoji() == "0"; }));
+  EXPECT_EQ(manager.bought_emoji_ids(), std::vector<std::string>{"6"});
   const auto shown = toasts_.Flush();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, L"您解锁了新的动态表情!");
@@ -232,7 +232,7 @@ TEST_F(RoomPartsE2eTest, EmojiCatalogueAndAllowanceMarkWhatTheUserMayUse) {
   manager.FetchEmojiCount();
   ASSERT_TRUE(toasts_.WaitFor(2));
   EXPECT_EQ(manager.emoji_count(), 2);
-  EXPECT_EQ(manager.bought_emoji_ids().size(), 2u);
+  EXPECT_EQ(manager.bought_emoji_ids(), std::vector<std::string>{"6"});
 }
 
 class RoomPartsImE2eTest : public RoomPartsE2eTest {
@@ -378,7 +378,7 @@ TEST_F(RoomPartsImE2eTest, TextsCarryTheSenderAndAnEmptyTipSendsNothing) {
   EXPECT_EQ(acks_[1].first, 200);
 }
 
-TEST_F(RoomPartsImE2eTest, ServerKickOutRemovesTheMemberAndOnlyLogsTheReply) {
+TEST_F(RoomPartsImE2eTest, ServerKickOutRemovesTheMemberAndARefusalIsToldWithTheServicesText) {
   const std::string owner = LogIn(kOwner).token;
   EnterAs(owner);
   const std::string member = Token(kMember);
@@ -396,13 +396,18 @@ TEST_F(RoomPartsImE2eTest, ServerKickOutRemovesTheMemberAndOnlyLogsTheReply) {
   }));
   ASSERT_TRUE(WaitUntil([&] { return !LogLines("SeverKickOut ret = 1 response_code = 200").empty(); }));
 
-  // The owner cannot be kicked: the refusal is logged, never toasted.
+  // The owner cannot be kicked: the refusal is logged and the user is told the service's text.
+  EXPECT_TRUE(toasts_.Flush().empty()) << "the kick that went through says nothing";
   RequestHelper::GetInstance()->SeverKickOut(kRoomId, owner, "0", "1");
   ASSERT_TRUE(WaitUntil([&] { return LogLines("SeverKickOut ret = ").size() == 2; }));
   const std::string refused = LogLines("SeverKickOut ret = ")[1];
   EXPECT_NE(refused.find("ret = 1 response_code = 200 reply = "), std::string::npos) << refused;
   EXPECT_NE(refused.find("8001"), std::string::npos) << refused;
-  EXPECT_TRUE(toasts_.Flush().empty());
+  ASSERT_TRUE(toasts_.WaitFor(1));
+  const auto shown = toasts_.Flush();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_FALSE(shown[0].text.empty());
+  EXPECT_NE(refused.find(nbase::WideToUTF8(shown[0].text)), std::string::npos) << refused;
 }
 
 }  // namespace

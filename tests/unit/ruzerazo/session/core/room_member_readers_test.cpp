@@ -162,4 +162,94 @@ TEST(RoomListRecords, GuardRankNoticeAndClear) {
               notice.content.empty());
 }
 
+
+nim_ruzerazo::RuzeRazoMemberInfo Record(int64_t room, const std::string& account, const std::string& ext = "") {
+  nim_ruzerazo::RuzeRazoMemberInfo info;
+  info.room_id_ = room;
+  info.account_id_ = account;
+  info.ext_ = ext;
+  return info;
+}
+
+// A by-ids answer counts only for the members asked for, in the room asked about.
+TEST(RoomMemberReaders, ByIdsAnswersNamingAnotherRoomOrTokenSayNothingOfThoseAsked) {
+  constexpr int64_t kRoom = 7;
+  const std::vector<std::string> asked = {"a", "b"};
+  struct Case {
+    const char* name;
+    std::vector<nim_ruzerazo::RuzeRazoMemberInfo> records;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"both asked, in order", {Record(kRoom, "b"), Record(kRoom, "a")}, {"b", "a"}},
+      {"a record naming no room is this room's", {Record(0, "a")}, {"a"}},
+      {"another room", {Record(8, "a"), Record(kRoom, "b")}, {"b"}},
+      {"a token not asked", {Record(kRoom, "c"), Record(kRoom, "")}, {}},
+      {"one record per token", {Record(kRoom, "a"), Record(8, "b"), Record(kRoom, "a")}, {"a"}},
+      {"an extension naming another token", {Record(kRoom, "a", R"({"token":"b"})")}, {}},
+      {"an extension naming its own token", {Record(kRoom, "a", R"({"token":"a","nickname":"n"})")}, {"a"}},
+      {"no records", {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> kept;
+    for (const auto& info : RecordsAnswering(kRoom, c.records, asked)) kept.push_back(info.account_id_);
+    EXPECT_EQ(kept, c.kept) << c.name;
+  }
+  EXPECT_FALSE(RecordAnswering(kRoom, {Record(kRoom, "b"), Record(8, "a")}, "a").has_value());
+  const auto found = RecordAnswering(kRoom, {Record(kRoom, "b"), Record(kRoom, "a")}, "a");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->account_id_, "a");
+}
+
+// Records as the IM sends them, keys missing or of the wrong type: each field keeps its default,
+// so a member who does not say he is online is not, and one without a type is a plain one.
+TEST(RoomMemberReaders, AMemberRecordWithoutTypeOrOnlineStateReadsAsAnAbsentPlainMember) {
+  struct Case {
+    const char* json;
+    int type;
+    int online;
+  };
+  const Case cases[] = {
+      {R"({"account_id":"a"})", nim_ruzerazo::kMemberTemporary, 0},
+      {R"({"account_id":"a","type":"1","online_state":"1"})", nim_ruzerazo::kMemberTemporary, 0},
+      {R"({"account_id":"a","type":null,"online_state":[1]})", nim_ruzerazo::kMemberTemporary, 0},
+      {R"({"account_id":"a","type":1,"online_state":1})", nim_ruzerazo::kMemberCreator, 1},
+      {R"({"account_id":"a","type":1.5,"online_state":true})", nim_ruzerazo::kMemberTemporary, 0},
+  };
+  for (const Case& c : cases) {
+    nim_ruzerazo::RuzeRazoMemberInfo info;
+    info.ParseFromJsonValue(ParseFixture(c.json));
+    EXPECT_EQ(info.account_id_, "a") << c.json;
+    EXPECT_EQ(info.type_, c.type) << c.json;
+    EXPECT_EQ(info.online_state_, c.online) << c.json;
+  }
+}
+
+
+// Admin and host lists: only user objects naming a token are members, each once.
+TEST(RoomMemberReaders, AUserListKeepsTheObjectsNamingATokenOnceEach) {
+  struct Case {
+    const char* result;
+    std::vector<std::string> tokens;
+  };
+  const Case cases[] = {
+      {R"([{"token":"a","nickname":"A"},{"token":"b"}])", {"a", "b"}},
+      // A number is read as its text, as every text field of a user object is.
+      {R"([{"token":"a"},{"nickname":"no token"},{"token":""},{"token":5},"b",7,null,[{"token":"c"}],{"token":"a"}])",
+       {"a", "5"}},
+      {R"({"token":"a"})", {}},
+      {R"({"x":{"token":"a"}})", {}},
+      {R"("a")", {}},
+      {R"(null)", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> tokens;
+    for (const RoomMember& m : RoomMembersFromUsers(ParseFixture(c.result))) tokens.push_back(m.token);
+    EXPECT_EQ(tokens, c.tokens) << c.result;
+  }
+  const std::vector<RoomMember> read = RoomMembersFromUsers(ParseFixture(R"([{"token":"a","nickname":"阿澈"}])"));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].nickname, "阿澈");
+}
+
 }  // namespace

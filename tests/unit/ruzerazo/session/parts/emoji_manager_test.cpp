@@ -98,7 +98,7 @@ class EmojiManagerTest : public testing::Test {
   EmojiManager manager_;
 };
 
-TEST_F(EmojiManagerTest, AllowanceRepliesReplaceTheCountAddThePurchasesAndToastANewUnlock) {
+TEST_F(EmojiManagerTest, AllowanceRepliesReplaceTheCountAndThePurchasesAndToastANewUnlock) {
   EXPECT_EQ(manager_.get_new_emoji(), "0");
   EXPECT_EQ(manager_.emoji_count(), 0);
 
@@ -108,13 +108,13 @@ TEST_F(EmojiManagerTest, AllowanceRepliesReplaceTheCountAddThePurchasesAndToastA
   EXPECT_EQ(manager_.bought_emoji_ids(), std::vector<std::string>{"6"});
   EXPECT_EQ(Toasts(), std::vector<std::wstring>{kUnlockToast});
 
-  // The same purchase again stands twice; a count with trailing text reads its digits; the
+  // The same purchase twice stands once; a count with trailing text reads its digits; the
   // purchases may come as an object.
   manager_.OnGetRoomEmojiCount(
-      true, 200, Allowance(R"("0")", R"("3 today")", R"({"a":{"emojiId":"6"},"b":{"emojiId":8}})"));
+      true, 200, Allowance(R"("0")", R"("3 today")", R"({"a":{"emojiId":"6"},"b":{"emojiId":8},"c":{"emojiId":"6"}})"));
   EXPECT_EQ(manager_.get_new_emoji(), "0");
   EXPECT_EQ(manager_.emoji_count(), 3);
-  EXPECT_EQ(manager_.bought_emoji_ids(), (std::vector<std::string>{"6", "6", "8"}));
+  EXPECT_EQ(manager_.bought_emoji_ids(), (std::vector<std::string>{"6", "8"}));
   EXPECT_EQ(Toasts().size(), 1u) << "no toast for \"0\"";
 
   // Only exactly "1" toasts; the mark comes again on every reply that carries it.
@@ -123,11 +123,14 @@ TEST_F(EmojiManagerTest, AllowanceRepliesReplaceTheCountAddThePurchasesAndToastA
   }
   EXPECT_EQ(manager_.get_new_emoji(), "11");
   EXPECT_EQ(manager_.emoji_count(), 4);
+  EXPECT_TRUE(manager_.bought_emoji_ids().empty()) << "a purchase no longer listed has run out";
+  manager_.OnGetRoomEmojiCount(true, 200, Allowance(R"("0")", "4", R"([{"emojiId":"9"}])"));
+  EXPECT_EQ(manager_.bought_emoji_ids(), std::vector<std::string>{"9"});
   EXPECT_EQ(Toasts().size(), 2u) << "the number 1 reads as the text 1";
   manager_.OnGetRoomEmojiCount(true, 200, Allowance(R"("1")", R"("")", "null"));
   EXPECT_EQ(manager_.emoji_count(), 0);
   EXPECT_EQ(Toasts(), (std::vector<std::wstring>{kUnlockToast, kUnlockToast, kUnlockToast}));
-  EXPECT_EQ(manager_.bought_emoji_ids().size(), 3u) << "never emptied";
+  EXPECT_TRUE(manager_.bought_emoji_ids().empty()) << "a purchase no longer listed has run out";
 }
 
 TEST_F(EmojiManagerTest, RefusedOrFailedRepliesToastAndChangeNothing) {
