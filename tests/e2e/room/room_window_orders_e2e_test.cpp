@@ -79,6 +79,21 @@ class RoomWindowOrdersE2eTest : public RoomWindowE2eTest {
     for (const OrderLine& o : last) seen += o.id + " " + (o.running ? "running " : "stopped ") + o.reason + "\n";
     return ::testing::AssertionFailure() << what << ": " << seen;
   }
+  // Until the service lists the account in the room's chat room (after a restart it knows
+  // nobody until each program's link comes back and enters again).
+  static ::testing::AssertionResult InChatRoom(const std::string& room, const std::string& token) {
+    std::string out;
+    const bool in = talvo_test::WaitUntil([&] {
+      out.clear();
+      if (service_->Ctl({"room-members", room}, &out) != 0) return false;
+      Json::Value members;
+      if (!Json::Reader().parse(out, members) || !members.isArray()) return false;
+      return std::any_of(members.begin(), members.end(),
+                         [&](const Json::Value& m) { return m["account_id"].asString() == token; });
+    }, 60s);
+    if (in) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << token << " not in the chat room of " << room << ": " << out;
+  }
   static std::string AuditionRecords(const std::string& id) {
     std::string out;
     EXPECT_EQ(service_->Ctl({"audition-records", id}, &out), 0) << out;
@@ -679,6 +694,9 @@ TEST_F(RoomWindowOrdersServiceDownE2eTest, EveryDispatchRequestFailsClearlyAndNo
     return o.size() == n + 1 && !o[n].running && o[n].reason == "discard";
   }));
   ASSERT_TRUE(driver().WaitForVisible({kRoom, "btn_dispatch_order"}, false, 30s));
+  // The service takes the seat only from a member of the chat room: the click waits until the
+  // program's link has come back and entered it again.
+  ASSERT_TRUE(InChatRoom(kOwnRoomId, program_token_));
   ASSERT_TRUE(driver().Click({kRoom, "seat_view_master"}));
   ASSERT_TRUE(driver().WaitForVisible({kRoom, "btn_dispatch_order"}, true, 60s));
 
