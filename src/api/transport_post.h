@@ -1,6 +1,8 @@
 // Hands one request to the IM SDK's HTTP transport with a reply callback. The callback runs
 // once, never inside this call: on the transport's thread, or, when no transport can take the
-// request, with ok false on the thread where the SDK wrapper completes refused requests.
+// request, with ok false on the thread where the SDK wrapper completes refused requests. A
+// request the transport drops as the process exits is never answered: its callback is freed
+// then, uncalled.
 #pragma once
 
 #include <functional>
