@@ -2,6 +2,7 @@
 
 #include "app/threads.h"
 #include "common/json/json_read.h"
+#include "e2e/room/peer_gift_banner.h"
 #include "peer_events.h"
 #include "platform/base/string_util.h"
 
@@ -174,6 +175,8 @@ void PeerRoomForm::ShowSpeakingByUid(unsigned uid) {
 void PeerRoomForm::HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) {
   Emit("queue_item", QueueItemFields(item));
   RuzeRazoForm::HandleQueuedMessage(item, force_to_end);
+  // A gift draws the banner here, and the hiding may follow in this same turn of the loop.
+  NoteBanner(*this);
 }
 
 void PeerRoomForm::StartHeartAnimation(int from_seat, int to_seat) {

@@ -32,7 +32,7 @@ class PeerRoomForm : public RuzeRazoForm {
 
  protected:
   // Every item of the message queue as the drain takes it ("queue_item": its kind and who and
-  // what it is about), before it becomes rows.
+  // what it is about), before it becomes rows; the gift banner is noted once it is handled.
   void HandleQueuedMessage(RoomQueueItem& item, bool& force_to_end) override;
 
  private:

@@ -108,8 +108,7 @@ TEST_F(RoomGiftBannerTest, ARunCountsOnTheBannerAnotherGiftRebuildsItAndItHidesT
   // The run of gift 1 from C to B: 1, 2, 3 ... 12, each within the service's run window.
   for (int n = 1; n <= 12; ++n) {
     if (n == 12) {
-      // The banner hides two seconds after its first drawing whatever the run does, so a gift
-      // that comes just before that shows for an instant the peer's look may miss. Once it has
+      // The banner hides two seconds after its first drawing whatever the run does. Once it has
       // hidden, the run's next gift draws a new banner that starts at the service's count.
       ASSERT_TRUE(Banner([](const Json::Value& s) { return !s["banner"]["visible"].asBool(); }))
           << last_["banner"];
@@ -177,8 +176,7 @@ TEST_F(RoomGiftBannerTest, TheBannerShowsForTwoSecondsWhateverComesWithinThem) {
     return !b["visible"].asBool() && b["at_ms"].asInt64() > shown["at_ms"].asInt64();
   });
   ASSERT_FALSE(hidden.isNull()) << last_["banner_history"];
-  // Two 1 s steps from A's handling of the first gift, which came after it was given; the
-  // banner's first drawing is only sampled (a timer between A's tasks), so it is no bound.
+  // Two 1 s steps from A's handling of the first gift, which came after it was given.
   EXPECT_GE(std::chrono::milliseconds(hidden["at_ms"].asInt64() - given_ms), 2s)
       << "two 1 s steps after the first gift reached A";
   const auto lasted = std::chrono::milliseconds(hidden["at_ms"].asInt64() - shown["at_ms"].asInt64());

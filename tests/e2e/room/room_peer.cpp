@@ -63,6 +63,7 @@
 
 #include "api/api_hosts.h"
 #include "e2e/room/peer_emoji_ranks.h"
+#include "e2e/room/peer_gift_banner.h"
 #include "e2e/room/peer_order_guard.h"
 #include "e2e/room/peer_red_packets.h"
 #include "api/endpoints.h"
@@ -174,7 +175,7 @@ class Peer {
     // Message boxes are reported once each, as they show.
     QObject::connect(&box_watch_, &QTimer::timeout, [this] {
       ReportMessageBoxes();
-      NoteBanner();
+      if (RuzeRazoForm* form = OpenForm()) room_peer::NoteBanner(*form);
     });
     box_watch_.start(10);
   }
@@ -346,15 +347,9 @@ class Peer {
       room_peer::AddEmojiRankState(*form, fields);
       room_peer::AddOrderGuardState(*form, fields);
       room_peer::AddRedPacketState(*form, fields);
-      fields["banner"] = BannerState(*form);
+      fields["banner"] = room_peer::BannerState(*form);
     }
-    Json::Value history(Json::arrayValue);
-    for (const auto& [banner, at_ms] : banner_history_) {
-      Json::Value drawn = banner;
-      drawn["at_ms"] = static_cast<Json::Int64>(at_ms);
-      history.append(drawn);
-    }
-    fields["banner_history"] = history;
+    fields["banner_history"] = room_peer::BannerHistory();
     fields["requests"] = RequestCounts();
     Emit("state", fields);
   }
@@ -442,35 +437,6 @@ class Peer {
     Emit("card_clicked", clicked);
   }
 
-  // The gift banner as drawn: shown, names, the amount box and text, the combo sign's and each
-  // digit slot's picture ("" for none).
-  static Json::Value BannerState(RuzeRazoForm& form) {
-    Json::Value banner(Json::objectValue);
-    auto* view = dynamic_cast<UiDashangView*>(form.FindControl(L"giftview"));
-    banner["present"] = view != nullptr;
-    if (!view) return banner;
-    auto find = [view](const wchar_t* name) { return view->FindSubControl(name); };
-    const ui::Control* box = find(L"gift_box");
-    banner["visible"] = box && box->IsVisible();
-    for (const auto& [key, name] : {std::pair{"sender", L"sender"}, std::pair{"receiver", L"receiver"},
-                                    std::pair{"amount", L"gift_amount"}}) {
-      auto* label = dynamic_cast<ui::Label*>(find(name));
-      banner[key] = label ? label->GetUTF8Text() : "";
-    }
-    const ui::Control* amount_box = find(L"gift_amount_box");
-    banner["amount_visible"] = amount_box && amount_box->IsVisible();
-    const ui::Control* sign = find(L"ctr_x");
-    banner["sign"] = sign ? nbase::WideToUTF8(sign->GetBkImage()) : "";
-    Json::Value digits(Json::arrayValue);
-    for (int slot = 1; slot <= GiftBannerState::kDigitSlots; ++slot) {
-      const ui::Control* digit = find((L"ctr_" + std::to_wstring(slot)).c_str());
-      digits.append(digit ? nbase::WideToUTF8(digit->GetBkImage()) : "");
-    }
-    banner["digits"] = digits;
-    banner["gift_id"] = view->state().current().gift_id;
-    return banner;
-  }
-
   // The requests sent so far, counted from the program's log: each sent request is one line
   // "TAG: url=...".
   static Json::Value RequestCounts() {
@@ -487,19 +453,6 @@ class Peer {
       counts[name] = counts.get(name, 0).asInt() + 1;
     }
     return counts;
-  }
-
-  // Each banner the window drew, in order: a test reads one that came and went between two of
-  // its state requests.
-  void NoteBanner() {
-    RuzeRazoForm* form = OpenForm();
-    if (!form) return;
-    Json::Value banner = BannerState(*form);
-    if (!banner_history_.empty() && banner_history_.back().first == banner) return;
-    if (banner_history_.size() >= kBannerHistory) banner_history_.erase(banner_history_.begin());
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    banner_history_.emplace_back(std::move(banner),
-                                 std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
   }
 
   void ReportMessageBoxes() {
@@ -536,8 +489,6 @@ class Peer {
   PeerRoomBox box_;
   QTimer box_watch_;
   std::set<ui::WindowHandle> reported_boxes_;
-  static constexpr std::size_t kBannerHistory = 200;
-  std::vector<std::pair<Json::Value, std::int64_t>> banner_history_;  // and when, in ms
 };
 
 }  // namespace
