@@ -505,6 +505,10 @@ void TextEditBackend::setWordWrap(bool wrap) {
 }
 
 PaintedTextBackend::PaintedTextBackend(RichEdit* owner, QTextDocument* doc) : DocumentBackend(doc), cursor_(doc) {
+  // No page, no layout: the text is laid out when it is first measured or painted at a width
+  // (LayOut). A text set before the edit had its width was laid out on one line first, then
+  // again at the width, each shaping the whole text.
+  doc->setPageSize(QSizeF(0, 0));
   doc->setDocumentMargin(1);
   // What a native edit says of its text: changes as the user's (the owner tells a real change),
   // and a new look.
@@ -535,11 +539,18 @@ void PaintedTextBackend::setWordWrap(bool wrap) {
   doc_->setDefaultTextOption(option);
 }
 
+void PaintedTextBackend::KeepShapedGlyphs() {
+  for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
+    if (QTextLayout* layout = block.layout()) layout->setCacheEnabled(true);
+  }
+}
+
 void PaintedTextBackend::LayOut(int width) {
   width = std::max(1, width);
   // Setting the width lays the whole document out again, even the same width.
   if (laid_width_ == width && doc_->textWidth() == width) return;
   laid_width_ = width;
+  KeepShapedGlyphs();
   doc_->setTextWidth(width);
 }
 
@@ -556,6 +567,7 @@ int PaintedTextBackend::charFromPos(const QPoint& point) const {
 
 void PaintedTextBackend::paint(QPainter* painter, const QRect& rect, const QColor& text_color) {
   LayOut(rect.width());
+  KeepShapedGlyphs();  // blocks laid out since, as their text changed
   QAbstractTextDocumentLayout::PaintContext context;
   context.palette.setColor(QPalette::Text, text_color);
   context.clip = QRectF(0, 0, rect.width(), rect.height());

@@ -224,6 +224,10 @@ class PaintedTextBackend : public DocumentBackend {
  private:
   // Lays the document out at `width` unless it is laid out at it already.
   void LayOut(int width);
+  // A block's layout drops the glyphs it shaped once it is laid out, and each paint shaped the
+  // text again: a list paints its rows far more often than their text changes. Kept, they go
+  // with the layout when the text, its formats or the width change.
+  void KeepShapedGlyphs();
 
   QTextCursor cursor_;
   int laid_width_ = -1;
