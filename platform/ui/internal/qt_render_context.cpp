@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainterPath>
 
+#include <algorithm>
+
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/core/global_manager.h"
 #include "platform/ui/internal/image_cache.h"
@@ -89,7 +91,32 @@ void QtRenderContext::FillRoundRect(const UiRect& rc, const UiSize& round, DWORD
     painter.setBrush(ToQColor(argb));
     painter.drawRoundedRect(local, round.cx / 2.0, round.cy / 2.0);
   };
-  PaintShape(rc, {.kind = kRoundRectFill, .round_x = round.cx, .round_y = round.cy, .argb = argb}, paint);
+  const PaintedShapes::Key key{.kind = kRoundRectFill, .round_x = round.cx, .round_y = round.cy, .argb = argb};
+  const int corner = (round.cy + 1) / 2;  // rows of each corner
+  if (2 * corner >= rc.GetHeight()) {
+    PaintShape(rc, key, paint);
+    return;
+  }
+  if (DrawPaintedShape(rc, key, paint)) return;
+  // Too large to keep (a panel's background): only the bands holding the corners are painted
+  // as the shape; between them every row is the full width, a plain fill with the same pixels.
+  // Painting the whole shape band by band rasterised its outline once per band.
+  const UiRect top{rc.left, rc.top, rc.right, rc.top + corner};
+  const UiRect bottom{rc.left, rc.bottom - corner, rc.right, rc.bottom};
+  for (const UiRect& band : {top, bottom}) {
+    if (band.IsEmpty()) continue;
+    painter_->save();
+    painter_->setClipRect(QRect(band.left, band.top, band.GetWidth(), band.GetHeight()), Qt::IntersectClip);
+    InBands(band, [&] {
+      painter_->save();
+      painter_->translate(rc.left, rc.top);
+      paint(*painter_);
+      painter_->restore();
+    });
+    painter_->restore();
+  }
+  const UiRect middle{rc.left, top.bottom, rc.right, bottom.top};
+  if (!middle.IsEmpty()) FillRect(middle, argb);
 }
 
 void QtRenderContext::FillEllipse(const UiRect& rc, DWORD argb) {
@@ -105,17 +132,19 @@ void QtRenderContext::FillEllipse(const UiRect& rc, DWORD argb) {
 
 void QtRenderContext::DrawRect(const UiRect& rc, int width, DWORD argb) {
   if (width <= 0) return;
-  InBands(rc, [&] {
-    painter_->save();
-    QPen pen(ToQColor(argb));
-    pen.setWidth(width);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter_->setPen(pen);
-    painter_->setBrush(Qt::NoBrush);
-    const double half = width / 2.0;
-    painter_->drawRect(QRectF(rc.left + half, rc.top + half, rc.GetWidth() - width, rc.GetHeight() - width));
-    painter_->restore();
-  });
+  // The frame's four sides as fills: the pixels a square-joined pen of that width strokes
+  // inside the rectangle, without stroking the whole outline again for every band of a tall one.
+  const int across = std::min(width, rc.GetWidth());
+  const int down = std::min(width, rc.GetHeight());
+  const UiRect sides[] = {
+      {rc.left, rc.top, rc.right, rc.top + down},
+      {rc.left, rc.bottom - down, rc.right, rc.bottom},
+      {rc.left, rc.top + down, rc.left + across, rc.bottom - down},
+      {rc.right - across, rc.top + down, rc.right, rc.bottom - down},
+  };
+  for (const UiRect& side : sides) {
+    if (!side.IsEmpty()) FillRect(side, argb);
+  }
 }
 
 void QtRenderContext::DrawRoundRect(const UiRect& rc, const UiSize& round, int width, DWORD argb) {

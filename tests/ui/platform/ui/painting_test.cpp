@@ -90,6 +90,8 @@ TEST_F(PaintingTest, ShapesLookAsQtPaintsThemDirectly) {
   const UiRect small{13, 17, 53, 45};
   const UiRect tall{20, 10, 190, 200};
   const UiSize round{14, 10};
+  const UiRect huge{-500, 10, 210, 210};
+  static_assert(710 * 200 * 4 > ui::internal::PaintedShapes::kMaxShapeBytes);
   auto antialiased = [](QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -106,6 +108,13 @@ TEST_F(PaintingTest, ShapesLookAsQtPaintsThemDirectly) {
          antialiased(p);
          p.setBrush(QColor(0x20, 0xc0, 0x40));
          p.drawRoundedRect(Rect(tall), round.cx / 2.0, round.cy / 2.0);
+       }},
+      // Reaching out of the canvas on the left: too large to keep, painted where it goes.
+      {"round box too large to keep", [&](QtRenderContext& c) { c.FillRoundRect(huge, round, 0xc020c040); },
+       [&](QPainter& p) {
+         antialiased(p);
+         p.setBrush(QColor(0x20, 0xc0, 0x40, 0xc0));
+         p.drawRoundedRect(Rect(huge), round.cx / 2.0, round.cy / 2.0);
        }},
       {"circle", [&](QtRenderContext& c) { c.FillEllipse(small, 0xffeeeeee); },
        [&](QPainter& p) {
