@@ -96,7 +96,7 @@ class LabelTemplate : public InheritType {
   UiSize EstimateContentSize(UiSize available) override {
     int max_width = available.cx - text_padding_.left - text_padding_.right;
     if (this->GetFixedWidth() >= 0) max_width = this->GetFixedWidth() - text_padding_.left - text_padding_.right;
-    UiSize size = MeasureText(GetText(), font_, text_style_, max_width);
+    UiSize size = measured_.Measure(GetText(), font_, text_style_, max_width);
     size.cx += text_padding_.left + text_padding_.right;
     size.cy += text_padding_.top + text_padding_.bottom;
     UiSize base = InheritType::EstimateContentSize(available);
@@ -127,6 +127,7 @@ class LabelTemplate : public InheritType {
   UINT text_style_ = kTextLeft | kTextVCenter | kTextSingleLine;
   UiRect text_padding_;
   std::map<ControlStateType, std::wstring> text_colors_;
+  TextMeasureCache measured_;
 };
 
 using Label = LabelTemplate<Control>;

@@ -93,6 +93,31 @@ TEST(LayoutTest, AutoSizedLabelFollowsItsText) {
   EXPECT_EQ(label.EstimateSize(ui::UiSize{500, 500}).cx, long_size.cx + 6);
 }
 
+// A label keeps its measure between passes, and measures again when what the measure depends
+// on changes: its text, its font, whether it wraps and the width it wraps at.
+TEST(LayoutTest, AutoSizedLabelMeasuresAgainWhenItsMeasureWouldChange) {
+  ui::Label label;
+  label.SetFont(L"system_12");
+  label.SetSingleLine(false);
+  label.SetText(L"中文中文中文中文中文中文");
+  const ui::UiSize wide = label.EstimateSize(ui::UiSize{500, 500});
+  const ui::UiSize narrow = label.EstimateSize(ui::UiSize{60, 500});
+  EXPECT_GT(narrow.cy, wide.cy);
+  EXPECT_LE(narrow.cx, 60);
+  EXPECT_EQ(label.EstimateSize(ui::UiSize{500, 500}).cx, wide.cx);
+  label.SetFont(L"system_18");
+  const ui::UiSize larger = label.EstimateSize(ui::UiSize{500, 500});
+  EXPECT_GT(larger.cx, wide.cx);
+  EXPECT_GT(larger.cy, wide.cy);
+  label.SetText(L"中文");
+  const ui::UiSize shorter = label.EstimateSize(ui::UiSize{500, 500});
+  EXPECT_LT(shorter.cx, larger.cx);
+  label.SetText(L"中文中文中文中文中文中文");
+  label.SetSingleLine(true);
+  // On one line it wraps at no width it is offered.
+  EXPECT_EQ(label.EstimateSize(ui::UiSize{60, 500}).cy, shorter.cy);
+}
+
 // A layout pass places every control again; only those it moved, resized, showed or that
 // changed their look are painted again after it.
 TEST(LayoutTest, ALayoutPassRepaintsOnlyWhatItChanged) {
