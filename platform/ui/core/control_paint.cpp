@@ -84,12 +84,13 @@ namespace {
 
 // Paints the children of `owner` that own no widget, in their order (later ones on top), each
 // clipped to its rectangle (and its round corners) as its widget was.
-void PaintWindowlessChildren(Box* owner, QPainter& painter, QtRenderContext& ctx, const QRect& dirty) {
+void PaintWindowlessChildren(Box* owner, QtRenderContext& ctx, const QRect& dirty) {
   for (Control* item : owner->GetItems()) {
     if (item->priv()->host || !item->IsOwnVisible() || item->IsParked()) continue;
     const UiRect& pos = item->GetPos();
     const QRect rect = ToQRect(pos);
     if (rect.isEmpty() || !rect.intersects(dirty)) continue;
+    QPainter& painter = *ctx.painter();
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     const UiSize round = item->GetBorderRound();
@@ -109,17 +110,20 @@ void PaintWindowlessChildren(Box* owner, QPainter& painter, QtRenderContext& ctx
 void ControlHost::paintEvent(QPaintEvent* event) {
   Box* owner = ChildrenOwner(this);
   if (!control_ && !owner) return;
-  QPainter painter(this);
+  // Begun at the first thing painted: many a box's widget only holds other widgets.
+  QPainter painter;
   const QPoint origin = ClientOrigin(this);
-  painter.translate(-origin);
-  QtRenderContext ctx(&painter);
+  QtRenderContext ctx(&painter, [this, origin](QPainter& p) {
+    p.begin(this);
+    p.translate(-origin);
+  });
   if (control_) {
     const bool faded = control_->GetAlpha() < 255;
     if (faded) ctx.PushAlpha(control_->GetAlpha());
     control_->Paint(&ctx);
     if (faded) ctx.PopAlpha();
   }
-  if (owner) PaintWindowlessChildren(owner, painter, ctx, event->rect().translated(origin));
+  if (owner) PaintWindowlessChildren(owner, ctx, event->rect().translated(origin));
 }
 
 void ControlHost::resizeEvent(QResizeEvent* event) {

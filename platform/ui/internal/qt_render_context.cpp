@@ -24,7 +24,7 @@ enum ShapeKind { kRoundRectFill = 1, kEllipseFill, kRoundRectLine, kEllipseImage
 
 template <class Draw>
 void QtRenderContext::InBands(const UiRect& area, Draw&& draw) {
-  PaintInBands(*painter_, QRect(area.left, area.top, area.GetWidth(), area.GetHeight()), draw);
+  PaintInBands(*Painter(), QRect(area.left, area.top, area.GetWidth(), area.GetHeight()), draw);
 }
 
 void QtRenderContext::PaintShape(const UiRect& rc, PaintedShapes::Key key,
@@ -32,10 +32,10 @@ void QtRenderContext::PaintShape(const UiRect& rc, PaintedShapes::Key key,
   if (DrawPaintedShape(rc, key, paint)) return;
   // Too large to keep: painted where it goes, in bands.
   InBands(rc, [&] {
-    painter_->save();
-    painter_->translate(rc.left, rc.top);
-    paint(*painter_);
-    painter_->restore();
+    Painter()->save();
+    Painter()->translate(rc.left, rc.top);
+    paint(*Painter());
+    Painter()->restore();
   });
 }
 
@@ -43,7 +43,7 @@ bool QtRenderContext::DrawPaintedShape(const UiRect& rc, PaintedShapes::Key key,
                                        const std::function<void(QPainter&)>& paint) {
   // Copied at whole device pixels only: under a rotation or an uneven scale the shape is
   // painted where it goes.
-  const QTransform device = painter_->deviceTransform();
+  const QTransform device = Painter()->deviceTransform();
   if (device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0) return false;
   const double ratio = device.m11();
   key.width = rc.GetWidth();
@@ -51,7 +51,7 @@ bool QtRenderContext::DrawPaintedShape(const UiRect& rc, PaintedShapes::Key key,
   key.ratio_percent = static_cast<int>(std::lround(ratio * 100));
   const QImage& image = PaintedShapes::Instance().Get(key, ratio, paint);
   if (image.isNull()) return false;
-  InBands(rc, [&] { painter_->drawImage(QPointF(rc.left, rc.top), image); });
+  InBands(rc, [&] { Painter()->drawImage(QPointF(rc.left, rc.top), image); });
   return true;
 }
 
@@ -80,7 +80,7 @@ int ToQtTextFlags(UINT style) {
 }
 
 void QtRenderContext::FillRect(const UiRect& rc, DWORD argb) {
-  InBands(rc, [&] { painter_->fillRect(ToQRectF(rc), ToQColor(argb)); });
+  InBands(rc, [&] { Painter()->fillRect(ToQRectF(rc), ToQColor(argb)); });
 }
 
 void QtRenderContext::FillRoundRect(const UiRect& rc, const UiSize& round, DWORD argb) {
@@ -105,15 +105,15 @@ void QtRenderContext::FillRoundRect(const UiRect& rc, const UiSize& round, DWORD
   const UiRect bottom{rc.left, rc.bottom - corner, rc.right, rc.bottom};
   for (const UiRect& band : {top, bottom}) {
     if (band.IsEmpty()) continue;
-    painter_->save();
-    painter_->setClipRect(QRect(band.left, band.top, band.GetWidth(), band.GetHeight()), Qt::IntersectClip);
+    Painter()->save();
+    Painter()->setClipRect(QRect(band.left, band.top, band.GetWidth(), band.GetHeight()), Qt::IntersectClip);
     InBands(band, [&] {
-      painter_->save();
-      painter_->translate(rc.left, rc.top);
-      paint(*painter_);
-      painter_->restore();
+      Painter()->save();
+      Painter()->translate(rc.left, rc.top);
+      paint(*Painter());
+      Painter()->restore();
     });
-    painter_->restore();
+    Painter()->restore();
   }
   const UiRect middle{rc.left, top.bottom, rc.right, bottom.top};
   if (!middle.IsEmpty()) FillRect(middle, argb);
@@ -165,22 +165,22 @@ void QtRenderContext::DrawRoundRect(const UiRect& rc, const UiSize& round, int w
 }
 
 void QtRenderContext::DrawLine(const UiPoint& from, const UiPoint& to, int width, DWORD argb) {
-  painter_->save();
+  Painter()->save();
   QPen pen(ToQColor(argb));
   pen.setWidth(width);
-  painter_->setPen(pen);
-  painter_->drawLine(from.x, from.y, to.x, to.y);
-  painter_->restore();
+  Painter()->setPen(pen);
+  Painter()->drawLine(from.x, from.y, to.x, to.y);
+  Painter()->restore();
 }
 
 void QtRenderContext::DrawQImage(const QImage& image, const UiRect& dest, const UiRect* source, int alpha) {
   if (image.isNull() || dest.IsEmpty() || alpha <= 0) return;
-  painter_->save();
-  painter_->setRenderHint(QPainter::SmoothPixmapTransform);
-  painter_->setOpacity(painter_->opacity() * alpha / 255.0);
+  Painter()->save();
+  Painter()->setRenderHint(QPainter::SmoothPixmapTransform);
+  Painter()->setOpacity(Painter()->opacity() * alpha / 255.0);
   QRectF src = source ? ToQRectF(*source) : QRectF(image.rect());
-  InBands(dest, [&] { painter_->drawImage(ToQRectF(dest), image, src); });
-  painter_->restore();
+  InBands(dest, [&] { Painter()->drawImage(ToQRectF(dest), image, src); });
+  Painter()->restore();
 }
 
 void QtRenderContext::DrawImage(const Image& image, const UiRect& dest, const UiRect* source, int alpha) {
@@ -205,39 +205,39 @@ void QtRenderContext::FillEllipseWithImage(const Image& image, const UiRect& bou
 void QtRenderContext::DrawText(const UiRect& rc, const std::wstring& text, DWORD argb,
                                const std::wstring& font, UINT style) {
   if (text.empty() || rc.IsEmpty()) return;
-  painter_->save();
-  painter_->setFont(MakeFont(font));
-  painter_->setPen(ToQColor(argb));
+  Painter()->save();
+  Painter()->setFont(MakeFont(font));
+  Painter()->setPen(ToQColor(argb));
   QString qtext = ToQString(text);
   if (style & kTextEndEllipsis) {
-    QFontMetrics metrics(painter_->font());
+    QFontMetrics metrics(Painter()->font());
     qtext = metrics.elidedText(qtext, Qt::ElideRight, rc.GetWidth());
   }
-  painter_->drawText(ToQRectF(rc), ToQtTextFlags(style), qtext);
-  painter_->restore();
+  Painter()->drawText(ToQRectF(rc), ToQtTextFlags(style), qtext);
+  Painter()->restore();
 }
 
 void QtRenderContext::PushClip(const UiRect& rc, const UiSize& round) {
-  painter_->save();
+  Painter()->save();
   QPainterPath path;
   if (round.cx > 0 || round.cy > 0) {
     path.addRoundedRect(ToQRectF(rc), round.cx / 2.0, round.cy / 2.0);
   } else {
     path.addRect(ToQRectF(rc));
   }
-  painter_->setClipPath(path, Qt::IntersectClip);
+  Painter()->setClipPath(path, Qt::IntersectClip);
 }
 
-void QtRenderContext::PopClip() { painter_->restore(); }
+void QtRenderContext::PopClip() { Painter()->restore(); }
 
 void QtRenderContext::PushAlpha(int alpha) {
-  opacity_stack_.push_back(painter_->opacity());
-  painter_->setOpacity(painter_->opacity() * std::clamp(alpha, 0, 255) / 255.0);
+  opacity_stack_.push_back(Painter()->opacity());
+  Painter()->setOpacity(Painter()->opacity() * std::clamp(alpha, 0, 255) / 255.0);
 }
 
 void QtRenderContext::PopAlpha() {
   if (opacity_stack_.empty()) return;
-  painter_->setOpacity(opacity_stack_.back());
+  Painter()->setOpacity(opacity_stack_.back());
   opacity_stack_.pop_back();
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/core/render_context.h"
@@ -14,6 +15,10 @@ namespace ui::internal {
 class QtRenderContext : public IRenderContext {
  public:
   explicit QtRenderContext(QPainter* painter) : painter_(painter) {}
+  // `begin` readies the painter at the first thing painted: a widget's paint event with
+  // nothing of its own to paint (a box holding only boxes) begins no painter.
+  QtRenderContext(QPainter* painter, std::function<void(QPainter&)> begin)
+      : painter_(painter), begin_(std::move(begin)) {}
 
   void FillRect(const UiRect& rc, DWORD argb) override;
   void FillRoundRect(const UiRect& rc, const UiSize& round, DWORD argb) override;
@@ -31,7 +36,7 @@ class QtRenderContext : public IRenderContext {
   void PushAlpha(int alpha) override;
   void PopAlpha() override;
 
-  QPainter* painter() const { return painter_; }
+  QPainter* painter() { return Painter(); }
 
   // Draws a QImage (a movie frame) into `dest`.
   void DrawQImage(const QImage& image, const UiRect& dest, const UiRect* source, int alpha);
@@ -47,7 +52,13 @@ class QtRenderContext : public IRenderContext {
   // cannot be kept (too large, a painter turned or unevenly scaled).
   bool DrawPaintedShape(const UiRect& rc, PaintedShapes::Key key, const std::function<void(QPainter&)>& paint);
 
+  QPainter* Painter() {
+    if (begin_) std::exchange(begin_, nullptr)(*painter_);
+    return painter_;
+  }
+
   QPainter* painter_;
+  std::function<void(QPainter&)> begin_;
   std::vector<double> opacity_stack_;
 };
 

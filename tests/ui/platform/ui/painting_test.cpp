@@ -1,6 +1,7 @@
 // Painting through the render context: antialiased shapes kept as pictures and copied, tall
 // fills in bands, look as Qt paints them directly; and no painting of the toolkit's (nor a
-// list's scroll bar) waits for Qt's global thread pool.
+// list's scroll bar) waits for Qt's global thread pool; a painter begun at the first thing
+// painted paints as one begun before.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -275,6 +276,38 @@ TEST_F(PaintingTest, NothingPaintedAgainWaitsForQtsThreadPool) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(held.ReleaseInTime()) << "painting waited for the pool ("
                                     << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms)";
+}
+
+// A widget's paint event hands its context a way to begin the painter: begun once, at the
+// first thing painted (never when nothing is), it paints as a painter begun up front.
+TEST_F(PaintingTest, APainterBegunAtTheFirstPaintPaintsAsOneBegunBefore) {
+  const auto paint = [](QtRenderContext& context) {
+    context.FillRect({4, 4, 120, 90}, 0x80ffffff);
+    context.FillRoundRect({10, 20, 200, 210}, {14, 10}, 0xc020c040);
+    context.PushAlpha(128);
+    context.DrawRect({30, 30, 150, 160}, 3, 0xff102030);
+    context.PopAlpha();
+  };
+  QImage ours = BlankCanvas(), theirs = BlankCanvas();
+  int begun = 0;
+  {
+    QPainter painter;
+    QtRenderContext context(&painter, [&](QPainter& p) {
+      ++begun;
+      p.begin(&ours);
+      p.translate(-3, 5);
+    });
+    EXPECT_EQ(begun, 0);
+    paint(context);
+    EXPECT_EQ(begun, 1);
+  }
+  {
+    QPainter painter(&theirs);
+    painter.translate(-3, 5);
+    QtRenderContext context(&painter);
+    paint(context);
+  }
+  EXPECT_EQ(LargestChannelDifference(ours, theirs), 0);
 }
 
 }  // namespace
