@@ -27,6 +27,9 @@ inline constexpr wchar_t kCellLoadMore[] = L"CELL_LOAD_MORE_MSG";
 inline constexpr wchar_t kBtnLoadMore[] = L"CELL_BTN_LOAD_MORE_MSG";
 inline constexpr wchar_t kCellWriting[] = L"CELL_WRITING";
 
+// A recent session's row in the lobby ("main/session_item.xml"), in pixels before DPI scaling.
+inline constexpr int kSessionRowHeight = 60;
+
 // Controls of the window and its merge rows.
 inline constexpr wchar_t kMergeList[] = L"merge_list";
 inline constexpr wchar_t kSessionBoxTab[] = L"session_box_tab";

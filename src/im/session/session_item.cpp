@@ -9,8 +9,6 @@
 #include "im/im_user_constants.h"
 #include "im/richtext/message_text.h"
 #include "im/session/p2p_extension.h"
-#include "im/session/session_box.h"
-#include "im/session/session_form.h"
 #include "im/session/session_manager.h"
 #include "platform/base/string_util.h"
 #include "platform/nim/wrapper/nim_talk.h"
@@ -80,11 +78,11 @@ std::wstring SessionItem::UnreadText(int unread) {
   return unread > kMaxUnreadShown ? L"99+" : std::to_wstring(unread);
 }
 
-void SessionItem::InitMsg(const nim::SessionData& data, const std::string& name, const std::string& avatar) {
-  data_ = data;
+void SessionItem::InitMsg(const SessionRow& row) {
+  data_ = row.data;
   // A peer the extension leaves nameless is still listed, under his account.
-  name_ = name.empty() ? data.id_ : name;
-  avatar_ = avatar;
+  name_ = row.names.name.empty() ? data_.id_ : row.names.name;
+  avatar_ = row.names.avatar;
   SetName(nbase::UTF8ToWide(data_.id_));
   SetUTF8DataID(data_.id_);
   if (auto* label = LabelIn(this, L"label_name")) label->SetUTF8Text(name_);
@@ -94,7 +92,7 @@ void SessionItem::InitMsg(const nim::SessionData& data, const std::string& name,
     const std::wstring path = GetHttpResourcePath(kSessionAvatar, HeadId(), ThumbUrl40(avatar_));
     head_image_->SetImagePath(path.empty() ? GetModuleDir() + nim_comp::kDefaultUserPhoto : path);
   }
-  SetMsgText();
+  if (auto* label = LabelIn(this, L"label_msg")) label->SetText(row.text);
   UpdateUnread();
   if (auto* time = LabelIn(this, L"label_time")) {
     const bool shown = data_.msg_timetag_ > 0 && data_.msg_status_ != nim::kNIMMsgLogStatusDeleted;
@@ -103,20 +101,9 @@ void SessionItem::InitMsg(const nim::SessionData& data, const std::string& name,
   }
 }
 
-void SessionItem::SetMsgText() {
-  auto* label = LabelIn(this, L"label_msg");
-  if (!label || data_.msg_status_ == nim::kNIMMsgLogStatusDeleted) return;
-  std::wstring text;
-  GetP2PTextBody(data_, text);
-  label->SetText(text);
-}
-
 void SessionItem::UpdateUnread() {
   if (auto* box = FindSubControl(L"box_unread")) box->SetVisible(data_.unread_count_ > 0);
   if (auto* label = LabelIn(this, L"label_unread")) label->SetText(UnreadText(data_.unread_count_));
-  // An open conversation's merge row counts the same.
-  auto* open = dynamic_cast<SessionBox*>(SessionManager::GetInstance()->FindSessionBox(data_.id_));
-  if (open && open->form()) open->form()->SetMergeItemUnread(data_.id_, data_.unread_count_);
 }
 
 bool SessionItem::OnDbClicked(ui::EventArgs*) {

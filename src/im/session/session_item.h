@@ -1,4 +1,4 @@
-// session::SessionItem: one row of the lobby's recent sessions: the peer's avatar and name (from
+// session::SessionItem: a row of the lobby's recent sessions, showing one session at a time: the peer's avatar and name (from
 // the last message's P2PExtension), the last text message, its time and the unread badge
 // ("99+" from 100 on). A double click opens the conversation, or for a system account resets
 // the count and says the message cannot be shown here. Its menu deletes the recent session:
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/base/callback.h"
+#include "im/session/session_rows.h"
 #include "platform/nim/wrapper/nim_session.h"
 #include "platform/ui/controls/list_box.h"
 
@@ -26,10 +27,9 @@ class SessionItem : public ui::ListContainerElement {
   static SessionItem* Create(ResetUnread reset_unread);
   ~SessionItem() override;
 
-  // The session shown, with the peer's name (his account when the extension names none) and
-  // avatar URL.
-  void InitMsg(const nim::SessionData& data, const std::string& name, const std::string& avatar);
-  // The badge, and the merge row of the conversation when it is open.
+  // Shows the session, with the peer's name (his account when the extension names none).
+  void InitMsg(const SessionRow& row);
+  // The badge.
   void UpdateUnread();
 
   const nim::SessionData& data() const { return data_; }
@@ -45,7 +45,6 @@ class SessionItem : public ui::ListContainerElement {
   bool OnMenu(ui::EventArgs* args);
   // "del_session_item": the recent session leaves the SDK, then the list removes the row.
   void OnDeleteMenu();
-  void SetMsgText();
   std::string HeadId() const;
   // Listens for the download of this row's picture (again when its id changed).
   void HearOwnPicture();

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "app/log/log.h"
 #include "app/log/log_secrets.h"
 #include "im/session/p2p_extension.h"
+#include "im/session/session_box.h"
+#include "im/session/session_form.h"
 #include "im/session/session_item.h"
 #include "im/session/session_manager.h"
 #include "platform/ui/controls/list_box.h"
@@ -33,13 +36,18 @@ SessionList::SessionList(ui::ListBox* list_box, MessageLookup lookup)
   nim::Session::RegChangeCb(ToWeakCallback([this](int code, const nim::SessionData& data, int total) {
     OnChangeCallback(code, data, total);
   }));
+  if (!list_box_) return;
+  // Hundreds of peers: the box makes the rows in view only.
+  list_box_->SetRowFactory(std::make_unique<SessionRows>(
+      rows_, ToWeakCallback([this](const std::string& id) { ResetUnreadCount(id); }),
+      ToWeakCallback([this](SessionItem* row, ui::EventArgs* args) { return OnItemNotify(row, args); })));
 }
 
 SessionList::~SessionList() = default;
 
 void SessionList::AddSessionItem(const nim::SessionData& data) {
   lookup_(data.msg_id_, ToWeakCallback([this, data](int, const std::string&, const nim::IMMessage& msg) {
-            OnLastMessage(data, msg);
+            OnLastMessage(data, msg, true);
           }));
 }
 
@@ -61,89 +69,120 @@ void SessionList::AddSessionItems(const std::list<nim::SessionData>& sessions) {
 
 void SessionList::PlaceFound(std::vector<Found> found) {
   // Newest first, equal times in the answer's order (sessions without a time come last, and
-  // each goes to the top as it would alone).
+  // each goes to the top as it would alone): each row then joins the list at its end.
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     return a.data.msg_timetag_ > b.data.msg_timetag_;
   });
-  for (const Found& f : found) OnLastMessage(f.data, f.msg);
+  for (const Found& f : found) OnLastMessage(f.data, f.msg, false);
+  UpdateUnreadCount();
 }
 
-void SessionList::OnLastMessage(const nim::SessionData& data, const nim::IMMessage& msg) {
+void SessionList::OnLastMessage(const nim::SessionData& data, const nim::IMMessage& msg, bool tell_total) {
   if (!IsValidP2PMessage(msg)) return;
-  const auto it = rows_.find(data.id_);
-  if (it != rows_.end() && data.command_ != kNIMSessionCommandMsgDeleted &&
-      it->second.msg_timetag_ > data.msg_timetag_) {
-    it->second.unread_count_ = data.unread_count_;
+  const int index = IndexOf(data.id_);
+  SessionRow row;
+  if (index >= 0) row = (*rows_)[static_cast<size_t>(index)];
+  if (index >= 0 && data.command_ != kNIMSessionCommandMsgDeleted && row.data.msg_timetag_ > data.msg_timetag_) {
+    row.data.unread_count_ = data.unread_count_;
   } else {
-    rows_[data.id_] = data;
-    names_[data.id_] = GetP2PPeerNames(msg);
+    row.data = data;
+    row.names = GetP2PPeerNames(msg);
+    // A deleted last message leaves the text shown before.
+    if (data.msg_status_ != nim::kNIMMsgLogStatusDeleted) {
+      row.text.clear();
+      GetP2PTextBody(data, row.text);
+    }
   }
-  PlaceRow(rows_[data.id_]);
-  UpdateUnreadCount();
+  PlaceRow(std::move(row));
+  if (tell_total) UpdateUnreadCount();
   // Read elsewhere, or read here as it came (its conversation in front): nothing is unread.
   // Only now, with the row placed: a reset before would be undone by this change's count.
-  if (data.unread_count_ == 0 || SessionManager::GetInstance()->IsSessionWindowActive(data.id_))
+  if (data.unread_count_ == 0 || SessionManager::GetInstance()->IsSessionWindowActive(data.id_)) {
     ResetUnreadCount(data.id_);
+  }
 }
 
-SessionItem* SessionList::FindRow(const std::string& session_id) const {
-  const auto it = items_.find(session_id);
-  return it == items_.end() ? nullptr : it->second;
+int SessionList::IndexOf(const std::string& session_id) const {
+  const SessionRowList& rows = *rows_;
+  // The newest rows change most: looked for from the top.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].data.id_ == session_id) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 int SessionList::FindInsertIndex(const nim::SessionData& data) const {
+  const SessionRowList& rows = *rows_;
   // A session without a time goes to the top.
-  if (data.msg_timetag_ == 0) return list_box_->GetCount() ? 0 : -1;
-  // The first row with an earlier time; equal times keep their order of arrival. The list box
-  // holds this list's rows only, newest first.
-  size_t low = 0, high = list_box_->GetCount();
+  if (data.msg_timetag_ == 0) return rows.empty() ? -1 : 0;
+  // The first row with an earlier time; equal times keep their order of arrival.
+  size_t low = 0, high = rows.size();
   while (low < high) {
     const size_t mid = low + (high - low) / 2;
-    const auto* row = static_cast<SessionItem*>(list_box_->GetItemAt(mid));
-    if (row->data().msg_timetag_ < data.msg_timetag_) {
+    if (rows[mid].data.msg_timetag_ < data.msg_timetag_) {
       high = mid;
     } else {
       low = mid + 1;
     }
   }
-  return low == list_box_->GetCount() ? -1 : static_cast<int>(low);
+  return low == rows.size() ? -1 : static_cast<int>(low);
 }
 
-void SessionList::PlaceRow(const nim::SessionData& data) {
-  if (!list_box_) return;
-  const P2PPeerNames& names = names_[data.id_];
-  SessionItem* row = FindRow(data.id_);
-  if (row) {
-    const int own = list_box_->GetItemIndex(row);
-    const int at = FindInsertIndex(data);
-    if (at == own || at == own + 1 || (at == -1 && own + 1 == static_cast<int>(list_box_->GetCount()))) {
-      row->InitMsg(data, names.name, names.avatar);
+void SessionList::PlaceRow(SessionRow row) {
+  SessionRowList& rows = *rows_;
+  const int own = IndexOf(row.data.id_);
+  if (own >= 0) {
+    const int at = FindInsertIndex(row.data);
+    const int last = static_cast<int>(rows.size()) - 1;
+    if (at == own || at == own + 1 || (at == -1 && own == last)) {
+      rows[static_cast<size_t>(own)] = std::move(row);
+      RowChanged(static_cast<size_t>(own));
       return;
     }
     // Placed again after it is out, so that a row moving down lands below the rows it passes.
-    items_.erase(data.id_);
-    list_box_->Remove(row);
+    rows.erase(rows.begin() + own);
   }
-  row = SessionItem::Create(ToWeakCallback([this](const std::string& id) { ResetUnreadCount(id); }));
-  // Filled before it joins the list: its texts then lay out nothing but the row itself.
-  row->InitMsg(data, names.name, names.avatar);
-  row->AttachAllEvents(ToWeakCallback([this, row](ui::EventArgs* args) { return OnItemNotify(row, args); }));
-  const int at = FindInsertIndex(data);
-  if (at < 0) {
-    list_box_->Add(row);
-  } else {
-    list_box_->AddAt(row, static_cast<size_t>(at));
+  const int found = FindInsertIndex(row.data);
+  const size_t at = found < 0 ? rows.size() : static_cast<size_t>(found);
+  rows.insert(rows.begin() + static_cast<long>(at), std::move(row));
+  TellOpenConversation(rows[at].data);
+  if (!list_box_) return;
+  if (own < 0) {
+    list_box_->RowInserted(at);
+    return;
   }
-  items_[data.id_] = row;
+  // The made rows follow their sessions: the moved one to its new place, those between shift.
+  std::vector<std::optional<size_t>> moved(rows.size());
+  const auto from = static_cast<size_t>(own);
+  for (size_t i = 0; i < moved.size(); ++i) {
+    if (i == from) {
+      moved[i] = at;
+      continue;
+    }
+    const size_t without = i > from ? i - 1 : i;
+    moved[i] = without >= at ? without + 1 : without;
+  }
+  list_box_->RowsMoved(moved);
+}
+
+void SessionList::RowChanged(size_t index) {
+  TellOpenConversation((*rows_)[index].data);
+  if (list_box_) list_box_->RowChanged(index);
+}
+
+void SessionList::TellOpenConversation(const nim::SessionData& data) {
+  // An open conversation's merge row counts the same as the session's row.
+  auto* open = dynamic_cast<SessionBox*>(SessionManager::GetInstance()->FindSessionBox(data.id_));
+  if (open && open->form()) open->form()->SetMergeItemUnread(data.id_, data.unread_count_);
 }
 
 bool SessionList::OnItemNotify(SessionItem* row, ui::EventArgs* args) {
   if (!args || args->Type != ui::kEventNotify || args->wParam != 0) return true;
-  const std::string id = row->data().id_;
-  rows_.erase(id);
-  names_.erase(id);
-  items_.erase(id);
-  list_box_->Remove(row);
+  const int index = IndexOf(row->data().id_);
+  if (index < 0) return false;
+  rows_->erase(rows_->begin() + index);
+  // The made row showing it is used for another row by the next pass, or goes.
+  if (list_box_) list_box_->RowRemoved(static_cast<size_t>(index));
   UpdateUnreadCount();
   return false;
 }
@@ -168,23 +207,22 @@ void SessionList::OnChangeCallback(int res_code, const nim::SessionData& data, i
 
 void SessionList::ResetUnreadCount(const std::string& session_id) {
   if (session_id.empty()) {
-    if (rows_.empty()) return;
-    for (auto& [id, row] : rows_) {
-      row.unread_count_ = 0;
-      if (SessionItem* item = FindRow(id)) {
-        item->InitMsg(row, names_[id].name, names_[id].avatar);
-      }
+    if (rows_->empty()) return;
+    for (SessionRow& row : *rows_) {
+      row.data.unread_count_ = 0;
+      TellOpenConversation(row.data);
     }
+    if (list_box_) list_box_->RowsChanged();
     UpdateUnreadCount();
     return;
   }
-  const auto it = rows_.find(session_id);
-  if (it == rows_.end()) return;
-  nim::SessionData& row = it->second;
-  if (row.unread_count_ > 0) {
-    row.unread_count_ = 0;
-    SessionItem::ResetUnreadInSdk(row, static_cast<nim::NIMSessionType>(row.type_));
-    if (SessionItem* item = FindRow(session_id)) item->InitMsg(row, names_[session_id].name, names_[session_id].avatar);
+  const int index = IndexOf(session_id);
+  if (index < 0) return;
+  nim::SessionData& data = (*rows_)[static_cast<size_t>(index)].data;
+  if (data.unread_count_ > 0) {
+    data.unread_count_ = 0;
+    SessionItem::ResetUnreadInSdk(data, static_cast<nim::NIMSessionType>(data.type_));
+    RowChanged(static_cast<size_t>(index));
   }
   UpdateUnreadCount();
 }
@@ -206,13 +244,13 @@ void SessionList::UpdateUnreadCount() {
 }
 
 int SessionList::GetUnreadCount(const std::string& session_id) const {
-  const auto it = rows_.find(session_id);
-  return it == rows_.end() ? -1 : it->second.unread_count_;
+  const int index = IndexOf(session_id);
+  return index < 0 ? -1 : (*rows_)[static_cast<size_t>(index)].data.unread_count_;
 }
 
 int SessionList::total_unread() const {
   int total = 0;
-  for (const auto& [id, row] : rows_) total += row.unread_count_;
+  for (const SessionRow& row : *rows_) total += row.data.unread_count_;
   return total;
 }
 

@@ -1,19 +1,20 @@
-// session::SessionList: the recent private sessions of the lobby's list box: a row each
-// (session::SessionItem), newest last message first, with the unread count of each session and
-// their total, which reaches the registered observers (the lobby's badge). It follows the SDK's session
-// changes; a session whose last message lacks a valid P2PExtension is not listed. UI thread
-// only.
+// session::SessionList: the recent private sessions of the lobby's list box, newest last message
+// first, with the unread count of each session and their total, which reaches the registered
+// observers (the lobby's badge). The box makes rows (session::SessionItem) for the sessions in
+// view only, through session::SessionRows. It follows the SDK's session changes; a session
+// whose last message lacks a valid P2PExtension is not listed. UI thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "im/session/p2p_extension.h"
+#include "im/session/session_rows.h"
 #include "platform/base/callback.h"
 #include "platform/nim/wrapper/nim_msglog.h"
 #include "platform/nim/wrapper/nim_session.h"
@@ -34,7 +35,8 @@ class SessionList : public nbase::SupportWeakCallback {
   using MessageLookup = std::function<void(const std::string& client_msg_id,
                                            const nim::MsgLog::QuerySingleMsgCallback& answer)>;
 
-  // Registers for the SDK's session changes (replacing an earlier list's registration).
+  // Registers for the SDK's session changes (replacing an earlier list's registration) and gives
+  // the box (when there is one) the rows of this list.
   explicit SessionList(ui::ListBox* list_box, MessageLookup lookup = {});
   ~SessionList() override;
   SessionList(const SessionList&) = delete;
@@ -49,7 +51,7 @@ class SessionList : public nbase::SupportWeakCallback {
   void AddSessionItem(const nim::SessionData& data);
   // The same for the sessions of one answer (the login's recent sessions): their rows are
   // placed together once every last message is found, newest first, so that each joins the list
-  // at its end (a row put between others restacks every row below it).
+  // at its end, and the total is told once.
   void AddSessionItems(const std::list<nim::SessionData>& sessions);
   // The SDK's session change notice.
   void OnChangeCallback(int res_code, const nim::SessionData& data, int total_unread);
@@ -66,31 +68,37 @@ class SessionList : public nbase::SupportWeakCallback {
   // The session's unread count, -1 when it is not listed.
   int GetUnreadCount(const std::string& session_id) const;
   int total_unread() const;
-  size_t size() const { return rows_.size(); }
+  size_t size() const { return rows_->size(); }
+  // The listed sessions, top first.
+  const SessionRowList& rows() const { return *rows_; }
+  // The session's place in the list, -1 when it is not listed.
+  int IndexOf(const std::string& session_id) const;
 
  private:
-  void OnLastMessage(const nim::SessionData& data, const nim::IMMessage& msg);
+  // `tell_total`: the observers hear the new total (an answer's rows tell it once, at the end).
+  void OnLastMessage(const nim::SessionData& data, const nim::IMMessage& msg, bool tell_total);
   struct Found {
     nim::SessionData data;
     nim::IMMessage msg;
   };
   void PlaceFound(std::vector<Found> found);
-  // The session's row in the list box, or null.
-  SessionItem* FindRow(const std::string& session_id) const;
   // Where a row of this data goes among the rows: before the first with an earlier time (the
   // top for a time of 0); -1 for the end. The rows are kept newest first, so it is a binary
   // search.
   int FindInsertIndex(const nim::SessionData& data) const;
-  // Shows the session's row with the data, made or moved where its time puts it.
-  void PlaceRow(const nim::SessionData& data);
+  // Shows the session's row with the data, in place or moved where its time puts it.
+  void PlaceRow(SessionRow row);
+  // The listed session at `index` changed (its unread count among what it shows).
+  void RowChanged(size_t index);
+  // The merge row of the session's open conversation, if any, takes its unread count.
+  static void TellOpenConversation(const nim::SessionData& data);
   // A row's events: its notify with code 0 (deleted) removes it and tells the new total.
   bool OnItemNotify(SessionItem* row, ui::EventArgs* args);
 
   ui::ListBox* const list_box_;  // owned by its window
   MessageLookup lookup_;
-  std::map<std::string, nim::SessionData> rows_;  // unread_count_ is the row's count
-  std::map<std::string, P2PPeerNames> names_;      // the peer's name and avatar of each row
-  std::unordered_map<std::string, SessionItem*> items_;  // each row in the list box, by session
+  // The listed sessions, top first; shared with the box's rows, which read it.
+  std::shared_ptr<SessionRowList> rows_ = std::make_shared<SessionRowList>();
   std::map<uint64_t, UnreadCountChange> callbacks_;
   uint64_t next_key_ = 1;
 };
