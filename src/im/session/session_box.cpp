@@ -113,7 +113,7 @@ bool SessionBox::OnClicked(ui::EventArgs* args) {
   if (name == names::kBtnSend) {
     DoBtnSend();
   } else if (name == names::kBtnLoadMore) {
-    if (ui::Control* cell = msg_list_ ? msg_list_->FindSubControl(names::kCellLoadMore) : nullptr) cell->SetVisible(false);
+    if (load_more_cell_) load_more_cell_->SetVisible(false);
     InvokeShowMsgs(false);
   }
   return true;

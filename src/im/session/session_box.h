@@ -6,6 +6,7 @@
 // session::ISessionBox. UI thread only; every closure it hands out is bound weakly to it.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
@@ -102,6 +103,7 @@ class SessionBox : public ui::VBox, public ISessionBox {
   int RemoveMsgItem(const std::string& client_msg_id);
   nim_comp::MsgBubbleItem* FindBubble(const std::string& client_msg_id) const;
   void AddSendingMsg(const nim::IMMessage& msg);
+  // Removes the typing notice's cell, when one is shown.
   void RemoveWritingCell();
   void RefreshBubbleHeads(const std::string& account);
 
@@ -120,8 +122,11 @@ class SessionBox : public ui::VBox, public ISessionBox {
   // Receipts (session_box_receipts.cpp).
   bool IsShownInFront() const;
   void SendReceiptIfNeeded(bool test_visibility);
-  void ShowReadMark();
-  std::vector<MarkCandidate> MarkCandidates() const;
+  // The read mark among the `oldest` bubbles (all by default): a page of history only needs its own
+  // looked at while no newer bubble has the mark.
+  void ShowReadMark(size_t oldest = SIZE_MAX);
+  // The oldest `oldest` bubbles' marks, newest first.
+  std::vector<MarkCandidate> MarkCandidates(size_t oldest = SIZE_MAX) const;
   void SetReadMark(const std::string& id);
 
   SessionPeerInfo peer_;
@@ -146,6 +151,10 @@ class SessionBox : public ui::VBox, public ISessionBox {
   SessionBoxState state_;
   std::map<std::string, nim_comp::MsgBubbleItem*> bubble_map_;
   std::list<nim_comp::MsgBubbleItem*> bubble_list_;
+  // The cells at either end of the messages, when shown (owned by the list): held rather than
+  // looked up by name, which walked every control of every bubble.
+  ui::Control* load_more_cell_ = nullptr;
+  ui::Control* writing_cell_ = nullptr;  // the peer's typing notice; nothing shows one yet
   std::string read_mark_id_;
   bool read_mark_found_ = false;
   bool initialised_ = false;

@@ -57,7 +57,7 @@ nim_comp::MsgBubbleItem* SessionBox::ShowMsg(const nim::IMMessage& msg, bool fir
   nim_comp::MsgBubbleItem* bubble = made.release();
   if (first) {
     // Below the load-more cell when it stands at the top.
-    const bool cell_on_top = msg_list_->GetCount() > 0 && msg_list_->GetItemAt(0)->GetName() == names::kCellLoadMore;
+    const bool cell_on_top = load_more_cell_ && msg_list_->GetCount() > 0 && msg_list_->GetItemAt(0) == load_more_cell_;
     msg_list_->AddAt(bubble, cell_on_top ? 1 : 0);
   } else {
     msg_list_->Add(bubble);
@@ -98,8 +98,9 @@ int SessionBox::RemoveMsgItem(const std::string& client_msg_id) {
 }
 
 void SessionBox::RemoveWritingCell() {
-  if (!msg_list_) return;
-  if (ui::Control* cell = msg_list_->FindSubControl(names::kCellWriting)) msg_list_->Remove(cell);
+  if (!msg_list_ || !writing_cell_) return;
+  msg_list_->Remove(writing_cell_);
+  writing_cell_ = nullptr;
 }
 
 void SessionBox::AddSendingMsg(const nim::IMMessage& msg) {

@@ -32,9 +32,10 @@ void SessionBox::ShowMsgs(const std::vector<nim::IMMessage>& msgs, int code) {
   const PageOutcome outcome = state_.OnPage(msgs, code);
   if (!msg_list_) return;
   const int from_bottom = msg_list_->GetScrollRange().cy - msg_list_->GetScrollPos().cy;
+  size_t shown = 0;
   if (!outcome.failed) {
     const std::vector<bool> labels = PageTimeLabels(msgs);
-    for (std::size_t i = 0; i < msgs.size(); ++i) ShowMsg(msgs[i], true, labels[i]);
+    for (std::size_t i = 0; i < msgs.size(); ++i) shown += ShowMsg(msgs[i], true, labels[i]) ? 1 : 0;
   }
   if (!outcome.one_more || outcome.failed) ShowLoadMoreCell(outcome.cell);
   if (outcome.first) {
@@ -44,14 +45,16 @@ void SessionBox::ShowMsgs(const std::vector<nim::IMMessage>& msgs, int code) {
     if (ui::Window* window = GetWindow()) window->ArrangeNow();
     msg_list_->SetScrollPosY(msg_list_->GetScrollRange().cy - from_bottom - names::kLoadMoreScrollPx);
   }
-  if (type_ == nim::kNIMSessionTypeP2P && !read_mark_found_) ShowReadMark();
+  // No newer bubble has the mark: it can only be among this page's.
+  if (type_ == nim::kNIMSessionTypeP2P && !read_mark_found_) ShowReadMark(outcome.first ? SIZE_MAX : shown);
   if (outcome.query_one_more) QueryOneMoreMsg();
 }
 
 void SessionBox::ShowLoadMoreCell(LoadMoreState state) {
   if (!msg_list_) return;
-  if (ui::Control* old = msg_list_->FindSubControl(names::kCellLoadMore)) msg_list_->Remove(old);
+  if (load_more_cell_) msg_list_->Remove(load_more_cell_);
   auto* cell = new ui::ListContainerElement;
+  load_more_cell_ = cell;
   ui::GlobalManager::FillBox(cell, names::kMoreMsgSkin);
   msg_list_->AddAt(cell, 0);
   cell->SetName(names::kCellLoadMore);

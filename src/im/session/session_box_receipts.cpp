@@ -1,5 +1,8 @@
 // SessionBox: read receipts both ways, and the one read mark on the newest own message the
 // peer has read.
+#include <algorithm>
+#include <iterator>
+
 #include "app/log/log.h"
 #include "im/session/bubbles/msg_bubble_item.h"
 #include "im/session/session_box.h"
@@ -22,7 +25,7 @@ void SessionBox::SendReceiptIfNeeded(bool test_visibility) {
   if (test_visibility && !(IsShownInFront() && msg_list_ && msg_list_->IsAtEnd())) return;
   for (auto it = bubble_list_.rbegin(); it != bubble_list_.rend(); ++it) {
     if ((*it)->IsOnRight()) continue;
-    const nim::IMMessage msg = (*it)->GetBoundMessage();
+    const nim::IMMessage& msg = (*it)->GetBoundMessage();
     if (nim::MsgLog::QueryReceiptSent(msg)) return;
     nim::MsgLog::SendReceiptAsync(msg.ToJsonString(), [](const nim::MessageStatusChangedResult& result) {
       for (const nim::MessageStatusChanged& change : result.results_)
@@ -32,11 +35,14 @@ void SessionBox::SendReceiptIfNeeded(bool test_visibility) {
   }
 }
 
-std::vector<MarkCandidate> SessionBox::MarkCandidates() const {
+std::vector<MarkCandidate> SessionBox::MarkCandidates(size_t oldest) const {
+  const size_t count = std::min(oldest, bubble_list_.size());
   std::vector<MarkCandidate> candidates;
-  candidates.reserve(bubble_list_.size());
-  for (auto it = bubble_list_.rbegin(); it != bubble_list_.rend(); ++it) {
-    const nim::IMMessage msg = (*it)->GetBoundMessage();
+  candidates.reserve(count);
+  auto from = bubble_list_.begin();
+  std::advance(from, count);
+  for (auto it = std::make_reverse_iterator(from); it != bubble_list_.rend(); ++it) {
+    const nim::IMMessage& msg = (*it)->GetBoundMessage();
     const bool right = (*it)->IsOnRight();
     candidates.push_back({msg.client_msg_id_, right, static_cast<int>(msg.status_),
                           right && nim::MsgLog::QueryMessageBeReaded(msg)});
@@ -53,8 +59,8 @@ void SessionBox::SetReadMark(const std::string& id) {
   if (nim_comp::MsgBubbleItem* bubble = FindBubble(id)) bubble->ShowStatus(nim::kNIMMsgLogStatusReceipt);
 }
 
-void SessionBox::ShowReadMark() {
-  const std::string id = FindReadMark(MarkCandidates());
+void SessionBox::ShowReadMark(size_t oldest) {
+  const std::string id = FindReadMark(MarkCandidates(oldest));
   if (id.empty()) return;
   SetReadMark(id);
   read_mark_found_ = true;

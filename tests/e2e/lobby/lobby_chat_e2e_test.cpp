@@ -41,12 +41,12 @@ class LobbyChatE2eTest : public LobbyE2eTest {
     LobbyE2eTest::TearDown();
   }
 
-  // The bubbles of the conversation on show: each has an avatar button.
-  ::testing::AssertionResult Bubbles(size_t count) {
+  // The bubbles of the conversation with `session`: each has an avatar button (in the list's
+  // view or parked out of it, hidden, until it is scrolled to).
+  ::testing::AssertionResult Bubbles(size_t count, const std::string& session) {
     size_t last = 0;
     if (talvo_test::WaitUntil([&] {
-          last = 0;
-          for (const auto& c : driver().Controls({kForm, "msg_header_button"})) last += c.visible ? 1 : 0;
+          last = driver().Controls({kForm, "msg_header_button", -1, session}).size();
           return last == count;
         }, TalvoDriver::kDefaultWait)) {
       return ::testing::AssertionSuccess();
@@ -203,21 +203,22 @@ TEST_F(LobbyChatE2eTest, FortyFiveMessagesComeBackTwentyTwentyAndFiveThenAllShow
   ASSERT_FALSE(me.empty());
   // A peer of this test's own: the service keeps what other tests exchanged.
   ImPeer peer;
-  ASSERT_FALSE(peer.LogIn("13800000008").empty()) << peer.Transcript();
+  const std::string account = peer.LogIn("13800000008");
+  ASSERT_FALSE(account.empty()) << peer.Transcript();
   peer.Send("burst " + me + " 45");
   ASSERT_FALSE(peer.WaitFor("burst").isNull());
   ASSERT_TRUE(driver().WaitForWindow(kForm));
-  ASSERT_TRUE(Bubbles(45)) << "each live message shown as it came";
+  ASSERT_TRUE(Bubbles(45, account)) << "each live message shown as it came";
   // Closed and opened again from the row: the history, a page at a time.
   ASSERT_TRUE(driver().CloseWindow(kForm));
   ASSERT_TRUE(driver().WaitForWindowGone(kForm));
   ASSERT_TRUE(OpenFromSessionRow("晚安姐姐"));
   ASSERT_TRUE(driver().WaitForWindow(kForm));
-  ASSERT_TRUE(Bubbles(20));
+  ASSERT_TRUE(Bubbles(20, account));
   ASSERT_TRUE(LoadMore());
-  ASSERT_TRUE(Bubbles(40));
+  ASSERT_TRUE(Bubbles(40, account));
   ASSERT_TRUE(LoadMore());
-  ASSERT_TRUE(Bubbles(45));
+  ASSERT_TRUE(Bubbles(45, account));
   ASSERT_TRUE(driver().WaitForText({kForm, "CELL_BTN_LOAD_MORE_MSG"}, "已显示全部消息"));
   EXPECT_TRUE(driver().WaitForEnabled({kForm, "CELL_BTN_LOAD_MORE_MSG"}, false));
 }

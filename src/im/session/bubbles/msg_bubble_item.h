@@ -52,7 +52,7 @@ class MsgBubbleItem : public ui::ListContainerElement {
   // Raises kBubbleActionDelete.
   virtual void RequestDelete();
 
-  nim::IMMessage GetBoundMessage() const { return msg_; }
+  const nim::IMMessage& GetBoundMessage() const { return msg_; }
   bool IsOnRight() const { return on_right_; }
   // The long form of the message time above the bubble, or no label.
   void ShowTimeLabel(bool show);
