@@ -15,11 +15,13 @@
 //     page and at the oldest.
 //   - Sessions: a service started with --bench-sessions 500 (peers who each wrote once to the
 //     demo user), the demo user's login, and the time from the recent sessions' answer (the
-//     program's log line on its standard output, in ms) until every peer's row is made in the
-//     lobby's list (the probe counts their name labels), with the UI thread's longest gap
-//     meanwhile; the list is hidden then (the lobby shows its rooms), so the time from showing
-//     it to every row laid out comes apart (polled through the driver). Baseline in the same
-//     run: 50 peers.
+//     program's log line on its standard output, in ms) until the lobby's list has its rows
+//     made (the probe counts their name labels: the list makes the rows of its view only, all
+//     of them once every session is listed; the count is read once it has stood still for a
+//     second), with the UI thread's longest gap meanwhile; the list is hidden then (the lobby
+//     shows its rooms), so the time from showing it to the rows in its view laid out comes
+//     apart (polled through the driver). Then the oldest peer's row is brought into view, to
+//     see that every peer is listed. Baseline in the same run: 50 peers.
 // Prints the figures; asserts nothing beyond the runs completing.
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -47,6 +49,8 @@ constexpr char kForm[] = "SessionForm";
 constexpr char kPeerName[] = "阿澈";
 constexpr int kHistory = 10000;
 constexpr int kPage = 20;
+// A recent session's row in the lobby's list.
+constexpr int kSessionRowPx = 60;
 
 double Ms(Clock::time_point at) { return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count(); }
 
@@ -67,6 +71,29 @@ long StatusKb(pid_t pid, const std::string& field) {
     if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
   }
   return -1;
+}
+
+// The wall-clock time of the program's first (or last) log line holding `text` in its output
+// (the log is echoed on its standard output), in ms since 1970 (local time as the log writes
+// it); 0 for none.
+double LoggedAt(const std::string& output, const std::string& text, bool last) {
+  std::istringstream out(output);
+  double at = 0;
+  for (std::string line; std::getline(out, line);) {
+    if (line.find(text) == std::string::npos) continue;
+    std::tm tm{};
+    int ms = 0;
+    if (std::sscanf(line.c_str(), "[%d-%d-%d %d:%d:%d %d]", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                    &tm.tm_min, &tm.tm_sec, &ms) != 7) {
+      continue;
+    }
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_isdst = -1;
+    at = static_cast<double>(std::mktime(&tm)) * 1000 + ms;
+    if (!last) return at;
+  }
+  return at;
 }
 
 Json::Value Probe(TalvoDriver& driver, const char* what, const std::string& watch = "") {
@@ -139,10 +166,15 @@ TEST_F(ChatHistoryBench, PagingToTheOldest) {
   ASSERT_TRUE(driver().WaitForEnabled({kForm, "CELL_BTN_LOAD_MORE_MSG"}, true, std::chrono::seconds(60)));
   const long hwm_first = StatusKb(pid, "VmHWM");
 
+  // A page from the click (the driver's walk to find the button, which grows with the bubbles,
+  // included) and from the program's log line of its query (the click handled) to the task
+  // that made the new load-more cell.
   struct Page {
     int bubbles_before;
     double ms;
+    double from_query_ms;
   };
+  const double wall_minus_steady = WallMs() - Ms(Clock::now());
   std::vector<Page> pages;
   // The bench's own requests, [sent, answered], to tell their walks from the program's work.
   std::vector<std::pair<double, double>> own;
@@ -170,7 +202,8 @@ TEST_F(ChatHistoryBench, PagingToTheOldest) {
       const auto list = driver().Control({kForm, "msg_list"});
       const auto button = driver().Control({kForm, "CELL_BTN_LOAD_MORE_MSG"});
       if (!list || !button) break;
-      if (button->rect.y >= list->rect.y) {
+      // A row out of the list's view is parked (hidden) at the list's top: only a shown button is there.
+      if (button->visible && button->rect.y >= list->rect.y) {
         clicked = Clock::now();
         answer = driver().Call(click);
         break;
@@ -209,7 +242,15 @@ TEST_F(ChatHistoryBench, PagingToTheOldest) {
                                    << answer->toStyledString() << "; "
                                    << record.toStyledString();
     watched = record["watched"].asInt64();
-    pages.push_back({bubbles, record["watched_at"].asDouble() - Ms(clicked)});
+    const double queried = LoggedAt(talvo_.launcher().Output(), "query begin:", true);
+    pages.push_back({bubbles, record["watched_at"].asDouble() - Ms(clicked),
+                     record["watched_at"].asDouble() + wall_minus_steady - queried});
+    // As it goes: a run that does not reach the oldest still tells how the pages grew.
+    if (pages.size() % 50 == 1) {
+      std::printf("  page after %5d bubbles: %7.2f ms from the click, %7.2f ms from the query\n", bubbles,
+                  pages.back().ms, pages.back().from_query_ms);
+    }
+    std::fflush(stdout);
     bubbles += kPage;
   }
   const double total_s = std::chrono::duration<double>(Clock::now() - start).count();
@@ -225,24 +266,26 @@ TEST_F(ChatHistoryBench, PagingToTheOldest) {
     (ours ? longest_own : longest) = std::max(ours ? longest_own : longest, length);
     (ours ? over_own : over) += length > 16 ? 1 : 0;
   }
-  std::vector<double> near_100, at_end;
+  std::vector<double> near_100, at_end, near_100_query, at_end_query;
   for (const Page& p : pages) {
-    if (p.bubbles_before >= 60 && p.bubbles_before <= 140) near_100.push_back(p.ms);
-    if (p.bubbles_before >= kHistory - 100) at_end.push_back(p.ms);
+    if (p.bubbles_before >= 60 && p.bubbles_before <= 140) near_100.push_back(p.ms), near_100_query.push_back(p.from_query_ms);
+    if (p.bubbles_before >= kHistory - 100) at_end.push_back(p.ms), at_end_query.push_back(p.from_query_ms);
   }
   std::printf("pages %zu in %.1f s, all shown: %s; probe ticks %lld\n", pages.size(), total_s, all_shown ? "yes" : "NO",
               record["ticks"].asInt64());
   std::printf("%-52s %8.2f ms (%zu pages)\n", "page at about 100 bubbles, median", Median(near_100), near_100.size());
   std::printf("%-52s %8.2f ms (%zu pages), ratio %.2f\n", "page at about 10,000 bubbles, median", Median(at_end),
               at_end.size(), Median(near_100) > 0 ? Median(at_end) / Median(near_100) : 0);
+  std::printf("%-52s %8.2f ms (%zu pages)\n", "from the query, page at about 100 bubbles, median", Median(near_100_query),
+              near_100_query.size());
+  std::printf("%-52s %8.2f ms (%zu pages), ratio %.2f\n", "from the query, page at about 10,000 bubbles, median",
+              Median(at_end_query), at_end_query.size(),
+              Median(near_100_query) > 0 ? Median(at_end_query) / Median(near_100_query) : 0);
   std::printf("%-52s %8.2f ms, over 16 ms: %ld\n", "longest UI gap, the program's own work", longest, over);
   std::printf("%-52s %8.2f ms, over 16 ms: %ld\n", "longest UI gap during the bench's own requests", longest_own,
               over_own);
   std::printf("VmHWM (MiB): lobby %.1f, first page %.1f, oldest %.1f; above the first page %.1f\n", hwm_lobby / 1024.0,
               hwm_first / 1024.0, hwm_oldest / 1024.0, (hwm_oldest - hwm_first) / 1024.0);
-  for (size_t i = 0; i < pages.size(); i += pages.size() / 10 + 1) {
-    std::printf("  page after %5d bubbles: %7.2f ms\n", pages[i].bubbles_before, pages[i].ms);
-  }
   EXPECT_TRUE(all_shown);
 }
 
@@ -253,25 +296,9 @@ class ChatSessionsBench : public ChatBench {
  protected:
   static void SetUpTestSuite() { StartService({"--bench-sessions", std::to_string(N)}); }
 
-  // The wall-clock time of the program's log line of the recent sessions' answer (echoed on its
-  // standard output), in ms since 1970 (local time as the log writes it); 0 until it is written.
-  double AnswerLogged() {
-    std::istringstream out(this->talvo_.launcher().Output());
-    for (std::string line; std::getline(out, line);) {
-      if (line.find("local session list: count :") == std::string::npos) continue;
-      std::tm tm{};
-      int ms = 0;
-      if (std::sscanf(line.c_str(), "[%d-%d-%d %d:%d:%d %d]", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
-                      &tm.tm_min, &tm.tm_sec, &ms) != 7) {
-        continue;
-      }
-      tm.tm_year -= 1900;
-      tm.tm_mon -= 1;
-      tm.tm_isdst = -1;
-      return static_cast<double>(std::mktime(&tm)) * 1000 + ms;
-    }
-    return 0;
-  }
+  // The wall-clock time of the program's log line of the recent sessions' answer, in ms since 1970;
+  // 0 until it is written.
+  double AnswerLogged() { return LoggedAt(this->talvo_.launcher().Output(), "local session list: count :", false); }
 
   double AnswerToRows() {
     this->StartAtLoginWindow();
@@ -282,12 +309,26 @@ class ChatSessionsBench : public ChatBench {
     // The wall clock the log writes against the steady clock the probe reads.
     const double wall_minus_steady = WallMs() - Ms(Clock::now());
     EXPECT_TRUE(this->PasswordLogin(ServiceFixture::kDemoMobile));
+    // The rows are made once the list holds the answer's sessions: done when their count stands
+    // still. Every peer is listed once the lobby's unread total (one message each) reads N,
+    // which the login's sync may bring after the answer (polled).
     Json::Value record;
+    int counted = -1;
+    Clock::time_point counted_since = Clock::now();
+    double listed_at = 0;
+    const std::string total = std::to_string(N);
     const bool made = talvo_test::WaitUntil([&] {
       record = Probe(this->driver(), "read");
-      return record["watched"].asInt() >= N;
+      const int now = record["watched"].asInt();
+      if (now != counted) counted = now, counted_since = Clock::now();
+      if (listed_at == 0) {
+        for (const auto& label : this->driver().Controls({login_e2e::kLobby, "label_unread"})) {
+          if (label.text == total) listed_at = WallMs();
+        }
+      }
+      return listed_at > 0 && counted > 0 && Clock::now() - counted_since > std::chrono::seconds(1);
     }, std::chrono::seconds(120));
-    EXPECT_TRUE(made) << record["watched"].asInt() << " rows made, not " << N;
+    EXPECT_TRUE(made) << record["watched"].asInt() << " rows made; every peer listed: " << (listed_at > 0);
     const double made_at = record["watched_at"].asDouble() + wall_minus_steady;
     double answered = 0;
     EXPECT_TRUE(talvo_test::WaitUntil([&] { return (answered = AnswerLogged()) > 0; }, std::chrono::seconds(20)));
@@ -303,22 +344,34 @@ class ChatSessionsBench : public ChatBench {
     const double clicked = WallMs();
     EXPECT_TRUE(this->Click("im_option"));
     EXPECT_TRUE(this->Click("btn_session_list"));
+    // The view full of laid-out rows (or every row, for a list shorter than its view).
     double laid_out_at = 0;
     size_t placed = 0;
     const bool all = talvo_test::WaitUntil([&] {
+      const auto list = this->driver().Control({login_e2e::kLobby, "session_list"});
       const auto names = this->driver().Controls({login_e2e::kLobby, "label_name", -1, "session_list"});
-      placed = 0;
-      for (const auto& n : names) placed += n.rect.height > 0 ? 1 : 0;
       laid_out_at = WallMs();
-      return placed >= static_cast<size_t>(N);
+      if (!list || !list->visible || list->rect.height <= 0) return false;
+      placed = 0;
+      int lowest = list->rect.y;
+      for (const auto& n : names) {
+        if (!n.visible || n.rect.height <= 0 || n.rect.y < list->rect.y || n.rect.y >= list->rect.y + list->rect.height)
+          continue;
+        ++placed;
+        lowest = std::max(lowest, n.rect.y + n.rect.height);
+      }
+      return placed >= static_cast<size_t>(N) || lowest >= list->rect.y + list->rect.height - kSessionRowPx;
     }, std::chrono::seconds(60));
-    EXPECT_TRUE(all) << placed << " rows laid out, not " << N;
+    EXPECT_TRUE(all) << placed << " rows laid out in view";
     const std::string peers = std::to_string(N) + " peers";
-    std::printf("%-52s %8.1f ms (longest UI gap meanwhile %.1f ms, from the login on %.1f ms)\n",
-                ("answer to every row made, " + peers).c_str(), made_at - answered, longest,
+    std::printf("%-52s %8.1f ms (%d rows made; longest UI gap meanwhile %.1f ms, from the login on %.1f ms)\n",
+                ("answer to the rows made, " + peers).c_str(), made_at - answered, counted, longest,
                 stopped["longest"].asDouble());
-    std::printf("%-52s %8.1f ms (%zu rows)\n", ("list shown to every row laid out, " + peers).c_str(),
+    std::printf("%-52s %8.1f ms (polled)\n", ("answer to every peer listed, " + peers).c_str(), listed_at - answered);
+    std::printf("%-52s %8.1f ms (%zu rows in view)\n", ("list shown to its view laid out, " + peers).c_str(),
                 laid_out_at - clicked, placed);
+    // Every peer is listed: the oldest one's row is reached by scrolling.
+    EXPECT_TRUE(this->driver().RevealRow({login_e2e::kLobby, "label_name", -1, "session_list"}, "会话1").has_value());
     return made_at - answered;
   }
 
