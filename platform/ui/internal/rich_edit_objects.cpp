@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "platform/ui/internal/image_cache.h"
 #include "platform/ui/internal/qt_bridge.h"
 
 namespace ui::internal {
@@ -49,6 +51,11 @@ class ObjectHandler : public QObject, public QTextObjectInterface {
 
  public:
   explicit ObjectHandler(QObject* parent) : QObject(parent) {}
+  ~ObjectHandler() override {
+    for (auto& picture : pictures_) ImageCache::Instance().Release(picture);
+  }
+  ObjectHandler(const ObjectHandler&) = delete;
+  ObjectHandler& operator=(const ObjectHandler&) = delete;
 
   // The layout finds the interface by qobject_cast; without moc the cast is answered here.
   void* qt_metacast(const char* name) override {
@@ -144,14 +151,17 @@ class ObjectHandler : public QObject, public QTextObjectInterface {
   }
 
   const QImage& Picture(const std::wstring& path) {
+    static const QImage kNone;
+    if (path.empty()) return kNone;
     const QString key = ToQString(path);
     auto it = pictures_.find(key);
-    if (it == pictures_.end()) it = pictures_.insert(key, key.isEmpty() ? QImage() : QImage(key));
-    return *it;
+    if (it == pictures_.end()) it = pictures_.insert(key, ImageCache::Instance().Acquire(path));
+    return *it ? (*it)->image : kNone;
   }
 
-  // The pictures drawn in this document, read once each.
-  QHash<QString, QImage> pictures_;
+  // The pictures drawn in this document, held from the process's cache: the same face in a
+  // thousand messages is decoded and kept once.
+  QHash<QString, std::shared_ptr<const ImageData>> pictures_;
 };
 
 std::optional<QByteArray> TextBytes(const QMimeData* mime) {

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "platform/ui/internal/image_cache.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/testing/ui_test_input.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
@@ -143,6 +144,31 @@ TEST_F(RichEngineTest, ObjectsReadBackAsSetAndCountOneCharacter) {
   edit_->SetMultiLine(false);
   edit_->SetReadOnly(true);
   EXPECT_EQ(edit_->GetObjectAt(8)->id, L"id-1");
+}
+
+// An object's picture comes from the process's image cache: shown in many edits it is decoded
+// and kept once, held while an edit shows it and let go with the edits.
+TEST_F(RichEngineTest, AnObjectsPictureIsDecodedOnceForAllEditsAndHeldWhileShown) {
+  auto& cache = ui::internal::ImageCache::Instance();
+  const std::wstring picture = Object(1, L"[smile]", L"id-1").picture;
+  cache.Clear();
+  ASSERT_TRUE(edit_->InsertObject(Object(1, L"[smile]", L"id-1")));
+  window_->ArrangeNow();
+  ASSERT_TRUE(cache.Contains(picture));
+  const size_t once = cache.CachedBytes();
+  EXPECT_GT(once, 0u);
+  EXPECT_EQ(cache.UnheldBytes(), 0u) << "held by the edit showing it";
+  for (int i = 0; i < 3; ++i) {
+    auto* other = new ui::RichEdit;
+    window_->GetRoot()->Add(other);
+    other->SetMultiLine(true);
+    ASSERT_TRUE(other->InsertObject(Object(1, L"[smile]", L"id-" + std::to_wstring(i))));
+  }
+  window_->ArrangeNow();
+  EXPECT_EQ(cache.CachedBytes(), once) << "one decoded picture for every edit";
+  window_->DestroyWindow();
+  EXPECT_EQ(cache.UnheldBytes(), cache.CachedBytes()) << "no edit holds it any more";
+  EXPECT_TRUE(cache.Contains(picture));
 }
 
 TEST_F(RichEngineTest, ReplaceSelMakesOneBreakOfEachFormAndKeepsTheLimit) {
