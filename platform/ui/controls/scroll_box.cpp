@@ -134,6 +134,7 @@ bool ScrollableBox::RemoveAt(size_t index) {
 }
 
 void ScrollableBox::OnChildChanged(Control* child) {
+  if (made_) made_->relayout.insert(child);
   if (!lazy_ || lazy_->arranging || lazy_->all_stale) return;
   lazy_->stale.insert(child);
 }

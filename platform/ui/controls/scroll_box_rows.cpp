@@ -125,10 +125,7 @@ void ScrollableBox::MakeRowsWhileHidden() {
 
 void ScrollableBox::RowChanged(size_t index) {
   if (!made_) return;
-  if (Control* row = GetRowControl(index)) {
-    made_->factory->FillRow(row, index);
-    OnRowFilled(row, index);
-  }
+  if (Control* row = GetRowControl(index)) FillMadeRow(row, index);
 }
 
 Control* ScrollableBox::GetRowControl(size_t index) const {
@@ -154,6 +151,12 @@ void ScrollableBox::EnsureRowVisible(size_t index) {
   else if (top + row_height > scroll_pos_.cy + view_height_) SetScrollPosY(top + row_height - view_height_);
 }
 
+void ScrollableBox::FillMadeRow(Control* row, size_t index) {
+  made_->factory->FillRow(row, index);
+  made_->relayout.insert(row);
+  OnRowFilled(row, index);
+}
+
 void ScrollableBox::MakeRowRange(size_t first, size_t last) {
   MadeRows& made = *made_;
   // Rows that already show a row of the range keep it (filled again only when it changed);
@@ -166,10 +169,7 @@ void ScrollableBox::MakeRowRange(size_t first, size_t last) {
     const size_t index = it->second;
     if (index >= first && index < last && !by_row[index - first]) {
       by_row[index - first] = item;
-      if (made.all_stale || made.stale.count(index)) {
-        made.factory->FillRow(item, index);
-        OnRowFilled(item, index);
-      }
+      if (made.all_stale || made.stale.count(index)) FillMadeRow(item, index);
     } else {
       spare.push_back(item);
     }
@@ -187,11 +187,11 @@ void ScrollableBox::MakeRowRange(size_t first, size_t last) {
     }
     made.index_of[row] = first + i;
     by_row[i] = row;
-    made.factory->FillRow(row, first + i);
-    OnRowFilled(row, first + i);
+    FillMadeRow(row, first + i);
   }
   for (Control* gone : spare) {
     made.index_of.erase(gone);
+    made.relayout.erase(gone);
     if (window_) window_->OnControlRemoved(gone);
     items_.erase(std::find(items_.begin(), items_.end(), gone));
     delete gone;
@@ -225,6 +225,9 @@ UiSize ScrollableBox::ArrangeMadeRows(const UiRect& inner) {
   TakeScrollPosAfterRange();
   const RowRange range = RowsToMake(count, scroll_pos_.cy, view.GetHeight(), row_height);
   MakeRowRange(range.first, range.last);
+  // Taken out first: a row asking for a layout while this pass places it is laid out next pass.
+  const std::unordered_set<const Control*> relayout = std::move(made.relayout);
+  made.relayout.clear();
   for (Control* item : items_) {
     const auto it = made.index_of.find(item);
     if (it == made.index_of.end()) {
@@ -233,8 +236,12 @@ UiSize ScrollableBox::ArrangeMadeRows(const UiRect& inner) {
     }
     const UiRect& m = item->GetMargin();
     const int row_top = view.top - scroll_pos_.cy + static_cast<int>(it->second) * row_height;
-    item->SetPos(UiRect{view.left + m.left, row_top + m.top, std::max(view.left + m.left, view.right - m.right),
-                        std::max(row_top + m.top, row_top + row_height - m.bottom)});
+    const UiRect rc{view.left + m.left, row_top + m.top, std::max(view.left + m.left, view.right - m.right),
+                    std::max(row_top + m.top, row_top + row_height - m.bottom)};
+    // A row left on its row, in its place, with nothing changed inside keeps its layout (a tab
+    // shown again, a pass for a change elsewhere in the window).
+    if (item->GetPos() == rc && !item->IsParked() && !relayout.count(item)) continue;
+    item->SetPos(rc);
   }
   UpdateScrollBar(inner);
   return UiSize{view.GetWidth(), content};

@@ -75,6 +75,36 @@ class NamedRowFactory : public ui::RowFactory {
   int changed = 0;
 };
 
+// A part of a row that tells which rows had it measured (laid out again).
+class MeasuredPart : public ui::Control {
+ public:
+  MeasuredPart(std::vector<const ui::Control*>* measured) : measured_(measured) { SetFixedWidth(40, false, false); }
+  ui::UiSize EstimateSize(ui::UiSize available) override {
+    measured_->push_back(GetParent());
+    return ui::Control::EstimateSize(available);
+  }
+
+ private:
+  std::vector<const ui::Control*>* measured_;
+};
+
+// Rows "row N", each holding a measured part.
+class MeasuredRowFactory : public ui::RowFactory {
+ public:
+  size_t GetRowCount() const override { return 100; }
+  int GetRowHeight() const override { return kRowHeight; }
+  ui::Control* MakeRow() override {
+    auto* row = new ui::ListContainerElement();
+    row->Add(new MeasuredPart(&measured));
+    return row;
+  }
+  void FillRow(ui::Control* row, size_t index) override {
+    dynamic_cast<ui::ListContainerElement*>(row)->SetText(L"row " + std::to_wstring(index));
+  }
+
+  std::vector<const ui::Control*> measured;
+};
+
 class MadeRowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -424,4 +454,47 @@ TEST_F(MadeRowsTest, ChangesWhileScrolledKeepRowsInPlaceAndTheSelectionOnItsRow)
       EXPECT_EQ(row->GetText(), selected_name);
     }
   }
+}
+
+// A layout pass lays out again only the made rows that were filled, asked for it or moved: a
+// list shown again or a pass for a change elsewhere measures none of its rows.
+TEST_F(MadeRowsTest, RowsLeftAsTheyWereAreNotLaidOutAgain) {
+  auto owned = std::make_unique<MeasuredRowFactory>();
+  MeasuredRowFactory* factory = owned.get();
+  list_->SetRowFactory(std::move(owned));
+  window_->ArrangeNow();
+  ASSERT_EQ(list_->GetCount(), kMadeRows);
+  ASSERT_FALSE(factory->measured.empty()) << "the first pass lays every row out";
+  auto part_of = [&](size_t index) { return dynamic_cast<ui::Box*>(list_->GetRowControl(index))->GetItemAt(0); };
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<size_t> laid_out;  // the rows measured again
+  };
+  const std::vector<Case> cases = {
+      {"a pass for the list itself", [&] { list_->Arrange(); }, {}},
+      {"hidden and shown again", [&] {
+         list_->SetVisible(false);
+         window_->ArrangeNow();
+         list_->SetVisible(true);
+       }, {}},
+      {"one row changed", [&] { list_->RowChanged(3); }, {3}},
+      {"a part inside a row resized", [&] { part_of(5)->SetFixedWidth(30, true, false); }, {5}},
+      {"every row changed", [&] { list_->RowsChanged(); }, Range(0, kMadeRows)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    factory->measured.clear();
+    c.change();
+    window_->ArrangeNow();
+    std::vector<size_t> laid_out;
+    for (const ui::Control* row : factory->measured) laid_out.push_back(static_cast<size_t>(list_->GetRowIndex(row)));
+    std::sort(laid_out.begin(), laid_out.end());
+    laid_out.erase(std::unique(laid_out.begin(), laid_out.end()), laid_out.end());
+    EXPECT_EQ(laid_out, c.laid_out);
+    CheckedRows();
+  }
+  EXPECT_EQ(part_of(5)->GetPos().GetWidth(), 30) << "the row asking for a layout got it";
+  EXPECT_EQ(part_of(6)->GetPos().GetWidth(), 40);
 }
