@@ -11,7 +11,8 @@ class ApiClient {
   static ApiClient* GetInstance();
 
   // Sends `request` to `base_url` + its path: logs "{tag}: url=... body=..." (secret values
-  // masked in the URL and the body), signs the headers, sets the 60 s time-out and returns. A
+  // masked in the URL and the body; sent from the UI thread, the line is written on the misc
+  // thread while it runs), signs the headers, sets the 60 s time-out and returns. A
   // POST carries the JSON body; a GET carries nothing. The base URL travels with the call, so calls from
   // different threads never see each other's host.
   void Send(const std::string& base_url, bool is_post, const ApiRequest& request,

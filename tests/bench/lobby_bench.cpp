@@ -42,6 +42,7 @@
 #include "platform/ui/controls/option.h"
 #include "platform/ui/core/global_manager.h"
 #include "platform/ui/internal/qt_bridge.h"
+#include "registered_test_thread.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
 #include "ui/custom_control_factory.h"
@@ -195,6 +196,9 @@ int main(int argc, char** argv) {
   nbase::MessageLoop loop(nbase::MessageLoop::Type::kUI);
   ui_loop = &loop;
   nbase::ThreadManager::RegisterThread(kThreadUI);
+  // The program's misc thread, which takes work off the UI thread (the request log lines).
+  RegisteredTestThread misc(kThreadGlobalMisc);
+  misc.Start();
   const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
   std::filesystem::create_directories(home.path() + "ZiDedaVevu");
   ui::GlobalManager::Startup(nbase::UTF8ToWide((bin / "themes/default").string()), CreateCustomControl);

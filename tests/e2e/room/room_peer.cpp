@@ -52,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -437,9 +438,19 @@ class Peer {
     Emit("card_clicked", clicked);
   }
 
+  // The UI thread hands its request lines to the misc thread, which writes them in order: once
+  // a task posted now has run, every line of a request sent so far is in the file.
+  static void WaitForQueuedLogLines() {
+    auto written = std::make_shared<std::promise<void>>();
+    std::future<void> done = written->get_future();
+    if (!PostTask(kThreadGlobalMisc, [written] { written->set_value(); })) return;
+    done.wait_for(std::chrono::seconds(10));
+  }
+
   // The requests sent so far, counted from the program's log: each sent request is one line
   // "TAG: url=...".
   static Json::Value RequestCounts() {
+    WaitForQueuedLogLines();
     Json::Value counts(Json::objectValue);
     std::ifstream log(LogPath());
     std::string line;

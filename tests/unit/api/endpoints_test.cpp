@@ -3,7 +3,9 @@
 // HTTPS server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <regex>
 #include <string>
 #include <thread>
@@ -14,12 +16,14 @@
 #include "api/request_headers.h"
 #include "api/room_command.h"
 #include "app/log/log.h"
+#include "app/threads.h"
 #include "app/text_util.h"
 #include "login/context/app_context.h"
 #include "platform/base/encoding_util.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
 #include "platform/nim/wrapper/nim_http.h"
+#include "registered_test_thread.h"
 #include "scoped_temp_dir.h"
 #include "unit/api/api_test_support.h"
 #include "unit/platform/nim/local_tls_server.h"
@@ -431,6 +435,42 @@ TEST_F(EndpointsTest, RequestLineMasksSecretsInTheUrlQuery) {
   EXPECT_EQ(LastLogLine(),
             R"(api::X: url=https://api.talvo.example/v1/x?room=7&token=****** body={"code":"******"})");
   ASSERT_TRUE(reply.Wait());
+}
+
+// Sent from the UI thread, the request lines are masked and written by the misc thread, in the
+// order sent: none is written while the misc thread is busy.
+TEST_F(EndpointsTest, RequestLinesFromTheUiThreadAreWrittenOnTheMiscThreadInOrder) {
+  RegisteredTestThread ui(kThreadUI);
+  RegisteredTestThread misc(kThreadGlobalMisc);
+  ASSERT_TRUE(ui.Start());
+  ASSERT_TRUE(misc.Start());
+  // Gone before the threads: a failed check below cannot leave the misc thread waiting.
+  std::promise<void> release;
+  ASSERT_TRUE(PostTask(kThreadGlobalMisc, [released = release.get_future().share()] { released.wait(); }));
+  ReplyRecorder first;
+  ReplyRecorder second;
+  std::promise<void> sent;
+  ASSERT_TRUE(PostTask(kThreadUI, [&] {
+    ApiClient::GetInstance()->Send("https://api.talvo.example", true, ApiRequest("/v1/first"), first.Callback(),
+                                   "api::First");
+    ApiClient::GetInstance()->Send("https://api.talvo.example", true, ApiRequest("/v1/second?token=SECRET-q"),
+                                   second.Callback(), "api::Second");
+    sent.set_value();
+  }));
+  ASSERT_EQ(sent.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(nbase::ReadFileToString(log_path_).value_or("").find("api::First"), std::string::npos)
+      << "nothing written on the UI thread";
+
+  release.set_value();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (LastLogLine().rfind("api::Second", 0) != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(LastLogLine(), "api::Second: url=https://api.talvo.example/v1/second?token=****** body=null");
+  const std::string log = nbase::ReadFileToString(log_path_).value_or("");
+  EXPECT_LT(log.find("api::First: url=https://api.talvo.example/v1/first"), log.find("api::Second")) << log;
+  EXPECT_TRUE(first.Wait());
+  EXPECT_TRUE(second.Wait());
 }
 
 TEST_F(EndpointsTest, ReplyArrivesOnceOnTheTransportThread) {
