@@ -119,7 +119,7 @@ class ScrollableBox : public Box {
   UiSize ArrangeMadeRows(const UiRect& inner);
   // Makes and fills the rows [first, last), reusing the rows made for others; drops the rest.
   void MakeRowRange(size_t first, size_t last);
-  // Fills a made row with row `index`; the next pass lays it out again.
+  // Fills a made row with row `index` (and what keeps by index follows).
   void FillMadeRow(Control* row, size_t index);
   void MakeRowsWhileHidden();
   // Renumbers the made rows (a row gone stands past every range, so the next pass reuses its

@@ -152,8 +152,9 @@ void ScrollableBox::EnsureRowVisible(size_t index) {
 }
 
 void ScrollableBox::FillMadeRow(Control* row, size_t index) {
+  // What a fill changes of the row's layout asks for a layout itself (OnChildChanged): a row
+  // filled with what it showed, or with text in parts of a fixed size, is not laid out again.
   made_->factory->FillRow(row, index);
-  made_->relayout.insert(row);
   OnRowFilled(row, index);
 }
 

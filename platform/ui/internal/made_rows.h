@@ -17,8 +17,8 @@ struct ScrollableBox::MadeRows {
   // Rows whose content changed since they were filled; `all_stale` stands for every row.
   std::unordered_set<size_t> stale;
   bool all_stale = true;
-  // Made rows filled, or asking for a layout, since the last pass placed them: a row not among
-  // them that keeps its rectangle is not laid out (nor its text measured) again.
+  // Made rows that asked for a layout since the last pass placed them: a row not among them
+  // that keeps its rectangle is not laid out (nor its text measured) again.
   std::unordered_set<const Control*> relayout;
   // The view's height at the last pass (rows made ahead for a list filled while it hides).
   int last_view_height = 0;

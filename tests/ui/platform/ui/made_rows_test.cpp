@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,7 +89,7 @@ class MeasuredPart : public ui::Control {
   std::vector<const ui::Control*>* measured_;
 };
 
-// Rows "row N", each holding a measured part.
+// Rows "row N", each holding a measured part 40 px wide, or as wide as `part_width` says.
 class MeasuredRowFactory : public ui::RowFactory {
  public:
   size_t GetRowCount() const override { return 100; }
@@ -99,10 +100,14 @@ class MeasuredRowFactory : public ui::RowFactory {
     return row;
   }
   void FillRow(ui::Control* row, size_t index) override {
-    dynamic_cast<ui::ListContainerElement*>(row)->SetText(L"row " + std::to_wstring(index));
+    auto* element = dynamic_cast<ui::ListContainerElement*>(row);
+    element->SetText(L"row " + std::to_wstring(index));
+    const auto width = part_width.find(index);
+    element->GetItemAt(0)->SetFixedWidth(width == part_width.end() ? 40 : width->second, true, false);
   }
 
   std::vector<const ui::Control*> measured;
+  std::map<size_t, int> part_width;
 };
 
 class MadeRowsTest : public ::testing::Test {
@@ -456,8 +461,8 @@ TEST_F(MadeRowsTest, ChangesWhileScrolledKeepRowsInPlaceAndTheSelectionOnItsRow)
   }
 }
 
-// A layout pass lays out again only the made rows that were filled, asked for it or moved: a
-// list shown again or a pass for a change elsewhere measures none of its rows.
+// A layout pass lays out again only the made rows that asked for it or moved: a list shown
+// again, a pass for a change elsewhere or rows filled again with what they showed measure none.
 TEST_F(MadeRowsTest, RowsLeftAsTheyWereAreNotLaidOutAgain) {
   auto owned = std::make_unique<MeasuredRowFactory>();
   MeasuredRowFactory* factory = owned.get();
@@ -479,9 +484,12 @@ TEST_F(MadeRowsTest, RowsLeftAsTheyWereAreNotLaidOutAgain) {
          window_->ArrangeNow();
          list_->SetVisible(true);
        }, {}},
-      {"one row changed", [&] { list_->RowChanged(3); }, {3}},
-      {"a part inside a row resized", [&] { part_of(5)->SetFixedWidth(30, true, false); }, {5}},
-      {"every row changed", [&] { list_->RowsChanged(); }, Range(0, kMadeRows)},
+      {"rows filled again with what they showed", [&] { list_->RowsChanged(); }, {}},
+      {"a row filled with a narrower part", [&] {
+         factory->part_width[3] = 30;
+         list_->RowChanged(3);
+       }, {3}},
+      {"a part inside a row resized", [&] { part_of(5)->SetFixedWidth(20, true, false); }, {5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -495,6 +503,7 @@ TEST_F(MadeRowsTest, RowsLeftAsTheyWereAreNotLaidOutAgain) {
     EXPECT_EQ(laid_out, c.laid_out);
     CheckedRows();
   }
-  EXPECT_EQ(part_of(5)->GetPos().GetWidth(), 30) << "the row asking for a layout got it";
+  EXPECT_EQ(part_of(3)->GetPos().GetWidth(), 30) << "the rows asking for a layout got it";
+  EXPECT_EQ(part_of(5)->GetPos().GetWidth(), 20);
   EXPECT_EQ(part_of(6)->GetPos().GetWidth(), 40);
 }
