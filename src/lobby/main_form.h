@@ -90,7 +90,7 @@ class MainForm : public nim_comp::WindowEx, public TrayIconDelegate, public Curr
   void BuildRoomTabs(const std::vector<RoomTab>& tabs);
   void SelectRoomTab(const std::wstring& tab_name);
   void LoadRoomList(ui::ListBox* list_box, const std::string& type, const std::string& templet);
-  void AddRoomList(const RuzeRazoList& list, ui::ListBox* list_box);
+  void AddRoomList(RuzeRazoList list, ui::ListBox* list_box);
   void SearchRoom();
   void ShowSearchResult(const std::vector<RoomSummary>& rooms, ui::ListBox* list_box);
   void FilterRooms(ui::ListBox* list_box, const std::string& keyword);

@@ -1,4 +1,5 @@
 // The lobby's room tabs, room lists, keyword filter and search by room number.
+#include <memory>
 #include <set>
 
 #include "api/endpoints.h"
@@ -166,10 +167,12 @@ void MainForm::OnGetRuzeRazoListReply(ui::ListBox* list_box, bool ok, int,
   RuzeRazoList list(result);
   list.list = KeepObjectRecords(JsonMember(result, "list"), std::move(list.list), L"room",
                                 L"GetRuzeRazoList");
-  PostTask(kThreadUI, ToWeakCallback([this, list = std::move(list), list_box] { AddRoomList(list, list_box); }));
+  // Handed over, not copied: a page of 200 rooms copied on the UI thread delays the list.
+  auto page = std::make_shared<RuzeRazoList>(std::move(list));
+  PostTask(kThreadUI, ToWeakCallback([this, page, list_box] { AddRoomList(std::move(*page), list_box); }));
 }
 
-void MainForm::AddRoomList(const RuzeRazoList& list, ui::ListBox* list_box) {
+void MainForm::AddRoomList(RuzeRazoList list, ui::ListBox* list_box) {
   ShowLoading(false);
   // A late reply for a tab the user has left fills its list but leaves the page alone.
   if (list_tab_ && list_tab_->GetItemIndex(list_box) >= 0 && list_box->GetName() == selected_tab_) {
@@ -179,7 +182,7 @@ void MainForm::AddRoomList(const RuzeRazoList& list, ui::ListBox* list_box) {
     // Rooms still listed keep their rows, wherever they moved: only new or changed rooms are
     // filled again.
     const auto moves = RoomMoves(rows->rooms(), list.list);
-    rows->SetRooms(list.list);
+    rows->SetRooms(std::move(list.list));
     list_box->RowsMoved(moves);
     return;
   }
