@@ -44,7 +44,10 @@ PhotoService::PhotoService(Downloader downloader, FolderSource folder_source,
 PhotoService::~PhotoService() = default;
 
 std::wstring PhotoService::GetDefaultUserPhoto() const {
-  return nbase::FilePathIsExist(default_user_photo_, false) ? default_user_photo_ : std::wstring();
+  // The picture ships beside the program: once there, it stays. Asked for every row made, so
+  // the disk is asked only until it has been seen.
+  if (!default_user_photo_seen_) default_user_photo_seen_ = nbase::FilePathIsExist(default_user_photo_, false);
+  return default_user_photo_seen_ ? default_user_photo_ : std::wstring();
 }
 
 std::wstring PhotoService::GetPhotoDir(PhotoType type) {

@@ -60,7 +60,7 @@ class PhotoService : public nbase::SupportWeakCallback {
   std::wstring GetPhotoDir(PhotoType type);
   // The kind's folder plus the MD5 of the URL; "" when there is no folder.
   std::wstring GetPhotoPath(PhotoType type, const std::string& url);
-  // The default user picture, "" when it is missing.
+  // The default user picture, "" while it is missing (looked for on disk until it is found).
   std::wstring GetDefaultUserPhoto() const;
 
   // True while a download of the URL for the kind runs.
@@ -79,6 +79,7 @@ class PhotoService : public nbase::SupportWeakCallback {
   FolderSource folder_source_;
   CardSource card_source_;
   std::wstring default_user_photo_;
+  mutable bool default_user_photo_seen_ = false;
   ObserverList<PhotoReadyCallback> observers_;
   // kind -> MD5 of the URL -> the ids waiting for it, in the order they asked
   std::map<int, std::map<std::string, std::vector<std::string>>> downloads_;
