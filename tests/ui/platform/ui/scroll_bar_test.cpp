@@ -4,6 +4,8 @@
 // the empty track above the thumb is the darker grey and the thumb the lighter gradient.)
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -11,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/testing/ui_test_input.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
 
 namespace scroll_bar_test {
@@ -99,6 +102,38 @@ TEST_P(ScrollBarTest, ThumbFollowsTheListToItsEndAndBack) {
   ExpectBarAt(0);
   list_->EndDown();
   ExpectBarAt(list_->GetScrollRange().cy);
+}
+
+// Rows added to a long list kept at its end leave its thumb where it is (at its shortest, at
+// the bottom): the bar does not paint again for them. A scroll that moves the thumb does.
+TEST_P(ScrollBarTest, PaintsOnlyWhenItsThumbMoves) {
+  AddRows(300);
+  list_->EndDown();
+  QScrollBar* bar = Bar();
+  ASSERT_NE(bar, nullptr);
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  bar->installEventFilter(&counter);
+  ui::testing::ProcessEvents();
+  const QRect thumb = ThumbAndTrack(bar).first;
+  counter.paints = 0;
+  for (int i = 0; i < 10; ++i) {
+    AddRows(1);
+    window_->ArrangeNow();
+    list_->EndDown(false, true);
+    ui::testing::ProcessEvents();
+  }
+  ASSERT_EQ(ThumbAndTrack(bar).first, thumb);
+  EXPECT_EQ(counter.paints, 0);
+
+  list_->SetScrollPosY(list_->GetScrollRange().cy / 2);
+  EXPECT_TRUE(ui::testing::WaitFor([&] { return counter.paints > 0; }, std::chrono::seconds(5)));
+  ExpectBarAt(list_->GetScrollRange().cy / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ScrollBarTest, ::testing::Values(L"lazy", L"plain"));
