@@ -7,6 +7,7 @@
 // each clipped to its band, so none reaches the pool; the pixels are the same.
 #pragma once
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRect>
 
@@ -16,14 +17,29 @@ namespace ui::internal {
 
 inline constexpr int kPaintBandRows = 32;
 
+// The rows of `area` (logical coordinates) the painter can still reach: its clip and the part
+// of the device being painted (a widget's exposed region) leave the rest untouched.
+inline QRect ReachableRows(QPainter& painter, const QRect& area) {
+  QRect reach = area;
+  if (painter.hasClipping()) reach &= painter.clipBoundingRect().toAlignedRect();
+  if (QPaintEngine* engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty()) {
+    reach &= painter.deviceTransform().inverted().mapRect(engine->systemClip().boundingRect());
+  }
+  return QRect(area.left(), reach.top(), area.width(), reach.height());
+}
+
 // Calls `paint` once per band of `area` (in the painter's logical coordinates), clipped to it.
+// Bands the painter cannot reach are skipped (a tall panel's fill behind one repainted row).
 template <class Paint>
 void PaintInBands(QPainter& painter, const QRect& area, Paint&& paint) {
   if (area.height() <= kPaintBandRows) {
     paint();
     return;
   }
-  for (int top = area.top(); top <= area.bottom(); top += kPaintBandRows) {
+  const QRect rows = ReachableRows(painter, area);
+  if (rows.height() <= 0) return;
+  for (int top = area.top() + (rows.top() - area.top()) / kPaintBandRows * kPaintBandRows;
+       top <= std::min(area.bottom(), rows.bottom()); top += kPaintBandRows) {
     painter.save();
     painter.setClipRect(QRect(area.left(), top, area.width(), std::min(kPaintBandRows, area.bottom() + 1 - top)),
                         Qt::IntersectClip);

@@ -158,24 +158,43 @@ TEST_F(PaintingTest, ShapesLookAsQtPaintsThemDirectly) {
          p.drawRect(QRectF(tall.left + 1, tall.top + 1, tall.GetWidth() - 2, tall.GetHeight() - 2));
        }},
   };
+  // Where the painter stands: as it comes, and moved with a clip to a strip across the middle
+  // (what a repaint of one row behind a tall panel leaves reachable; the bands outside are
+  // skipped, and the strip starts inside one of them).
+  struct Placement {
+    const char* name;
+    std::function<void(QPainter&)> set;
+  };
+  const Placement placements[] = {
+      {"whole canvas", [](QPainter&) {}},
+      {"moved, clipped to a strip",
+       [](QPainter& p) {
+         p.translate(-3, 5);
+         p.setClipRect(QRect(0, 77, kCanvas, 41));
+       }},
+  };
   for (const ShapeCase& shape : cases) {
-    for (double opacity : {1.0, 0.5}) {
-      // Twice through the context: painted into its kept picture, then copied from it.
-      for (int time = 0; time < 2; ++time) {
-        QImage ours = BlankCanvas(), theirs = BlankCanvas();
-        {
-          QPainter painter(&ours);
-          painter.setOpacity(opacity);
-          QtRenderContext context(&painter);
-          shape.through_context(context);
+    for (const Placement& placement : placements) {
+      for (double opacity : {1.0, 0.5}) {
+        // Twice through the context: painted into its kept picture, then copied from it.
+        for (int time = 0; time < 2; ++time) {
+          QImage ours = BlankCanvas(), theirs = BlankCanvas();
+          {
+            QPainter painter(&ours);
+            placement.set(painter);
+            painter.setOpacity(opacity);
+            QtRenderContext context(&painter);
+            shape.through_context(context);
+          }
+          {
+            QPainter painter(&theirs);
+            placement.set(painter);
+            painter.setOpacity(opacity);
+            shape.direct(painter);
+          }
+          EXPECT_LE(LargestChannelDifference(ours, theirs), 2)
+              << shape.name << ", " << placement.name << ", opacity " << opacity << ", time " << time + 1;
         }
-        {
-          QPainter painter(&theirs);
-          painter.setOpacity(opacity);
-          shape.direct(painter);
-        }
-        EXPECT_LE(LargestChannelDifference(ours, theirs), 2)
-            << shape.name << ", opacity " << opacity << ", time " << time + 1;
       }
     }
   }
