@@ -1144,6 +1144,11 @@ class Shots:
                 self.ctl("message", mobile, json.dumps(msg, ensure_ascii=False))
         wait_until(lambda: len([c for c in d.controls("label_name", window=LOBBY, within="session_list")
                                 if c["visible"]]) >= 2, "the recent sessions")
+        # The messages opened the conversation window minimised; with no window manager on this
+        # X server it stays on the screen over the lobby. Closed, it leaves the unread counts.
+        wait_until(lambda: d.window("SessionForm"), "the conversation window the messages opened", 30)
+        d.must("close_window", window="SessionForm")
+        wait_until(lambda: not d.window("SessionForm"), "the conversation window closed")
         self.shot("49_recent_sessions", "最近会话: 阿澈 with two unread, the system account with one, "
                   "newest first, each with its last text and time", cls=LOBBY)
         d.must("click", window=LOBBY, control="btn_follow_list")
@@ -1213,7 +1218,9 @@ class Shots:
             d.must("keys", window=form, control="input_edit", keys=["Return"])
 
         def bubbles():
-            return len([c for c in d.controls("msg_header_button", window=form) if c["visible"]])
+            # Every bubble of the one conversation: those scrolled out of the list's view are
+            # parked, hidden, until they are scrolled to.
+            return len(d.controls("msg_header_button", window=form))
 
         send("好呀[大笑] 几点？")
         d.must("click", window=form, control="btn_face")
