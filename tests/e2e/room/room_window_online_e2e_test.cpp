@@ -109,6 +109,18 @@ class RoomWindowOnlineE2eTest : public RoomWindowE2eTest {
     EXPECT_TRUE(driver().PickMenuItem("audio_setting"));
     return shown;
   }
+  // Picks an item of the room menu. A toast shown meanwhile (the service gone, each failed
+  // request tells) takes the activation and closes an open menu, as it would close a user's:
+  // the menu is opened again then, as he would.
+  ::testing::AssertionResult PickFromRoomMenu(const std::string& item) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!driver().Click({kRoom, "menu_button"})) continue;
+      if (driver().WaitForWindow("CMenuWnd", 10s) && driver().PickMenuItem(item, 5s)) {
+        return ::testing::AssertionSuccess();
+      }
+    }
+    return ::testing::AssertionFailure() << "no room menu held long enough to pick " << item;
+  }
   // The set_host item of B's online row's menu.
   ::testing::AssertionResult AddHostFromRow() {
     if (!driver().ContextClick(ControlRef{kRoom, "name", -1, b_.token})) return ::testing::AssertionFailure() << "B's row";
@@ -214,8 +226,7 @@ TEST_F(RoomWindowOnlineE2eTest, AnAddedHostRefusedOrUnreachableIsToldAndTheWindo
   // would close with it (on a loaded machine it came after the menu had opened).
   ASSERT_EQ(service_->Stop(), 0);
   ASSERT_TRUE(driver().WaitForToast("本地网络差， 已掉线 . . .", 30s));
-  ASSERT_TRUE(driver().Click({kRoom, "menu_button"}));
-  ASSERT_TRUE(driver().PickMenuItem("set_black"));
+  ASSERT_TRUE(PickFromRoomMenu("set_black"));
   ASSERT_TRUE(driver().WaitForWindow("BlackListSettingForm", 15s));
   EXPECT_TRUE(driver().WaitForToast("服务器连接失败", 30s));
   ASSERT_TRUE(driver().CloseWindow("BlackListSettingForm"));
