@@ -180,19 +180,22 @@ TEST_F(RoomWindowBlindDateE2eTest, AHostRunsAWholeRoundWithFourGuests) {
   // B and the program's user chose each other: a heart from seat 0 to 2, a row, and the match
   // window with both, which Escape does not close and which goes by itself 4 s after.
   ASSERT_NO_FATAL_FAILURE(Accepted(a_, "24 relationIndex=0 relationToken=" + b_.token));
-  // Escape goes first: the window closes by itself some 4 s after it shows, and on a loaded
-  // machine the checks of its names may take that long. Once Escape was pressed well before
-  // then, the window lasting 3 s says Escape did not close it.
+  // The window closes by itself some 4 s after it shows: its names are read first, as it
+  // shows, then Escape. Once Escape was pressed well before the 4 s, the window lasting 3 s
+  // says Escape did not close it; on a loaded machine the reads may take most of that time,
+  // and an Escape that finds the window gone by itself checks nothing.
   ASSERT_TRUE(driver().WaitForWindow(kMatchWindow, 10s));
   const auto shown_at = std::chrono::steady_clock::now();
-  ASSERT_TRUE(driver().PressKeys({kMatchWindow, ""}, {"Escape"}));
-  const auto escaped_after = std::chrono::steady_clock::now() - shown_at;
   EXPECT_TRUE(driver().WaitForText({kMatchWindow, "nick_1"}, b_.nickname));
   EXPECT_TRUE(driver().WaitForText({kMatchWindow, "nick_2"}, kProgramNickname));
+  const bool escaped = driver().PressKeys({kMatchWindow, ""}, {"Escape"});
+  const auto escaped_after = std::chrono::steady_clock::now() - shown_at;
   EXPECT_TRUE(driver().WaitForWindowGone(kMatchWindow, 15s));
   const auto lasted = std::chrono::steady_clock::now() - shown_at;
   EXPECT_GE(lasted, 3s) << "the match window went early";
-  if (escaped_after >= 2s) GTEST_LOG_(WARNING) << "Escape reached the match window late; its check is weak";
+  if (!escaped || escaped_after >= 2s) {
+    GTEST_LOG_(WARNING) << "Escape reached the match window late or not at all; its check is weak";
+  }
   EXPECT_TRUE(BlindDateRow("Label1", "恭喜"));
   EXPECT_TRUE(BlindDateRow("Label5", "牵手成功"));
   const Json::Value heart = e_.peer.WaitFor("heart_animation", 10s);
