@@ -93,7 +93,7 @@ void SessionList::OnLastMessage(const nim::SessionData& data, const nim::IMMessa
       GetP2PTextBody(data, row.text);
     }
   }
-  PlaceRow(std::move(row));
+  PlaceRow(std::move(row), index);
   if (tell_total) UpdateUnreadCount();
   // Read elsewhere, or read here as it came (its conversation in front): nothing is unread.
   // Only now, with the row placed: a reset before would be undone by this change's count.
@@ -128,9 +128,8 @@ int SessionList::FindInsertIndex(const nim::SessionData& data) const {
   return low == rows.size() ? -1 : static_cast<int>(low);
 }
 
-void SessionList::PlaceRow(SessionRow row) {
+void SessionList::PlaceRow(SessionRow row, int own) {
   SessionRowList& rows = *rows_;
-  const int own = IndexOf(row.data.id_);
   if (own >= 0) {
     const int at = FindInsertIndex(row.data);
     const int last = static_cast<int>(rows.size()) - 1;

@@ -86,8 +86,9 @@ class SessionList : public nbase::SupportWeakCallback {
   // top for a time of 0); -1 for the end. The rows are kept newest first, so it is a binary
   // search.
   int FindInsertIndex(const nim::SessionData& data) const;
-  // Shows the session's row with the data, in place or moved where its time puts it.
-  void PlaceRow(SessionRow row);
+  // Shows the session's row with the data, in place or moved where its time puts it; `own` is
+  // its place now, -1 when it is not listed.
+  void PlaceRow(SessionRow row, int own);
   // The listed session at `index` changed (its unread count among what it shows).
   void RowChanged(size_t index);
   // The merge row of the session's open conversation, if any, takes its unread count.
