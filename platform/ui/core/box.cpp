@@ -9,7 +9,7 @@ namespace ui {
 
 Box::Box(Layout* layout) : layout_(layout ? layout : new Layout) {
   layout_->SetOwner(this);
-  (void)host();  // a box's widget holds its children's and paints those without one
+  // No widget of its own until it needs one: its nearest ancestor's widget paints it.
 }
 
 Box::~Box() {
@@ -108,7 +108,9 @@ bool Box::AddAt(Control* control, size_t index) {
   if (index > items_.size()) index = items_.size();
   items_.insert(items_.begin() + static_cast<long>(index), control);
   control->SetWindow(window_, this, true);
-  if (index + 1 < items_.size()) StackInserted(index);
+  // Appended to a box with a widget, its widgets are on top already; in a widgetless box they
+  // may have to go below those of what follows the box.
+  if (index + 1 < items_.size() || !priv()->host) StackInserted(index);
   Arrange();
   return true;
 }
@@ -155,7 +157,7 @@ void Box::RemoveAll() {
   while (!items_.empty()) RemoveAt(items_.size() - 1);
 }
 
-QWidget* Box::ChildWidgetParent() const { return host(); }
+QWidget* Box::ChildWidgetParent() const { return priv()->host.data(); }
 
 Control* Box::GetItemAt(size_t index) const { return index < items_.size() ? items_[index] : nullptr; }
 
@@ -175,26 +177,80 @@ bool Box::SetItemIndex(Control* control, size_t index) {
   return true;
 }
 
+namespace {
+
+// Calls `each` with the widgets that `control` and its widgetless descendants hold in `home`,
+// in their order (later ones above).
+template <class Each>
+void ForEachWidgetIn(Control* control, QWidget* home, Each&& each) {
+  if (QWidget* own = control->priv()->host.data()) {
+    if (own->parentWidget() == home) each(own);
+    return;
+  }
+  if (auto* box = dynamic_cast<Box*>(control)) {
+    for (Control* item : box->GetItems()) ForEachWidgetIn(item, home, each);
+  }
+}
+
+// The first widget in `home` held by what follows `control` in painting order (its later
+// siblings, then its widgetless parent's later siblings, and so on), or null.
+QWidget* NextWidgetAfter(Control* control, QWidget* home) {
+  for (Control* c = control; c->GetParent(); c = c->GetParent()) {
+    Box* parent = c->GetParent();
+    const std::vector<Control*>& items = parent->GetItems();
+    auto it = std::find(items.begin(), items.end(), c);
+    if (it == items.end()) return nullptr;
+    for (++it; it != items.end(); ++it) {
+      QWidget* found = nullptr;
+      ForEachWidgetIn(*it, home, [&found](QWidget* w) {
+        if (!found) found = w;
+      });
+      if (found) return found;
+    }
+    if (parent->priv()->host) return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void Box::StackInserted(size_t index) {
-  // Just under the next child's widget: restacking every child for one insertion made a list
-  // that grows at the top (history pages) pay for all its rows at each new one.
-  // (A child painted by this box owns no widget: its order is its place among the items.)
-  QWidget* own = items_[index]->priv()->host.data();
-  if (!own) return;
+  // Just under the next widget: restacking every child for one insertion made a list that
+  // grows at the top (history pages) pay for all its rows at each new one. The widgets inside a
+  // widgetless child (and those of a child of a widgetless box) live among an ancestor's
+  // widgets, under what follows them there.
+  Control* item = items_[index];
+  QWidget* home = internal::ChildrenPainter(this);
+  if (!home) return;
+  QWidget* next = NextWidgetAfter(item, home);
+  ForEachWidgetIn(item, home, [next](QWidget* w) {
+    if (next) w->stackUnder(next);
+    else w->raise();
+  });
+  // Stand-ins keep the children's order too (tools list controls in it): those after the new
+  // one's go after it again.
+  QObject* shadow = item->priv()->shadow.data();
+  if (!shadow || index + 1 >= items_.size()) return;
+  QObject* holder = shadow->parent();
   for (size_t i = index + 1; i < items_.size(); ++i) {
-    QWidget* next = items_[i]->priv()->host.data();
-    if (next && next->parentWidget() == own->parentWidget()) {
-      own->stackUnder(next);
-      return;
+    QObject* later = items_[i]->priv()->shadow.data();
+    if (later && later->parent() == holder) {
+      later->setParent(nullptr);
+      later->setParent(holder);
     }
   }
-  own->raise();
 }
 
 void Box::StackChildWidgets() {
   // Later children paint above earlier ones.
+  QWidget* home = internal::ChildrenPainter(this);
+  if (!home) return;
+  QWidget* next = priv()->host ? nullptr : NextWidgetAfter(this, home);
   for (Control* item : items_) {
-    if (QWidget* widget = item->priv()->host.data()) widget->raise();
+    ForEachWidgetIn(item, home, [next](QWidget* w) {
+      if (next) w->stackUnder(next);
+      else w->raise();
+    });
   }
 }
 

@@ -66,8 +66,8 @@ class Box : public Control {
   // `child` (a direct child) or something inside it asked for a new layout: its measure may
   // have changed. Boxes that keep their children's measures drop that child's.
   virtual void OnChildChanged(Control* child) { (void)child; }
-  // The widget the children's widgets live in: the box's own, unless it keeps them apart from
-  // widgets of its own (a scrolling box's bar).
+  // The widget the children's widgets live in: the box's own (null while it has none), unless
+  // it keeps them apart from widgets of its own (a scrolling box's bar).
   virtual QWidget* ChildWidgetParent() const;
 
  protected:

@@ -3,6 +3,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QMovie>
 #include <QPropertyAnimation>
+#include <QRect>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -33,9 +35,20 @@ QObject* Described(const internal::ControlPrivate& d) {
   return d.shadow.data();
 }
 
-// Whether a leaf joining `parent` must own a widget to keep its place in the z order: a
-// floating one lies over its siblings, and in a stacking box one after a sibling with a widget
-// lies over that widget (a parent paints its widgetless children below its children's widgets).
+// Whether the control or something inside it owns a widget.
+bool HoldsWidget(const Control* control) {
+  if (control->priv()->host) return true;
+  if (auto* box = dynamic_cast<const Box*>(control)) {
+    for (const Control* item : box->GetItems()) {
+      if (HoldsWidget(item)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether a control joining `parent` must own a widget to keep its place in the z order: a
+// floating one lies over its siblings, and in a stacking box one after a sibling holding a
+// widget lies over that widget (widgets lie above everything their widget paints).
 bool NeedsOwnWidget(const Control* control, const Box* parent) {
   if (control->IsFloat()) return true;
   const Layout* layout = parent->GetLayout();
@@ -45,7 +58,7 @@ bool NeedsOwnWidget(const Control* control, const Box* parent) {
   }
   for (const Control* item : parent->GetItems()) {
     if (item == control) return false;
-    if (item->priv()->host) return true;
+    if (HoldsWidget(item)) return true;
   }
   return false;
 }
@@ -67,13 +80,14 @@ internal::ControlHost* Control::host() const {
 void Control::MakeWidget() {
   d_->host = new internal::ControlHost(this);
   d_->host->hide();
-  if (d_->shadow) {
-    // Painted by its parent until now: the widget takes over what tools see and the painting.
+  // Painted by an ancestor until now: the widget takes over what tools see and the painting.
+  const QPointer<internal::ControlShadow> shadow = d_->shadow;
+  d_->shadow = nullptr;
+  if (shadow) {
     internal::InvalidatePainted(this, d_->painted);
     d_->painted = UiRect{};
     d_->painter = nullptr;
-    d_->shadow->Detach();
-    delete d_->shadow.data();
+    shadow->Detach();
   }
   d_->widget_named = false;
   d_->image_published = false;
@@ -81,10 +95,75 @@ void Control::MakeWidget() {
   PublishImage();
   if (!data_id_.empty()) d_->host->setProperty(introspection::kControlDataIdProperty, internal::ToQString(data_id_));
   if (alpha_ != 255) d_->host->setProperty(introspection::kControlAlphaProperty, alpha_);
-  if (!window_ && !parent_) return;
-  QWidget* parent_widget = parent_ ? parent_->ChildWidgetParent() : internal::WindowClientWidget(window_);
-  if (parent_widget) d_->host->setParent(parent_widget);
-  SyncWidget();
+  if (window_ || parent_) {
+    if (QWidget* home = HomeWidget()) d_->host->setParent(home);
+    PublishParent();
+  }
+  // A box's descendants move in: its widget paints the widgetless ones and holds the others'.
+  if (auto* box = dynamic_cast<Box*>(this)) {
+    for (Control* item : box->GetItems()) item->SetWindow(window_, box, false);
+  }
+  // After the children's stand-ins left it.
+  delete shadow.data();
+  if (window_ || parent_) SyncWidget();
+}
+
+QWidget* Control::HomeWidget() const {
+  if (parent_) return internal::ChildrenPainter(parent_);
+  return window_ ? internal::WindowClientWidget(window_) : nullptr;
+}
+
+QObject* Control::StandIn() {
+  if (d_->host) return d_->host.data();
+  if (!d_->shadow) {
+    d_->shadow = new internal::ControlShadow(this);
+    d_->widget_named = false;
+    d_->image_published = false;
+    if (!data_id_.empty()) d_->shadow->setProperty(introspection::kControlDataIdProperty, internal::ToQString(data_id_));
+    if (alpha_ != 255) d_->shadow->setProperty(introspection::kControlAlphaProperty, alpha_);
+    NameWidget();
+    PublishImage();
+  }
+  return d_->shadow.data();
+}
+
+void Control::PublishParent() {
+  Control* parent = parent_;
+  QObject* holder = parent && !parent->priv()->host ? parent->StandIn() : nullptr;
+  if (!holder && !d_->parent_published) return;
+  d_->host->setProperty(introspection::kControlParentProperty,
+                        holder ? QVariant::fromValue(holder) : QVariant());
+  d_->parent_published = holder != nullptr;
+}
+
+void Control::SyncWidgetsInside(Box* box) {
+  for (Control* item : box->GetItems()) {
+    if (item->d_->host) item->SyncWidget();
+    else if (auto* inner = dynamic_cast<Box*>(item)) SyncWidgetsInside(inner);
+  }
+}
+
+bool Control::ShownThroughAncestors() const {
+  return !parent_ || parent_->priv()->host || internal::ShownByPainter(parent_);
+}
+
+bool Control::ClipOfAncestors(const QRect& geometry, QRect* clip) const {
+  // Each widgetless ancestor clips what it holds to its rectangle, as its widget would.
+  QRect shown = geometry;
+  bool clipped = false;
+  *clip = QRect();
+  const QPoint origin = geometry.topLeft();
+  const QPoint client = d_->host && d_->host->parentWidget() ? internal::ClientOrigin(d_->host->parentWidget()) : QPoint();
+  for (const Box* a = parent_; a && !a->priv()->host; a = a->GetParent()) {
+    const QRect rect = internal::ToQRect(a->GetPos()).translated(-client);
+    if (!rect.contains(shown)) {
+      shown &= rect;
+      clipped = true;
+      if (shown.isEmpty()) return false;
+    }
+  }
+  if (clipped) *clip = shown.translated(-origin);
+  return true;
 }
 
 void Control::NameWidget() {
@@ -110,15 +189,15 @@ void Control::PaintIn(QWidget* painter) {
     d_->painted = UiRect{};
     d_->painter = painter;
   }
-  if (!d_->shadow) {
-    d_->shadow = new internal::ControlShadow(this);
-    d_->widget_named = false;
-    d_->image_published = false;
-    if (!data_id_.empty()) d_->shadow->setProperty(introspection::kControlDataIdProperty, internal::ToQString(data_id_));
-    if (alpha_ != 255) d_->shadow->setProperty(introspection::kControlAlphaProperty, alpha_);
+  // Under what stands for its parent: among the widgets its own widget would be among when the
+  // parent has a widget, else below the parent's stand-in.
+  QObject* holder = painter;
+  if (parent_) {
+    Control* parent = parent_;
+    holder = parent->priv()->host ? parent_->ChildWidgetParent() : parent->StandIn();
   }
-  // Among the widgets its own widget would be among, in the same order.
-  if (d_->shadow->parent() != painter) d_->shadow->setParent(painter);
+  QObject* shadow = StandIn();
+  if (shadow->parent() != holder) shadow->setParent(holder);
   NameWidget();
   PublishImage();
 }
@@ -143,16 +222,12 @@ void Control::SetWindow(Window* window, Box* parent, bool init) {
   if (window_ && window_ != window) window_->OnControlRemoved(this);
   window_ = window;
   parent_ = parent;
-  QWidget* parent_widget = nullptr;
-  if (parent) {
-    parent_widget = parent->ChildWidgetParent();
-  } else if (window) {
-    parent_widget = internal::WindowClientWidget(window);
-  }
   if (!d_->host && window && (!parent || NeedsOwnWidget(this, parent))) MakeWidget();
+  QWidget* parent_widget = HomeWidget();
   if (d_->host) {
     NameWidget();  // the control's own type is known by now
     if (d_->host->parentWidget() != parent_widget) d_->host->setParent(parent_widget);
+    PublishParent();
   } else {
     PaintIn(parent_widget);
   }
@@ -166,6 +241,10 @@ void Control::LeaveTree() {
   if (d_->host) d_->host->hide();
   internal::InvalidatePainted(this, d_->painted);
   d_->painted = UiRect{};
+  // The widgets of its descendants hide with it.
+  if (!d_->host) {
+    if (auto* box = dynamic_cast<Box*>(this)) SyncWidgetsInside(box);
+  }
 }
 
 void Control::Init() {
@@ -215,7 +294,11 @@ void Control::SetVisible(bool visible) {
 void Control::SetFadeVisible(bool visible) {
   const bool was_visible = visible_;
   SetVisible(visible);
-  if (!d_->host) return;  // a painted control shows at once
+  if (!d_->host) {
+    // A painted leaf shows at once; a box fades in in a widget of its own.
+    if (!visible || was_visible || !window_ || !dynamic_cast<Box*>(this)) return;
+    MakeWidget();
+  }
   QWidget* widget = d_->host.data();
   if (!visible || was_visible || !widget->parentWidget()) return;
   // Fade the look in; the control counts as visible at once.
@@ -268,8 +351,9 @@ void Control::SetPos(UiRect rc) {
   pos_ = rc;
   if (parked_) {
     parked_ = false;
-    if (d_->host && d_->host->isHidden()) {
-      // The widget shows below, with what the hook placed meanwhile.
+    if (!d_->host || d_->host->isHidden()) {
+      // The widget (or those it holds without one) shows below, with what the hook placed
+      // meanwhile.
       OnLeavingPark();
     }
   }
@@ -299,14 +383,20 @@ void Control::SyncWidget() {
     if (d_->movie) d_->movie->setPaused(true);
     return;
   }
-  UiRect local = pos_;
-  if (parent_) local.Offset(-parent_->GetPos().left, -parent_->GetPos().top);
-  const QRect geometry = internal::ToQRect(local);
+  // Placed in the widget it lives in: its parent's, or its nearest widgeted ancestor's.
+  QWidget* home = widget->parentWidget();
+  QRect geometry = internal::ToQRect(pos_);
+  if (home) geometry.translate(-internal::ClientOrigin(home));
+  else if (parent_) geometry.translate(-parent_->GetPos().left, -parent_->GetPos().top);
   const bool placed_as_before = widget->geometry() == geometry;
   const bool was_hidden = widget->isHidden();
   widget->setGeometry(geometry);
   // A widget without a parent would become a window of its own: only shown inside a tree.
-  if (widget->parentWidget()) widget->setVisible(visible_);
+  const bool through = parent_ && !parent_->priv()->host;
+  QRect clip;
+  const bool shown = !through || (ShownThroughAncestors() && ClipOfAncestors(geometry, &clip));
+  if (home) widget->setVisible(visible_ && shown);
+  widget->SetClip(clip);
   widget->UpdateMask();
   // A layout pass places every control of the window again: one left where it was, shown as it
   // was, has nothing new to paint (repainting them all repainted the whole window after every
@@ -330,6 +420,8 @@ void Control::SyncPainted() {
     if (shown && IsVisible() && !d_->gif_stopped) d_->movie->start();
     else d_->movie->setPaused(true);
   }
+  // The widgets inside a widgetless box show, hide and clip with it.
+  if (auto* box = dynamic_cast<Box*>(this)) SyncWidgetsInside(box);
 }
 
 void Control::SetFixedWidth(int cx, bool arrange, bool need_dpi_scale) {

@@ -3,8 +3,8 @@
 // A control has a name, a position in its window's client area (set by its parent's layout),
 // the size rules of its skin (fixed, -1 stretch, -2 auto, min and max, margin, alignment),
 // a look (background colour and image, state colours and images, border, round corners,
-// alpha) and event handlers. A box, or a control with a native part, owns a Qt widget that
-// paints it; a plain leaf (label, button, option, picture) is painted by its parent's widget.
+// alpha) and event handlers. A control with a native part (and the window's root) owns a Qt
+// widget that paints it; a plain control or box is painted by its nearest ancestor's widget.
 // The Qt side stays inside the toolkit. Controls live on the UI thread only.
 #pragma once
 
@@ -18,6 +18,8 @@
 #include "platform/ui/core/types.h"
 #include "platform/ui/core/user_data.h"
 
+class QObject;
+class QRect;
 class QWidget;
 
 namespace ui {
@@ -287,13 +289,28 @@ class Control : public virtual nbase::SupportWeakCallback {
   friend class Box;
   friend class Window;
 
-  // Gives the control a widget of its own (a box, a native part, or one that must lie above
-  // its siblings' widgets); until then its parent's widget paints it.
+  // Gives the control a widget of its own (a native part, the root, or one that must lie above
+  // its siblings' widgets); until then its nearest ancestor's widget paints it. A box's
+  // descendants move into the new widget.
   void MakeWidget();
-  // Painted by `painter` (its parent's children widget), with its stand-in for tools there.
+  // Painted by `painter` (its nearest widget's), with its stand-in for tools under its parent's.
   void PaintIn(QWidget* painter);
   // Repaints where a widgetless control was and is, after a move or a change of visibility.
   void SyncPainted();
+  // The widget this control's widget lives in (and that paints it when it has none).
+  QWidget* HomeWidget() const;
+  // What tools see the control as: its widget, else its stand-in (made when missing).
+  QObject* StandIn();
+  // Tells introspection which control holds this one's widget when that is not its Qt parent.
+  void PublishParent();
+  // Whether the ancestors without a widget show this control's widget; and whether their
+  // rectangles let any of it (placed at `geometry`) show, with `clip` the part that shows
+  // (local coordinates; null when all of it).
+  bool ShownThroughAncestors() const;
+  bool ClipOfAncestors(const QRect& geometry, QRect* clip) const;
+  // Syncs the widgets held by a widgetless `box` (its descendants' down to the first widget of
+  // each branch) after the box moved, showed, hid, was parked or left its tree.
+  static void SyncWidgetsInside(Box* box);
 
   std::unique_ptr<internal::ControlPrivate> d_;
   std::unique_ptr<UserDataBase> user_data_;

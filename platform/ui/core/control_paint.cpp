@@ -80,10 +80,26 @@ void InvalidatePainted(Control* control, const UiRect& rc) {
   painter->update(ToQRect(rc).translated(-ClientOrigin(painter)));
 }
 
+QWidget* ChildrenPainter(const Box* box) {
+  for (const Box* b = box; b; b = b->GetParent()) {
+    if (b->priv()->host) return b->ChildWidgetParent();
+  }
+  return nullptr;
+}
+
+bool ShownByPainter(const Control* control) {
+  const Control* c = control;
+  for (; c && !c->priv()->host; c = c->GetParent()) {
+    if (!c->IsOwnVisible() || c->IsParked()) return false;
+  }
+  return c != nullptr;
+}
+
 namespace {
 
 // Paints the children of `owner` that own no widget, in their order (later ones on top), each
-// clipped to its rectangle (and its round corners) as its widget was.
+// clipped to its rectangle (and its round corners) as its widget was, and a widgetless box's
+// own widgetless children inside it, after it.
 void PaintWindowlessChildren(Box* owner, QtRenderContext& ctx, const QRect& dirty) {
   for (Control* item : owner->GetItems()) {
     if (item->priv()->host || !item->IsOwnVisible() || item->IsParked()) continue;
@@ -100,6 +116,8 @@ void PaintWindowlessChildren(Box* owner, QtRenderContext& ctx, const QRect& dirt
     if (faded) ctx.PushAlpha(item->GetAlpha());
     item->Paint(&ctx);
     if (faded) ctx.PopAlpha();
+    // A box's alpha is its own look's, as a widget's was: its children paint at theirs.
+    if (auto* box = dynamic_cast<Box*>(item)) PaintWindowlessChildren(box, ctx, dirty & rect);
     if (rounded) ctx.PopClip();
     painter.restore();
   }
@@ -134,7 +152,8 @@ void ControlHost::resizeEvent(QResizeEvent* event) {
 void ControlHost::UpdateMask() {
   if (!control_) return;
   UiSize round = control_->GetBorderRound();
-  if (round.cx <= 0 && round.cy <= 0) {
+  const bool rounded = round.cx > 0 || round.cy > 0;
+  if (!rounded && clip_.isNull()) {
     if (!mask_size_.isEmpty()) clearMask();
     mask_size_ = QSize();
     return;
@@ -142,12 +161,16 @@ void ControlHost::UpdateMask() {
   // Not in a window yet (a row being built): the size is not its own, and joining the tree
   // asks again.
   if (!parentWidget()) return;
-  // Every placement asks again: the shape is set only when the size or the corners change.
-  if (size() == mask_size_ && round.cx == mask_round_.cx && round.cy == mask_round_.cy) return;
+  // Every placement asks again: the shape is set only when the size, the corners or the clip
+  // change.
+  if (size() == mask_size_ && round.cx == mask_round_.cx && round.cy == mask_round_.cy && clip_ == mask_clip_) return;
   mask_size_ = size();
   mask_round_ = round;
-  // Clip the control and its children to the rounded shape.
-  setMask(RoundedMask(size(), round));
+  mask_clip_ = clip_;
+  // Clip the control and its children to the rounded shape and to what its ancestors show.
+  QRegion shape = rounded ? RoundedMask(size(), round) : QRegion(rect());
+  if (!clip_.isNull()) shape &= QRegion(clip_);
+  setMask(shape);
 }
 
 QRegion RoundedMask(QSize size, UiSize round) {

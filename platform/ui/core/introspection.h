@@ -2,9 +2,9 @@
 // code (accessibility, inspectors, test drivers) through Qt's own object model:
 // - each window's top-level widget carries the window class name as its object name and its
 //   handle in the property kWindowHandleProperty;
-// - a control that owns no widget (a leaf painted by its parent's widget) is a plain QObject
-//   among the widgets of the widget that paints it, carrying what a control's widget carries
-//   below and answering the same accessibility queries, its rectangle on the screen included;
+// - a control that owns no widget (painted by its nearest ancestor's widget) is a plain QObject
+//   under its parent's widget or stand-in, carrying what a control's widget carries below and
+//   answering the same accessibility queries, its rectangle on the screen included;
 // - each control's widget carries the control's skin name as its object name and its skin tag
 //   ("Button", "RichEdit"...) in the property kControlTypeProperty, and the full path of the
 //   picture it shows (its background image, else its normal state image; empty for none) in
@@ -37,5 +37,9 @@ inline constexpr char kControlAlphaProperty[] = "ui_alpha";
 inline constexpr char kControlDataIdProperty[] = "ui_data_id";
 inline constexpr char kWindowAttentionProperty[] = "ui_attention";
 inline constexpr char kRichEditDocumentProperty[] = "ui_rich_document";
+// A control's widget whose parent control owns no widget lives among the widgets of the nearest
+// ancestor that owns one; it names what stands for its parent control in this property (a
+// QObject*), so the controls holding it are found by going up from there.
+inline constexpr char kControlParentProperty[] = "ui_parent";
 
 }  // namespace ui::introspection

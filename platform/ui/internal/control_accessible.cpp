@@ -139,7 +139,7 @@ class PaintedControlAccessible : public QAccessibleObject {
       s.invisible = true;
       return s;
     }
-    FillState(control, control->GetWindow() && !control->IsParked() && painter->isVisible(), s);
+    FillState(control, control->GetWindow() && ShownByPainter(control) && painter->isVisible(), s);
     return s;
   }
 

@@ -64,13 +64,18 @@ QRegion RoundedMask(QSize size, UiSize round);
 
 // The widget of one control: paints it and follows its geometry. Its mouse events go to the
 // window, which routes the mouse to controls by their positions. A box's widget (or the one
-// its children live in) also paints the children that own no widget, after the box itself.
+// its children live in) also paints the descendants that own no widget, after the box itself:
+// its widgetless children, the widgetless children of those, and so on.
 class ControlHost : public QWidget {
  public:
   explicit ControlHost(Control* control);
   Control* control() const { return control_; }
   void Detach() { control_ = nullptr; }
+  // Clips the widget to its round corners and to `clip_`.
   void UpdateMask();
+  // The part of the widget its widgetless ancestors let show (local coordinates); a null
+  // rectangle when they show all of it.
+  void SetClip(const QRect& clip) { clip_ = clip; }
 
  protected:
   bool event(QEvent* event) override;
@@ -82,12 +87,15 @@ class ControlHost : public QWidget {
   // What the current mask was built for (an empty size: no mask).
   QSize mask_size_;
   UiSize mask_round_;
+  QRect mask_clip_;
+  QRect clip_;
 };
 
 // What stands for a control that owns no widget in Qt's object model, for tools outside the
 // program's code (core/introspection.h): it carries the control's name and properties, sits
-// among the widgets of the widget that paints the control, and answers Qt's accessibility
-// queries (text, role, state, and the control's rectangle on the screen).
+// under what stands for its parent (the parent's widget, or the parent's own stand-in), and
+// answers Qt's accessibility queries (text, role, state, and the control's rectangle on the
+// screen).
 class ControlShadow : public QObject {
  public:
   explicit ControlShadow(Control* control) : control_(control) {}
@@ -113,14 +121,24 @@ struct ControlPrivate {
   std::wstring widget_type;
   bool image_published = false;
   std::wstring published_image;
-  // A control without a widget of its own (a leaf painted by its parent's widget): its stand-in
-  // for introspection, the widget that paints it, and the rectangle last shown there (empty
-  // while nothing of it is shown).
+  // A control without a widget of its own (painted by its nearest ancestor's widget): its
+  // stand-in for introspection, the widget that paints it, and the rectangle last shown there
+  // (empty while nothing of it is shown).
   QPointer<ControlShadow> shadow;
   QPointer<QWidget> painter;
   UiRect painted;
+  // Whether the widget names its parent's stand-in (introspection::kControlParentProperty).
+  bool parent_published = false;
   ~ControlPrivate();
 };
+
+// The widget that paints the widgetless descendants of `box` and holds the widgets of its other
+// descendants: the children's widget of `box` or of its nearest ancestor with a widget; null
+// while none of them is in a tree with one.
+QWidget* ChildrenPainter(const Box* box);
+// Whether `control` and its ancestors without a widget are visible, not parked and in a tree
+// under an ancestor with a widget (so its painting widget shows it).
+bool ShownByPainter(const Control* control);
 
 // The window-client point at the top left of `widget` (a control's widget, or one inside it).
 QPoint ClientOrigin(const QWidget* widget);

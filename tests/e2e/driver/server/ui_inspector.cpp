@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -36,9 +37,19 @@ const QWidget* WidgetOf(const QObject* control) {
   return nullptr;
 }
 
+// What holds the object: the control named in its kControlParentProperty (a control's widget
+// living among an ancestor's widgets), else its Qt parent.
+const QObject* HolderOf(const QObject* object) {
+  const QVariant named = object->property(ui::introspection::kControlParentProperty);
+  if (named.isValid()) {
+    if (const QObject* holder = named.value<QObject*>()) return holder;
+  }
+  return object->parent();
+}
+
 // Whether a control of this name holds the control (up to its window).
 bool IsBelow(const QObject* control, const QString& ancestor_name) {
-  for (const QObject* o = control->parent(); o; o = o->parent()) {
+  for (const QObject* o = HolderOf(control); o; o = HolderOf(o)) {
     if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow()) break;
     if (o->objectName() == ancestor_name && IsControl(o)) return true;
   }

@@ -556,7 +556,8 @@ TEST_F(ControlsTest, TabBoxBuiltWithALayoutLetsItPlaceHiddenPages) {
 }
 
 // Children inserted anywhere (top, middle, end) keep their widgets stacked in the box's order,
-// later children above earlier ones, each insertion restacking only the new child.
+// later children above earlier ones, each insertion restacking only the new child. (Floating
+// children own widgets, to lie above their siblings.)
 TEST_F(ControlsTest, AChildInsertedAnywhereIsStackedBetweenItsNeighbours) {
   auto* box = new ui::VBox;
   ASSERT_TRUE(window_->GetRoot()->Add(box));
@@ -564,6 +565,7 @@ TEST_F(ControlsTest, AChildInsertedAnywhereIsStackedBetweenItsNeighbours) {
   const size_t inserts[] = {0, 0, 1, 3, 0, 2, 6, 4};
   for (size_t at : inserts) {
     auto* child = new ui::Box;
+    child->SetFloat(true);
     ASSERT_TRUE(box->AddAt(child, at));
     order.insert(order.begin() + static_cast<long>(std::min(at, order.size())), child);
   }

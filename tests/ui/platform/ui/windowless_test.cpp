@@ -14,6 +14,7 @@
 
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/testing/ui_test_input.h"
+#include "tests/ui/platform/ui/basic_window_test.h"
 #include "tests/ui/platform/ui/painted_area.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
 
@@ -29,22 +30,9 @@ QRgb PixelAt(ui::Window* window, const UiPoint& pt) {
 
 UiPoint Centre(const UiRect& rc) { return UiPoint{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}; }
 
-class WindowlessTest : public ::testing::Test {
+class WindowlessTest : public ui_test::BasicWindowTest {
  protected:
-  void SetUp() override {
-    window_ = ui_test::OpenBasicWindow(L"windowless.xml", &record_);
-    ASSERT_NE(window_, nullptr);
-    ui::testing::ProcessEvents();
-  }
-  void TearDown() override {
-    if (window_) window_->DestroyWindow();
-    ui::testing::ProcessEvents();
-  }
-  ui::Control* Find(const wchar_t* name) {
-    ui::Control* control = window_->FindControl(name);
-    EXPECT_NE(control, nullptr) << nbase::WideToUTF8(name);
-    return control;
-  }
+  WindowlessTest() : BasicWindowTest(L"windowless.xml") {}
   // The clicks each control raised, in order.
   void RecordClicks(std::initializer_list<const wchar_t*> names) {
     for (const wchar_t* name : names) {
@@ -55,16 +43,15 @@ class WindowlessTest : public ::testing::Test {
     }
   }
 
-  ui_test::TestWindow::Record record_;
-  ui_test::TestWindow* window_ = nullptr;
   std::vector<std::wstring> clicks_;
 };
 
-TEST_F(WindowlessTest, LeavesOwnNoWidgetAndBoxesPaintThem) {
-  for (const wchar_t* name : {L"under", L"over", L"wide", L"beside", L"first", L"status"}) {
+TEST_F(WindowlessTest, LeavesAndBoxesOwnNoWidgetAndTheRootPaintsThem) {
+  for (const wchar_t* name : {L"under", L"over", L"wide", L"beside", L"first", L"status", L"stack", L"clipper",
+                              L"strip", L"keys"}) {
     EXPECT_EQ(Find(name)->priv()->host, nullptr) << nbase::WideToUTF8(name);
   }
-  for (const wchar_t* name : {L"root", L"stack", L"clipper", L"edit"}) {
+  for (const wchar_t* name : {L"root", L"edit"}) {
     EXPECT_NE(Find(name)->priv()->host, nullptr) << nbase::WideToUTF8(name);
   }
   // Later children lie above earlier ones: where "over" covers "under", "over" shows.
