@@ -200,6 +200,43 @@ TEST_F(WidgetlessBoxesTest, AnUpdateInsideNestedBoxesRepaintsOnlyItsRectangle) {
   EXPECT_EQ(PixelAt(MiddleOf(front->GetPos())), 0xff123456u);
 }
 
+// What is added later keeps the children's order: a widget put into a widgetless box goes
+// below the widgets of what follows the box (here over it), and a child inserted before others
+// stands before them for tools.
+TEST_F(WidgetlessBoxesTest, WhatIsAddedLaterKeepsTheChildrensOrder) {
+  auto* lower = dynamic_cast<ui::Box*>(Find(L"lower"));
+  auto* row = dynamic_cast<ui::Box*>(Find(L"row"));
+  ASSERT_NE(lower, nullptr);
+  ASSERT_NE(row, nullptr);
+  auto* added = new ui::RichEdit;
+  added->SetName(L"added");
+  added->SetFixedHeight(40);
+  ASSERT_TRUE(lower->Add(added));
+  auto* lead = new ui::Label;
+  lead->SetName(L"lead");
+  lead->SetFixedWidth(10);
+  ASSERT_TRUE(row->AddAt(lead, 0));
+  Arrange();
+
+  QWidget* upper = Find(L"upper")->priv()->host.data();
+  QWidget* below = added->priv()->host.data();
+  ASSERT_NE(upper, nullptr);
+  ASSERT_NE(below, nullptr);
+  ASSERT_EQ(below->parentWidget(), upper->parentWidget());
+  const QObjectList& stacked = upper->parentWidget()->children();
+  EXPECT_LT(stacked.indexOf(below), stacked.indexOf(upper));
+  const UiPoint both = MiddleOf(Find(L"upper")->GetPos());
+  ASSERT_TRUE(added->GetPos().IsPointIn(both));
+  QWidget* shown = top_->childAt(both.x, both.y);
+  EXPECT_TRUE(shown == upper || upper->isAncestorOf(shown)) << "the later sibling's widget lies on top";
+
+  QObject* row_stand_in = top_->findChild<QObject*>(QStringLiteral("row"));
+  ASSERT_NE(row_stand_in, nullptr);
+  std::vector<QString> names;
+  for (QObject* child : row_stand_in->children()) names.push_back(child->objectName());
+  EXPECT_EQ(names, (std::vector<QString>{"lead", "card", "holder", "tail"}));
+}
+
 // A box fading in does so in a widget of its own: what it holds moves into it and stays found
 // below it.
 TEST_F(WidgetlessBoxesTest, ABoxFadesInInAWidgetOfItsOwn) {
