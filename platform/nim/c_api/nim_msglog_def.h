@@ -26,6 +26,10 @@ typedef void (*nim_msglog_query_cb_func)(int res_code, const char* id, int to_ty
 // res_code 200 or 404 (no such message); msg: the message (JSON object), "" when none.
 typedef void (*nim_msglog_query_single_cb_func)(int res_code, const char* msg_id,
                                                 const char* msg, const void* user_data);
+// res_code 200; result: a query result whose content holds the messages found, in no particular
+// order (an id the log does not hold has none).
+typedef void (*nim_msglog_query_msgs_by_ids_cb_func)(int res_code, const char* result,
+                                                     const void* user_data);
 typedef void (*nim_msglog_res_ex_cb_func)(int res_code, const char* msg_id,
                                           const void* user_data);
 typedef void (*nim_msglog_res_cb_func)(int res_code, const char* json_extension,
@@ -45,6 +49,12 @@ typedef void (*nim_msglog_query_msg_by_id_async_func)(const char* client_msg_id,
                                                       const char* json_extension,
                                                       nim_msglog_query_single_cb_func cb,
                                                       const void* user_data);
+// The messages of many client ids (a JSON array of strings) at once: one answer for the recent
+// sessions' last messages instead of one lookup each.
+typedef void (*nim_msglog_query_msgs_by_ids_async_func)(const char* json_client_msg_ids,
+                                                        const char* json_extension,
+                                                        nim_msglog_query_msgs_by_ids_cb_func cb,
+                                                        const void* user_data);
 // 200, or 404 when the log has no such message.
 typedef void (*nim_msglog_delete_async_func)(const char* session_id, int to_type,
                                              const char* msg_id, const char* json_extension,

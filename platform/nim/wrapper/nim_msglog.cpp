@@ -40,6 +40,15 @@ void OnQuerySingle(int res_code, const char* msg_id, const char* msg, const void
   Complete<MsgLog::QuerySingleMsgCallback>(user_data, res_code, Text(msg_id), parsed);
 }
 
+void OnQueryByIds(int res_code, const char* result, const void* user_data) {
+  std::map<std::string, IMMessage> found;
+  for (IMMessage& msg : MsgLog::ParseQueryResult(Text(result)).msglogs_) {
+    std::string id = msg.client_msg_id_;
+    found.emplace(std::move(id), std::move(msg));
+  }
+  Complete<MsgLog::QueryMsgsByIDsCallback>(user_data, res_code, std::move(found));
+}
+
 void OnDelete(int res_code, const char* msg_id, const void* user_data) {
   Complete<MsgLog::DeleteCallback>(user_data, res_code, Text(msg_id));
 }
@@ -120,6 +129,17 @@ bool MsgLog::QueryMsgByIDAysnc(const std::string& client_msg_id, const QuerySing
   auto query = Entry<nim_msglog_query_msg_by_id_async_func>("nim_msglog_query_msg_by_id_async");
   if (!query) return false;
   query(client_msg_id.c_str(), json_extension.c_str(), OnQuerySingle, GiveCallback(cb));
+  return true;
+}
+
+bool MsgLog::QueryMsgsByIDsAsync(const std::vector<std::string>& client_msg_ids,
+                                 const QueryMsgsByIDsCallback& cb,
+                                 const std::string& json_extension) {
+  auto query = Entry<nim_msglog_query_msgs_by_ids_async_func>("nim_msglog_query_msgs_by_ids_async");
+  if (!query) return false;
+  Json::Value ids(Json::arrayValue);
+  for (const std::string& id : client_msg_ids) ids.append(id);
+  query(nim_common::CompactJson(ids).c_str(), json_extension.c_str(), OnQueryByIds, GiveCallback(cb));
   return true;
 }
 

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/nim/wrapper/nim_talk.h"
 
@@ -36,6 +38,9 @@ class MsgLog {
                                               const QueryMsglogResult& result)>;
   using QuerySingleMsgCallback =
       std::function<void(int res_code, const std::string& msg_id, const IMMessage& msg)>;
+  // The messages found, by client id (an id the log does not hold has none).
+  using QueryMsgsByIDsCallback =
+      std::function<void(int res_code, const std::map<std::string, IMMessage>& found)>;
   using DeleteCallback = std::function<void(int res_code, const std::string& msg_id)>;
   using MessageStatusChangedCallback = std::function<void(const MessageStatusChangedResult&)>;
   using BatchStatusReadCallback =
@@ -48,6 +53,10 @@ class MsgLog {
                             const QueryMsgCallback& cb, const std::string& json_extension = "");
   static bool QueryMsgByIDAysnc(const std::string& client_msg_id, const QuerySingleMsgCallback& cb,
                                 const std::string& json_extension = "");
+  // Many messages in one lookup of the log (the recent sessions' last messages).
+  static bool QueryMsgsByIDsAsync(const std::vector<std::string>& client_msg_ids,
+                                  const QueryMsgsByIDsCallback& cb,
+                                  const std::string& json_extension = "");
   // `cb` may be empty.
   static bool DeleteAsync(const std::string& session_id, NIMSessionType to_type,
                           const std::string& msg_id, const DeleteCallback& cb,

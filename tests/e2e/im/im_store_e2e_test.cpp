@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <memory>
 #include <string>
@@ -305,6 +307,52 @@ TEST_F(ImStoreTest, TwentyFiveOfflineMessagesGiveUnreadTwentyFiveAtTheNextLogin)
   });
   EXPECT_EQ(reset.Wait(), 200);
   EXPECT_EQ(LastTotal(), 0);
+}
+
+// The recent sessions' last messages looked up at once answer as one lookup each would: a message
+// deleted from the log, a session left without one ("") and an unknown id find nothing.
+TEST_F(ImStoreTest, LastMessagesLookedUpAtOnceAnswerAsOneByOne) {
+  const std::string a = Token("13800000013");
+  const std::string b = Token("13800000014");
+  const std::string c = Token("13800000015");
+  auto peer_b = Peer(b);
+  auto peer_c = Peer(c);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(PeerSend(*peer_b, PeerText(a, "many-" + std::to_string(i), true)), 200);
+  ASSERT_EQ(PeerSend(*peer_c, PeerText(a, "many-c", true)), 200);
+  LogIn(a);
+  ASSERT_TRUE(WaitUntil([&] { return History(b, 10).msglogs_.size() == 3 && History(c, 10).msglogs_.size() == 1; }));
+  for (const char* gone : {"many-2", "many-c"}) {
+    Result<int> deleted;
+    const std::string session = gone == std::string("many-c") ? c : b;
+    ASSERT_TRUE(nim::MsgLog::DeleteAsync(session, nim::kNIMSessionTypeP2P, gone,
+                                         [&deleted](int code, const std::string&) { deleted.Set(code); }));
+    ASSERT_EQ(deleted.Wait(), 200) << gone;
+  }
+  std::vector<std::string> ids;
+  for (const nim::SessionData& data : Sessions().sessions_) ids.push_back(data.msg_id_);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "many-1"), ids.end()) << "b's last message left";
+  EXPECT_NE(std::find(ids.begin(), ids.end(), ""), ids.end()) << "c has none left";
+  for (const char* more : {"many-2", "many-c", "no-such-message", "many-0", "many-1"}) ids.push_back(more);
+
+  Result<std::map<std::string, nim::IMMessage>> at_once;
+  ASSERT_TRUE(nim::MsgLog::QueryMsgsByIDsAsync(ids, [&at_once](int code, const std::map<std::string, nim::IMMessage>& found) {
+    EXPECT_EQ(code, 200);
+    at_once.Set(found);
+  }));
+  const std::map<std::string, nim::IMMessage> found = at_once.Wait();
+  for (const std::string& id : ids) {
+    Result<std::pair<int, std::string>> one;
+    ASSERT_TRUE(nim::MsgLog::QueryMsgByIDAysnc(id, [&one](int code, const std::string&, const nim::IMMessage& msg) {
+      one.Set({code, msg.ToJsonString()});
+    }));
+    const auto [code, text] = one.Wait();
+    const auto it = found.find(id);
+    ASSERT_EQ(code == 200, it != found.end()) << "id " << id;
+    if (it != found.end()) EXPECT_EQ(it->second.ToJsonString(), text) << "id " << id;
+  }
+  EXPECT_EQ(found.size(), 2u);
+  EXPECT_EQ(found.count("many-0") + found.count("many-1"), 2u);
 }
 
 TEST_F(ImStoreTest, ForcePushRowsSurviveLoginsAndLogoutsInTheAccountsEncryptedDatabase) {

@@ -217,6 +217,20 @@ std::optional<Json::Value> MsgStore::FindMessage(const std::string& client_msg_i
   return MessageOf(query, 0, 1, 2);
 }
 
+std::vector<Json::Value> MsgStore::FindMessages(const std::vector<std::string>& client_msg_ids) {
+  std::vector<Json::Value> found;
+  if (!db_ || client_msg_ids.empty()) return found;
+  // The ids go in as one JSON array: one cached statement for any number of them.
+  Json::Value ids(Json::arrayValue);
+  for (const std::string& id : client_msg_ids) ids.append(id);
+  Statement query(db_,
+                  "SELECT json, status, time FROM messages WHERE client_msg_id IN "
+                  "(SELECT value FROM json_each(?1))", Cache());
+  query.Bind(nim_common::CompactJson(ids));
+  while (query.Step()) found.push_back(MessageOf(query, 0, 1, 2));
+  return found;
+}
+
 void MsgStore::SetStatus(const std::string& client_msg_id, int status, std::int64_t time) {
   if (!db_) return;
   Begin();

@@ -57,6 +57,9 @@ class MsgStore {
   // False when the client message id is there already (nothing changes then).
   bool AddMessage(const Json::Value& msg);
   std::optional<Json::Value> FindMessage(const std::string& client_msg_id);
+  // The messages of these client ids that the store holds, in one query, in no particular
+  // order; each once (an id asked twice included), none for an id it does not hold.
+  std::vector<Json::Value> FindMessages(const std::vector<std::string>& client_msg_ids);
   // Sets the status, and the time when it is not 0.
   void SetStatus(const std::string& client_msg_id, int status, std::int64_t time = 0);
   // The session's messages older than `anchor_time` (0: from the newest), newest first.

@@ -2,6 +2,8 @@
 // order; the two receipt questions are answered from memory at once.
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/nim/c_api/nim_export.h"
 #include "platform/nim/c_api/nim_msglog_def.h"
@@ -48,6 +50,25 @@ NIM_SDK_EXPORT void nim_msglog_query_msg_by_id_async(const char* client_msg_id,
     const auto msg = talk.store().FindMessage(id);
     const std::string text = msg ? nim_common::CompactJson(*msg) : "";
     if (cb) cb(msg ? kResSuccess : kResNotFound, id.c_str(), text.c_str(), user_data);
+  });
+}
+
+NIM_SDK_EXPORT void nim_msglog_query_msgs_by_ids_async(const char* json_client_msg_ids,
+                                                       const char* /*json_extension*/,
+                                                       nim_msglog_query_msgs_by_ids_cb_func cb,
+                                                       const void* user_data) {
+  std::vector<std::string> ids;
+  for (const Json::Value& id : nim_common::ParseJsonArray(Text(json_client_msg_ids))) {
+    if (id.isString()) ids.push_back(id.asString());
+  }
+  OnTalk([ids = std::move(ids), cb, user_data](nim_sdk::TalkCore& talk) {
+    Json::Value content(Json::arrayValue);
+    for (Json::Value& msg : talk.store().FindMessages(ids)) content.append(std::move(msg));
+    Json::Value result(Json::objectValue);
+    result[kNIMMsglogQueryKeyCount] = content.size();
+    result[kNIMMsglogQueryKeySource] = 0;
+    result[kNIMMsglogQueryKeyContent] = std::move(content);
+    if (cb) cb(kResSuccess, nim_common::CompactJson(result).c_str(), user_data);
   });
 }
 
@@ -135,6 +156,8 @@ NIM_SDK_EXPORT void nim_msglog_reg_status_changed_cb(const char* /*json_extensio
 static_assert(std::is_same_v<decltype(&nim_msglog_query_msg_async), nim_msglog_query_msg_async_func>);
 static_assert(std::is_same_v<decltype(&nim_msglog_query_msg_by_id_async),
                              nim_msglog_query_msg_by_id_async_func>);
+static_assert(std::is_same_v<decltype(&nim_msglog_query_msgs_by_ids_async),
+                             nim_msglog_query_msgs_by_ids_async_func>);
 static_assert(std::is_same_v<decltype(&nim_msglog_delete_async), nim_msglog_delete_async_func>);
 static_assert(std::is_same_v<decltype(&nim_msglog_store_local_async),
                              nim_msglog_store_local_async_func>);

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/nim/c_api/nim_talk_def.h"
 #include "platform/nim/protocol/im_talk_protocol.h"
@@ -19,6 +21,8 @@ namespace talk = im_talk;
 using nim_sdk::MsgStore;
 
 constexpr char kKey[] = "0123456789abcdef0123456789abcdef";
+// A message the program marked deleted (the wrapper's status 3): still in the log.
+constexpr int kStatusDeleted = 3;
 
 Json::Value Msg(const std::string& id, const std::string& session, std::int64_t time,
                 int status = kNIMMsgLogStatusUnread, const std::string& body = "text") {
@@ -96,6 +100,48 @@ TEST_F(MsgStoreTest, StatusesChangeOneByOneOrUpToATime) {
   EXPECT_TRUE(store_.DeleteMessage("s3"));
   EXPECT_FALSE(store_.DeleteMessage("s3"));
   EXPECT_FALSE(store_.FindMessage("s3"));
+}
+
+// The recent sessions' last messages in one query: for every id asked, the answer the one-by-one
+// lookup gives (a changed status and time included), nothing for a deleted message, a session
+// left without one ("") or an unknown id, each message once.
+TEST_F(MsgStoreTest, ManyMessagesAreFoundAtOnceAsOneByOne) {
+  ASSERT_TRUE(store_.Open(Path(), kKey));
+  for (const auto& msg : {Msg("a1", "ann", 100), Msg("a2", "ann", 300), Msg("b1", "bob", 200, kNIMMsgLogStatusSending),
+                          Msg("c1", "cat", 400), Msg("d1", "dan", 500, kStatusDeleted),
+                          Msg("引号\"id", "eve", 600)}) {
+    store_.AddMessage(msg);
+    store_.TouchSession(msg, true);
+  }
+  store_.SetStatus("b1", kNIMMsgLogStatusSent, 250);
+  ASSERT_TRUE(store_.DeleteMessage("a2"));
+  ASSERT_TRUE(store_.DeleteMessage("c1"));
+  ASSERT_TRUE(store_.RefreshSession("cat")->last_msg.isNull()) << "cat has no message left";
+  const std::vector<std::string> asked = {"a1", "a2", "b1", "c1", "", "d1", "nobody", "a1", "引号\"id"};
+
+  std::map<std::string, Json::Value> found;
+  for (const Json::Value& msg : store_.FindMessages(asked)) {
+    EXPECT_TRUE(found.emplace(msg[talk::kMsgClientId].asString(), msg).second) << "once: " << msg;
+  }
+  for (const std::string& id : asked) {
+    const auto one = store_.FindMessage(id);
+    const auto it = found.find(id);
+    ASSERT_EQ(one.has_value(), it != found.end()) << "id " << id;
+    if (one) EXPECT_EQ(*one, it->second) << "id " << id;
+  }
+  EXPECT_EQ(found.size(), 4u);
+  EXPECT_EQ(found["b1"][talk::kMsgTime].asInt64(), 250);
+  EXPECT_EQ(found["d1"][talk::kMsgLogStatus].asInt(), kStatusDeleted);
+  EXPECT_TRUE(store_.FindMessages({}).empty());
+
+  // A login's hundreds of sessions: one query, whatever the count of ids.
+  std::vector<std::string> many;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string id = "m" + std::to_string(i);
+    if (i % 3 == 0) store_.AddMessage(Msg(id, "peer" + std::to_string(i), 1000 + i));
+    many.push_back(id);
+  }
+  EXPECT_EQ(store_.FindMessages(many).size(), 500u);
 }
 
 TEST_F(MsgStoreTest, SessionsFollowTheirLastMessageAndCountUnread) {
