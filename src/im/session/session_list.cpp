@@ -1,6 +1,7 @@
 #include "im/session/session_list.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,14 +20,23 @@ namespace session {
 namespace {
 
 constexpr int kResSuccess = 200;
+constexpr int kResNotFound = 404;
 
 constexpr wchar_t kLogChange[] =
     L"SessionList::OnChangeCallback. command: {0}, uid: {1}, type: {2}, total unread_count: {3}";
 constexpr wchar_t kLogChangeError[] =
     L"SessionList::OnChangeCallback Error! {0}, uid:{1}, unread_count: {2}";
 
-void QueryInLog(const std::string& client_msg_id, const nim::MsgLog::QuerySingleMsgCallback& answer) {
-  nim::MsgLog::QueryMsgByIDAysnc(client_msg_id, answer);
+void QueryInLog(const std::vector<std::string>& client_msg_ids, const nim::MsgLog::QueryMsgsByIDsCallback& answer) {
+  // Without the SDK's entry point nothing is found (and the next lookups are not held up).
+  if (!nim::MsgLog::QueryMsgsByIDsAsync(client_msg_ids, answer)) answer(kResNotFound, {});
+}
+
+// The message found for the id; an empty one (no valid extension: not listed) for none.
+const nim::IMMessage& FoundOrNone(const std::map<std::string, nim::IMMessage>& found, const std::string& id) {
+  static const nim::IMMessage kNone;
+  const auto it = found.find(id);
+  return it == found.end() ? kNone : it->second;
 }
 
 }  // namespace
@@ -45,35 +55,52 @@ SessionList::SessionList(ui::ListBox* list_box, MessageLookup lookup)
 
 SessionList::~SessionList() = default;
 
-void SessionList::AddSessionItem(const nim::SessionData& data) {
-  lookup_(data.msg_id_, ToWeakCallback([this, data](int, const std::string&, const nim::IMMessage& msg) {
-            OnLastMessage(data, msg, true);
-          }));
-}
+void SessionList::AddSessionItem(const nim::SessionData& data) { Want({{data}, false}); }
 
 void SessionList::AddSessionItems(const std::list<nim::SessionData>& sessions) {
   if (sessions.empty()) return;
-  struct Batch {
-    size_t waiting = 0;
-    std::vector<Found> found;
-  };
-  auto batch = std::make_shared<Batch>();
-  batch->waiting = sessions.size();
-  for (const nim::SessionData& data : sessions) {
-    lookup_(data.msg_id_, ToWeakCallback([this, data, batch](int, const std::string&, const nim::IMMessage& msg) {
-              batch->found.push_back({data, msg});
-              if (--batch->waiting == 0) PlaceFound(std::move(batch->found));
-            }));
+  Want({sessions, true});
+}
+
+void SessionList::Want(Wanted wanted) {
+  queued_.push_back(std::move(wanted));
+  if (!looking_up_) LookUpQueued();
+}
+
+void SessionList::LookUpQueued() {
+  if (queued_.empty()) return;
+  auto asked = std::make_shared<std::vector<Wanted>>(std::move(queued_));
+  queued_.clear();
+  std::vector<std::string> ids;
+  for (const Wanted& wanted : *asked) {
+    for (const nim::SessionData& data : wanted.sessions) ids.push_back(data.msg_id_);
   }
+  looking_up_ = true;
+  lookup_(ids, ToWeakCallback([this, asked](int, const std::map<std::string, nim::IMMessage>& found) {
+            // What these bring may ask for more (queued meanwhile, so taken after them).
+            for (const Wanted& wanted : *asked) {
+              if (!wanted.answer) {
+                const nim::SessionData& data = wanted.sessions.front();
+                OnLastMessage(data, FoundOrNone(found, data.msg_id_), true);
+                continue;
+              }
+              std::vector<Found> placed;
+              placed.reserve(wanted.sessions.size());
+              for (const nim::SessionData& data : wanted.sessions) placed.push_back({&data, &FoundOrNone(found, data.msg_id_)});
+              PlaceFound(std::move(placed));
+            }
+            looking_up_ = false;
+            LookUpQueued();
+          }));
 }
 
 void SessionList::PlaceFound(std::vector<Found> found) {
   // Newest first, equal times in the answer's order (sessions without a time come last, and
   // each goes to the top as it would alone): each row then joins the list at its end.
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    return a.data.msg_timetag_ > b.data.msg_timetag_;
+    return a.data->msg_timetag_ > b.data->msg_timetag_;
   });
-  for (const Found& f : found) OnLastMessage(f.data, f.msg, false);
+  for (const Found& f : found) OnLastMessage(*f.data, *f.msg, false);
   UpdateUnreadCount();
 }
 

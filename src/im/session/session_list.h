@@ -31,9 +31,10 @@ class SessionItem;
 class SessionList : public nbase::SupportWeakCallback {
  public:
   using UnreadCountChange = std::function<void(int total_unread)>;
-  // Looks a message up by its client id and answers once (the SDK's message log).
-  using MessageLookup = std::function<void(const std::string& client_msg_id,
-                                           const nim::MsgLog::QuerySingleMsgCallback& answer)>;
+  // Looks the messages of these client ids up together and answers once with those found (the
+  // SDK's message log).
+  using MessageLookup = std::function<void(const std::vector<std::string>& client_msg_ids,
+                                           const nim::MsgLog::QueryMsgsByIDsCallback& answer)>;
 
   // Registers for the SDK's session changes (replacing an earlier list's registration) and gives
   // the box (when there is one) the rows of this list.
@@ -44,14 +45,15 @@ class SessionList : public nbase::SupportWeakCallback {
 
   ui::ListBox* list_box() const { return list_box_; }
 
-  // Lists the session once its last message is found with a valid extension: a listed
+  // Lists the session once its last message is found with a valid extension (changes that come
+  // while a lookup is under way are looked up together after it): a listed
   // session keeps its later last message against an older change (but for a deletion,
   // command 5) and takes the change's unread count. A count of 0 (read elsewhere), or a
   // conversation in front (read as it came), then resets it here and in the SDK.
   void AddSessionItem(const nim::SessionData& data);
-  // The same for the sessions of one answer (the login's recent sessions): their rows are
-  // placed together once every last message is found, newest first, so that each joins the list
-  // at its end, and the total is told once.
+  // The same for the sessions of one answer (the login's recent sessions), their last messages
+  // looked up together: their rows are placed together, newest first, so that each joins the
+  // list at its end, and the total is told once.
   void AddSessionItems(const std::list<nim::SessionData>& sessions);
   // The SDK's session change notice.
   void OnChangeCallback(int res_code, const nim::SessionData& data, int total_unread);
@@ -77,11 +79,22 @@ class SessionList : public nbase::SupportWeakCallback {
  private:
   // `tell_total`: the observers hear the new total (an answer's rows tell it once, at the end).
   void OnLastMessage(const nim::SessionData& data, const nim::IMMessage& msg, bool tell_total);
+  // A session of an answer and its last message found (both held by the lookup's answer).
   struct Found {
-    nim::SessionData data;
-    nim::IMMessage msg;
+    const nim::SessionData* data;
+    const nim::IMMessage* msg;
   };
   void PlaceFound(std::vector<Found> found);
+  // The last messages asked for by one change (`answer` false) or one answer's sessions.
+  struct Wanted {
+    std::list<nim::SessionData> sessions;
+    bool answer = false;
+  };
+  // Queues the lookup; it goes at once when none is under way.
+  void Want(Wanted wanted);
+  // Asks for every queued lookup in one (a login's sync brings hundreds of changes in a row);
+  // their answers are taken in the order asked.
+  void LookUpQueued();
   // Where a row of this data goes among the rows: before the first with an earlier time (the
   // top for a time of 0); -1 for the end. The rows are kept newest first, so it is a binary
   // search.
@@ -98,6 +111,9 @@ class SessionList : public nbase::SupportWeakCallback {
 
   ui::ListBox* const list_box_;  // owned by its window
   MessageLookup lookup_;
+  // The lookups asked for while one was under way, in order.
+  std::vector<Wanted> queued_;
+  bool looking_up_ = false;
   // The listed sessions, top first; shared with the box's rows, which read it.
   std::shared_ptr<SessionRowList> rows_ = std::make_shared<SessionRowList>();
   std::map<uint64_t, UnreadCountChange> callbacks_;

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -323,8 +324,10 @@ TEST_F(SessionFormTest, AnOpenConversationsMergeRowCountsWhatTheRecentSessionsCo
   SessionForm* form = Form();
   // The recent sessions, their last messages found in a log of the test's own.
   ui::ListBox rows;
-  session::SessionList list(&rows, [](const std::string& id, const nim::MsgLog::QuerySingleMsgCallback& answer) {
-    answer(200, id, Received(id.substr(0, id.find('#')), id, kT0));
+  session::SessionList list(&rows, [](const std::vector<std::string>& ids, const nim::MsgLog::QueryMsgsByIDsCallback& answer) {
+    std::map<std::string, nim::IMMessage> found;
+    for (const std::string& id : ids) found[id] = Received(id.substr(0, id.find('#')), id, kT0);
+    answer(200, found);
   });
   const auto change = [&](const std::string& peer, int n, int unread) {
     nim::SessionData data;

@@ -60,10 +60,17 @@ class SessionRowsTest : public testing::Test {
     msg.msg_setting_.server_ext_ = ext;
     log_[id] = msg;
   }
+  // The log's answer: the messages it holds of those asked.
+  std::map<std::string, nim::IMMessage> Found(const std::vector<std::string>& ids) {
+    std::map<std::string, nim::IMMessage> found;
+    for (const std::string& id : ids) {
+      if (log_.count(id)) found[id] = log_[id];
+    }
+    return found;
+  }
   session::SessionList::MessageLookup Lookup() {
-    return [this](const std::string& id, const nim::MsgLog::QuerySingleMsgCallback& answer) {
-      const auto it = log_.find(id);
-      answer(it == log_.end() ? 404 : 200, id, it == log_.end() ? nim::IMMessage() : it->second);
+    return [this](const std::vector<std::string>& ids, const nim::MsgLog::QueryMsgsByIDsCallback& answer) {
+      answer(200, Found(ids));
     };
   }
   static nim::SessionData Change(const std::string& peer, const std::string& msg_id, int64_t time, int unread,
@@ -205,30 +212,26 @@ TEST_F(SessionRowsTest, ANamelessPeerIsListedUnderHisAccountAndTheMenuDeletesARo
   unregister();
 }
 
-// The login's answer: its rows come together once every last message is found (one not in the log
-// included), newest first with a session without a time on top, whatever order the log answers in.
-TEST_F(SessionRowsTest, TheAnswersRowsArePlacedTogetherNewestFirstOnceEveryLastMessageIsFound) {
+// The login's answer: its last messages are looked up together, one not in the log among them, and
+// its rows come together once the log answers, newest first with a session without a time on top.
+TEST_F(SessionRowsTest, TheAnswersRowsArePlacedTogetherNewestFirstOnceTheLogAnswers) {
   Log("m-a", "peer-a", "Alice");
   Log("m-b", "peer-b", "Bob");
   Log("m-c", "peer-c", "Carol");
   Log("m-e", "peer-e", "Eve");
-  std::map<std::string, nbase::StdClosure> answers;
-  session::SessionList list(box_, [&](const std::string& id, const nim::MsgLog::QuerySingleMsgCallback& answer) {
-    answers[id] = [this, id, answer] {
-      const auto it = log_.find(id);
-      answer(it == log_.end() ? 404 : 200, id, it == log_.end() ? nim::IMMessage() : it->second);
-    };
+  std::vector<std::vector<std::string>> asked;
+  nbase::StdClosure answer_now;
+  session::SessionList list(box_, [&](const std::vector<std::string>& ids, const nim::MsgLog::QueryMsgsByIDsCallback& answer) {
+    asked.push_back(ids);
+    answer_now = [this, ids, answer] { answer(200, Found(ids)); };
   });
   list.AddSessionItems({Change("peer-a", "m-a", 100, 1), Change("peer-b", "m-b", 300, 2), Change("peer-c", "m-c", 200, 3),
                         Change("peer-d", "m-d", 400, 4), Change("peer-e", "m-e", 0, 5)});
-  ASSERT_EQ(answers.size(), 5u);
-  for (const char* id : {"m-c", "m-d", "m-a", "m-e"}) {
-    answers[id]();
-    window_->ArrangeNow();
-    EXPECT_EQ(list.size(), 0u) << "after " << id;
-    EXPECT_EQ(box_->GetCount(), 0u) << "after " << id;
-  }
-  answers["m-b"]();
+  ASSERT_EQ(asked, (std::vector<std::vector<std::string>>{{"m-a", "m-b", "m-c", "m-d", "m-e"}})) << "one lookup";
+  window_->ArrangeNow();
+  EXPECT_EQ(list.size(), 0u);
+  EXPECT_EQ(box_->GetCount(), 0u);
+  answer_now();
   EXPECT_EQ(Order(list), (std::vector<std::string>{"peer-e", "peer-b", "peer-c", "peer-a"}));
   EXPECT_EQ(list.total_unread(), 11);
   EXPECT_EQ(Text(Row(list, "peer-b"), L"label_name"), L"Bob");

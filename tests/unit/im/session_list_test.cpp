@@ -39,10 +39,13 @@ class SessionListTest : public testing::Test {
   }
 
   session::SessionList::MessageLookup Lookup() {
-    return [this](const std::string& id, const nim::MsgLog::QuerySingleMsgCallback& answer) {
+    return [this](const std::vector<std::string>& ids, const nim::MsgLog::QueryMsgsByIDsCallback& answer) {
       ++lookups_;
-      const auto it = log_.find(id);
-      answer(it == log_.end() ? 404 : 200, id, it == log_.end() ? nim::IMMessage() : it->second);
+      std::map<std::string, nim::IMMessage> found;
+      for (const std::string& id : ids) {
+        if (log_.count(id)) found[id] = log_[id];
+      }
+      answer(200, found);
     };
   }
 
@@ -134,18 +137,68 @@ TEST_F(SessionListTest, ResetsClearOneSessionOrEveryOneAndTellTheTotal) {
 
 TEST_F(SessionListTest, ALookupAnsweredAfterTheListIsGoneDoesNothing) {
   Log("m1", "peer-a", true);
-  nim::MsgLog::QuerySingleMsgCallback late;
+  nim::MsgLog::QueryMsgsByIDsCallback late;
   int told = 0;
   {
-    session::SessionList list(nullptr, [&](const std::string&, const nim::MsgLog::QuerySingleMsgCallback& answer) {
+    session::SessionList list(nullptr, [&](const std::vector<std::string>&, const nim::MsgLog::QueryMsgsByIDsCallback& answer) {
       late = answer;
     });
     list.RegUnreadCountChange([&](int) { ++told; });
     list.AddSessionItem(Change("peer-a", "m1", 100, 3));
   }
   ASSERT_TRUE(late);
-  late(200, "m1", log_["m1"]);
+  late(200, {{"m1", log_["m1"]}});
   EXPECT_EQ(told, 0);
+}
+
+// A login's sync brings hundreds of changes in a row: those that come while a lookup is under way
+// (an answer's sessions among them) are looked up together once it is answered, and taken in the
+// order they came, as one lookup each would have been.
+TEST_F(SessionListTest, ChangesDuringALookupAreLookedUpTogetherAndTakenInOrder) {
+  for (const char* id : {"a1", "a2", "a3"}) Log(id, "peer-a", true);
+  Log("b1", "peer-b", true);
+  Log("c1", "peer-c", false);
+  std::vector<std::vector<std::string>> asked;
+  std::vector<nim::MsgLog::QueryMsgsByIDsCallback> answers;
+  session::SessionList list(nullptr, [&](const std::vector<std::string>& ids, const nim::MsgLog::QueryMsgsByIDsCallback& answer) {
+    asked.push_back(ids);
+    answers.push_back(answer);
+  });
+  const auto answer = [&](size_t nth) {
+    std::map<std::string, nim::IMMessage> found;
+    for (const std::string& id : asked[nth]) {
+      if (log_.count(id)) found[id] = log_[id];
+    }
+    answers[nth](200, found);
+  };
+  std::vector<int> totals;
+  auto unregister = list.RegUnreadCountChange([&](int total) { totals.push_back(total); });
+
+  list.OnChangeCallback(200, Change("peer-a", "a1", 100, 1), 1);
+  list.OnChangeCallback(200, Change("peer-a", "a3", 300, 3), 3);
+  list.AddSessionItems({Change("peer-b", "b1", 150, 4), Change("peer-c", "c1", 160, 5)});
+  list.OnChangeCallback(200, Change("peer-a", "a2", 200, 7), 7);  // older than a3: its count only
+  list.OnChangeCallback(200, Change("peer-d", "", 170, 1), 8);      // no message: not listed
+  ASSERT_EQ(asked, (std::vector<std::vector<std::string>>{{"a1"}})) << "one lookup under way";
+  EXPECT_EQ(list.size(), 0u);
+
+  answer(0);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1], (std::vector<std::string>{"a3", "b1", "c1", "a2", ""})) << "the rest in one, in order";
+  EXPECT_EQ(list.GetUnreadCount("peer-a"), 1);
+  answer(1);
+  EXPECT_EQ(asked.size(), 2u) << "nothing more to look up";
+  EXPECT_EQ(list.GetUnreadCount("peer-a"), 7);
+  EXPECT_EQ(list.GetUnreadCount("peer-b"), 4);
+  EXPECT_EQ(list.GetUnreadCount("peer-c"), -1);
+  EXPECT_EQ(list.GetUnreadCount("peer-d"), -1);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list.rows()[0].data.msg_id_, "a3") << "the later message stands";
+  EXPECT_EQ(totals, (std::vector<int>{1, 3, 7, 11}));
+
+  // Nothing under way: a change is looked up at once.
+  list.OnChangeCallback(200, Change("peer-b", "b1", 150, 0), 7);
+  EXPECT_EQ(asked.size(), 3u);
 }
 
 TEST(SessionListManagerSeam, WithoutAListNothingIsCountedAndResetsAreHarmless) {
