@@ -63,8 +63,10 @@ void SessionList::AddSessionItems(const std::list<nim::SessionData>& sessions) {
 }
 
 void SessionList::Want(Wanted wanted) {
+  // The login's answer waits for no lookup: the list is shown once it is placed.
+  const bool now = wanted.answer || looking_up_ == 0;
   queued_.push_back(std::move(wanted));
-  if (!looking_up_) LookUpQueued();
+  if (now) LookUpQueued();
 }
 
 void SessionList::LookUpQueued() {
@@ -75,7 +77,7 @@ void SessionList::LookUpQueued() {
   for (const Wanted& wanted : *asked) {
     for (const nim::SessionData& data : wanted.sessions) ids.push_back(data.msg_id_);
   }
-  looking_up_ = true;
+  ++looking_up_;
   lookup_(ids, ToWeakCallback([this, asked](int, const std::map<std::string, nim::IMMessage>& found) {
             // What these bring may ask for more (queued meanwhile, so taken after them).
             for (const Wanted& wanted : *asked) {
@@ -89,8 +91,7 @@ void SessionList::LookUpQueued() {
               for (const nim::SessionData& data : wanted.sessions) placed.push_back({&data, &FoundOrNone(found, data.msg_id_)});
               PlaceFound(std::move(placed));
             }
-            looking_up_ = false;
-            LookUpQueued();
+            if (--looking_up_ == 0) LookUpQueued();
           }));
 }
 

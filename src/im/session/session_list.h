@@ -46,7 +46,7 @@ class SessionList : public nbase::SupportWeakCallback {
   ui::ListBox* list_box() const { return list_box_; }
 
   // Lists the session once its last message is found with a valid extension (changes that come
-  // while a lookup is under way are looked up together after it): a listed
+  // while a lookup is under way are looked up together once it is answered): a listed
   // session keeps its later last message against an older change (but for a deletion,
   // command 5) and takes the change's unread count. A count of 0 (read elsewhere), or a
   // conversation in front (read as it came), then resets it here and in the SDK.
@@ -90,10 +90,11 @@ class SessionList : public nbase::SupportWeakCallback {
     std::list<nim::SessionData> sessions;
     bool answer = false;
   };
-  // Queues the lookup; it goes at once when none is under way.
+  // Queues the lookup: a change's waits while a lookup is under way, an answer's goes at once
+  // with the changes queued before it.
   void Want(Wanted wanted);
-  // Asks for every queued lookup in one (a login's sync brings hundreds of changes in a row);
-  // their answers are taken in the order asked.
+  // Asks for every queued lookup in one (a login's sync brings hundreds of changes in a row).
+  // The log answers in the order asked, and each answer is taken in the order its lookups came.
   void LookUpQueued();
   // Where a row of this data goes among the rows: before the first with an earlier time (the
   // top for a time of 0); -1 for the end. The rows are kept newest first, so it is a binary
@@ -113,7 +114,7 @@ class SessionList : public nbase::SupportWeakCallback {
   MessageLookup lookup_;
   // The lookups asked for while one was under way, in order.
   std::vector<Wanted> queued_;
-  bool looking_up_ = false;
+  int looking_up_ = 0;  // lookups under way
   // The listed sessions, top first; shared with the box's rows, which read it.
   std::shared_ptr<SessionRowList> rows_ = std::make_shared<SessionRowList>();
   std::map<uint64_t, UnreadCountChange> callbacks_;

@@ -152,8 +152,9 @@ TEST_F(SessionListTest, ALookupAnsweredAfterTheListIsGoneDoesNothing) {
 }
 
 // A login's sync brings hundreds of changes in a row: those that come while a lookup is under way
-// (an answer's sessions among them) are looked up together once it is answered, and taken in the
-// order they came, as one lookup each would have been.
+// are looked up together once none is; the login's answer goes at once, with the changes that
+// came before it. The log answers in the order asked, and each change is taken in the order it
+// came, as one lookup each would have been.
 TEST_F(SessionListTest, ChangesDuringALookupAreLookedUpTogetherAndTakenInOrder) {
   for (const char* id : {"a1", "a2", "a3"}) Log(id, "peer-a", true);
   Log("b1", "peer-b", true);
@@ -176,20 +177,26 @@ TEST_F(SessionListTest, ChangesDuringALookupAreLookedUpTogetherAndTakenInOrder) 
 
   list.OnChangeCallback(200, Change("peer-a", "a1", 100, 1), 1);
   list.OnChangeCallback(200, Change("peer-a", "a3", 300, 3), 3);
+  ASSERT_EQ(asked, (std::vector<std::vector<std::string>>{{"a1"}})) << "one lookup under way";
   list.AddSessionItems({Change("peer-b", "b1", 150, 4), Change("peer-c", "c1", 160, 5)});
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1], (std::vector<std::string>{"a3", "b1", "c1"})) << "the answer at once, after the change before it";
   list.OnChangeCallback(200, Change("peer-a", "a2", 200, 7), 7);  // older than a3: its count only
   list.OnChangeCallback(200, Change("peer-d", "", 170, 1), 8);      // no message: not listed
-  ASSERT_EQ(asked, (std::vector<std::vector<std::string>>{{"a1"}})) << "one lookup under way";
+  EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(list.size(), 0u);
 
   answer(0);
-  ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[1], (std::vector<std::string>{"a3", "b1", "c1", "a2", ""})) << "the rest in one, in order";
   EXPECT_EQ(list.GetUnreadCount("peer-a"), 1);
+  EXPECT_EQ(asked.size(), 2u) << "one still under way";
   answer(1);
-  EXPECT_EQ(asked.size(), 2u) << "nothing more to look up";
-  EXPECT_EQ(list.GetUnreadCount("peer-a"), 7);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[2], (std::vector<std::string>{"a2", ""})) << "the rest in one, in order";
+  EXPECT_EQ(list.GetUnreadCount("peer-a"), 3);
   EXPECT_EQ(list.GetUnreadCount("peer-b"), 4);
+  answer(2);
+  EXPECT_EQ(asked.size(), 3u) << "nothing more to look up";
+  EXPECT_EQ(list.GetUnreadCount("peer-a"), 7);
   EXPECT_EQ(list.GetUnreadCount("peer-c"), -1);
   EXPECT_EQ(list.GetUnreadCount("peer-d"), -1);
   ASSERT_EQ(list.size(), 2u);
@@ -198,7 +205,7 @@ TEST_F(SessionListTest, ChangesDuringALookupAreLookedUpTogetherAndTakenInOrder) 
 
   // Nothing under way: a change is looked up at once.
   list.OnChangeCallback(200, Change("peer-b", "b1", 150, 0), 7);
-  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked.size(), 4u);
 }
 
 TEST(SessionListManagerSeam, WithoutAListNothingIsCountedAndResetsAreHarmless) {
