@@ -2,8 +2,11 @@
 
 #include <json/value.h>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/nim/c_api/nim_session_def.h"
 #include "platform/nim/common/json_text.h"
@@ -67,17 +70,55 @@ void OnQueryAll(int total_unread, const char* result, const char*, const void* u
   });
 }
 
-NoticeSlot<Session::ChangeCallback>& ChangeSlot() {
-  static auto* slot = new NoticeSlot<Session::ChangeCallback>();
+NoticeSlot<Session::ChangesCallback>& ChangeSlot() {
+  static auto* slot = new NoticeSlot<Session::ChangesCallback>();
   return *slot;
+}
+
+// The run of changes posted to the UI thread and not yet taken there.
+struct ChangeRun {
+  std::mutex mutex;
+  std::shared_ptr<std::vector<SessionChange>> open;
+  std::uint64_t posts = 0;         // UiPostsSoFar() once it was posted
+  std::uint64_t registration = 0;  // the handler it goes to
+};
+
+ChangeRun& Run() {
+  static auto* run = new ChangeRun();  // the SDK's thread calls in at exit
+  return *run;
+}
+
+std::atomic<std::uint64_t>& Registrations() {
+  static auto* registrations = new std::atomic<std::uint64_t>(0);
+  return *registrations;
 }
 
 void OnChangeNotice(int res_code, const char* result, int total_unread, const char*,
                     const void*) {
-  const Session::ChangeCallback callback = ChangeSlot().Get();
+  const std::uint64_t registration = Registrations().load();
+  const Session::ChangesCallback callback = ChangeSlot().Get();
   if (!callback) return;
-  PostToUiInGeneration([callback, res_code, data = Session::ParseSessionData(result ? result : ""),
-                        total_unread] { callback(res_code, data, total_unread); });
+  SessionChange change{res_code, Session::ParseSessionData(result ? result : ""), total_unread};
+  ChangeRun& run = Run();
+  std::lock_guard lock(run.mutex);
+  // Nothing of the SDK's posted since the run: the change joins it, still in order.
+  if (run.open && run.posts == UiPostsSoFar() && run.registration == registration) {
+    run.open->push_back(std::move(change));
+    return;
+  }
+  auto changes = std::make_shared<std::vector<SessionChange>>();
+  changes->push_back(std::move(change));
+  run.open = changes;
+  run.registration = registration;
+  PostToUiInGeneration([callback, changes] {
+    {
+      ChangeRun& run = Run();
+      std::lock_guard lock(run.mutex);
+      if (run.open == changes) run.open.reset();  // taken: a change from now on starts a run
+    }
+    callback(*changes);
+  });
+  run.posts = UiPostsSoFar();
 }
 
 }  // namespace
@@ -110,6 +151,17 @@ bool Session::QueryAllRecentSessionAsync(const QuerySessionListCallback& cb,
 }
 
 void Session::RegChangeCb(const ChangeCallback& cb, const std::string& json_extension) {
+  ChangesCallback each;
+  if (cb) {
+    each = [cb](const std::vector<SessionChange>& changes) {
+      for (const SessionChange& change : changes) cb(change.res_code_, change.data_, change.total_unread_);
+    };
+  }
+  RegChangesCb(each, json_extension);
+}
+
+void Session::RegChangesCb(const ChangesCallback& cb, const std::string& json_extension) {
+  ++Registrations();
   ChangeSlot().Set(cb);
   if (auto reg = Entry<nim_session_reg_change_cb_func>("nim_session_reg_change_cb"))
     reg(json_extension.c_str(), cb ? OnChangeNotice : nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "platform/nim/wrapper/nim_msglog.h"
 
@@ -29,6 +30,13 @@ struct SessionData {
   bool last_updated_msg_ = false;  // the change came with a new last message
 };
 
+// One change as the SDK told it.
+struct SessionChange {
+  int res_code_ = 0;
+  SessionData data_;
+  int total_unread_ = 0;  // after it
+};
+
 struct SessionDataList {
   int count_ = 0;
   int unread_count_ = 0;
@@ -43,8 +51,15 @@ class Session {
 
   static bool QueryAllRecentSessionAsync(const QuerySessionListCallback& cb,
                                          const std::string& json_extension = "");
-  // Every change of the recent sessions.
+  // The changes told in a row: those the SDK tells while the UI thread has not yet taken the
+  // ones before, with nothing else of the SDK's posted between, come in one call, in order (a
+  // login's sync tells hundreds at once).
+  using ChangesCallback = std::function<void(const std::vector<SessionChange>& changes)>;
+
+  // Every change of the recent sessions, one call each.
   static void RegChangeCb(const ChangeCallback& cb, const std::string& json_extension = "");
+  // The same, a call for each run of changes (replaces RegChangeCb's handler, and the reverse).
+  static void RegChangesCb(const ChangesCallback& cb, const std::string& json_extension = "");
   static bool SetUnreadCountZeroAsync(NIMSessionType to_type, const std::string& id,
                                       const ChangeCallback& cb,
                                       const std::string& json_extension = "");

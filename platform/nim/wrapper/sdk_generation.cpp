@@ -14,6 +14,11 @@ std::atomic<std::uint64_t>& Generation() {
   return *generation;
 }
 
+std::atomic<std::uint64_t>& Posts() {
+  static auto* posts = new std::atomic<std::uint64_t>(0);
+  return *posts;
+}
+
 }  // namespace
 
 std::uint64_t SdkGeneration() { return Generation().load(); }
@@ -22,9 +27,12 @@ void EndSdkGeneration() { ++Generation(); }
 
 bool PostToUiInGeneration(nbase::StdClosure task) {
   const std::uint64_t generation = SdkGeneration();
+  ++Posts();
   return PostToUi([generation, task = std::move(task)] {
     if (SdkGeneration() == generation && task) task();
   });
 }
+
+std::uint64_t UiPostsSoFar() { return Posts().load(); }
 
 }  // namespace nim

@@ -14,5 +14,8 @@ std::uint64_t SdkGeneration();
 void EndSdkGeneration();
 // Posts `task` to the UI thread; it is skipped there when Cleanup came between.
 bool PostToUiInGeneration(nbase::StdClosure task);
+// The tasks posted so far by PostToUiInGeneration: while it stays the same, nothing of the
+// wrapper's was posted after the last one.
+std::uint64_t UiPostsSoFar();
 
 }  // namespace nim

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "e2e/service_fixture.h"
 #include "im_link_test_client.h"
 #include "platform/base/framework_thread.h"
+#include "platform/nim/c_api/nim_session_def.h"
 #include "platform/nim/protocol/im_link_frame.h"
 #include "platform/nim/protocol/im_link_protocol.h"
 #include "platform/nim/protocol/im_talk_protocol.h"
@@ -35,6 +37,7 @@
 #include "platform/nim/wrapper/nim_talk.h"
 #include "platform/nim/wrapper/nim_user.h"
 #include "platform/nim/wrapper/post_to_ui.h"
+#include "platform/nim/wrapper/sdk_entry.h"
 #include "scoped_env.h"
 #include "scoped_temp_dir.h"
 #include "service/protocol.h"
@@ -460,6 +463,62 @@ TEST_F(NimTalkTest, OfflineMessagesArriveOnceAndAFreshFolderRoamsThem) {
   EXPECT_EQ(roamed, 26u);
   EXPECT_EQ(History(a, 100).msglogs_.size(), 26u);
   EXPECT_EQ(Sessions().unread_count_, 0);
+}
+
+// A login's sync tells a session change for each peer in a row: with the UI thread busy meanwhile,
+// they come in one call, after the batch of messages told before them (nothing reordered).
+TEST_F(NimTalkTest, SessionChangesToldInARowComeInOneCallInOrder) {
+  const std::string b = Token("13800000014");
+  std::set<std::string> peers;
+  for (const char* mobile : {"13800000001", "13800000003", "13800000004"}) {
+    const std::string peer = Token(mobile);
+    peers.insert(peer);
+    auto link = Peer(peer, im::kClientAndroid, "phone");
+    ASSERT_EQ(PeerSend(*link, Text(b, "run-" + std::to_string(peers.size()), "hi"))[im::kKeyCode].asInt(), 200);
+  }
+  std::mutex mutex;
+  std::vector<std::vector<std::string>> calls;
+  TalkEvents* e = &events_;
+  nim::Session::RegChangesCb([&, e](const std::vector<nim::SessionChange>& changes) {
+    std::vector<std::string> ids;
+    for (const nim::SessionChange& change : changes) ids.push_back(change.data_.id_);
+    std::lock_guard lock(mutex);
+    calls.push_back(ids);
+    std::lock_guard order(e->mutex);
+    e->order.push_back("changes");
+  });
+  // The UI thread held until the SDK has stored the sync's messages (asked on the SDK's thread).
+  std::mutex held;
+  std::unique_lock<std::mutex> hold(held);
+  ASSERT_TRUE(nbase::ThreadManager::PostTask(nim::kUiThreadId, [&held] { std::lock_guard wait(held); }));
+  Result<int> logged_in;
+  ASSERT_TRUE(nim::Client::Login(kAppKey, b, kImPassword, [&logged_in](const nim::LoginRes& res) {
+    if (res.res_code_ != 200 || res.login_step_ == 3) logged_in.Set(res.res_code_);
+  }));
+  auto query = nim::Entry<nim_session_query_all_recent_session_async_func>("nim_session_query_all_recent_session_async");
+  ASSERT_NE(query, nullptr);
+  const bool stored = WaitUntil([&] {
+    Result<int> unread;
+    query("", [](int total, const char*, const char*, const void* user_data) {
+      static_cast<Result<int>*>(const_cast<void*>(user_data))->Set(total);
+    }, &unread);
+    return unread.Wait() == 3;
+  });
+  hold.unlock();
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(logged_in.Wait(), 200);
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard lock(mutex);
+    return !calls.empty();
+  }));
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(std::set<std::string>(calls[0].begin(), calls[0].end()), peers);
+  EXPECT_EQ(calls[0].size(), 3u);
+  const auto order = events_.Copy(events_.order);
+  const auto batch = std::find(order.begin(), order.end(), "batch");
+  const auto changes = std::find(order.begin(), order.end(), "changes");
+  EXPECT_TRUE(batch != order.end() && batch < changes) << "the messages first, as told";
 }
 
 TEST_F(NimTalkTest, ABlacklistedSenderIsRefusedAndNothingReachesTheReceiver) {
