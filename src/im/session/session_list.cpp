@@ -28,7 +28,7 @@ constexpr wchar_t kLogChangeError[] =
     L"SessionList::OnChangeCallback Error! {0}, uid:{1}, unread_count: {2}";
 
 void QueryInLog(const std::vector<std::string>& client_msg_ids, const nim::MsgLog::QueryMsgsByIDsCallback& answer) {
-  // Without the SDK's entry point nothing is found (and the next lookups are not held up).
+  // Without the SDK's entry point nothing is found.
   if (!nim::MsgLog::QueryMsgsByIDsAsync(client_msg_ids, answer)) answer(kResNotFound, {});
 }
 
@@ -43,8 +43,8 @@ const nim::IMMessage& FoundOrNone(const std::map<std::string, nim::IMMessage>& f
 
 SessionList::SessionList(ui::ListBox* list_box, MessageLookup lookup)
     : list_box_(list_box), lookup_(lookup ? std::move(lookup) : MessageLookup(&QueryInLog)) {
-  nim::Session::RegChangeCb(ToWeakCallback([this](int code, const nim::SessionData& data, int total) {
-    OnChangeCallback(code, data, total);
+  nim::Session::RegChangesCb(ToWeakCallback([this](const std::vector<nim::SessionChange>& changes) {
+    OnChangeCallbacks(changes);
   }));
   if (!list_box_) return;
   // Hundreds of peers: the box makes the rows in view only.
@@ -55,43 +55,29 @@ SessionList::SessionList(ui::ListBox* list_box, MessageLookup lookup)
 
 SessionList::~SessionList() = default;
 
-void SessionList::AddSessionItem(const nim::SessionData& data) { Want({{data}, false}); }
+void SessionList::AddSessionItem(const nim::SessionData& data) { LookUp({data}, false); }
 
 void SessionList::AddSessionItems(const std::list<nim::SessionData>& sessions) {
   if (sessions.empty()) return;
-  Want({sessions, true});
+  LookUp(sessions, true);
 }
 
-void SessionList::Want(Wanted wanted) {
-  // The login's answer waits for no lookup: the list is shown once it is placed.
-  const bool now = wanted.answer || looking_up_ == 0;
-  queued_.push_back(std::move(wanted));
-  if (now) LookUpQueued();
-}
-
-void SessionList::LookUpQueued() {
-  if (queued_.empty()) return;
-  auto asked = std::make_shared<std::vector<Wanted>>(std::move(queued_));
-  queued_.clear();
+void SessionList::LookUp(std::list<nim::SessionData> sessions, bool answer) {
   std::vector<std::string> ids;
-  for (const Wanted& wanted : *asked) {
-    for (const nim::SessionData& data : wanted.sessions) ids.push_back(data.msg_id_);
-  }
-  ++looking_up_;
-  lookup_(ids, ToWeakCallback([this, asked](int, const std::map<std::string, nim::IMMessage>& found) {
-            // What these bring may ask for more (queued meanwhile, so taken after them).
-            for (const Wanted& wanted : *asked) {
-              if (!wanted.answer) {
-                const nim::SessionData& data = wanted.sessions.front();
-                OnLastMessage(data, FoundOrNone(found, data.msg_id_), true);
-                continue;
-              }
+  ids.reserve(sessions.size());
+  for (const nim::SessionData& data : sessions) ids.push_back(data.msg_id_);
+  auto asked = std::make_shared<const std::list<nim::SessionData>>(std::move(sessions));
+  lookup_(ids, ToWeakCallback([this, asked, answer](int, const std::map<std::string, nim::IMMessage>& found) {
+            if (answer) {
               std::vector<Found> placed;
-              placed.reserve(wanted.sessions.size());
-              for (const nim::SessionData& data : wanted.sessions) placed.push_back({&data, &FoundOrNone(found, data.msg_id_)});
+              placed.reserve(asked->size());
+              for (const nim::SessionData& data : *asked) placed.push_back({&data, &FoundOrNone(found, data.msg_id_)});
               PlaceFound(std::move(placed));
+              return;
             }
-            if (--looking_up_ == 0) LookUpQueued();
+            bool listed = false;
+            for (const nim::SessionData& data : *asked) listed = OnLastMessage(data, FoundOrNone(found, data.msg_id_)) || listed;
+            if (listed) UpdateUnreadCount();
           }));
 }
 
@@ -101,12 +87,12 @@ void SessionList::PlaceFound(std::vector<Found> found) {
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     return a.data->msg_timetag_ > b.data->msg_timetag_;
   });
-  for (const Found& f : found) OnLastMessage(*f.data, *f.msg, false);
+  for (const Found& f : found) OnLastMessage(*f.data, *f.msg);
   UpdateUnreadCount();
 }
 
-void SessionList::OnLastMessage(const nim::SessionData& data, const nim::IMMessage& msg, bool tell_total) {
-  if (!IsValidP2PMessage(msg)) return;
+bool SessionList::OnLastMessage(const nim::SessionData& data, const nim::IMMessage& msg) {
+  if (!IsValidP2PMessage(msg)) return false;
   const int index = IndexOf(data.id_);
   SessionRow row;
   if (index >= 0) row = (*rows_)[static_cast<size_t>(index)];
@@ -122,12 +108,12 @@ void SessionList::OnLastMessage(const nim::SessionData& data, const nim::IMMessa
     }
   }
   PlaceRow(std::move(row), index);
-  if (tell_total) UpdateUnreadCount();
   // Read elsewhere, or read here as it came (its conversation in front): nothing is unread.
   // Only now, with the row placed: a reset before would be undone by this change's count.
   if (data.unread_count_ == 0 || SessionManager::GetInstance()->IsSessionWindowActive(data.id_)) {
     ResetUnreadCount(data.id_);
   }
+  return true;
 }
 
 int SessionList::IndexOf(const std::string& session_id) const {
@@ -214,22 +200,32 @@ bool SessionList::OnItemNotify(SessionItem* row, ui::EventArgs* args) {
   return false;
 }
 
-void SessionList::OnChangeCallback(int res_code, const nim::SessionData& data, int total_unread) {
+bool SessionList::Follows(int res_code, const nim::SessionData& data, int total_unread) {
   if (res_code != kResSuccess) {
     QLOG_APP(kLogChangeError) << res_code << MaskAccount(data.id_) << total_unread;
-    return;
+    return false;
   }
   QLOG_APP(kLogChange) << data.command_ << MaskAccount(data.id_) << data.type_ << total_unread;
   switch (data.command_) {
     case kNIMSessionCommandAdd:
     case kNIMSessionCommandMsgDeleted:
     case kNIMSessionCommandAllUnreadReset:
-      if (!data.last_updated_msg_) return;
-      AddSessionItem(data);
-      return;
+      return data.last_updated_msg_;
     default:
-      return;
+      return false;
   }
+}
+
+void SessionList::OnChangeCallback(int res_code, const nim::SessionData& data, int total_unread) {
+  if (Follows(res_code, data, total_unread)) AddSessionItem(data);
+}
+
+void SessionList::OnChangeCallbacks(const std::vector<nim::SessionChange>& changes) {
+  std::list<nim::SessionData> followed;
+  for (const nim::SessionChange& change : changes) {
+    if (Follows(change.res_code_, change.data_, change.total_unread_)) followed.push_back(change.data_);
+  }
+  if (!followed.empty()) LookUp(std::move(followed), false);
 }
 
 void SessionList::ResetUnreadCount(const std::string& session_id) {

@@ -45,8 +45,7 @@ class SessionList : public nbase::SupportWeakCallback {
 
   ui::ListBox* list_box() const { return list_box_; }
 
-  // Lists the session once its last message is found with a valid extension (changes that come
-  // while a lookup is under way are looked up together once it is answered): a listed
+  // Lists the session once its last message is found with a valid extension: a listed
   // session keeps its later last message against an older change (but for a deletion,
   // command 5) and takes the change's unread count. A count of 0 (read elsewhere), or a
   // conversation in front (read as it came), then resets it here and in the SDK.
@@ -57,6 +56,9 @@ class SessionList : public nbase::SupportWeakCallback {
   void AddSessionItems(const std::list<nim::SessionData>& sessions);
   // The SDK's session change notice.
   void OnChangeCallback(int res_code, const nim::SessionData& data, int total_unread);
+  // The changes the SDK told in a row (a login's sync tells hundreds): their last messages are
+  // looked up together, each change then taken in order as above, and the total told once.
+  void OnChangeCallbacks(const std::vector<nim::SessionChange>& changes);
   // A listed session with unread messages: 0, here and in the SDK. The id "" (every session,
   // after all were marked read in the SDK) clears every listed one here. The total is told
   // whenever a session is listed.
@@ -77,25 +79,20 @@ class SessionList : public nbase::SupportWeakCallback {
   int IndexOf(const std::string& session_id) const;
 
  private:
-  // `tell_total`: the observers hear the new total (an answer's rows tell it once, at the end).
-  void OnLastMessage(const nim::SessionData& data, const nim::IMMessage& msg, bool tell_total);
+  // Lists (or updates) the session with its last message found; false when it is not listed.
+  // The caller tells the observers the new total (once for many).
+  bool OnLastMessage(const nim::SessionData& data, const nim::IMMessage& msg);
   // A session of an answer and its last message found (both held by the lookup's answer).
   struct Found {
     const nim::SessionData* data;
     const nim::IMMessage* msg;
   };
   void PlaceFound(std::vector<Found> found);
-  // The last messages asked for by one change (`answer` false) or one answer's sessions.
-  struct Wanted {
-    std::list<nim::SessionData> sessions;
-    bool answer = false;
-  };
-  // Queues the lookup: a change's waits while a lookup is under way, an answer's goes at once
-  // with the changes queued before it.
-  void Want(Wanted wanted);
-  // Asks for every queued lookup in one (a login's sync brings hundreds of changes in a row).
-  // The log answers in the order asked, and each answer is taken in the order its lookups came.
-  void LookUpQueued();
+  // Logs the change; true when it is followed (a new last message, a success code).
+  static bool Follows(int res_code, const nim::SessionData& data, int total_unread);
+  // Looks the sessions' last messages up together, then places them as one answer's rows
+  // (`answer`) or takes them as changes, in order. The log answers lookups in the order asked.
+  void LookUp(std::list<nim::SessionData> sessions, bool answer);
   // Where a row of this data goes among the rows: before the first with an earlier time (the
   // top for a time of 0); -1 for the end. The rows are kept newest first, so it is a binary
   // search.
@@ -112,9 +109,6 @@ class SessionList : public nbase::SupportWeakCallback {
 
   ui::ListBox* const list_box_;  // owned by its window
   MessageLookup lookup_;
-  // The lookups asked for while one was under way, in order.
-  std::vector<Wanted> queued_;
-  int looking_up_ = 0;  // lookups under way
   // The listed sessions, top first; shared with the box's rows, which read it.
   std::shared_ptr<SessionRowList> rows_ = std::make_shared<SessionRowList>();
   std::map<uint64_t, UnreadCountChange> callbacks_;

@@ -151,11 +151,11 @@ TEST_F(SessionListTest, ALookupAnsweredAfterTheListIsGoneDoesNothing) {
   EXPECT_EQ(told, 0);
 }
 
-// A login's sync brings hundreds of changes in a row: those that come while a lookup is under way
-// are looked up together once none is; the login's answer goes at once, with the changes that
-// came before it. The log answers in the order asked, and each change is taken in the order it
-// came, as one lookup each would have been.
-TEST_F(SessionListTest, ChangesDuringALookupAreLookedUpTogetherAndTakenInOrder) {
+// A login's sync tells hundreds of changes in a row: the changes of one run are looked up
+// together, those not followed left out, and taken in the order they came, as one lookup each
+// would have been; the total is told once. Lookups go at once, and the log answers them in the
+// order asked.
+TEST_F(SessionListTest, AChangesRunIsLookedUpTogetherAndTakenInOrder) {
   for (const char* id : {"a1", "a2", "a3"}) Log(id, "peer-a", true);
   Log("b1", "peer-b", true);
   Log("c1", "peer-c", false);
@@ -174,38 +174,36 @@ TEST_F(SessionListTest, ChangesDuringALookupAreLookedUpTogetherAndTakenInOrder) 
   };
   std::vector<int> totals;
   auto unregister = list.RegUnreadCountChange([&](int total) { totals.push_back(total); });
+  const auto run = [](std::vector<nim::SessionData> changes) {
+    std::vector<nim::SessionChange> told;
+    for (const nim::SessionData& data : changes) told.push_back({200, data, 0});
+    return told;
+  };
 
-  list.OnChangeCallback(200, Change("peer-a", "a1", 100, 1), 1);
-  list.OnChangeCallback(200, Change("peer-a", "a3", 300, 3), 3);
-  ASSERT_EQ(asked, (std::vector<std::vector<std::string>>{{"a1"}})) << "one lookup under way";
+  list.OnChangeCallbacks(run({Change("peer-a", "a1", 100, 1), Change("peer-a", "a3", 300, 3)}));
   list.AddSessionItems({Change("peer-b", "b1", 150, 4), Change("peer-c", "c1", 160, 5)});
-  ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[1], (std::vector<std::string>{"a3", "b1", "c1"})) << "the answer at once, after the change before it";
-  list.OnChangeCallback(200, Change("peer-a", "a2", 200, 7), 7);  // older than a3: its count only
-  list.OnChangeCallback(200, Change("peer-d", "", 170, 1), 8);      // no message: not listed
-  EXPECT_EQ(asked.size(), 2u);
+  std::vector<nim::SessionChange> later = run({Change("peer-a", "a2", 200, 7),  // older than a3: its count only
+                                               Change("peer-a", "a3", 300, 0, kNIMSessionCommandRemove),
+                                               Change("peer-d", "", 170, 1)});  // no message: not listed
+  later.insert(later.begin() + 1, {500, Change("peer-e", "b1", 400, 1), 0});   // an error: only logged
+  list.OnChangeCallbacks(later);
+  list.OnChangeCallbacks(run({Change("peer-a", "a1", 100, 1, kNIMSessionCommandRemove)}));  // nothing to look up
+  ASSERT_EQ(asked, (std::vector<std::vector<std::string>>{{"a1", "a3"}, {"b1", "c1"}, {"a2", ""}}));
   EXPECT_EQ(list.size(), 0u);
 
   answer(0);
-  EXPECT_EQ(list.GetUnreadCount("peer-a"), 1);
-  EXPECT_EQ(asked.size(), 2u) << "one still under way";
-  answer(1);
-  ASSERT_EQ(asked.size(), 3u);
-  EXPECT_EQ(asked[2], (std::vector<std::string>{"a2", ""})) << "the rest in one, in order";
   EXPECT_EQ(list.GetUnreadCount("peer-a"), 3);
+  EXPECT_EQ(list.rows()[0].data.msg_id_, "a3");
+  answer(1);
   EXPECT_EQ(list.GetUnreadCount("peer-b"), 4);
-  answer(2);
-  EXPECT_EQ(asked.size(), 3u) << "nothing more to look up";
-  EXPECT_EQ(list.GetUnreadCount("peer-a"), 7);
   EXPECT_EQ(list.GetUnreadCount("peer-c"), -1);
-  EXPECT_EQ(list.GetUnreadCount("peer-d"), -1);
-  ASSERT_EQ(list.size(), 2u);
+  answer(2);
+  EXPECT_EQ(list.GetUnreadCount("peer-a"), 7);
   EXPECT_EQ(list.rows()[0].data.msg_id_, "a3") << "the later message stands";
-  EXPECT_EQ(totals, (std::vector<int>{1, 3, 7, 11}));
-
-  // Nothing under way: a change is looked up at once.
-  list.OnChangeCallback(200, Change("peer-b", "b1", 150, 0), 7);
-  EXPECT_EQ(asked.size(), 4u);
+  EXPECT_EQ(list.GetUnreadCount("peer-d"), -1);
+  EXPECT_EQ(list.GetUnreadCount("peer-e"), -1);
+  EXPECT_EQ(list.size(), 2u);
+  EXPECT_EQ(totals, (std::vector<int>{3, 7, 11})) << "once a run";
 }
 
 TEST(SessionListManagerSeam, WithoutAListNothingIsCountedAndResetsAreHarmless) {
