@@ -108,9 +108,7 @@ void OnChangeNotice(int res_code, const char* result, int total_unread, const ch
   }
   auto changes = std::make_shared<std::vector<SessionChange>>();
   changes->push_back(std::move(change));
-  run.open = changes;
-  run.registration = registration;
-  PostToUiInGeneration([callback, changes] {
+  const bool posted = PostToUiInGeneration([callback, changes] {
     {
       ChangeRun& run = Run();
       std::lock_guard lock(run.mutex);
@@ -118,6 +116,9 @@ void OnChangeNotice(int res_code, const char* result, int total_unread, const ch
     }
     callback(*changes);
   });
+  // Without a UI thread the change is dropped, and the next one starts a run of its own.
+  run.open = posted ? changes : nullptr;
+  run.registration = registration;
   run.posts = UiPostsSoFar();
 }
 
