@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "platform/ui/core/control.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/internal/image_cache.h"
+#include "platform/ui/internal/loop_turn.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "scoped_temp_dir.h"
 
@@ -123,7 +125,9 @@ BENCHMARK(BM_ShowAndDropByPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BaselineUnboundedByPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A look-up of a cover that is cached already: by a new holder (ui::Image), let go at once.
-// Argument 1: another control holds the cover meanwhile; 0: no one does.
+// Argument 1: another control holds the cover meanwhile; 0: no one does; 2: no one does, and
+// the look-ups run in one turn of the UI loop, which checks the file on disk once (off the
+// loop, as with 0 and 1, every look-up checks it).
 void BM_CachedLookup(benchmark::State& state) {
   const std::vector<std::wstring>& covers = Covers();
   ui::internal::ImageCache& cache = ui::internal::ImageCache::Instance();
@@ -139,6 +143,8 @@ void BM_CachedLookup(benchmark::State& state) {
   ui::Image warm;
   warm.Load(wanted);
   warm.Clear();
+  std::optional<ui::internal::LoopPass> turn;
+  if (state.range(0) == 2) turn.emplace();
   for (auto _ : state) {
     ui::Image image;
     if (!image.Load(wanted)) state.SkipWithError("not cached");
@@ -148,7 +154,7 @@ void BM_CachedLookup(benchmark::State& state) {
   holder.Clear();
   cache.Clear();
 }
-BENCHMARK(BM_CachedLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CachedLookup)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

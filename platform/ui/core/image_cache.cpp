@@ -7,6 +7,7 @@
 
 #include "platform/base/no_destructor.h"
 #include "platform/base/string_util.h"
+#include "platform/ui/internal/loop_turn.h"
 #include "platform/ui/internal/qt_bridge.h"
 
 namespace ui::internal {
@@ -70,6 +71,17 @@ std::shared_ptr<const ImageData> ImageCache::Decode(const std::wstring& path) {
 
 std::shared_ptr<const ImageData> ImageCache::Acquire(const std::wstring& path) {
   if (path.empty()) return nullptr;
+  // Within one turn of the UI loop a file is checked on disk once: whatever changes it reaches
+  // the UI thread in a later turn. Elsewhere every look-up checks.
+  const uint64_t turn = CurrentLoopTurn();
+  if (turn != 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = index_.find(path);
+    if (found != index_.end() && found->second->checked_turn == turn) {
+      entries_.splice(entries_.begin(), entries_, found->second);
+      return found->second->data;
+    }
+  }
   const FileStamp stamp = StampOf(path);
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -77,6 +89,7 @@ std::shared_ptr<const ImageData> ImageCache::Acquire(const std::wstring& path) {
     if (found != index_.end()) {
       EntryList::iterator entry = found->second;
       if (entry->stamp == stamp) {
+        entry->checked_turn = turn;
         entries_.splice(entries_.begin(), entries_, entry);
         return entry->data;
       }
@@ -94,7 +107,7 @@ std::shared_ptr<const ImageData> ImageCache::Acquire(const std::wstring& path) {
     entries_.erase(found->second);
     index_.erase(found);
   }
-  Entry entry{path, stamp, data, kEntryOverhead};
+  Entry entry{path, stamp, turn, data, kEntryOverhead};
   if (data) entry.bytes += static_cast<size_t>(data->image.sizeInBytes());
   entries_.push_front(std::move(entry));
   index_.emplace(path, entries_.begin());

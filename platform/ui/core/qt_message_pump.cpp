@@ -1,5 +1,6 @@
 #include "platform/ui/core/qt_message_pump.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/ui/internal/loop_turn.h"
 #include "platform/ui/internal/qt_bridge.h"
 
 namespace ui {
@@ -27,6 +29,11 @@ class QtMessagePump : public nbase::MessagePump {
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_, &QTimer::timeout, context_, [this] { DoWork(); });
+    // Each wake-up and each wait of Qt's loop ends a turn of the UI loop.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+      QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, context_, &internal::AdvanceLoopTurn);
+      QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context_, &internal::AdvanceLoopTurn);
+    }
   }
 
   ~QtMessagePump() override {
@@ -40,6 +47,7 @@ class QtMessagePump : public nbase::MessagePump {
     quit_ = false;
     QEventLoop loop;
     loop_ = &loop;
+    const internal::LoopPass pass;
     DoWork();
     if (!quit_) loop.exec();
     loop_ = nullptr;
@@ -71,7 +79,11 @@ class QtMessagePump : public nbase::MessagePump {
   void DoWork() {
     wake_pending_ = false;
     if (!delegate_ || quit_) return;
-    nbase::TimePoint next = delegate_->DoWork();
+    nbase::TimePoint next = nbase::TimePoint::max();
+    {
+      const internal::LoopPass pass;  // a turn of its own
+      next = delegate_->DoWork();
+    }
     if (quit_ || !delegate_) return;
     if (next == nbase::TimePoint::max()) {
       timer_->stop();

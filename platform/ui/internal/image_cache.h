@@ -5,7 +5,9 @@
 // recently used first out, until those pictures together exceed the byte limit. A file that
 // has changed on disk since it was decoded (size, time or inode) is decoded again; holders of
 // the old picture keep theirs. A file that cannot be read is remembered as unreadable until it
-// changes. Thread-safe; look-ups are cheap enough to run on every paint.
+// changes. The file is checked on disk at a look-up, once per turn of the UI loop on its thread
+// (internal/loop_turn.h), at every look-up elsewhere. Thread-safe; look-ups are cheap enough
+// to run on every paint.
 #pragma once
 
 #include <QImage>
@@ -66,6 +68,7 @@ class ImageCache {
   struct Entry {
     std::wstring path;
     FileStamp stamp;
+    uint64_t checked_turn = 0;  // the UI loop's turn that last checked the stamp (loop_turn.h)
     std::shared_ptr<const ImageData> data;  // null: the file could not be decoded
     size_t bytes = 0;
   };

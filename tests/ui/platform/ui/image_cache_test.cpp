@@ -12,7 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "platform/base/message_loop.h"
 #include "platform/base/string_util.h"
+#include "platform/ui/core/global_manager.h"
 #include "platform/ui/core/control.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/internal/image_cache.h"
@@ -166,6 +171,50 @@ TEST_F(ImageCacheTest, AnUnreadableFileIsNotKeptOnceItCanBeRead) {
   cache.SetByteLimit(2 * EntryBytes());
   for (int i = 0; i < 200; ++i) cache.Acquire(nbase::UTF8ToWide(dir_.path() + "none" + std::to_string(i)));
   EXPECT_LE(cache.CachedBytes(), cache.GetByteLimit());
+}
+
+// On the UI loop a file is checked on disk once per turn: looked up again in the same turn it
+// is not checked (a replacement goes unseen), and the next turn, be it the next task, a Qt
+// event after the tasks or a timer's wake-up, sees it replaced. Off the loop every look-up
+// checks (the test above).
+TEST_F(ImageCacheTest, OnTheUiLoopAFileIsCheckedOncePerTurnAndALaterTurnSeesItReplaced) {
+  ui::GlobalManager::InstallMessagePump();
+  nbase::MessageLoop loop(nbase::MessageLoop::Type::kUI);
+  ImageCache cache;
+  const std::wstring path = WritePng("avatar.png", 16);
+  const std::wstring missing = nbase::UTF8ToWide(dir_.path() + "late.png");
+  std::shared_ptr<const ImageData> first, same_turn, none, next_task, after_tasks, after_wake, late;
+  loop.PostTask([&] {
+    first = cache.Acquire(path);
+    none = cache.Acquire(missing);
+    WritePng("avatar.png", 24);
+    WritePng("late.png", 8);
+    same_turn = cache.Acquire(path);
+    none = cache.Acquire(missing);
+    loop.PostTask([&] {
+      next_task = cache.Acquire(path);
+      late = cache.Acquire(missing);
+      WritePng("avatar.png", 32);
+      QMetaObject::invokeMethod(qApp, [&] {
+        after_tasks = cache.Acquire(path);
+        WritePng("avatar.png", 40);
+        QTimer::singleShot(0, qApp, [&] {
+          after_wake = cache.Acquire(path);
+          loop.Quit();
+        });
+      }, Qt::QueuedConnection);
+    });
+  });
+  loop.Run();
+  ASSERT_TRUE(first && same_turn && next_task && after_tasks && after_wake && late);
+  EXPECT_EQ(same_turn.get(), first.get());
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(first->image.width(), 16);
+  EXPECT_EQ(next_task->image.width(), 24);
+  EXPECT_EQ(late->image.width(), 8);
+  EXPECT_EQ(after_tasks->image.width(), 32);
+  EXPECT_EQ(after_wake->image.width(), 40);
+  for (auto* data : {&first, &same_turn, &next_task, &after_tasks, &after_wake, &late}) cache.Release(*data);
 }
 
 // Controls hold what they show, shared with every other control and ui::Image of the file;
