@@ -52,6 +52,10 @@ class GlobalManager {
   // the Qt application). Startup does this too; the program calls it before its UI thread's
   // loop exists.
   static void InstallMessagePump();
+  // Runs `task` on the UI thread once a window has painted for the first time after this call,
+  // as a task of its own after that paint: for start-up work that the first window need not
+  // wait for. Never runs when no window paints. UI thread, after InstallMessagePump.
+  static void RunAfterFirstPaint(std::function<void()> task);
 
   // The theme folder, ending in "/".
   static std::wstring GetResourcePath();

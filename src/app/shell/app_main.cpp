@@ -41,8 +41,8 @@ int RunTalvo(int argc, char** argv) {
   if (IsAnotherInstanceRunning()) return 0;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   ParseCommandLine(CommandLineFromArgv(argc, argv));
-  // OLE has no counterpart here.
-  InitSdk();
+  // OLE has no counterpart here. The IM SDK starts once the first window has painted
+  // (MainThread::Init).
   int exit_code = 0;
   {
     ui::GlobalManager::InstallMessagePump();

@@ -45,9 +45,15 @@ void RegisterSdkCallbacks() {
   nim_comp::UserService::GetInstance();
 }
 
+// The SDK starts once, on the UI thread, and never again after its clean-up.
+bool g_sdk_started = false;
+bool g_sdk_cleaned_up = false;
+
 }  // namespace
 
 void InitSdk() {
+  if (g_sdk_started || g_sdk_cleaned_up) return;
+  g_sdk_started = true;
   nim::Client::Init(GetImAppKey(), nbase::WideToUTF8(app_names::kAppDataFolder), "",
                     MakeSdkConfig());
   nim_ruzerazo::RuzeRazo::Init("", "");
@@ -56,9 +62,12 @@ void InitSdk() {
 }
 
 void CleanupSdk() {
-  // The audio module a login started (nim_comp::AudioManager) stops with the SDK.
-  nim_audio::Audio::Cleanup();
-  nim::Client::Cleanup("");
+  g_sdk_cleaned_up = true;
+  if (g_sdk_started) {
+    // The audio module a login started (nim_comp::AudioManager) stops with the SDK.
+    nim_audio::Audio::Cleanup();
+    nim::Client::Cleanup("");
+  }
   // Requests still under way (the lobby's lists when the program quits at once) end here
   // with a transport failure, so each completion runs once and frees what its request holds;
   // the transport's own stop at process exit drops them without calling back.
@@ -66,4 +75,6 @@ void CleanupSdk() {
   AsyncModalRunnerManager::GetInstance()->CancelAll();
 }
 
-void CleanupChatRoomSdk() { nim_ruzerazo::RuzeRazo::Cleanup(""); }
+void CleanupChatRoomSdk() {
+  if (g_sdk_started) nim_ruzerazo::RuzeRazo::Cleanup("");
+}

@@ -91,6 +91,11 @@ void MainThread::Init() {
   ui::WatchTerminationSignals([](int) { LoginCallback::DoLogout(false, login::kLogoutQuit); });
   PostTask(kThreadUI, [] { crash::MarkUiLoopRunning(); });
 
+  // The IM SDK (its libraries, callbacks and user services) is not needed to show the first
+  // window: it starts right after that window's first paint, still long before a login, which
+  // waits for the user and the API's answer.
+  ui::GlobalManager::RunAfterFirstPaint(ToWeakCallback([] { InitSdk(); }));
+
   const std::wstring dump_path = GetRunTimeArg(app_names::kArgAppCrash);
   if (!dump_path.empty()) {
     ShowCrashReportBox(dump_path);
