@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/ui/controls/row_geometry.h"
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/internal/banded_scroll_bar.h"
 #include "platform/ui/internal/made_rows.h"
@@ -121,7 +122,10 @@ bool ScrollableBox::AddAt(Control* control, size_t index) {
 }
 
 bool ScrollableBox::RemoveAt(size_t index) {
-  if (made_ && index < items_.size()) made_->index_of.erase(items_[index]);
+  if (made_ && index < items_.size()) {
+    made_->index_of.erase(items_[index]);
+    geometry_->kind_of.erase(items_[index]);
+  }
   if (lazy_ && index < items_.size()) {
     Control* control = items_[index];
     lazy_->stale.erase(control);
@@ -260,7 +264,7 @@ UiSize ScrollableBox::ArrangeLazyRows(const UiRect& inner) {
 
 UiSize ScrollableBox::ArrangeItems(const UiRect& inner) {
   rows_widget_->setGeometry(0, 0, GetPos().GetWidth(), GetPos().GetHeight());
-  if (made_) return ArrangeMadeRows(inner);
+  if (made_) return geometry_->varying ? ArrangeVaryingRows(inner) : ArrangeMadeRows(inner);
   if (lazy_) return ArrangeLazyRows(inner);
   view_height_ = inner.GetHeight();
   UiRect view = inner;
@@ -308,6 +312,8 @@ void ScrollableBox::SetScrollPos(UiSize pos) {
   int y = std::clamp(pos.cy, 0, scroll_range_.cy);
   if (y == scroll_pos_.cy) return;
   scroll_pos_.cy = y;
+  // Rows of varying height: the pass keeps this position, then anchors the view to its row.
+  if (geometry_) geometry_->anchor.reset();
   UiRect inner = GetPos();
   inner.Deflate(layout_->GetPadding());
   ArrangeItems(inner);
@@ -320,6 +326,17 @@ void ScrollableBox::PageDown() { SetScrollPosY(scroll_pos_.cy + std::max(1, view
 void ScrollableBox::EndDown(bool arrange, bool with_animation) {
   (void)with_animation;
   if (arrange && GetWindow()) GetWindow()->ArrangeNow();
+  if (geometry_ && geometry_->varying) {
+    // The rows made at the end may be of other heights than their estimates: the pass measures
+    // them and ends at the end it then finds.
+    const int before = scroll_pos_.cy;
+    end_at_next_arrange_ = true;
+    UiRect inner = GetPos();
+    inner.Deflate(layout_->GetPadding());
+    ArrangeItems(inner);
+    if (scroll_pos_.cy != before) SendEvent(kEventScrollChange, 0, scroll_pos_.cy);
+    return;
+  }
   SetScrollPosY(scroll_range_.cy);
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/controls/row_factory.h"
@@ -92,6 +93,10 @@ class ScrollableBox : public Box {
   int GetRowIndex(const Control* row) const;
   // Scrolls so that row `index` is in view.
   void EnsureRowVisible(size_t index);
+  // Where row `index` starts below the content's top and its height, as the last pass knew
+  // them (rows of varying height not measured yet at their estimate).
+  int GetRowTop(size_t index) const;
+  int GetRowHeightAt(size_t index) const;
 
  protected:
   // Where each row now stands (nothing for a row gone).
@@ -116,9 +121,24 @@ class ScrollableBox : public Box {
   UiRect LazyRowRect(size_t index, const UiRect& view, int scroll_y) const;
 
   struct MadeRows;
+  struct RowGeometry;
   UiSize ArrangeMadeRows(const UiRect& inner);
+  // Rows of varying height (row_geometry.h): measured as they are made, the view anchored to a row.
+  UiSize ArrangeVaryingRows(const UiRect& inner);
+  // Measures the made rows not measured at the current width; true when a height changed.
+  bool MeasureMadeRows(int view_height);
+  // The rows to have made for the view at `scroll_y`, by the rows' tops.
+  std::pair<size_t, size_t> VaryingRowsToMake(int scroll_y, int view_height) const;
+  // Remembers the row at the view's top, so the next pass keeps it there.
+  void AnchorToScrollPos();
+  // Asks for the pass that fills the made rows again (RowsChanged without forgetting the
+  // measures of rows whose content stays).
+  void RowsNeedFilling();
   // Makes and fills the rows [first, last), reusing the rows made for others; drops the rest.
   void MakeRowRange(size_t first, size_t last);
+  // Places a made row at `row_top`, `row_height` high (margins included), unless it is there
+  // already with nothing to lay out again.
+  void PlaceMadeRow(Control* row, const UiRect& view, int row_top, int row_height, bool relayout);
   // Fills a made row with row `index` (and what keeps by index follows).
   void FillMadeRow(Control* row, size_t index);
   void MakeRowsWhileHidden();
@@ -128,6 +148,7 @@ class ScrollableBox : public Box {
 
   std::unique_ptr<LazyRows> lazy_;
   std::unique_ptr<MadeRows> made_;
+  std::unique_ptr<RowGeometry> geometry_;
   // Both owned by the box's widget. The children's widgets live in `rows_widget_`, which covers
   // the box, and the bar is stacked above it once: a pass never restacks the bar among the rows
   // (Qt looks a widget up among all its siblings to restack it, ten thousand in a long list).

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "platform/ui/controls/row_geometry.h"
 #include "platform/ui/controls/scroll_box.h"
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/internal/made_rows.h"
@@ -18,6 +20,8 @@ namespace {
 // already made and filled.
 constexpr size_t kMadeRowsMargin = 4;
 constexpr int kMadeRowsBarWidth = 8;
+// Made rows kept aside per kind, for rows of several kinds.
+constexpr size_t kSpareRowsPerKind = 2;
 
 size_t MarginRows(int view_height, int row_height) {
   return std::max(kMadeRowsMargin, static_cast<size_t>(std::max(0, view_height) / row_height / 2));
@@ -50,6 +54,7 @@ void ScrollableBox::SetRowFactory(std::unique_ptr<RowFactory> factory) {
   // (a row may hold on to what made it).
   const std::unique_ptr<MadeRows> old = std::move(made_);
   RemoveAll();
+  geometry_.reset();
   if (!factory) {
     Arrange();
     return;
@@ -57,6 +62,9 @@ void ScrollableBox::SetRowFactory(std::unique_ptr<RowFactory> factory) {
   lazy_.reset();
   made_ = std::make_unique<MadeRows>();
   made_->factory = std::move(factory);
+  geometry_ = std::make_unique<RowGeometry>();
+  geometry_->varying = made_->factory->HasVaryingHeights();
+  geometry_->ForgetAll(made_->factory->GetRowCount());
   Arrange();
 }
 
@@ -64,6 +72,12 @@ RowFactory* ScrollableBox::GetRowFactory() const { return made_ ? made_->factory
 
 void ScrollableBox::RowsChanged() {
   if (!made_) return;
+  // What the rows hold is unknown: each is measured again when made.
+  geometry_->ForgetAll(made_->factory->GetRowCount());
+  RowsNeedFilling();
+}
+
+void ScrollableBox::RowsNeedFilling() {
   made_->all_stale = true;
   made_->stale.clear();
   // Rows past a count that shrank are gone.
@@ -86,8 +100,9 @@ void ScrollableBox::RenumberRows(const RowRenumbering& new_index_of) {
     if (index == SIZE_MAX) continue;
     index = new_index_of(index).value_or(SIZE_MAX);
   }
+  geometry_->Renumber(new_index_of, made_->factory->GetRowCount());
   OnRowsRenumbered(new_index_of);
-  RowsChanged();
+  RowsNeedFilling();
 }
 
 void ScrollableBox::RowsMoved(const std::vector<std::optional<size_t>>& new_index_of) {
@@ -118,14 +133,25 @@ void ScrollableBox::MakeRowsWhileHidden() {
   const size_t count = made_->factory->GetRowCount();
   const int view = made_->last_view_height > 0 ? made_->last_view_height
                                                  : (GetWindow() ? GetWindow()->GetClientRect().GetHeight() : 0);
-  const RowRange range = RowsToMake(count, scroll_pos_.cy, view, row_height);
-  MakeRowRange(range.first, range.last);
+  if (geometry_->varying) {
+    // At the width the last pass measured at; no width known yet: the estimates place them.
+    geometry_->UpdateTops(*made_->factory, geometry_->width, layout_->GetChildMargin());
+    const auto [first, last] = VaryingRowsToMake(scroll_pos_.cy, view);
+    MakeRowRange(first, last);
+  } else {
+    const RowRange range = RowsToMake(count, scroll_pos_.cy, view, row_height);
+    MakeRowRange(range.first, range.last);
+  }
   Arrange();
 }
 
 void ScrollableBox::RowChanged(size_t index) {
   if (!made_) return;
   if (Control* row = GetRowControl(index)) FillMadeRow(row, index);
+  if (!geometry_->varying) return;
+  // Measured again by the next pass, made or not.
+  geometry_->Forget(index);
+  Arrange();
 }
 
 Control* ScrollableBox::GetRowControl(size_t index) const {
@@ -145,70 +171,126 @@ int ScrollableBox::GetRowIndex(const Control* row) const {
 void ScrollableBox::EnsureRowVisible(size_t index) {
   if (!made_ || index >= made_->factory->GetRowCount()) return;
   if (GetWindow()) GetWindow()->ArrangeNow();
+  if (geometry_->varying) {
+    // Made there, the row may turn out of another height than its estimate: placed again once.
+    for (int round = 0; round < 2; ++round) {
+      if (index + 1 >= geometry_->tops.size()) return;
+      const int top = GetRowTop(index);
+      const int bottom = top + GetRowHeightAt(index);
+      if (top < scroll_pos_.cy) SetScrollPosY(top);
+      else if (bottom > scroll_pos_.cy + view_height_) SetScrollPosY(std::min(top, bottom - view_height_));
+      else return;
+    }
+    return;
+  }
   const int row_height = std::max(1, made_->factory->GetRowHeight());
   const int top = static_cast<int>(index) * row_height;
   if (top < scroll_pos_.cy) SetScrollPosY(top);
   else if (top + row_height > scroll_pos_.cy + view_height_) SetScrollPosY(top + row_height - view_height_);
 }
 
+int ScrollableBox::GetRowTop(size_t index) const {
+  if (!made_) return 0;
+  if (!geometry_->varying) return static_cast<int>(index) * std::max(1, made_->factory->GetRowHeight());
+  return geometry_->header + (index < geometry_->tops.size() ? geometry_->tops[index] : geometry_->tops.back());
+}
+
+int ScrollableBox::GetRowHeightAt(size_t index) const {
+  if (!made_) return 0;
+  if (!geometry_->varying) return std::max(1, made_->factory->GetRowHeight());
+  return index + 1 < geometry_->tops.size() ? geometry_->RowHeight(index) : 0;
+}
+
 void ScrollableBox::FillMadeRow(Control* row, size_t index) {
   // What a fill changes of the row's layout asks for a layout itself (OnChildChanged): a row
   // filled with what it showed, or with text in parts of a fixed size, is not laid out again.
+  // A row of varying height is measured again once filled.
+  geometry_->Forget(index);
   made_->factory->FillRow(row, index);
   OnRowFilled(row, index);
 }
 
 void ScrollableBox::MakeRowRange(size_t first, size_t last) {
   MadeRows& made = *made_;
-  // Rows that already show a row of the range keep it (filled again only when it changed);
-  // the others show the range's missing rows, or go.
+  RowFactory& factory = *made.factory;
+  // Rows that already show a row of the range, as the kind that row is, keep it (filled again
+  // only when it changed); the others show the range's missing rows of their kind, or go.
   std::vector<Control*> by_row(last > first ? last - first : 0, nullptr);
-  std::vector<Control*> spare;
+  std::map<int, std::vector<Control*>> spare;
   for (Control* item : items_) {
     const auto it = made.index_of.find(item);
     if (it == made.index_of.end()) continue;  // not a made row: left alone
     const size_t index = it->second;
-    if (index >= first && index < last && !by_row[index - first]) {
+    const int kind = geometry_->kind_of[item];
+    if (index >= first && index < last && !by_row[index - first] && factory.GetRowKind(index) == kind) {
       by_row[index - first] = item;
       if (made.all_stale || made.stale.count(index)) FillMadeRow(item, index);
     } else {
-      spare.push_back(item);
+      spare[kind].push_back(item);
     }
   }
   for (size_t i = 0; i < by_row.size(); ++i) {
     if (by_row[i]) continue;
+    const int kind = factory.GetRowKind(first + i);
     Control* row = nullptr;
-    if (!spare.empty()) {
-      row = spare.back();
-      spare.pop_back();
+    if (std::vector<Control*>& same = spare[kind]; !same.empty()) {
+      row = same.back();
+      same.pop_back();
     } else {
-      row = made.factory->MakeRow();
+      row = factory.MakeRowOfKind(kind);
       if (!row) continue;
       Box::AddAt(row, items_.size());
+      geometry_->kind_of[row] = kind;
     }
     made.index_of[row] = first + i;
     by_row[i] = row;
     FillMadeRow(row, first + i);
   }
-  for (Control* gone : spare) {
-    made.index_of.erase(gone);
-    made.relayout.erase(gone);
-    if (window_) window_->OnControlRemoved(gone);
-    items_.erase(std::find(items_.begin(), items_.end(), gone));
-    delete gone;
+  for (auto& [kind, rows] : spare) {
+    // Rows of several kinds: a few spares of each stay (parked, showing nothing), so a view
+    // whose mix of kinds changes by a row as it scrolls reuses them rather than making rows.
+    if (geometry_->varying) {
+      const size_t kept = std::min(rows.size(), kSpareRowsPerKind);
+      for (size_t i = 0; i < kept; ++i) made.index_of[rows.back()] = SIZE_MAX, rows.pop_back();
+    }
+    for (Control* gone : rows) {
+      made.index_of.erase(gone);
+      made.relayout.erase(gone);
+      geometry_->kind_of.erase(gone);
+      if (window_) window_->OnControlRemoved(gone);
+      items_.erase(std::find(items_.begin(), items_.end(), gone));
+      delete gone;
+    }
   }
   // The children in the rows' order, top to bottom.
   std::vector<Control*> others;
   for (Control* item : items_) {
     if (!made.index_of.count(item)) others.push_back(item);
   }
+  std::vector<Control*> kept;
+  for (Control* item : items_) {
+    if (made.index_of.count(item) && made.index_of[item] == SIZE_MAX) kept.push_back(item);
+  }
   items_.clear();
+  // Rows of varying height have the box's own children above them (a header).
+  if (geometry_->varying) items_ = others;
   for (Control* row : by_row) {
     if (row) items_.push_back(row);
   }
-  items_.insert(items_.end(), others.begin(), others.end());
+  items_.insert(items_.end(), kept.begin(), kept.end());
+  if (!geometry_->varying) items_.insert(items_.end(), others.begin(), others.end());
   made.stale.clear();
   made.all_stale = false;
+}
+
+void ScrollableBox::PlaceMadeRow(Control* row, const UiRect& view, int row_top, int row_height, bool relayout) {
+  const UiRect& m = row->GetMargin();
+  const UiRect rc{view.left + m.left, row_top + m.top, std::max(view.left + m.left, view.right - m.right),
+                  std::max(row_top + m.top, row_top + row_height - m.bottom)};
+  // A row left on its row, in its place, with nothing changed inside keeps its layout (a tab
+  // shown again, a pass for a change elsewhere in the window).
+  if (row->GetPos() == rc && !row->IsParked() && !relayout) return;
+  row->SetPos(rc);
 }
 
 UiSize ScrollableBox::ArrangeMadeRows(const UiRect& inner) {
@@ -235,14 +317,8 @@ UiSize ScrollableBox::ArrangeMadeRows(const UiRect& inner) {
       item->Park(view);
       continue;
     }
-    const UiRect& m = item->GetMargin();
-    const int row_top = view.top - scroll_pos_.cy + static_cast<int>(it->second) * row_height;
-    const UiRect rc{view.left + m.left, row_top + m.top, std::max(view.left + m.left, view.right - m.right),
-                    std::max(row_top + m.top, row_top + row_height - m.bottom)};
-    // A row left on its row, in its place, with nothing changed inside keeps its layout (a tab
-    // shown again, a pass for a change elsewhere in the window).
-    if (item->GetPos() == rc && !item->IsParked() && !relayout.count(item)) continue;
-    item->SetPos(rc);
+    PlaceMadeRow(item, view, view.top - scroll_pos_.cy + static_cast<int>(it->second) * row_height, row_height,
+                 relayout.count(item) > 0);
   }
   UpdateScrollBar(inner);
   return UiSize{view.GetWidth(), content};
