@@ -6,6 +6,7 @@
 #include "im/richtext/rich_edit_reading.h"
 #include "im/richtext/rich_edit_ole_callback.h"
 #include "im/richtext/taskbar_tab_item.h"
+#include "im/session/bubble_rows.h"
 #include "im/session/merge_item.h"
 #include "im/session/session_constants.h"
 #include "im/session/session_form.h"
@@ -65,6 +66,7 @@ void SessionBox::InitSessionBox() {
   btn_send_ = FindIn<ui::Button>(this, names::kBtnSend);
   label_online_state_ = FindIn<ui::Label>(this, names::kLabelOnlineState);
   msg_content_ = FindIn<ui::Box>(this, names::kMsgContent);
+  if (msg_list_) msg_list_->SetRowFactory(std::make_unique<BubbleRows>(&messages_, peer_.id, type_));
 
   if (input_edit_) {
     input_edit_->SetLimitText(names::kInputLimit);

@@ -1,18 +1,20 @@
 // session::SessionBox: one private conversation, a page of the shared session::SessionForm.
 // It shows the messages exchanged with one peer as bubbles (time labels, send states, one
-// read mark), loads older ones a page at a time, sends text and stickers, sends read receipts
+// read mark): the messages and what each shows are kept as rows (message_rows.h), and the
+// list makes bubbles only for the rows in view (bubble_rows.h). It loads older ones a page at a time, sends text and stickers, sends read receipts
 // for the peer's messages and stores the program's own notices locally. Its decisions without
 // controls live in session::SessionBoxState. The session manager finds it through
 // session::ISessionBox. UI thread only; every closure it hands out is bound weakly to it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "im/session/message_rows.h"
 #include "im/session/session_box_interface.h"
 #include "im/session/session_box_state.h"
 #include "im/session/session_peer_info.h"
@@ -87,8 +89,10 @@ class SessionBox : public ui::VBox, public ISessionBox {
   ui::Box* msg_content() const { return msg_content_; }
   const SessionBoxState& state() const { return state_; }
   const std::string& read_mark_id() const { return read_mark_id_; }
-  // The shown bubbles, oldest first.
-  const std::list<nim_comp::MsgBubbleItem*>& bubbles() const { return bubble_list_; }
+  // The shown messages, oldest first.
+  const MessageRows& messages() const { return messages_; }
+  // The bubble made for the message, while its row is in view (or near it); null otherwise.
+  nim_comp::MsgBubbleItem* MadeBubble(const std::string& client_msg_id) const;
 
  private:
   bool OnBoxEvent(ui::EventArgs* args);
@@ -99,12 +103,13 @@ class SessionBox : public ui::VBox, public ISessionBox {
   void OnUserPhotoReady(int type, const std::string& account, const std::wstring& path);
 
   // Bubbles (session_box_bubbles.cpp).
-  nim_comp::MsgBubbleItem* ShowMsg(const nim::IMMessage& msg, bool first, bool show_time);
-  int RemoveMsgItem(const std::string& client_msg_id);
-  nim_comp::MsgBubbleItem* FindBubble(const std::string& client_msg_id) const;
+  // Adds the message's row above the others (`first`) or below; false when it is not shown
+  // (no client id, shown already, an attachment no bubble shows).
+  bool ShowMsg(const nim::IMMessage& msg, bool first, bool show_time);
+  void RemoveMsgItem(const std::string& client_msg_id);
+  // Changes the message's row and fills its bubble again when one is made; false for none.
+  bool ChangeMessage(const std::string& client_msg_id, const std::function<void(ShownMessage&)>& change);
   void AddSendingMsg(const nim::IMMessage& msg);
-  // Removes the typing notice's cell, when one is shown.
-  void RemoveWritingCell();
   void RefreshBubbleHeads(const std::string& account);
 
   // History (session_box_history.cpp).
@@ -149,12 +154,9 @@ class SessionBox : public ui::VBox, public ISessionBox {
   std::vector<nbase::StdClosure> unregisters_;
 
   SessionBoxState state_;
-  std::map<std::string, nim_comp::MsgBubbleItem*> bubble_map_;
-  std::list<nim_comp::MsgBubbleItem*> bubble_list_;
-  // The cells at either end of the messages, when shown (owned by the list): held rather than
-  // looked up by name, which walked every control of every bubble.
+  MessageRows messages_;
+  // The cell above the messages, when shown (owned by the list, which shows it above the rows).
   ui::Control* load_more_cell_ = nullptr;
-  ui::Control* writing_cell_ = nullptr;  // the peer's typing notice; nothing shows one yet
   std::string read_mark_id_;
   bool read_mark_found_ = false;
   bool initialised_ = false;

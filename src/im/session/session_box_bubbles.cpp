@@ -1,118 +1,86 @@
-// SessionBox: the bubbles, as history pages, received messages and own sends add them.
+// SessionBox: the messages' rows, as history pages, received messages and own sends add them;
+// the list makes their bubbles as they come into view.
 #include "app/log/log.h"
-#include "im/richtext/message_text.h"
-#include "im/session/bubbles/bubble_constants.h"
+#include "im/session/bubble_rows.h"
 #include "im/session/bubbles/msg_bubble_item.h"
-#include "im/session/bubbles/msg_bubble_notice.h"
-#include "im/session/bubbles/msg_bubble_sticker.h"
-#include "im/session/bubbles/msg_bubble_text.h"
-#include "im/session/bubbles/msg_bubble_unknown.h"
 #include "im/session/session_box.h"
 #include "im/session/session_constants.h"
 #include "im/session/session_form.h"
-#include "platform/base/string_util.h"
-#include "platform/ui/controls/list_box.h"
 #include "platform/nim/wrapper/nim_msglog.h"
-#include "platform/ui/core/global_manager.h"
+#include "platform/ui/controls/list_box.h"
 #include "platform/ui/core/string_table.h"
 
 namespace session {
 
 namespace names = session_names;
 
-namespace {
-
-// The bubble for the message's kind; null for a custom message whose attachment is no JSON
-// object (nothing is shown for it).
-std::unique_ptr<nim_comp::MsgBubbleItem> NewBubble(const nim::IMMessage& msg) {
-  if (msg.type_ == nim::kNIMMessageTypeText) return std::make_unique<nim_comp::MsgBubbleText>();
-  if (msg.type_ == nim::kNIMMessageTypeTips) return std::make_unique<nim_comp::MsgBubbleNotice>();
-  if (msg.type_ == nim::kNIMMessageTypeCustom) {
-    Json::Value attach;
-    if (!nim_comp::ParseJsonText(msg.attach_, attach) || !attach.isObject()) return nullptr;
-    const Json::Value& kind = attach[bubble_names::kAttachTypeKey];
-    if (kind.isInt() && kind.asInt() == bubble_names::kStickerAttachType)
-      return std::make_unique<nim_comp::MsgBubbleSticker>();
-  }
-  QLOG_WAR(names::kLogUnknownMsg) << msg.client_msg_id_ << static_cast<int>(msg.type_);
-  return std::make_unique<nim_comp::MsgBubbleUnknown>();
-}
-
-}  // namespace
-
-nim_comp::MsgBubbleItem* SessionBox::ShowMsg(const nim::IMMessage& msg, bool first, bool show_time) {
-  if (!msg_list_) return nullptr;
+bool SessionBox::ShowMsg(const nim::IMMessage& msg, bool first, bool show_time) {
+  if (!msg_list_) return false;
   if (msg.client_msg_id_.empty()) {
     QLOG_WAR(names::kLogMsgIdEmpty);
-    return nullptr;
+    return false;
   }
-  if (bubble_map_.count(msg.client_msg_id_)) {
+  if (messages_.Find(msg.client_msg_id_)) {
     QLOG_WAR(names::kLogRepeatMsg) << msg.client_msg_id_;
-    return nullptr;
+    return false;
   }
-  std::unique_ptr<nim_comp::MsgBubbleItem> made = NewBubble(msg);
-  if (!made) return nullptr;
-  const bool right = nim_comp::ShowsOnRight(msg);
-  ui::GlobalManager::FillBox(made.get(), right ? bubble_names::kBubbleRightSkin : bubble_names::kBubbleLeftSkin);
-  nim_comp::MsgBubbleItem* bubble = made.release();
+  ShownMessage row;
+  row.kind = nim_comp::BubbleKindOf(msg);
+  // A custom message whose attachment is no JSON object shows nothing.
+  if (row.kind == nim_comp::BubbleKind::kNone) return false;
+  if (row.kind == nim_comp::BubbleKind::kUnknown) QLOG_WAR(names::kLogUnknownMsg) << msg.client_msg_id_ << static_cast<int>(msg.type_);
+  row.msg = msg;
+  row.on_right = nim_comp::ShowsOnRight(msg);
+  row.show_time = show_time;
   if (first) {
-    // Below the load-more cell when it stands at the top.
-    const bool cell_on_top = load_more_cell_ && msg_list_->GetCount() > 0 && msg_list_->GetItemAt(0) == load_more_cell_;
-    msg_list_->AddAt(bubble, cell_on_top ? 1 : 0);
+    messages_.PushFront(std::move(row));
+    msg_list_->RowInserted(0);
   } else {
-    msg_list_->Add(bubble);
+    messages_.PushBack(std::move(row));
+    msg_list_->RowInserted(messages_.size() - 1);
   }
-  bubble->SetupControls(right);
-  bubble->BindMessage(msg);
-  bubble->SetSessionId(peer_.id);
-  bubble->SetSessionType(type_);
-  bubble->ShowTimeLabel(show_time);
-  if (right || type_ == nim::kNIMSessionTypeP2P) bubble->ShowSenderName(false, "");
-  bubble_map_[msg.client_msg_id_] = bubble;
-  if (first) {
-    bubble_list_.push_front(bubble);
-  } else {
-    bubble_list_.push_back(bubble);
-  }
-  return bubble;
+  return true;
 }
 
-nim_comp::MsgBubbleItem* SessionBox::FindBubble(const std::string& client_msg_id) const {
-  const auto it = bubble_map_.find(client_msg_id);
-  return it == bubble_map_.end() ? nullptr : it->second;
+nim_comp::MsgBubbleItem* SessionBox::MadeBubble(const std::string& client_msg_id) const {
+  const std::optional<size_t> index = messages_.Find(client_msg_id);
+  if (!index || !msg_list_) return nullptr;
+  return dynamic_cast<nim_comp::MsgBubbleItem*>(msg_list_->GetRowControl(*index));
 }
 
-int SessionBox::RemoveMsgItem(const std::string& client_msg_id) {
-  nim_comp::MsgBubbleItem* bubble = FindBubble(client_msg_id);
-  if (!bubble || !msg_list_) return -1;
+bool SessionBox::ChangeMessage(const std::string& client_msg_id, const std::function<void(ShownMessage&)>& change) {
+  const std::optional<size_t> index = messages_.Find(client_msg_id);
+  if (!index) return false;
+  messages_.Change(*index, change);
+  if (msg_list_) msg_list_->RowChanged(*index);
+  return true;
+}
+
+void SessionBox::RemoveMsgItem(const std::string& client_msg_id) {
+  const std::optional<size_t> index = messages_.Find(client_msg_id);
+  if (!index || !msg_list_) return;
   if (read_mark_id_ == client_msg_id) {
     const std::string previous = PreviousOwnMessage(MarkCandidates(), client_msg_id);
     read_mark_id_.clear();
     SetReadMark(previous);
   }
-  const int index = msg_list_->GetItemIndex(bubble);
-  bubble_list_.remove(bubble);
-  bubble_map_.erase(client_msg_id);
-  msg_list_->Remove(bubble);
-  return index;
-}
-
-void SessionBox::RemoveWritingCell() {
-  if (!msg_list_ || !writing_cell_) return;
-  msg_list_->Remove(writing_cell_);
-  writing_cell_ = nullptr;
+  messages_.Erase(*index);
+  msg_list_->RowRemoved(*index);
 }
 
 void SessionBox::AddSendingMsg(const nim::IMMessage& msg) {
-  RemoveWritingCell();
   const bool label = state_.OnSendingMessage(msg);
   ShowMsg(msg, false, label);
   if (msg_list_) msg_list_->EndDownAtNextArrange();
 }
 
 void SessionBox::RefreshBubbleHeads(const std::string& account) {
-  for (nim_comp::MsgBubbleItem* bubble : bubble_list_) {
-    if (bubble->GetBoundMessage().sender_accid_ == account) bubble->RefreshAvatar();
+  if (!msg_list_) return;
+  // Only the bubbles made show an avatar; the others take it when they are made.
+  for (size_t i = 0; i < msg_list_->GetCount(); ++i) {
+    auto* bubble = dynamic_cast<nim_comp::MsgBubbleItem*>(msg_list_->GetItemAt(i));
+    if (bubble && msg_list_->GetRowIndex(bubble) >= 0 && bubble->GetBoundMessage().sender_accid_ == account)
+      bubble->RefreshAvatar();
   }
 }
 
@@ -123,7 +91,6 @@ void SessionBox::AddNewMsg(const nim::IMMessage& msg, bool new_window) {
   ShowMsg(msg, false, label);
   // A box opened by a message shows it under the load-more cell; no history until asked.
   if (was_first) ShowLoadMoreCell(LoadMoreState::kMore);
-  RemoveWritingCell();
   const bool flash = msg.feature_ != nim::kNIMMessageFeatureSyncMsg && msg.type_ != nim::kNIMMessageTypeNotification;
   if (form_) form_->OnNewMsg(*this, new_window, flash);
   if (at_end && msg_list_) msg_list_->EndDownAtNextArrange();
@@ -131,29 +98,32 @@ void SessionBox::AddNewMsg(const nim::IMMessage& msg, bool new_window) {
 }
 
 void SessionBox::OnSendMsgCallback(const std::string& client_msg_id, int code, int64_t msg_time) {
-  nim_comp::MsgBubbleItem* bubble = FindBubble(client_msg_id);
-  if (!bubble) return;
+  int status = nim::kNIMMsgLogStatusSendFailed;
   switch (code) {
     case names::kCodeSent:
-      bubble->ShowStatus(nim::kNIMMsgLogStatusSent);
-      // The service's clock orders the conversation, not this machine's; an ack without a
-      // time keeps the local one.
-      if (msg_time > 0) bubble->SetMessageTime(msg_time);
+      status = nim::kNIMMsgLogStatusSent;
       break;
     case names::kCodeFailed:
-      bubble->ShowStatus(nim::kNIMMsgLogStatusSendFailed);
       break;
     case names::kCodeShownAsFailed:
-      bubble->ShowStatus(names::kStatusShownAsFailed);
+      status = names::kStatusShownAsFailed;
       break;
     case names::kCodeRefused:
-      bubble->ShowStatus(nim::kNIMMsgLogStatusRefused);
-      AddTip(ui::MutiLanSupport::GetInstance()->GetStringViaID(names::kSentButRejected));
+      status = nim::kNIMMsgLogStatusRefused;
       break;
     default:
       QLOG_WAR(names::kLogUnknownAck) << code;
-      bubble->ShowStatus(nim::kNIMMsgLogStatusSendFailed);
       break;
+  }
+  const bool shown = ChangeMessage(client_msg_id, [&](ShownMessage& row) {
+    row.msg.status_ = static_cast<nim::NIMMsgLogStatus>(status);
+    row.read_mark = false;
+    // The service's clock orders the conversation, not this machine's; an ack without a time
+    // keeps the local one.
+    if (code == names::kCodeSent && msg_time > 0) row.msg.timetag_ = msg_time;
+  });
+  if (shown && code == names::kCodeRefused) {
+    AddTip(ui::MutiLanSupport::GetInstance()->GetStringViaID(names::kSentButRejected));
   }
 }
 
@@ -163,7 +133,7 @@ bool SessionBox::OnBoxEvent(ui::EventArgs* args) {
   if (!bubble) return true;
   const std::string id = bubble->GetBoundMessage().client_msg_id_;
   if (args->wParam == nim_comp::kBubbleActionDelete) {
-    // The bubble is gone after this: nothing of it is read again.
+    // The bubble shows another row after this: nothing of it is read again.
     RemoveMsgItem(id);
     nim::MsgLog::DeleteAsync(peer_.id, type_, id, nullptr);
   } else if (args->wParam == nim_comp::kBubbleActionResend) {

@@ -31,7 +31,6 @@ void SessionBox::StartQuery(bool first_page, bool one_more) {
 void SessionBox::ShowMsgs(const std::vector<nim::IMMessage>& msgs, int code) {
   const PageOutcome outcome = state_.OnPage(msgs, code);
   if (!msg_list_) return;
-  const int from_bottom = msg_list_->GetScrollRange().cy - msg_list_->GetScrollPos().cy;
   size_t shown = 0;
   if (!outcome.failed) {
     const std::vector<bool> labels = PageTimeLabels(msgs);
@@ -42,8 +41,10 @@ void SessionBox::ShowMsgs(const std::vector<nim::IMMessage>& msgs, int code) {
     msg_list_->ScrollToEnd();
     SendReceiptIfNeeded(false);
   } else {
+    // The list keeps the messages in view where they were as the page goes in above them; the
+    // newest of the page then peeks in at the top.
     if (ui::Window* window = GetWindow()) window->ArrangeNow();
-    msg_list_->SetScrollPosY(msg_list_->GetScrollRange().cy - from_bottom - names::kLoadMoreScrollPx);
+    msg_list_->SetScrollPosY(msg_list_->GetScrollPos().cy - names::kLoadMoreScrollPx);
   }
   // No newer bubble has the mark: it can only be among this page's.
   if (type_ == nim::kNIMSessionTypeP2P && !read_mark_found_) ShowReadMark(outcome.first ? SIZE_MAX : shown);

@@ -1,10 +1,8 @@
 // SessionBox: read receipts both ways, and the one read mark on the newest own message the
 // peer has read.
 #include <algorithm>
-#include <iterator>
 
 #include "app/log/log.h"
-#include "im/session/bubbles/msg_bubble_item.h"
 #include "im/session/session_box.h"
 #include "im/session/session_constants.h"
 #include "im/session/session_form.h"
@@ -23,9 +21,10 @@ bool SessionBox::IsShownInFront() const {
 void SessionBox::SendReceiptIfNeeded(bool test_visibility) {
   if (type_ != nim::kNIMSessionTypeP2P) return;
   if (test_visibility && !(IsShownInFront() && msg_list_ && msg_list_->IsAtEnd())) return;
-  for (auto it = bubble_list_.rbegin(); it != bubble_list_.rend(); ++it) {
-    if ((*it)->IsOnRight()) continue;
-    const nim::IMMessage& msg = (*it)->GetBoundMessage();
+  for (auto it = messages_.end(); it != messages_.begin();) {
+    --it;
+    if (it->on_right) continue;
+    const nim::IMMessage& msg = it->msg;
     if (nim::MsgLog::QueryReceiptSent(msg)) return;
     nim::MsgLog::SendReceiptAsync(msg.ToJsonString(), [](const nim::MessageStatusChangedResult& result) {
       for (const nim::MessageStatusChanged& change : result.results_)
@@ -36,27 +35,31 @@ void SessionBox::SendReceiptIfNeeded(bool test_visibility) {
 }
 
 std::vector<MarkCandidate> SessionBox::MarkCandidates(size_t oldest) const {
-  const size_t count = std::min(oldest, bubble_list_.size());
+  const size_t count = std::min(oldest, messages_.size());
   std::vector<MarkCandidate> candidates;
   candidates.reserve(count);
-  auto from = bubble_list_.begin();
-  std::advance(from, count);
-  for (auto it = std::make_reverse_iterator(from); it != bubble_list_.rend(); ++it) {
-    const nim::IMMessage& msg = (*it)->GetBoundMessage();
-    const bool right = (*it)->IsOnRight();
-    candidates.push_back({msg.client_msg_id_, right, static_cast<int>(msg.status_),
-                          right && nim::MsgLog::QueryMessageBeReaded(msg)});
+  for (size_t i = count; i-- > 0;) {
+    const ShownMessage& row = messages_.at(i);
+    const nim::IMMessage& msg = row.msg;
+    candidates.push_back({msg.client_msg_id_, row.on_right, static_cast<int>(msg.status_),
+                          row.on_right && nim::MsgLog::QueryMessageBeReaded(msg)});
   }
   return candidates;
 }
 
 void SessionBox::SetReadMark(const std::string& id) {
   if (!read_mark_id_.empty() && read_mark_id_ != id) {
-    if (nim_comp::MsgBubbleItem* old = FindBubble(read_mark_id_)) old->ShowStatus(nim::kNIMMsgLogStatusSent);
+    ChangeMessage(read_mark_id_, [](ShownMessage& row) {
+      row.read_mark = false;
+      row.msg.status_ = nim::kNIMMsgLogStatusSent;
+    });
   }
   read_mark_id_ = id;
   if (id.empty()) return;
-  if (nim_comp::MsgBubbleItem* bubble = FindBubble(id)) bubble->ShowStatus(nim::kNIMMsgLogStatusReceipt);
+  ChangeMessage(id, [](ShownMessage& row) {
+    row.read_mark = true;
+    row.msg.status_ = nim::kNIMMsgLogStatusReceipt;
+  });
 }
 
 void SessionBox::ShowReadMark(size_t oldest) {

@@ -168,13 +168,16 @@ void SessionBox::AddTip(const std::wstring& text) {
 }
 
 void SessionBox::Resend(const std::string& client_msg_id) {
-  nim_comp::MsgBubbleItem* bubble = FindBubble(client_msg_id);
-  if (!bubble) return;
-  nim::IMMessage msg = bubble->GetBoundMessage();
+  const std::optional<size_t> index = messages_.Find(client_msg_id);
+  if (!index) return;
+  nim::IMMessage msg = messages_.at(*index).msg;
   if (!nim_comp::ShowsOnRight(msg)) return;
   msg.msg_setting_.resend_flag_ = true;
   msg.status_ = nim::kNIMMsgLogStatusSending;
-  bubble->ShowStatus(nim::kNIMMsgLogStatusSending);
+  ChangeMessage(client_msg_id, [](ShownMessage& row) {
+    row.msg.status_ = nim::kNIMMsgLogStatusSending;
+    row.read_mark = false;
+  });
   nim::Talk::SendMsg(msg.ToJsonString());
 }
 

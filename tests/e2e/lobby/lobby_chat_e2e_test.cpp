@@ -41,17 +41,19 @@ class LobbyChatE2eTest : public LobbyE2eTest {
     LobbyE2eTest::TearDown();
   }
 
-  // The bubbles of the conversation with `session`: each has an avatar button (in the list's
-  // view or parked out of it, hidden, until it is scrolled to).
-  ::testing::AssertionResult Bubbles(size_t count, const std::string& session) {
-    size_t last = 0;
-    if (talvo_test::WaitUntil([&] {
-          last = driver().Controls({kForm, "msg_header_button", -1, session}).size();
-          return last == count;
-        }, TalvoDriver::kDefaultWait)) {
-      return ::testing::AssertionSuccess();
+  // The conversation shows the burst's texts "burst {oldest}" to "burst {newest}" and none
+  // older: both ends found in the list (which makes bubbles only for the rows in view, so each
+  // is revealed by the wheel), the one before the oldest found nowhere.
+  ::testing::AssertionResult ShowsBurst(int oldest, int newest) {
+    const talvo_test::ControlRef text{kForm, "text", -1, "msg_list"};
+    for (const int n : {oldest, newest}) {
+      const std::string wanted = "burst " + std::to_string(n);
+      if (!talvo_test::WaitUntil([&] { return driver().RevealRow(text, wanted).has_value(); }, TalvoDriver::kDefaultWait))
+        return ::testing::AssertionFailure() << "\"" << wanted << "\" not shown";
     }
-    return ::testing::AssertionFailure() << last << " bubbles shown, not " << count;
+    if (oldest > 0 && driver().RevealRow(text, "burst " + std::to_string(oldest - 1)))
+      return ::testing::AssertionFailure() << "\"burst " << oldest - 1 << "\" shown too";
+    return ::testing::AssertionSuccess();
   }
   // A mark of the bubble of that message, shown or not.
   ::testing::AssertionResult Mark(const std::string& msg_id, const std::string& mark, bool shown) {
@@ -208,17 +210,17 @@ TEST_F(LobbyChatE2eTest, FortyFiveMessagesComeBackTwentyTwentyAndFiveThenAllShow
   peer.Send("burst " + me + " 45");
   ASSERT_FALSE(peer.WaitFor("burst").isNull());
   ASSERT_TRUE(driver().WaitForWindow(kForm));
-  ASSERT_TRUE(Bubbles(45, account)) << "each live message shown as it came";
+  ASSERT_TRUE(ShowsBurst(0, 44)) << "each live message shown as it came";
   // Closed and opened again from the row: the history, a page at a time.
   ASSERT_TRUE(driver().CloseWindow(kForm));
   ASSERT_TRUE(driver().WaitForWindowGone(kForm));
   ASSERT_TRUE(OpenFromSessionRow("晚安姐姐"));
   ASSERT_TRUE(driver().WaitForWindow(kForm));
-  ASSERT_TRUE(Bubbles(20, account));
+  ASSERT_TRUE(ShowsBurst(25, 44));
   ASSERT_TRUE(LoadMore());
-  ASSERT_TRUE(Bubbles(40, account));
+  ASSERT_TRUE(ShowsBurst(5, 44));
   ASSERT_TRUE(LoadMore());
-  ASSERT_TRUE(Bubbles(45, account));
+  ASSERT_TRUE(ShowsBurst(0, 44));
   ASSERT_TRUE(driver().WaitForText({kForm, "CELL_BTN_LOAD_MORE_MSG"}, "已显示全部消息"));
   EXPECT_TRUE(driver().WaitForEnabled({kForm, "CELL_BTN_LOAD_MORE_MSG"}, false));
 }

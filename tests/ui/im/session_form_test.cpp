@@ -100,9 +100,15 @@ class SessionFormTest : public testing::Test {
   static ui::Button* LoadMore(SessionBox* box) {
     return dynamic_cast<ui::Button*>(box->FindSubControl(L"CELL_BTN_LOAD_MORE_MSG"));
   }
-  static std::vector<nim_comp::MsgBubbleItem*> Bubbles(SessionBox* box) {
-    return {box->bubbles().begin(), box->bubbles().end()};
+  static const session::MessageRows& Messages(SessionBox* box) { return box->messages(); }
+  // The bubble of the `index`th message (oldest first), its row scrolled into view, where the
+  // list makes it.
+  static nim_comp::MsgBubbleItem* Bubble(SessionBox* box, size_t index) {
+    ui::ListBox* list = List(box);
+    list->EnsureRowVisible(index);
+    return dynamic_cast<nim_comp::MsgBubbleItem*>(list->GetRowControl(index));
   }
+  static nim_comp::MsgBubbleItem* Newest(SessionBox* box) { return Bubble(box, Messages(box).size() - 1); }
   static bool TimeShown(nim_comp::MsgBubbleItem* bubble) {
     ui::Control* label = bubble->FindSubControl(L"msg_time");
     return label && label->IsOwnVisible();
@@ -225,31 +231,31 @@ TEST_F(SessionFormTest, HistoryPagesTakeLabelsAndTheCellSaysMoreAllShownOrRetry)
   page.push_back(Received("history_peer", "p1", kT0 + 5 * kMin));
   for (int i = 2; i < 20; ++i) page.push_back(Received("history_peer", "p" + std::to_string(i), kT0 - i * 1000));
   box->ShowMsgs(page, 200);
-  auto bubbles = Bubbles(box);
-  ASSERT_EQ(bubbles.size(), 20u);
-  EXPECT_EQ(bubbles.back()->GetBoundMessage().client_msg_id_, "p0") << "oldest first";
-  EXPECT_FALSE(TimeShown(bubbles[19])) << "4:59 after p1";
-  EXPECT_TRUE(TimeShown(bubbles[18])) << "5:00 after p2";
-  EXPECT_TRUE(TimeShown(bubbles[0])) << "the oldest";
+  ASSERT_EQ(Messages(box).size(), 20u);
+  EXPECT_EQ(Messages(box).back().msg.client_msg_id_, "p0") << "oldest first";
+  EXPECT_FALSE(TimeShown(Bubble(box, 19))) << "4:59 after p1";
+  EXPECT_TRUE(TimeShown(Bubble(box, 18))) << "5:00 after p2";
+  EXPECT_TRUE(TimeShown(Bubble(box, 0))) << "the oldest";
+  EXPECT_EQ(Bubble(box, 0)->GetBoundMessage().client_msg_id_, "p19");
   ASSERT_NE(LoadMore(box), nullptr);
   EXPECT_TRUE(LoadMore(box)->IsEnabled());
   EXPECT_EQ(List(box)->GetItemAt(0)->GetName(), L"CELL_LOAD_MORE_MSG");
 
   // A failed page offers a retry and shows nothing.
   box->ShowMsgs({}, 408);
-  EXPECT_EQ(Bubbles(box).size(), 20u);
+  EXPECT_EQ(Messages(box).size(), 20u);
   EXPECT_TRUE(LoadMore(box)->IsEnabled());
   EXPECT_EQ(LoadMore(box)->GetText(), L"加载失败，点击重试");
 
   // A short page: all shown, disabled, above the older messages.
   box->ShowMsgs({Received("history_peer", "old", kT0 - 3600000)}, 200);
-  EXPECT_EQ(Bubbles(box).front()->GetBoundMessage().client_msg_id_, "old");
+  EXPECT_EQ(Messages(box).front().msg.client_msg_id_, "old");
   EXPECT_EQ(LoadMore(box)->GetText(), L"已显示全部消息");
   EXPECT_FALSE(LoadMore(box)->IsEnabled());
   EXPECT_EQ(List(box)->GetItemAt(0)->GetName(), L"CELL_LOAD_MORE_MSG");
   // The same message twice is shown once.
   box->AddNewMsg(Received("history_peer", "p0", kT0), false);
-  EXPECT_EQ(Bubbles(box).size(), 21u);
+  EXPECT_EQ(Messages(box).size(), 21u);
 }
 
 TEST_F(SessionFormTest, AcknowledgementsSetTheStatesAndARefusalAddsOneLocalNotice) {
@@ -264,24 +270,27 @@ TEST_F(SessionFormTest, AcknowledgementsSetTheStatesAndARefusalAddsOneLocalNotic
                         {408, L"status_resend", 5}, {7101, nullptr, 10}};
   for (const Case& c : cases) {
     box->SendText("text " + std::to_string(c.code));
-    nim_comp::MsgBubbleItem* bubble = Bubbles(box).back();
+    const size_t index = Messages(box).size() - 1;
+    nim_comp::MsgBubbleItem* bubble = Bubble(box, index);
+    ASSERT_NE(bubble, nullptr);
     EXPECT_TRUE(MarkShown(bubble, L"status_sending")) << c.code;
     const nim::IMMessage sent = bubble->GetBoundMessage();
     EXPECT_EQ(sent.msg_setting_.server_ext_["nameTo"].asString(), "name of ack_peer");
     box->OnSendMsgCallback(sent.client_msg_id_, c.code, kT0);
+    bubble = Bubble(box, index);
+    ASSERT_NE(bubble, nullptr);
     EXPECT_EQ(static_cast<int>(bubble->GetBoundMessage().status_), c.status) << c.code;
     EXPECT_FALSE(MarkShown(bubble, L"status_sending")) << c.code;
     if (c.mark) EXPECT_TRUE(MarkShown(bubble, c.mark)) << c.code;
   }
-  const auto bubbles = Bubbles(box);
-  ASSERT_EQ(bubbles.size(), 6u) << "five texts and one notice";
-  const nim::IMMessage tip = bubbles.back()->GetBoundMessage();
+  ASSERT_EQ(Messages(box).size(), 6u) << "five texts and one notice";
+  const nim::IMMessage tip = Newest(box)->GetBoundMessage();
   EXPECT_EQ(tip.type_, nim::kNIMMessageTypeTips);
   EXPECT_EQ(tip.status_, nim::kNIMMsgLogStatusRefused);
   EXPECT_EQ(tip.content_, "消息已发出，但被对方拒收了");
   // An acknowledgement of nothing shown changes nothing.
   box->OnSendMsgCallback("nobody", 200, kT0);
-  EXPECT_EQ(Bubbles(box).size(), 6u);
+  EXPECT_EQ(Messages(box).size(), 6u);
 }
 
 TEST_F(SessionFormTest, ASuccessfulAcknowledgementGivesTheBubbleTheServicesTime) {
@@ -298,23 +307,23 @@ TEST_F(SessionFormTest, ASuccessfulAcknowledgementGivesTheBubbleTheServicesTime)
                         {7101, kT0 + 3 * kMin, false}};
   for (const Case& c : cases) {
     box->SendText("clock " + std::to_string(c.code) + " " + std::to_string(c.server_time));
-    nim_comp::MsgBubbleItem* bubble = nullptr;
-    for (nim_comp::MsgBubbleItem* b : Bubbles(box)) {
-      if (b->GetBoundMessage().type_ == nim::kNIMMessageTypeText) bubble = b;
+    size_t index = 0;
+    for (size_t i = 0; i < Messages(box).size(); ++i) {
+      if (Messages(box).at(i).msg.type_ == nim::kNIMMessageTypeText) index = i;
     }
+    nim_comp::MsgBubbleItem* bubble = Bubble(box, index);
     ASSERT_NE(bubble, nullptr);
     const int64_t local = bubble->GetBoundMessage().timetag_;
     ASSERT_GT(local, kT0 + 300 * kMin) << "sent on this machine's clock";
     box->OnSendMsgCallback(bubble->GetBoundMessage().client_msg_id_, c.code, c.server_time);
-    EXPECT_EQ(bubble->GetBoundMessage().timetag_, c.takes_it ? c.server_time : local)
+    EXPECT_EQ(Bubble(box, index)->GetBoundMessage().timetag_, c.takes_it ? c.server_time : local)
         << c.code << " " << c.server_time;
   }
-  const auto bubbles = Bubbles(box);
-  ASSERT_TRUE(TimeShown(bubbles[0]));
-  auto* label = dynamic_cast<ui::Label*>(bubbles[0]->FindSubControl(L"msg_time"));
+  ASSERT_TRUE(TimeShown(Bubble(box, 0)));
+  auto* label = dynamic_cast<ui::Label*>(Bubble(box, 0)->FindSubControl(L"msg_time"));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->GetText(), nim_comp::FormatMessageTime(kT0, false)) << "the label says the service's time";
-  EXPECT_FALSE(TimeShown(bubbles[1])) << "an acknowledgement shows no label that was not shown";
+  EXPECT_FALSE(TimeShown(Bubble(box, 1))) << "an acknowledgement shows no label that was not shown";
 }
 
 TEST_F(SessionFormTest, AnOpenConversationsMergeRowCountsWhatTheRecentSessionsCount) {
@@ -398,15 +407,18 @@ TEST_F(SessionFormTest, AFailedMessageIsResentWithItsClientIdAndTheResendFlag) {
   SessionBox* box = Open("resend_peer");
   ASSERT_NE(box, nullptr);
   box->SendText("again");
-  nim_comp::MsgBubbleItem* bubble = Bubbles(box).back();
+  nim_comp::MsgBubbleItem* bubble = Newest(box);
+  ASSERT_NE(bubble, nullptr);
   const std::string id = bubble->GetBoundMessage().client_msg_id_;
   box->OnSendMsgCallback(id, 10404, 0);
+  bubble = Newest(box);
   ASSERT_TRUE(MarkShown(bubble, L"status_resend"));
   EXPECT_FALSE(bubble->GetBoundMessage().msg_setting_.resend_flag_.value_or(true));
   // The bubble's resend action, as its mark's click raises it.
   bubble->SendEvent(ui::kEventNotify, nim_comp::kBubbleActionResend, 0);
-  ASSERT_EQ(Bubbles(box).size(), 1u) << "the same bubble, no new message";
-  const nim::IMMessage resent = Bubbles(box).back()->GetBoundMessage();
+  ASSERT_EQ(Messages(box).size(), 1u) << "the same bubble, no new message";
+  bubble = Newest(box);
+  const nim::IMMessage resent = bubble->GetBoundMessage();
   EXPECT_EQ(resent.client_msg_id_, id);
   EXPECT_EQ(resent.status_, nim::kNIMMsgLogStatusSending);
   EXPECT_TRUE(MarkShown(bubble, L"status_sending"));
@@ -417,7 +429,7 @@ TEST_F(SessionFormTest, ANamelessPeerIsNamedByHisAccountInWhatIsSent) {
       nim::kNIMSessionTypeP2P, SessionPeerInfo{"nameless_peer", "", ""}));
   ASSERT_NE(box, nullptr);
   box->SendText("hello");
-  const Json::Value ext = Bubbles(box).back()->GetBoundMessage().msg_setting_.server_ext_;
+  const Json::Value ext = Messages(box).back().msg.msg_setting_.server_ext_;
   EXPECT_FALSE(ext["nameTo"].asString().empty());
   EXPECT_EQ(box->title(), L"nameless_peer");
 }
@@ -432,7 +444,7 @@ TEST_F(SessionFormTest, SendingSendsTheTextsAndKeepsAPictureWithANotice) {
   // Blank: nothing sent, the empty-input box.
   ui::testing::TypeText(input, L"  \r\n ");
   box->DoBtnSend();
-  EXPECT_TRUE(Bubbles(box).empty());
+  EXPECT_TRUE(Messages(box).empty());
   ASSERT_TRUE(RunUntil([] { return FindNewestWindow<MsgBox>() != nullptr; }));
   FindNewestWindow<MsgBox>()->EndMsgBox(MB_NO);
   ASSERT_TRUE(RunUntil([] { return FindNewestWindow<MsgBox>() == nullptr; }));
@@ -444,8 +456,8 @@ TEST_F(SessionFormTest, SendingSendsTheTextsAndKeepsAPictureWithANotice) {
       nbase::UTF8ToWide(talvo_test::SourceDir() + "/resources/themes/default/public/app_icon.png");
   ASSERT_TRUE(nim_comp::InsertImage(input, picture, nullptr));
   box->DoBtnSend();
-  ASSERT_EQ(Bubbles(box).size(), 1u);
-  EXPECT_EQ(Bubbles(box).back()->GetBoundMessage().content_, "first ") << "sent untrimmed";
+  ASSERT_EQ(Messages(box).size(), 1u);
+  EXPECT_EQ(Messages(box).back().msg.content_, "first ") << "sent untrimmed";
   EXPECT_EQ(input->GetObjectPositions(0, -1).size(), 1u) << "the picture stays";
   EXPECT_EQ(input->GetTextLength(), 1) << "only the picture is left";
   ASSERT_TRUE(RunUntil([] { return FindNewestWindow<nim_comp::Toast>() != nullptr; }));
@@ -467,7 +479,7 @@ TEST_F(SessionFormTest, AMessageWithNoWindowOpensItMinimisedAskingAttention) {
   EXPECT_TRUE(form->IsAskingAttention());
   auto* box = dynamic_cast<SessionBox*>(session::SessionManager::GetInstance()->FindSessionBox("new_peer"));
   ASSERT_NE(box, nullptr);
-  ASSERT_EQ(Bubbles(box).size(), 1u);
+  ASSERT_EQ(Messages(box).size(), 1u);
   EXPECT_EQ(box->title(), L"name of new_peer");
   EXPECT_EQ(List(box)->GetItemAt(0)->GetName(), L"CELL_LOAD_MORE_MSG") << "history only when asked";
   // A second peer's message joins the same window.
@@ -509,7 +521,7 @@ TEST_F(SessionFormTest, TheWheelOverATextBubbleOrAnAvatarScrollsTheConversation)
     const int before = list->GetScrollPos().cy;
     ASSERT_GT(before, 0);
     // The newest bubble, at the bottom of the list and so in view.
-    nim_comp::MsgBubbleItem* bubble = Bubbles(box).back();
+    nim_comp::MsgBubbleItem* bubble = Newest(box);
     ui::Control* over = std::string(target) == "text" ? static_cast<ui::Control*>(
                                                              dynamic_cast<nim_comp::MsgBubbleText*>(bubble)->text_edit())
                                                        : bubble->FindSubControl(L"msg_header_button");
@@ -522,3 +534,75 @@ TEST_F(SessionFormTest, TheWheelOverATextBubbleOrAnAvatarScrollsTheConversation)
 }
 
 }  // namespace
+
+namespace {
+
+// The topmost made bubble standing wholly below the list's top.
+nim_comp::MsgBubbleItem* TopBubble(ui::ListBox* list) {
+  nim_comp::MsgBubbleItem* found = nullptr;
+  for (size_t i = 0; i < list->GetCount(); ++i) {
+    auto* bubble = dynamic_cast<nim_comp::MsgBubbleItem*>(list->GetItemAt(i));
+    if (!bubble || list->GetRowIndex(bubble) < 0 || bubble->IsParked() || bubble->GetPos().top < list->GetPos().top) continue;
+    if (!found || bubble->GetPos().top < found->GetPos().top) found = bubble;
+  }
+  return found;
+}
+
+size_t MadeBubbles(ui::ListBox* list) {
+  size_t made = 0;
+  for (size_t i = 0; i < list->GetCount(); ++i) made += dynamic_cast<nim_comp::MsgBubbleItem*>(list->GetItemAt(i)) ? 1 : 0;
+  return made;
+}
+
+}  // namespace
+
+TEST_F(SessionFormTest, ALongHistoryMakesBubblesOnlyInViewAndEachPageKeepsTheViewOnItsMessages) {
+  SessionBox* box = Open("long_peer");
+  ASSERT_NE(box, nullptr);
+  Form()->ShowWindow(true, true);
+  ui::ListBox* list = List(box);
+  const auto page_of = [](int page) {
+    std::vector<nim::IMMessage> msgs;  // newest first, a label every fifth
+    for (int i = 0; i < 20; ++i) {
+      const int n = page * 20 + i;
+      msgs.push_back(Received("long_peer", "m" + std::to_string(n), kT0 - n * 2 * kMin,
+                              n % 3 ? "短" : "一条长一些的消息，写到要换行为止：今天过得怎么样？一起去看看新开的那家店吧"));
+    }
+    return msgs;
+  };
+  box->ShowMsgs(page_of(0), 200);
+  Form()->ArrangeNow();
+  EXPECT_TRUE(list->IsAtEnd());
+  ASSERT_NE(box->MadeBubble("m0"), nullptr) << "the newest in view";
+  for (int page = 1; page <= 15; ++page) {
+    SCOPED_TRACE(page);
+    nim_comp::MsgBubbleItem* top = TopBubble(list);
+    ASSERT_NE(top, nullptr);
+    const std::string id = top->GetBoundMessage().client_msg_id_;
+    const int at = top->GetPos().top;
+    box->ShowMsgs(page_of(page), 200);
+    Form()->ArrangeNow();
+    nim_comp::MsgBubbleItem* after = box->MadeBubble(id);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetPos().top, at + ui::DpiManager::GetInstance()->ScaleInt(50))
+        << "the page goes in above; its newest peeks in at the top";
+  }
+  EXPECT_EQ(Messages(box).size(), 320u);
+  EXPECT_LT(MadeBubbles(list), 30u) << "bubbles only for the rows in view and a margin";
+  // Every row shows its own message, made as it comes into view, scrolled anywhere.
+  for (const size_t index : {size_t{0}, size_t{160}, size_t{319}}) {
+    nim_comp::MsgBubbleItem* bubble = Bubble(box, index);
+    ASSERT_NE(bubble, nullptr) << index;
+    EXPECT_EQ(bubble->GetBoundMessage().client_msg_id_, Messages(box).at(index).msg.client_msg_id_);
+    EXPECT_EQ(TimeShown(bubble), Messages(box).at(index).show_time) << index;
+  }
+  // Deleted from its bubble's menu: the row goes, its bubble shows another message.
+  nim_comp::MsgBubbleItem* doomed = Bubble(box, 160);
+  const std::string doomed_id = doomed->GetBoundMessage().client_msg_id_;
+  doomed->RequestDelete();
+  EXPECT_EQ(Messages(box).size(), 319u);
+  EXPECT_FALSE(Messages(box).Find(doomed_id).has_value());
+  Form()->ArrangeNow();
+  EXPECT_EQ(box->MadeBubble(doomed_id), nullptr);
+  EXPECT_EQ(Bubble(box, 160)->GetBoundMessage().client_msg_id_, Messages(box).at(160).msg.client_msg_id_);
+}

@@ -8,8 +8,10 @@
 
 namespace nim_comp {
 
-MsgBubbleItem* CreateBubbleFor(const nim::IMMessage& msg) {
-  switch (BubbleKindOf(msg)) {
+MsgBubbleItem* CreateBubbleFor(const nim::IMMessage& msg) { return CreateBubbleOfKind(BubbleKindOf(msg)); }
+
+MsgBubbleItem* CreateBubbleOfKind(BubbleKind kind) {
+  switch (kind) {
     case BubbleKind::kText:
       return new MsgBubbleText;
     case BubbleKind::kSticker:

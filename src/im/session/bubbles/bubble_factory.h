@@ -2,10 +2,13 @@
 // for a message no bubble shows. UI thread only.
 #pragma once
 
+#include "im/session/bubbles/bubble_rules.h"
 #include "im/session/bubbles/msg_bubble_item.h"
 
 namespace nim_comp {
 
 MsgBubbleItem* CreateBubbleFor(const nim::IMMessage& msg);
+// The bubble of a kind; null for kNone.
+MsgBubbleItem* CreateBubbleOfKind(BubbleKind kind);
 
 }  // namespace nim_comp

@@ -31,6 +31,7 @@ void MsgBubbleItem::BindMessage(const nim::IMMessage& msg) {
   SetName(nbase::UTF8ToWide(msg_.client_msg_id_));
   RefreshAvatar();
   if (msg_.status_ != nim::kNIMMsgLogStatusReceipt) ShowStatus(msg_.status_);
+  else HideStatusMarks();
   if (!on_right_ && msg_.session_type_ == nim::kNIMSessionTypeTeam && header_button_ && !avatar_menu_) {
     avatar_menu_ = true;
     header_button_->AttachMenu(ToWeakCallback([this](ui::EventArgs* args) { return OnAvatarMenu(args); }));

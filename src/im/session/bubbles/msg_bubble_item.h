@@ -17,6 +17,7 @@
 // UI thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "im/session/bubbles/bubble_constants.h"
@@ -41,7 +42,8 @@ class MsgBubbleItem : public ui::ListContainerElement {
   virtual void SetupControls(bool on_right);
   // Copies the message (the bubble is named by its client id), shows the avatar and the mark
   // of its status (none for 7 until ShowStatus(7)); a received team message offers the
-  // avatar menu.
+  // avatar menu. A bubble may be bound to another message of its kind later (a list that
+  // makes bubbles only for the rows in view): it then shows only that one.
   virtual void BindMessage(const nim::IMMessage& msg);
   // The sender's avatar: his cached picture, else the default one; a card the user service
   // lacks a picture for is filled from the message's "name" and "avatar".
@@ -53,6 +55,9 @@ class MsgBubbleItem : public ui::ListContainerElement {
   virtual void RequestDelete();
 
   const nim::IMMessage& GetBoundMessage() const { return msg_; }
+  // Which revision of its row the bubble was last filled with (the list's own count; 0 none).
+  uint64_t GetShownRevision() const { return shown_revision_; }
+  void SetShownRevision(uint64_t revision) { shown_revision_ = revision; }
   bool IsOnRight() const { return on_right_; }
   // The long form of the message time above the bubble, or no label.
   void ShowTimeLabel(bool show);
@@ -86,6 +91,7 @@ class MsgBubbleItem : public ui::ListContainerElement {
 
   bool on_right_ = false;
   bool avatar_menu_ = false;
+  uint64_t shown_revision_ = 0;
   std::string session_id_;
   nim::NIMSessionType session_type_ = nim::kNIMSessionTypeP2P;
   ui::Box* bubble_box_ = nullptr;

@@ -30,11 +30,8 @@ void MsgBubbleSticker::InitSticker() {
   if (const std::optional<StickerRef> sticker = ParseStickerAttach(msg_.attach_)) {
     path = StickerPicturePath(GetModuleDir() + richtext_names::kStickerFolder, *sticker);
   }
-  if (path.empty()) {
-    QLOG_ERR(bubble_names::kLogStickerAttachFailed) << msg_.attach_;
-    return;
-  }
-  if (content_) content_->SetBkImage(path);
+  if (content_) content_->SetBkImage(path);  // none for a bad attachment, also when bound again
+  if (path.empty()) QLOG_ERR(bubble_names::kLogStickerAttachFailed) << msg_.attach_;
 }
 
 }  // namespace nim_comp

@@ -55,6 +55,8 @@ void MsgBubbleText::BindMessage(const nim::IMMessage& msg) {
 
 void MsgBubbleText::SetContentText(const std::wstring& text) {
   if (!text_) return;
+  // A bubble bound again shows only its new text, at the size that text takes.
+  text_->SetText(L"");
   if (text.empty()) {
     has_emoji_ = false;
     text_->SetFixedWidth(ScaledLength(bubble_names::kEmptyTextWidth), true, false);
