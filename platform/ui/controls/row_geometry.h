@@ -24,6 +24,8 @@ struct ScrollableBox::RowGeometry {
   // Per row: its height measured at `width` (margins included), or kUnmeasured.
   static constexpr int kUnmeasured = -1;
   std::vector<int> heights;
+  // Per row: the factory's estimate at `width`, or kUnmeasured until asked for.
+  std::vector<int> estimates;
   // tops[i]: where row i starts below the content's top (count + 1 entries; the last is the
   // content's height plus one gap); valid up to `first_stale_top`.
   std::vector<int> tops{0};
@@ -44,12 +46,22 @@ struct ScrollableBox::RowGeometry {
   // Makes the rows `count`, forgetting every measure (content unknown).
   void ForgetAll(size_t count) {
     heights.assign(count, kUnmeasured);
+    estimates.assign(count, kUnmeasured);
     first_stale_top = 0;
   }
   void Forget(size_t index) {
     if (index >= heights.size()) return;
     heights[index] = kUnmeasured;
+    estimates[index] = kUnmeasured;
     first_stale_top = std::min(first_stale_top, index);
+  }
+  // `count` rows inserted at `index`, not measured yet.
+  void Insert(size_t index, size_t count) {
+    index = std::min(index, heights.size());
+    heights.insert(heights.begin() + static_cast<std::ptrdiff_t>(index), count, kUnmeasured);
+    estimates.insert(estimates.begin() + static_cast<std::ptrdiff_t>(index), count, kUnmeasured);
+    first_stale_top = std::min(first_stale_top, index);
+    if (anchor && *anchor >= index) *anchor += count;
   }
   // A measured height; true when it changed what the rows' tops were built from.
   bool Set(size_t index, int height) {
@@ -61,11 +73,16 @@ struct ScrollableBox::RowGeometry {
   // The measures follow their rows to their new places; the anchor too.
   void Renumber(const std::function<std::optional<size_t>(size_t)>& new_index_of, size_t count) {
     std::vector<int> moved(count, kUnmeasured);
+    std::vector<int> moved_estimates(count, kUnmeasured);
     for (size_t i = 0; i < heights.size(); ++i) {
-      if (heights[i] == kUnmeasured) continue;
-      if (const std::optional<size_t> to = new_index_of(i); to && *to < count) moved[*to] = heights[i];
+      if (heights[i] == kUnmeasured && estimates[i] == kUnmeasured) continue;
+      if (const std::optional<size_t> to = new_index_of(i); to && *to < count) {
+        moved[*to] = heights[i];
+        moved_estimates[*to] = estimates[i];
+      }
     }
     heights = std::move(moved);
+    estimates = std::move(moved_estimates);
     first_stale_top = 0;
     if (anchor) {
       anchor = new_index_of(*anchor);
@@ -83,7 +100,8 @@ struct ScrollableBox::RowGeometry {
     }
     tops.resize(count + 1);
     for (size_t i = first_stale_top; i < count; ++i) {
-      const int height = heights[i] != kUnmeasured ? heights[i] : factory.EstimateRowHeight(i, width);
+      if (heights[i] == kUnmeasured && estimates[i] == kUnmeasured) estimates[i] = factory.EstimateRowHeight(i, width);
+      const int height = heights[i] != kUnmeasured ? heights[i] : estimates[i];
       tops[i + 1] = tops[i] + std::max(0, height) + (height > 0 ? gap : 0);
     }
     first_stale_top = count;

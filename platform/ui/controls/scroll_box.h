@@ -84,6 +84,8 @@ class ScrollableBox : public Box {
   void RowsMoved(const std::vector<std::optional<size_t>>& new_index_of);
   // One row inserted at `index`, or removed from it: the made rows after it follow their rows.
   void RowInserted(size_t index);
+  // `count` rows inserted at `index` at once.
+  void RowsInserted(size_t index, size_t count);
   void RowRemoved(size_t index);
   // Only row `index` changed.
   void RowChanged(size_t index);
@@ -143,8 +145,9 @@ class ScrollableBox : public Box {
   void FillMadeRow(Control* row, size_t index);
   void MakeRowsWhileHidden();
   // Renumbers the made rows (a row gone stands past every range, so the next pass reuses its
-  // control) and what the box keeps by index, then asks for a pass.
-  void RenumberRows(const RowRenumbering& new_index_of);
+  // control), the rows' measures unless that is done, and what the box keeps by index, then
+  // asks for a pass.
+  void RenumberRows(const RowRenumbering& new_index_of, bool geometry_renumbered = false);
 
   std::unique_ptr<LazyRows> lazy_;
   std::unique_ptr<MadeRows> made_;

@@ -95,12 +95,12 @@ void ScrollableBox::RowsNeedFilling() {
   QTimer::singleShot(0, host(), ToWeakCallback([this] { MakeRowsWhileHidden(); }));
 }
 
-void ScrollableBox::RenumberRows(const RowRenumbering& new_index_of) {
+void ScrollableBox::RenumberRows(const RowRenumbering& new_index_of, bool geometry_renumbered) {
   for (auto& [row, index] : made_->index_of) {
     if (index == SIZE_MAX) continue;
     index = new_index_of(index).value_or(SIZE_MAX);
   }
-  geometry_->Renumber(new_index_of, made_->factory->GetRowCount());
+  if (!geometry_renumbered) geometry_->Renumber(new_index_of, made_->factory->GetRowCount());
   OnRowsRenumbered(new_index_of);
   RowsNeedFilling();
 }
@@ -112,9 +112,14 @@ void ScrollableBox::RowsMoved(const std::vector<std::optional<size_t>>& new_inde
   });
 }
 
-void ScrollableBox::RowInserted(size_t inserted) {
-  if (!made_) return;
-  RenumberRows([inserted](size_t index) { return std::optional<size_t>(index >= inserted ? index + 1 : index); });
+void ScrollableBox::RowInserted(size_t inserted) { RowsInserted(inserted, 1); }
+
+void ScrollableBox::RowsInserted(size_t inserted, size_t count) {
+  if (!made_ || count == 0) return;
+  // The measures move over in one go (a page of history on top of ten thousand rows).
+  geometry_->Insert(inserted, count);
+  RenumberRows([inserted, count](size_t index) { return std::optional<size_t>(index >= inserted ? index + count : index); },
+               true);
 }
 
 void ScrollableBox::RowRemoved(size_t removed) {

@@ -103,8 +103,9 @@ class SessionBox : public ui::VBox, public ISessionBox {
   void OnUserPhotoReady(int type, const std::string& account, const std::wstring& path);
 
   // Bubbles (session_box_bubbles.cpp).
-  // Adds the message's row above the others (`first`) or below; false when it is not shown
-  // (no client id, shown already, an attachment no bubble shows).
+  // Adds the message's row above the others (`first`) or below (the caller tells the list);
+  // false when it is not shown (no list, no client id, shown already, an attachment no bubble
+  // shows).
   bool ShowMsg(const nim::IMMessage& msg, bool first, bool show_time);
   void RemoveMsgItem(const std::string& client_msg_id);
   // Changes the message's row and fills its bubble again when one is made; false for none.

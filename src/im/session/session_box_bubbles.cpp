@@ -32,14 +32,8 @@ bool SessionBox::ShowMsg(const nim::IMMessage& msg, bool first, bool show_time) 
   row.msg = msg;
   row.on_right = nim_comp::ShowsOnRight(msg);
   row.show_time = show_time;
-  if (first) {
-    messages_.PushFront(std::move(row));
-    msg_list_->RowInserted(0);
-  } else {
-    messages_.PushBack(std::move(row));
-    msg_list_->RowInserted(messages_.size() - 1);
-  }
-  return true;
+  if (first) return messages_.PushFront(std::move(row));
+  return messages_.PushBack(std::move(row));
 }
 
 nim_comp::MsgBubbleItem* SessionBox::MadeBubble(const std::string& client_msg_id) const {
@@ -70,8 +64,9 @@ void SessionBox::RemoveMsgItem(const std::string& client_msg_id) {
 
 void SessionBox::AddSendingMsg(const nim::IMMessage& msg) {
   const bool label = state_.OnSendingMessage(msg);
-  ShowMsg(msg, false, label);
-  if (msg_list_) msg_list_->EndDownAtNextArrange();
+  if (!ShowMsg(msg, false, label)) return;
+  msg_list_->RowInserted(messages_.size() - 1);
+  msg_list_->EndDownAtNextArrange();
 }
 
 void SessionBox::RefreshBubbleHeads(const std::string& account) {
@@ -88,7 +83,7 @@ void SessionBox::AddNewMsg(const nim::IMMessage& msg, bool new_window) {
   const bool at_end = msg_list_ && msg_list_->IsAtEnd();
   bool was_first = false;
   const bool label = state_.OnNewMessage(msg, &was_first);
-  ShowMsg(msg, false, label);
+  if (ShowMsg(msg, false, label)) msg_list_->RowInserted(messages_.size() - 1);
   // A box opened by a message shows it under the load-more cell; no history until asked.
   if (was_first) ShowLoadMoreCell(LoadMoreState::kMore);
   const bool flash = msg.feature_ != nim::kNIMMessageFeatureSyncMsg && msg.type_ != nim::kNIMMessageTypeNotification;

@@ -35,6 +35,7 @@ void SessionBox::ShowMsgs(const std::vector<nim::IMMessage>& msgs, int code) {
   if (!outcome.failed) {
     const std::vector<bool> labels = PageTimeLabels(msgs);
     for (std::size_t i = 0; i < msgs.size(); ++i) shown += ShowMsg(msgs[i], true, labels[i]) ? 1 : 0;
+    msg_list_->RowsInserted(0, shown);
   }
   if (!outcome.one_more || outcome.failed) ShowLoadMoreCell(outcome.cell);
   if (outcome.first) {

@@ -162,6 +162,10 @@ TEST_F(VaryingRowsTest, RowsInsertedAboveOrMeasuredOtherwiseAboveLeaveTheViewOnI
            l.RowInserted(0);
          }
        }},
+      {"a page inserted at the top at once", [](HeightsFactory& f, ui::ListBox& l) {
+         for (int i = 0; i < 20; ++i) f.Insert(0, 25 + i);
+         l.RowsInserted(0, 20);
+       }},
       {"rows above change height", [](HeightsFactory& f, ui::ListBox& l) {
          for (size_t i = 480; i < 500; ++i) {
            f.heights[i] += 17;
