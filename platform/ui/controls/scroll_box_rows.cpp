@@ -256,7 +256,10 @@ void ScrollableBox::MakeRowRange(size_t first, size_t last) {
     // whose mix of kinds changes by a row as it scrolls reuses them rather than making rows.
     if (geometry_->varying) {
       const size_t kept = std::min(rows.size(), kSpareRowsPerKind);
-      for (size_t i = 0; i < kept; ++i) made.index_of[rows.back()] = SIZE_MAX, rows.pop_back();
+      for (size_t i = 0; i < kept; ++i) {
+        made.index_of[rows.back()] = SIZE_MAX;
+        rows.pop_back();
+      }
     }
     for (Control* gone : rows) {
       made.index_of.erase(gone);
@@ -272,9 +275,10 @@ void ScrollableBox::MakeRowRange(size_t first, size_t last) {
   for (Control* item : items_) {
     if (!made.index_of.count(item)) others.push_back(item);
   }
-  std::vector<Control*> kept;
+  std::vector<Control*> kept;  // the spares kept aside, after the rows
   for (Control* item : items_) {
-    if (made.index_of.count(item) && made.index_of[item] == SIZE_MAX) kept.push_back(item);
+    const auto it = made.index_of.find(item);
+    if (it != made.index_of.end() && it->second == SIZE_MAX) kept.push_back(item);
   }
   items_.clear();
   // Rows of varying height have the box's own children above them (a header).

@@ -109,8 +109,12 @@ UiSize ScrollableBox::ArrangeVaryingRows(const UiRect& inner) {
     if (!to_end && !g.anchor) AnchorToScrollPos();
   }
   g.had_bar = with_bar;
-  // The last round's measures count for the range and place.
+  // The last round's measures count for the range and place (at the width the bar leaves, the
+  // made rows measured at it when the rounds ran out on a bar that came or went).
+  view = inner;
+  if (with_bar) view.right = std::max(view.left, view.right - bar);
   take_heights();
+  if (MeasureMadeRows(view.GetHeight())) take_heights();
   AnchorToScrollPos();
 
   // Taken out first: a row asking for a layout while this pass places it is laid out (and
