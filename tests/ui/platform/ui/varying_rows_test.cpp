@@ -2,7 +2,7 @@
 // made, each measured once and placed where the heights above it put it; a made control shows
 // only rows of its kind; rows inserted above the view, or rows above it whose height changes,
 // leave the view on the same rows; a row changed is measured again and moves the rows below;
-// the list's own children stand above the rows.
+// the list's own children stand above the rows; rows are measured once per width.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -254,6 +254,67 @@ TEST_F(VaryingRowsTest, TheListsOwnChildrenStandAboveTheRowsAndScrollWithThem) {
   list_->SetScrollPosY(0);
   EXPECT_EQ(taller->GetPos().top, list_->GetPos().top);
   EXPECT_EQ(ScreenTop(0), list_->GetPos().top + 80);
+}
+
+}  // namespace
+
+namespace {
+
+// A row as high as 6000 / its width (a text that wraps), counting its measures.
+class WrappingRow : public ui::ListContainerElement {
+ public:
+  explicit WrappingRow(int* measures) : measures_(measures) {}
+  ui::UiSize EstimateSize(ui::UiSize available) override {
+    ++*measures_;
+    return ui::UiSize{available.cx, 6000 / std::max(1, available.cx)};
+  }
+
+ private:
+  int* measures_;
+};
+
+class WrappingFactory : public ui::RowFactory {
+ public:
+  size_t GetRowCount() const override { return 1000; }
+  int GetRowHeight() const override { return kEstimate; }
+  bool HasVaryingHeights() const override { return true; }
+  ui::Control* MakeRow() override { return new WrappingRow(&measures); }
+  void FillRow(ui::Control* row, size_t index) override {
+    dynamic_cast<ui::ListContainerElement*>(row)->SetText(L"row " + std::to_wstring(index));
+  }
+  int measures = 0;
+};
+
+TEST_F(VaryingRowsTest, EachRowIsMeasuredOncePerWidthAndANewWidthMeasuresTheMadeRowsAgain) {
+  auto owned = std::make_unique<WrappingFactory>();
+  WrappingFactory* factory = owned.get();
+  list_->SetRowFactory(std::move(owned));
+  window_->ArrangeNow();
+  list_->SetScrollPosY(list_->GetRowTop(500));
+  window_->ArrangeNow();
+  const ui::Control* row = list_->GetRowControl(500);
+  ASSERT_NE(row, nullptr);
+  const int wide = row->GetPos().GetWidth();
+  EXPECT_EQ(row->GetPos().GetHeight(), 6000 / wide);
+  // Passes that change nothing measure nothing.
+  factory->measures = 0;
+  for (int i = 0; i < 3; ++i) {
+    list_->Arrange();
+    window_->ArrangeNow();
+  }
+  EXPECT_EQ(factory->measures, 0);
+  // Narrower: the made rows are measured again at the new width, taller; the view stays on its row.
+  const int top = row->GetPos().top;
+  list_->SetFixedWidth(200, true, false);
+  window_->ArrangeNow();
+  row = list_->GetRowControl(500);
+  ASSERT_NE(row, nullptr);
+  const int narrow = row->GetPos().GetWidth();
+  ASSERT_LT(narrow, wide);
+  EXPECT_EQ(row->GetPos().GetHeight(), 6000 / narrow);
+  EXPECT_EQ(row->GetPos().top, top);
+  EXPECT_GT(factory->measures, 0);
+  EXPECT_LE(static_cast<size_t>(factory->measures), 3 * list_->GetCount()) << "the made rows only, a few rounds at most";
 }
 
 }  // namespace
