@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace talvo::service {
 namespace {
@@ -214,7 +215,7 @@ std::string EncodePng(const RgbaImage& image) {
 
 RgbaImage MakeBadgeImage(int size, std::uint32_t rgb, int variant) {
   RgbaImage image(size, size);
-  const double c = (size - 1) / 2.0;
+  const double c = size / 2.0;
   const double radius = size / 2.0;
   auto lighter = [](std::uint32_t v) {
     std::uint32_t out = 0;
@@ -224,25 +225,51 @@ RgbaImage MakeBadgeImage(int size, std::uint32_t rgb, int variant) {
     }
     return out;
   };
-  const std::uint32_t body = (rgb << 8) | 0xff;
-  const std::uint32_t ring = (lighter(rgb) << 8) | 0xff;
-  const std::uint32_t mark = 0xffffffffu;
+  const std::uint32_t body = rgb;
+  const std::uint32_t ring = lighter(rgb);
+  constexpr std::uint32_t kMark = 0xffffff;
+  // The colour at a point of the picture, nullopt outside the badge.
+  auto colour_at = [&](double px, double py) -> std::optional<std::uint32_t> {
+    const double dx = px - c, dy = py - c;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d > radius) return std::nullopt;
+    const double r = radius * 0.35;
+    bool in_mark = false;
+    switch (variant % 4) {
+      case 0: in_mark = d < r; break;                                        // dot
+      case 1: in_mark = std::abs(dx) < r && std::abs(dy) < r; break;         // square
+      case 2: in_mark = std::abs(dx) < r / 3 || std::abs(dy) < r / 3; break;  // cross
+      default: in_mark = dy > -r && dy < r && std::abs(dx) < (r - dy) / 2; break;  // wedge
+    }
+    if (in_mark && d < radius * 0.8) return kMark;
+    return d > radius * 0.82 ? ring : body;
+  };
+  // Each pixel averages a grid of samples, so edges are smooth at any size the picture is
+  // shown at (a large homepage picture grows it further).
+  constexpr int kSamples = 4;
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      const double dx = x - c, dy = y - c;
-      const double d = std::sqrt(dx * dx + dy * dy);
-      if (d > radius) continue;
-      std::uint32_t colour = d > radius * 0.82 ? ring : body;
-      const double r = radius * 0.35;
-      bool in_mark = false;
-      switch (variant % 4) {
-        case 0: in_mark = d < r; break;                                        // dot
-        case 1: in_mark = std::abs(dx) < r && std::abs(dy) < r; break;         // square
-        case 2: in_mark = std::abs(dx) < r / 3 || std::abs(dy) < r / 3; break;  // cross
-        default: in_mark = dy > -r && dy < r && std::abs(dx) < (r - dy) / 2; break;  // wedge
+      // Inside one shape (the pixel's corners agree): one colour, no grid.
+      const auto corner = colour_at(x, y);
+      if (corner == colour_at(x + 1, y) && corner == colour_at(x, y + 1) &&
+          corner == colour_at(x + 1, y + 1)) {
+        if (corner) image.Set(x, y, (*corner << 8) | 0xff);
+        continue;
       }
-      if (in_mark && d < radius * 0.8) colour = mark;
-      image.Set(x, y, colour);
+      int covered = 0;
+      std::uint32_t sums[3] = {0, 0, 0};
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const auto colour = colour_at(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples);
+          if (!colour) continue;
+          ++covered;
+          for (int ch = 0; ch < 3; ++ch) sums[ch] += (*colour >> (16 - 8 * ch)) & 0xff;
+        }
+      }
+      if (covered == 0) continue;
+      std::uint32_t rgba = static_cast<std::uint32_t>(covered * 255 / (kSamples * kSamples));
+      for (int ch = 0; ch < 3; ++ch) rgba |= ((sums[ch] + covered / 2) / covered) << (24 - 8 * ch);
+      image.Set(x, y, rgba);
     }
   }
   return image;

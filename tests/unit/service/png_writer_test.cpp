@@ -33,6 +33,21 @@ TEST(PngWriter, WritesImagesThatDecodeWithTheirPixels) {
   EXPECT_EQ(decoded.pixelColor(1, 0).alpha(), 0);
 }
 
+TEST(PngWriter, BadgesHaveSmoothEdges) {
+  // A homepage grows a 96 px avatar to 260 px: a stair-stepped rim would show as blocks.
+  const RgbaImage badge = MakeBadgeImage(96, 0x336699, 0);
+  auto alpha = [&](int x, int y) { return badge.pixels[(y * 96 + x) * 4 + 3]; };
+  EXPECT_EQ(alpha(0, 0), 0) << "outside the disc";
+  EXPECT_EQ(alpha(48, 48), 255) << "inside";
+  int partial = 0;
+  for (int y = 0; y < 96; ++y) {
+    for (int x = 0; x < 96; ++x) partial += alpha(x, y) > 0 && alpha(x, y) < 255;
+  }
+  EXPECT_GT(partial, 96) << "the rim's pixels are partly covered";
+  EXPECT_EQ(badge.pixels[(48 * 96 + 48) * 4], 0xff) << "the dot in the middle is white";
+  EXPECT_EQ(badge.pixels[(48 * 96 + 4) * 4], (0x33 + 255) / 2) << "the ring is lighter";
+}
+
 TEST(PngWriter, ItsOwnPicturesReadBackAndScaleToThumbnails) {
   const RgbaImage badge = MakeBadgeImage(300, 0x336699, 2);  // more than one deflate block
   const auto read = DecodeOwnPng(EncodePng(badge));
