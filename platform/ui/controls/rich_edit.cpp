@@ -26,91 +26,108 @@ namespace ui {
 
 namespace internal {
 
-// The mouse on a painted text, seen on the control's widget before the window routes it: a left
-// press makes the native edit and hands it the press, and the moves and release of that press
-// after it, so the user selects as in a native edit; a right click raises the menu event as a
-// native edit's does. A native edit takes its own presses and releases, and so does this.
+// The mouse on a read-only rich text, as the window routes it to the edit: a left press on the
+// text (the window's focus has made the native edit by then) is handed to the native edit, and
+// so are the moves and the release of that press after it, so the user selects as in a native
+// edit; a double click on a painted text starts the same. A right click on a painted text raises
+// the menu event only when the edit has a menu, as a native edit's does. None of these reach the
+// edit's handlers or its parents: a native edit takes its own presses and releases too.
 class PaintedTextInput : public QObject {
  public:
   explicit PaintedTextInput(RichEdit* owner) : owner_(owner) {}
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseMove:
-        return OnMouse(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+  // True when the event was the text's.
+  bool OnMouse(const EventArgs& msg) {
+    // The native edit's moves come back through the window, which watches its input: the one
+    // handed over now is not handed over again.
+    if (sending_) return msg.Type == kEventMouseMove || msg.Type == kEventMouseDoubleClick;
+    switch (msg.Type) {
+      case kEventMouseMove:
+        if (!forwarding_) return false;
+        Forward(QEvent::MouseMove, msg.ptMouse, Qt::NoButton, Qt::LeftButton);
+        return true;
+      case kEventMouseButtonUp:
+        if (!forwarding_) return false;
+        forwarding_ = false;
+        Forward(QEvent::MouseButtonRelease, msg.ptMouse, Qt::LeftButton, Qt::NoButton);
+        return true;
+      case kEventMouseButtonDown:
+        forwarding_ = false;
+        if (!OnText(msg.ptMouse) || !owner_->read_only_ || owner_->line_backend_) return false;
+        return Press(msg.ptMouse);
+      case kEventMouseDoubleClick:
+        // A native edit's own double click comes to the window too: only a painted text's is.
+        if (!owner_->painted_backend_ || !OnText(msg.ptMouse)) return false;
+        forwarding_ = false;
+        return Press(msg.ptMouse);
+      case kEventMouseRightButtonDown:
+      case kEventMouseRightButtonUp:
+        return owner_->painted_backend_ && OnText(msg.ptMouse);
+      case kEventMouseMenu:
+        return owner_->painted_backend_ && OnText(msg.ptMouse) && !(owner_->context_menu_ && owner_->IsEnabled());
       default:
         return false;
     }
   }
 
  private:
-  bool OnMouse(QWidget* host, QMouseEvent* mouse) {
-    const QPoint at = mouse->position().toPoint();
-    // A press that ended out of this widget's sight (its release delivered elsewhere) is over.
-    if (forwarding_ && (mouse->type() == QEvent::MouseButtonPress || !(mouse->buttons() & Qt::LeftButton))) {
-      forwarding_ = mouse->type() == QEvent::MouseButtonRelease;
-    }
-    if (forwarding_) {
-      if (mouse->type() == QEvent::MouseButtonRelease) forwarding_ = false;
-      Forward(host, mouse);
-      return true;
-    }
-    if (!owner_->painted_backend_ || !owner_->IsEnabled() || !internal::ToQRect(owner_->TextRect()).contains(at)) {
-      return false;
-    }
-    const bool press = mouse->type() == QEvent::MouseButtonPress || mouse->type() == QEvent::MouseButtonDblClick;
-    if (press && mouse->button() == Qt::LeftButton) {
-      owner_->MakeNative();
-      QWidget* edit = owner_->backend_ ? owner_->backend_->widget() : nullptr;
-      if (!edit) return false;
-      // Qt gives the focus on a press it delivers itself; the window learns it here too, as
-      // focus-in events come only to an active window.
-      edit->setFocus(Qt::MouseFocusReason);
-      if (owner_->GetWindow() && !owner_->IsFocused()) owner_->GetWindow()->SetFocus(owner_);
-      if (!owner_->backend_ || owner_->backend_->widget() != edit) return true;
-      forwarding_ = true;
-      Forward(host, mouse);
-      return true;
-    }
-    if (mouse->button() == Qt::RightButton && mouse->type() == QEvent::MouseButtonRelease) {
-      const QPoint pt = host->window()->mapFromGlobal(mouse->globalPosition().toPoint());
-      owner_->OnNativeRightClick(UiPoint{pt.x(), pt.y()});
-    }
-    return press || mouse->type() == QEvent::MouseButtonRelease;
+  bool OnText(const UiPoint& pt) const {
+    if (!owner_->backend_ || !owner_->IsEnabled()) return false;
+    const UiRect& pos = owner_->GetPos();
+    return internal::ToQRect(owner_->TextRect()).contains(QPoint(pt.x - pos.left, pt.y - pos.top));
+  }
+
+  bool Press(const UiPoint& pt) {
+    owner_->MakeNative();
+    QWidget* edit = owner_->backend_ ? owner_->backend_->widget() : nullptr;
+    if (!edit) return false;
+    edit->setFocus(Qt::MouseFocusReason);
+    if (owner_->GetWindow() && !owner_->IsFocused()) owner_->GetWindow()->SetFocus(owner_);
+    if (!owner_->backend_ || owner_->backend_->widget() != edit) return true;
+    forwarding_ = true;
+    Forward(QEvent::MouseButtonPress, pt, Qt::LeftButton, Qt::LeftButton);
+    return true;
   }
 
   // The event, as the native edit's input widget would have had it.
-  void Forward(QWidget* host, QMouseEvent* mouse) {
+  void Forward(QEvent::Type type, const UiPoint& pt, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QWidget* target = owner_->backend_ ? owner_->backend_->mouseTarget() : nullptr;
-    if (!target || !host->isAncestorOf(target)) {
+    QWidget* client = internal::WindowClientWidget(owner_->GetWindow());
+    if (!target || !client || !client->isAncestorOf(target)) {
       forwarding_ = false;
       return;
     }
-    const QEvent::Type type = mouse->type() == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : mouse->type();
-    QMouseEvent copy(type, target->mapFrom(host, mouse->position()), mouse->scenePosition(), mouse->globalPosition(),
-                     mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
-    QApplication::sendEvent(target, &copy);
+    const QPoint at(pt.x, pt.y);
+    QMouseEvent event(type, QPointF(target->mapFrom(client, at)), QPointF(at), QPointF(client->mapToGlobal(at)),
+                      button, buttons, QGuiApplication::keyboardModifiers());
+    const QPointer<PaintedTextInput> self(this);
+    sending_ = true;
+    QApplication::sendEvent(target, &event);
+    if (self) sending_ = false;
   }
 
   RichEdit* owner_;
   bool forwarding_ = false;  // a press handed to the native edit is under way
+  bool sending_ = false;     // an event is being handed to the native edit
 };
 
 }  // namespace internal
 
 // The native edit is made when the edit joins a window or its text is first set, so a skin's
-// attributes (password, multiline) pick the kind before any is made.
+// attributes (password, multiline) pick the kind before any is made. A painted text owns no
+// widget: the edit gets one with its first native edit, and keeps it.
 RichEdit::RichEdit() : painted_input_(std::make_unique<internal::PaintedTextInput>(this)) {
   SetCursorType(CursorType::kIBeam);
-  if (host()) host()->installEventFilter(painted_input_.get());
 }
 
 RichEdit::~RichEdit() {
   ReleaseBackend();
-  if (host() && document_) host()->setProperty(introspection::kRichEditDocumentProperty, QVariant());
+  if (document_) PublishObject(introspection::kRichEditDocumentProperty, nullptr);
+}
+
+void RichEdit::HandleMessageTemplate(EventArgs& msg) {
+  if (painted_input_->OnMouse(msg)) return;
+  Control::HandleMessageTemplate(msg);
 }
 
 std::wstring RichEdit::GetType() const { return L"RichEdit"; }
@@ -186,10 +203,7 @@ void RichEdit::RebuildBackend() {
   } else {
     if (!document_) {
       document_ = std::make_unique<internal::RichEditDocument>();
-      if (host()) {
-        host()->setProperty(introspection::kRichEditDocumentProperty,
-                            QVariant::fromValue(static_cast<QObject*>(document_->doc.get())));
-      }
+      PublishObject(introspection::kRichEditDocumentProperty, document_->doc.get());
     }
     if (painted_backend_) {
       backend_ = std::make_unique<internal::PaintedTextBackend>(this, document_->doc.get());

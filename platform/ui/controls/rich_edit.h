@@ -2,8 +2,9 @@
 // text or a password is shown by a QLineEdit, anything else (several lines, an image inserted)
 // by a QTextEdit; the native edit is made when the edit joins its window or its text is set.
 // A read-only rich text (a message's) is painted by the edit itself, laid out once per width,
-// and has a QTextEdit only while the user selects or copies in it (pressed in, until the
-// focus leaves it with nothing selected) or while its text is taller than it with a scroll bar.
+// and owns no widget: it has a QTextEdit (and a widget of its own to hold it, kept after) only
+// while the user selects or copies in it (pressed in, until the focus leaves it with nothing
+// selected) or while its text is taller than it with a scroll bar.
 // Events: kEventTextChange (39) when the user changes the text (SetText does not raise it),
 // kEventReturn (40) for Return unless the edit wants returns, kEventTab (41) for Tab unless it
 // wants tabs, kEventSetFocus/kEventKillFocus, kEventMouseMenu on a right click.
@@ -46,6 +47,7 @@ class RichEdit : public Control {
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
   void SetEnabled(bool enabled = true) override;
   void SetFocus() override;
+  void HandleMessageTemplate(EventArgs& msg) override;
   void HandleMessage(EventArgs& msg) override;
   UiSize EstimateContentSize(UiSize available) override;
   void PaintText(IRenderContext* ctx) override;

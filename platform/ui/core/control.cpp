@@ -95,6 +95,9 @@ void Control::MakeWidget() {
   PublishImage();
   if (!data_id_.empty()) d_->host->setProperty(introspection::kControlDataIdProperty, internal::ToQString(data_id_));
   if (alpha_ != 255) d_->host->setProperty(introspection::kControlAlphaProperty, alpha_);
+  for (const auto& [name, value] : d_->published_objects) {
+    d_->host->setProperty(name.c_str(), QVariant::fromValue(value));
+  }
   if (window_ || parent_) {
     if (QWidget* home = HomeWidget()) d_->host->setParent(home);
     PublishParent();
@@ -121,6 +124,9 @@ QObject* Control::StandIn() {
     d_->image_published = false;
     if (!data_id_.empty()) d_->shadow->setProperty(introspection::kControlDataIdProperty, internal::ToQString(data_id_));
     if (alpha_ != 255) d_->shadow->setProperty(introspection::kControlAlphaProperty, alpha_);
+    for (const auto& [name, value] : d_->published_objects) {
+      d_->shadow->setProperty(name.c_str(), QVariant::fromValue(value));
+    }
     NameWidget();
     PublishImage();
   }
@@ -181,6 +187,12 @@ void Control::NameWidget() {
     d_->widget_type = std::move(type);
   }
   d_->widget_named = true;
+}
+
+void Control::PublishObject(const char* name, QObject* value) {
+  if (value) d_->published_objects[name] = value;
+  else if (d_->published_objects.erase(name) == 0) return;
+  if (QObject* described = Described(*d_)) described->setProperty(name, value ? QVariant::fromValue(value) : QVariant());
 }
 
 void Control::PaintIn(QWidget* painter) {

@@ -265,6 +265,9 @@ class Control : public virtual nbase::SupportWeakCallback {
   void SyncWidget();
   // Gives the widget the control's name and type (see core/introspection.h).
   void NameWidget();
+  // Sets an object property (core/introspection.h) on what tools see the control as, its widget
+  // or its stand-in, and on whichever of them it gets later; null clears it.
+  void PublishObject(const char* name, QObject* value);
   // The picture of a file this control shows; the control holds it (shared with every other
   // control showing the file) until its images change. Null when the file cannot be read.
   const Image* ShownImage(const std::wstring& path);

@@ -129,6 +129,8 @@ struct ControlPrivate {
   UiRect painted;
   // Whether the widget names its parent's stand-in (introspection::kControlParentProperty).
   bool parent_published = false;
+  // The object properties the control published (Control::PublishObject), by name.
+  std::map<std::string, QObject*> published_objects;
   ~ControlPrivate();
 };
 

@@ -59,7 +59,9 @@ int QtKeyOf(UINT vk) {
 
 // The native widget of the edit that takes typing, or null.
 QWidget* EditInput(RichEdit* edit) {
-  for (QWidget* child : edit->host()->findChildren<QWidget*>()) {
+  QWidget* host = edit->priv()->host.data();  // none while its text is painted
+  if (!host) return nullptr;
+  for (QWidget* child : host->findChildren<QWidget*>()) {
     if (child->focusPolicy() != Qt::NoFocus) return child;
   }
   return nullptr;

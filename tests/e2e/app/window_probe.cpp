@@ -54,14 +54,15 @@ QString WindowClass(QWidget* window) {
 QString WindowText(QWidget* window) {
   if (auto* box = qobject_cast<QMessageBox*>(window)) return box->text();
   QStringList texts;
-  for (QWidget* widget : window->findChildren<QWidget*>()) {
-    if (auto* edit = qobject_cast<QTextEdit*>(widget)) {
+  // A painted text's control may own no widget: what stands for it in Qt's objects names it.
+  for (QObject* object : window->findChildren<QObject*>()) {
+    if (auto* edit = qobject_cast<QTextEdit*>(object)) {
       if (edit->isReadOnly()) texts << edit->toPlainText();
       continue;
     }
     const auto* painted =
-        qobject_cast<QTextDocument*>(widget->property(ui::introspection::kRichEditDocumentProperty).value<QObject*>());
-    if (painted && !widget->findChild<QTextEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+        qobject_cast<QTextDocument*>(object->property(ui::introspection::kRichEditDocumentProperty).value<QObject*>());
+    if (painted && !object->findChild<QTextEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
       texts << painted->toPlainText();
     }
   }

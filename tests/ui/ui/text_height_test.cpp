@@ -13,6 +13,7 @@
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/core/introspection.h"
 #include "platform/ui/core/dpi.h"
+#include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/testing/ui_test_input.h"
 #include "platform/base/string_util.h"
 #include "ui/msgbox/msgbox.h"
@@ -139,12 +140,15 @@ TEST(FitTextHeightTest, MessageBoxAndToastShowTheirWholeText) {
     ui::testing::ProcessEvents();
     auto* content = dynamic_cast<ui::RichEdit*>(window->FindControl(L"content"));
     ASSERT_NE(content, nullptr);
-    auto* native = content->host()->findChild<QTextEdit*>();
+    QWidget* host = content->priv()->host.data();
+    auto* native = host ? host->findChild<QTextEdit*>() : nullptr;
     if (!native) {
       // Painted (read-only, nobody selecting in it): the document laid out at the text's width
       // fits the text's height.
+      QObject* described = ui::internal::WindowClientWidget(window)->findChild<QObject*>(QStringLiteral("content"));
+      ASSERT_NE(described, nullptr);
       auto* doc = qobject_cast<QTextDocument*>(
-          content->host()->property(ui::introspection::kRichEditDocumentProperty).value<QObject*>());
+          described->property(ui::introspection::kRichEditDocumentProperty).value<QObject*>());
       ASSERT_NE(doc, nullptr);
       EXPECT_EQ(doc->toPlainText(), QString::fromStdWString(content->GetText()));
       EXPECT_LE(doc->size().height(), content->GetPos().GetHeight()) << "a line hidden below the edge";

@@ -95,10 +95,24 @@ class PaintedTextTest : public ::testing::Test {
     if (window_ && !record_.deleted) window_->DestroyWindow();
   }
 
-  bool HasNativeEdit() const { return !text_->host()->findChildren<QTextEdit*>().isEmpty(); }
+  QWidget* Client() const { return ui::internal::WindowClientWidget(window_); }
+  // What tools see the edit as: its widget, else its stand-in.
+  QObject* Described() const { return Client()->findChild<QObject*>(QStringLiteral("painted")); }
+  bool HasNativeEdit() const {
+    for (const QTextEdit* edit : Client()->findChildren<QTextEdit*>()) {
+      if (edit->document() == Document()) return true;
+    }
+    return false;
+  }
   QTextDocument* Document() const {
-    return qobject_cast<QTextDocument*>(
-        text_->host()->property(ui::introspection::kRichEditDocumentProperty).value<QObject*>());
+    QObject* described = Described();
+    if (!described) return nullptr;
+    return qobject_cast<QTextDocument*>(described->property(ui::introspection::kRichEditDocumentProperty).value<QObject*>());
+  }
+  // The widget a press at `at` goes to (and that keeps the mouse until the release).
+  QWidget* UnderMouse(const ui::UiPoint& at) const {
+    QWidget* under = Client()->childAt(QPoint(at.x, at.y));
+    return under ? under : Client();
   }
   // The window as painted now, the edit's rectangle only.
   QImage Shot() const {
@@ -133,6 +147,7 @@ class PaintedTextTest : public ::testing::Test {
 
 TEST_F(PaintedTextTest, AReadOnlyTextIsPaintedWithoutANativeEditAndReadsBack) {
   EXPECT_FALSE(HasNativeEdit());
+  EXPECT_EQ(text_->priv()->host, nullptr) << "a painted text owns no widget";
   EXPECT_GT(text_->GetPos().GetHeight(), 10);
   EXPECT_EQ(text_->GetText(), L"hello \uFFFCpainted www.talvo.example/a words");
   EXPECT_EQ(text_->GetTextRange(0, 8), L"hello \uFFFCp");
@@ -142,7 +157,7 @@ TEST_F(PaintedTextTest, AReadOnlyTextIsPaintedWithoutANativeEditAndReadsBack) {
   // What tools outside read: the document and the accessible name.
   ASSERT_NE(Document(), nullptr);
   EXPECT_EQ(Document()->toPlainText(), QString::fromStdWString(text_->GetText()));
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(text_->host());
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Described());
   ASSERT_NE(accessible, nullptr);
   EXPECT_EQ(accessible->text(QAccessible::Name).toStdWString(), text_->GetText());
 
@@ -167,6 +182,7 @@ TEST_F(PaintedTextTest, AReadOnlyTextIsPaintedWithoutANativeEditAndReadsBack) {
   }
   EXPECT_TRUE(face_seen);
   EXPECT_FALSE(HasNativeEdit());
+  EXPECT_EQ(text_->priv()->host, nullptr);
 }
 
 TEST_F(PaintedTextTest, TheLayoutIsNotMeasuredAgainForTheSameWidth) {
@@ -196,8 +212,8 @@ TEST_F(PaintedTextTest, TheLayoutIsNotMeasuredAgainForTheSameWidth) {
 TEST_F(PaintedTextTest, PressingAndDraggingSelectsAndCtrlCCopiesThenTheFocusLeavingPaintsAgain) {
   auto callback = std::make_shared<OfferingCallback>();
   text_->SetOleCallback(callback);
-  QWidget* host = text_->host();
   const ui::UiPoint from = PointOf(0), to = PointOf(12);
+  QWidget* host = UnderMouse(from);
   SendMouse(host, QEvent::MouseButtonPress, from, Qt::LeftButton);
   ASSERT_TRUE(HasNativeEdit());
   SendMouse(host, QEvent::MouseMove, to, Qt::LeftButton);
@@ -208,7 +224,8 @@ TEST_F(PaintedTextTest, PressingAndDraggingSelectsAndCtrlCCopiesThenTheFocusLeav
   EXPECT_GE(end, 11);
   EXPECT_TRUE(text_->IsFocused());
 
-  QTextEdit* native = host->findChildren<QTextEdit*>().front();
+  ASSERT_NE(text_->priv()->host, nullptr);
+  QTextEdit* native = text_->priv()->host->findChildren<QTextEdit*>().front();
   QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
   QApplication::sendEvent(native, &copy);
   ASSERT_EQ(callback->ranges.size(), 1u);
@@ -224,6 +241,7 @@ TEST_F(PaintedTextTest, PressingAndDraggingSelectsAndCtrlCCopiesThenTheFocusLeav
   EXPECT_EQ(text_->GetText(), L"hello \uFFFCpainted www.talvo.example/a words");
   ASSERT_TRUE(text_->GetObjectAt(6).has_value());
   // A second press makes it native again.
+  host = UnderMouse(from);
   SendMouse(host, QEvent::MouseButtonPress, from, Qt::LeftButton);
   EXPECT_TRUE(HasNativeEdit());
   SendMouse(host, QEvent::MouseButtonRelease, from, Qt::NoButton);
