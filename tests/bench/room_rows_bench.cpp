@@ -472,6 +472,9 @@ class PaintedRow : public QWidget {
 struct RowTimes {
   std::vector<double> toolkit_ms;
   std::vector<double> painted_ms;
+  // The toolkit's row by step: made from its skin, filled (added, its content made, the
+  // message set), laid out (the pass and the list at its end), painted.
+  std::vector<double> build_ms, fill_ms, layout_ms, paint_ms;
 };
 
 // One block of rows made and shown each way, alternating, so a changing load weighs on both.
@@ -491,11 +494,23 @@ void RowBlock(RuzeRazoForm* form, unsigned seed, RowTimes& times) {
   for (int i = 0; i < 30; ++i) {
     msg.msg_attach_ = Chinese(rng, 1 + static_cast<int>(rng() % 300));
     auto start = Clock::now();
-    AddChatRow(form, msg);
+    auto* row = new MsgItemText();
+    ui::GlobalManager::FillBox(row, msg_item_names::kBaseSkin);
+    const auto built = Clock::now();
+    chat->Add(row);
+    row->InitControl();
+    row->SetUserText(msg);
+    const auto filled = Clock::now();
     form->ArrangeNow();
     chat->EndDown(false, false);
+    const auto laid = Clock::now();
     client->repaint(ui::internal::ToQRect(chat->GetItemAt(chat->GetCount() - 1)->GetPos()));
-    times.toolkit_ms.push_back(Ms(Clock::now() - start));
+    const auto painted_at = Clock::now();
+    times.toolkit_ms.push_back(Ms(painted_at - start));
+    times.build_ms.push_back(Ms(built - start));
+    times.fill_ms.push_back(Ms(filled - built));
+    times.layout_ms.push_back(Ms(laid - filled));
+    times.paint_ms.push_back(Ms(painted_at - laid));
     while (chat->GetCount() > 50) chat->RemoveAt(0);
 
     start = Clock::now();
@@ -632,6 +647,9 @@ int main(int argc, char** argv) {
       std::printf("a text row made and shown: median %.3f ms; QPainter into a QWidget, same run: median %.3f ms "
                   "(ratio %.2f), %zu rows each\n",
                   toolkit, painted, toolkit / painted, times.toolkit_ms.size());
+      std::printf("  by step (medians): made from the skin %.3f ms, filled %.3f ms, laid out %.3f ms, "
+                  "painted %.3f ms\n",
+                  Median(times.build_ms), Median(times.fill_ms), Median(times.layout_ms), Median(times.paint_ms));
       form->Close(10);
       RunUntil([] { return false; }, std::chrono::milliseconds(200));
       shell_ui_test::StopUiEnvironment();
