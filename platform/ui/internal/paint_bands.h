@@ -17,15 +17,33 @@ namespace ui::internal {
 
 inline constexpr int kPaintBandRows = 32;
 
-// The rows of `area` (logical coordinates) the painter can still reach: its clip and the part
+// The part of `area` (logical coordinates) the painter can still reach: its clip and the part
 // of the device being painted (a widget's exposed region) leave the rest untouched.
-inline QRect ReachableRows(QPainter& painter, const QRect& area) {
+inline QRect ReachableArea(QPainter& painter, const QRect& area) {
   QRect reach = area;
   if (painter.hasClipping()) reach &= painter.clipBoundingRect().toAlignedRect();
   if (QPaintEngine* engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty()) {
     reach &= painter.deviceTransform().inverted().mapRect(engine->systemClip().boundingRect());
   }
+  return reach;
+}
+
+// The rows of `area` the painter can still reach, at `area`'s full width.
+inline QRect ReachableRows(QPainter& painter, const QRect& area) {
+  const QRect reach = ReachableArea(painter, area);
   return QRect(area.left(), reach.top(), area.width(), reach.height());
+}
+
+// Fills `area` (whole pixels, logical coordinates) in bands without clipping to them: a plain
+// fill cut to a band is a fill of the band's rectangle, and setting a clip for each band cost
+// more than its fill when one row of a list is repainted over a panel.
+inline void FillInBands(QPainter& painter, const QRect& area, const QColor& colour) {
+  const QRect reach = ReachableArea(painter, area);
+  if (reach.isEmpty()) return;
+  for (int top = reach.top(); top <= reach.bottom(); top += kPaintBandRows) {
+    painter.fillRect(QRect(reach.left(), top, reach.width(), std::min(kPaintBandRows, reach.bottom() + 1 - top)),
+                     colour);
+  }
 }
 
 // Calls `paint` once per band of `area` (in the painter's logical coordinates), clipped to it.

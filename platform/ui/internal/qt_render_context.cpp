@@ -80,7 +80,7 @@ int ToQtTextFlags(UINT style) {
 }
 
 void QtRenderContext::FillRect(const UiRect& rc, DWORD argb) {
-  InBands(rc, [&] { Painter()->fillRect(ToQRectF(rc), ToQColor(argb)); });
+  FillInBands(*Painter(), QRect(rc.left, rc.top, rc.GetWidth(), rc.GetHeight()), ToQColor(argb));
 }
 
 void QtRenderContext::FillRoundRect(const UiRect& rc, const UiSize& round, DWORD argb) {
@@ -104,7 +104,9 @@ void QtRenderContext::FillRoundRect(const UiRect& rc, const UiSize& round, DWORD
   const UiRect top{rc.left, rc.top, rc.right, rc.top + corner};
   const UiRect bottom{rc.left, rc.bottom - corner, rc.right, rc.bottom};
   for (const UiRect& band : {top, bottom}) {
-    if (band.IsEmpty()) continue;
+    // A corner out of the painter's reach (one row repainted in the middle of a panel) costs
+    // nothing: setting the clip alone cost more than the row's fill.
+    if (band.IsEmpty() || ReachableArea(*Painter(), ToQRectF(band).toRect()).isEmpty()) continue;
     Painter()->save();
     Painter()->setClipRect(QRect(band.left, band.top, band.GetWidth(), band.GetHeight()), Qt::IntersectClip);
     InBands(band, [&] {
