@@ -11,6 +11,7 @@
 #include "platform/ui/core/box.h"
 #include "platform/ui/core/control.h"
 #include "platform/ui/core/global_manager.h"
+#include "platform/ui/internal/painted_cover.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/internal/qt_render_context.h"
 #include "platform/ui/internal/window_widget.h"
@@ -99,8 +100,9 @@ namespace {
 
 // Paints the children of `owner` that own no widget, in their order (later ones on top), each
 // clipped to its rectangle (and its round corners) as its widget was, and a widgetless box's
-// own widgetless children inside it, after it.
-void PaintWindowlessChildren(Box* owner, QtRenderContext& ctx, const QRect& dirty) {
+// own widgetless children inside it, after it. While `cover` is set, the controls before it
+// paint nothing of their own (it hides them); from it on, all paint.
+void PaintWindowlessChildren(Box* owner, QtRenderContext& ctx, const QRect& dirty, const Control*& cover) {
   for (Control* item : owner->GetItems()) {
     if (item->priv()->host || !item->IsOwnVisible() || item->IsParked()) continue;
     const UiRect& pos = item->GetPos();
@@ -112,12 +114,15 @@ void PaintWindowlessChildren(Box* owner, QtRenderContext& ctx, const QRect& dirt
     const UiSize round = item->GetBorderRound();
     const bool rounded = round.cx > 0 || round.cy > 0;
     if (rounded) ctx.PushClip(pos, round);
-    const bool faded = item->GetAlpha() < 255;
-    if (faded) ctx.PushAlpha(item->GetAlpha());
-    item->Paint(&ctx);
-    if (faded) ctx.PopAlpha();
+    if (cover == item) cover = nullptr;
+    if (!cover) {
+      const bool faded = item->GetAlpha() < 255;
+      if (faded) ctx.PushAlpha(item->GetAlpha());
+      item->Paint(&ctx);
+      if (faded) ctx.PopAlpha();
+    }
     // A box's alpha is its own look's, as a widget's was: its children paint at theirs.
-    if (auto* box = dynamic_cast<Box*>(item)) PaintWindowlessChildren(box, ctx, dirty & rect);
+    if (auto* box = dynamic_cast<Box*>(item)) PaintWindowlessChildren(box, ctx, dirty & rect, cover);
     if (rounded) ctx.PopClip();
     painter.restore();
   }
@@ -135,13 +140,17 @@ void ControlHost::paintEvent(QPaintEvent* event) {
     p.begin(this);
     p.translate(-origin);
   });
-  if (control_) {
+  const QRect dirty = event->rect().translated(origin);
+  // What lies under an opaque background covering the whole update is not painted.
+  const Control* cover = TopCover(control_, owner, dirty);
+  if (cover == control_) cover = nullptr;
+  if (control_ && !cover) {
     const bool faded = control_->GetAlpha() < 255;
     if (faded) ctx.PushAlpha(control_->GetAlpha());
     control_->Paint(&ctx);
     if (faded) ctx.PopAlpha();
   }
-  if (owner) PaintWindowlessChildren(owner, ctx, event->rect().translated(origin));
+  if (owner) PaintWindowlessChildren(owner, ctx, dirty, cover);
 }
 
 void ControlHost::resizeEvent(QResizeEvent* event) {
