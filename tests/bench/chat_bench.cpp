@@ -16,9 +16,10 @@
 //   - Sessions: a service started with --bench-sessions 500 (peers who each wrote once to the
 //     demo user), the demo user's login, and the time from the recent sessions' answer (the
 //     program's log line on its standard output, in ms) until the lobby's list has its rows
-//     made (the probe counts their name labels: the list makes the rows of its view only, all
-//     of them once every session is listed; the count is read once it has stood still for a
-//     second), with the UI thread's longest gap meanwhile; the list is hidden then (the lobby
+//     made (the probe counts their name labels as the task that made them ends: the list makes
+//     the rows of its view only, all of them once every session is listed; the count is read
+//     once it has stood still for a second; the probe's next idle tick after them is printed
+//     too), with the UI thread's longest gap meanwhile; the list is hidden then (the lobby
 //     shows its rooms), so the time from showing it to the rows in its view laid out comes
 //     apart (polled through the driver). Then the oldest peer's row is brought into view, to
 //     see that every peer is listed. Baseline in the same run: 50 peers.
@@ -330,6 +331,9 @@ class ChatSessionsBench : public ChatBench {
     }, std::chrono::seconds(120));
     EXPECT_TRUE(made) << record["watched"].asInt() << " rows made; every peer listed: " << (listed_at > 0);
     const double made_at = record["watched_at"].asDouble() + wall_minus_steady;
+    // The same seen by the probe's idle timer, the way it was timed before: later by what the UI
+    // thread did before it went idle.
+    const double made_tick_at = record["watched_at_tick"].asDouble() + wall_minus_steady;
     double answered = 0;
     EXPECT_TRUE(talvo_test::WaitUntil([&] { return (answered = AnswerLogged()) > 0; }, std::chrono::seconds(20)));
     // The UI thread between the answer and the last row.
@@ -367,6 +371,7 @@ class ChatSessionsBench : public ChatBench {
     std::printf("%-52s %8.1f ms (%d rows made; longest UI gap meanwhile %.1f ms, from the login on %.1f ms)\n",
                 ("answer to the rows made, " + peers).c_str(), made_at - answered, counted, longest,
                 stopped["longest"].asDouble());
+    std::printf("%-52s %8.1f ms\n", ("  the same at the probe's next idle tick, " + peers).c_str(), made_tick_at - answered);
     std::printf("%-52s %8.1f ms (polled)\n", ("answer to every peer listed, " + peers).c_str(), listed_at - answered);
     std::printf("%-52s %8.1f ms (%zu rows in view)\n", ("list shown to its view laid out, " + peers).c_str(),
                 laid_out_at - clicked, placed);

@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QJsonObject>
 
 #include "client/talvo_driver.h"
@@ -741,17 +742,28 @@ TEST_F(DriverUiTest, TheProbeTimesTheUiThreadsGapsAndTheControlsOfAWatchedNameMa
   EXPECT_TRUE(started["running"].asBool());
   EXPECT_EQ(started["watched"].asInt(), 0);
 
-  // The UI thread held 40 ms while it made the watched control.
+  // The UI thread held 40 ms while it made the watched control, with a task of 40 ms more queued
+  // behind it.
+  const auto busy = [](std::chrono::milliseconds ms) {
+    const auto from = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - from < ms) {
+    }
+  };
+  std::chrono::steady_clock::time_point queued_from{};
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [&] {
+    queued_from = std::chrono::steady_clock::now();
+    busy(std::chrono::milliseconds(40));
+  }, Qt::QueuedConnection);
   const auto held_from = std::chrono::steady_clock::now();
   add_control();
-  while (std::chrono::steady_clock::now() - held_from < std::chrono::milliseconds(40)) {
-  }
+  busy(std::chrono::milliseconds(40));
   const auto held_to = std::chrono::steady_clock::now();
   Json::Value record;
   OnClientThread([&] {
     talvo_test::WaitUntil([&] {
       record = probe(client_, "read");
-      return record["ticks"].asInt() > 10 && record["longest"].asDouble() >= 40 && record["watched"].asInt() > 0;
+      return record["ticks"].asInt() > 10 && record["longest"].asDouble() >= 40 && record["watched"].asInt() > 0 &&
+             record["watched_at_tick"].asDouble() > 0;
     }, std::chrono::seconds(10));
   });
   EXPECT_GE(record["longest"].asDouble(), 40) << record.toStyledString();
@@ -767,7 +779,12 @@ TEST_F(DriverUiTest, TheProbeTimesTheUiThreadsGapsAndTheControlsOfAWatchedNameMa
   EXPECT_TRUE(held_gap) << record.toStyledString();
   EXPECT_EQ(record["watched"].asInt(), 1);
   EXPECT_GE(record["watched_at"].asDouble(), held_until);
-  EXPECT_LE(record["watched_at"].asDouble(), held_until + 10000);
+  // Counted as the task that made it ended, before the task queued behind it; the timer's tick
+  // only came after that one too.
+  const double queued_at = std::chrono::duration<double, std::milli>(queued_from.time_since_epoch()).count();
+  EXPECT_GT(queued_at, 0);
+  EXPECT_LE(record["watched_at"].asDouble(), queued_at);
+  EXPECT_GE(record["watched_at_tick"].asDouble(), queued_at + 40);
 
   // Stopped: the record stays, no more ticks or controls count.
   const Json::Value stopped = Drive([&](TalvoDriver& d) { return probe(d, "stop"); });

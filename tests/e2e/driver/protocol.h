@@ -87,6 +87,7 @@ inline constexpr char kLongest[] = "longest";
 inline constexpr char kGaps[] = "gaps";
 inline constexpr char kWatched[] = "watched";
 inline constexpr char kWatchedAt[] = "watched_at";
+inline constexpr char kWatchedAtTick[] = "watched_at_tick";
 // A double click's: when it reached its window, just before the program handled it (the
 // monotonic clock's microseconds, the clock of std::chrono::steady_clock).
 inline constexpr char kDeliveredAt[] = "delivered_at";
