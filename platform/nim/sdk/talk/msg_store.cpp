@@ -292,7 +292,21 @@ SessionRow MsgStore::TouchSession(const Json::Value& msg, bool unread) {
   return fallback;
 }
 
-void MsgStore::BumpSession(const Json::Value& msg, bool unread) {
+void MsgStore::BumpSession(const Json::Value& msg, bool unread) { BumpSessionBy(msg, unread ? 1 : 0); }
+
+void MsgStore::BumpSessions(const std::vector<Bump>& page) {
+  // Each session's unread added up, and its last message: the newest, the later of equal times
+  // (each in turn would take a message not older than the last).
+  std::map<std::string, std::pair<const Json::Value*, int>> sessions;
+  for (const Bump& bump : page) {
+    auto& [last, unread] = sessions[(*bump.msg)[talk::kMsgTalkId].asString()];
+    if (!last || (*bump.msg)[talk::kMsgTime].asInt64() >= (*last)[talk::kMsgTime].asInt64()) last = bump.msg;
+    unread += bump.unread ? 1 : 0;
+  }
+  for (const auto& [id, session] : sessions) BumpSessionBy(*session.first, session.second);
+}
+
+void MsgStore::BumpSessionBy(const Json::Value& msg, int unread) {
   const std::string id = msg[talk::kMsgTalkId].asString();
   if (db_) {
     Begin();
@@ -303,7 +317,7 @@ void MsgStore::BumpSession(const Json::Value& msg, bool unread) {
         "last_msg_id = CASE WHEN excluded.time >= time THEN excluded.last_msg_id ELSE last_msg_id END, "
         "time = max(time, excluded.time)",
         Cache());
-    upsert.Bind(id, msg[talk::kMsgToType].asInt(), unread ? 1 : 0,
+    upsert.Bind(id, msg[talk::kMsgToType].asInt(), unread,
                 static_cast<std::int64_t>(msg[talk::kMsgTime].asInt64()),
                 msg[talk::kMsgClientId].asString());
     upsert.Run();

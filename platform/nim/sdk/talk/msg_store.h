@@ -77,6 +77,13 @@ class MsgStore {
   SessionRow TouchSession(const Json::Value& msg, bool unread);
   // The same without reading the session back (a batch reads each session once at its end).
   void BumpSession(const Json::Value& msg, bool unread);
+  // A page of messages on their sessions at once, as BumpSession of each in turn would leave
+  // them: one write per session.
+  struct Bump {
+    const Json::Value* msg;
+    bool unread;
+  };
+  void BumpSessions(const std::vector<Bump>& page);
   // The session's last message after one was deleted or changed.
   std::optional<SessionRow> RefreshSession(const std::string& id);
   std::optional<SessionRow> FindSession(const std::string& id);
@@ -114,6 +121,7 @@ class MsgStore {
   bool CreateSchema(std::string* error);
   void Begin();
   bool Exec(const char* sql, std::string* error = nullptr);
+  void BumpSessionBy(const Json::Value& msg, int unread);
   struct StatementCache;
   std::map<const char*, sqlite3_stmt*>& Cache();
 

@@ -94,11 +94,11 @@ Json::Value AckJson(const Json::Value& msg, int code, std::int64_t time) {
   return ack;
 }
 
-Json::Value Notice(const Json::Value& msg, int feature) {
+Json::Value Notice(Json::Value msg, int feature) {
   Json::Value notice(Json::objectValue);
   notice[kNIMMsgKeyRescode] = im::kCodeOk;
   notice[kNIMMsgKeyFeature] = feature;
-  notice[kNIMMsgKeyContent] = msg;
+  notice[kNIMMsgKeyContent] = std::move(msg);
   return notice;
 }
 
@@ -537,6 +537,7 @@ void TalkCore::KeepBatch(const Json::Value& msgs, int feature) {
   Json::Value notices(Json::arrayValue);
   std::set<std::string> sessions;
   std::set<std::string> held_ids;
+  std::vector<MsgStore::Bump> bumps;
   for (const Json::Value& data : held_) {
     const Json::Value& msg = data[talk::kKeyMsg];
     if (msg.isObject() && msg[talk::kMsgClientId].isString())
@@ -554,18 +555,25 @@ void TalkCore::KeepBatch(const Json::Value& msgs, int feature) {
     }
     Json::Value kept;
     if (!Keep(msg, feature, &kept, true)) continue;
-    const bool unread = kept[talk::kMsgLogStatus].asInt() == kNIMMsgLogStatusUnread;
-    store_.BumpSession(kept, unread);
     sessions.insert(kept[talk::kMsgTalkId].asString());
-    notices.append(Notice(kept, feature));
+    notices.append(Notice(std::move(kept), feature));
   }
+  // The page's sessions once each, from the messages kept in the notices.
+  bumps.reserve(notices.size());
+  for (const Json::Value& notice : notices) {
+    const Json::Value& kept = notice[kNIMMsgKeyContent];
+    bumps.push_back({&kept, kept[talk::kMsgLogStatus].asInt() == kNIMMsgLogStatusUnread});
+  }
+  store_.BumpSessions(bumps);
   // The login's batches are one burst, written when the sync ends; a crash before that loses
   // nothing: the service keeps them until they are confirmed after the write, and the sync
   // point moves in the same write.
   if (notices.empty()) return;
   TalkNotices::ReceiveMsgs(nim_common::CompactJson(notices));
+  // Every change told after the page is stored: one total for them all.
+  const int total_unread = store_.TotalUnread();
   for (const std::string& id : sessions) {
-    if (auto row = store_.FindSession(id)) NotifySession(*row, kNIMSessionCommandAdd);
+    if (auto row = store_.FindSession(id)) NotifySession(*row, kNIMSessionCommandAdd, total_unread);
   }
 }
 
@@ -608,8 +616,11 @@ Json::Value TalkCore::SessionJson(const SessionRow& row, int command) {
 }
 
 void TalkCore::NotifySession(const SessionRow& row, int command) {
-  TalkNotices::SessionChanged(im::kCodeOk, nim_common::CompactJson(SessionJson(row, command)),
-                              store_.TotalUnread());
+  NotifySession(row, command, store_.TotalUnread());
+}
+
+void TalkCore::NotifySession(const SessionRow& row, int command, int total_unread) {
+  TalkNotices::SessionChanged(im::kCodeOk, nim_common::CompactJson(SessionJson(row, command)), total_unread);
 }
 
 }  // namespace nim_sdk

@@ -72,6 +72,7 @@ class TalkCore {
   const std::string& account() const { return account_; }
   // The session change notice for the row.
   void NotifySession(const SessionRow& row, int command);
+  void NotifySession(const SessionRow& row, int command, int total_unread);
   // Commits the burst 50 ms after its first change (the login's sync: at its end).
   void ScheduleCommit();
 

@@ -176,6 +176,49 @@ TEST_F(MsgStoreTest, SessionsFollowTheirLastMessageAndCountUnread) {
   ASSERT_EQ(store_.Sessions().size(), 1u);
 }
 
+// A page of messages put on their sessions at once leaves them as each in turn does: unread
+// added up, the newest the last (the later of equal times), an older one behind a session's
+// newer last message, a session seen before the page kept where it is.
+TEST_F(MsgStoreTest, APageOnItsSessionsAtOnceLeavesThemAsEachInTurn) {
+  const std::vector<Json::Value> before = {Msg("c9", "cat", 900), Msg("a0", "ann", 10, kNIMMsgLogStatusRead)};
+  const std::vector<Json::Value> page = {
+      Msg("a1", "ann", 100),  Msg("b1", "bob", 200, kNIMMsgLogStatusSent), Msg("a2", "ann", 300),
+      Msg("a3", "ann", 300),  Msg("a-late", "ann", 50),                    Msg("c1", "cat", 800),
+      Msg("b2", "bob", 200),  Msg("d1", "dan", 400, kNIMMsgLogStatusRead)};
+  const auto unread = [](const Json::Value& msg) {
+    return msg[talk::kMsgLogStatus].asInt() == kNIMMsgLogStatusUnread;
+  };
+  const auto stored = [&](bool at_once) {
+    ScopedTempDir dir;
+    MsgStore store;
+    EXPECT_TRUE(store.Open((std::filesystem::path(dir.path()) / "msg.db").string(), kKey));
+    for (const auto& msg : before) {
+      store.AddMessage(msg);
+      store.BumpSession(msg, unread(msg));
+    }
+    std::vector<MsgStore::Bump> bumps;
+    for (const auto& msg : page) {
+      store.AddMessage(msg);
+      if (at_once) bumps.push_back({&msg, unread(msg)});
+      else store.BumpSession(msg, unread(msg));
+    }
+    if (at_once) store.BumpSessions(bumps);
+    EXPECT_TRUE(store.Commit());
+    std::vector<std::string> rows;
+    for (const auto& row : store.Sessions()) {
+      rows.push_back(row.id + " type " + std::to_string(row.type) + " unread " + std::to_string(row.unread) +
+                     " time " + std::to_string(row.time) + " last " + row.last_msg[talk::kMsgClientId].asString());
+    }
+    rows.push_back("total " + std::to_string(store.TotalUnread()));
+    return rows;
+  };
+  const auto each = stored(false);
+  EXPECT_EQ(each, (std::vector<std::string>{"cat type 0 unread 2 time 900 last c9", "dan type 0 unread 0 time 400 last d1",
+                                            "ann type 0 unread 4 time 300 last a3",
+                                            "bob type 0 unread 1 time 200 last b2", "total 7"}));
+  EXPECT_EQ(stored(true), each);
+}
+
 TEST_F(MsgStoreTest, ReceiptsAndTheSyncPointOnlyMoveForward) {
   ASSERT_TRUE(store_.Open(Path(), kKey));
   store_.SetReceiptReadByPeer("ann", 500);
