@@ -9,6 +9,7 @@
 
 #include "platform/nim/c_api/nim_http_def.h"
 #include "platform/nim/sdk/config/service_config.h"
+#include "platform/nim/sdk/http/trust_store.h"
 
 namespace nim_sdk::http {
 
@@ -55,7 +56,7 @@ struct HttpTransport::Transfer {
   Transfer& operator=(const Transfer&) = delete;
 
   // Sets the easy handle up; false when the request cannot even start.
-  bool Prepare(const ServiceConfig& config) {
+  bool Prepare(const ServiceConfig& config, const TrustStore& trust) {
     easy = curl_easy_init();
     if (!easy) return false;
     if (!request->download_file.empty()) {
@@ -92,7 +93,7 @@ struct HttpTransport::Transfer {
       connect_to = curl_slist_append(nullptr, ("::" + config.address).c_str());
       curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to);
     }
-    if (!config.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, config.ca_file.c_str());
+    trust.Apply(easy);
     return true;
   }
 
@@ -160,7 +161,7 @@ int HttpTransport::Post(std::unique_ptr<HttpRequest> request) {
   return id;
 }
 
-void HttpTransport::AddPending(void* multi, const ServiceConfig& config) {
+void HttpTransport::AddPending(void* multi, const ServiceConfig& config, const TrustStore& trust) {
   std::deque<std::unique_ptr<HttpRequest>> batch;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -168,7 +169,7 @@ void HttpTransport::AddPending(void* multi, const ServiceConfig& config) {
   }
   for (auto& request : batch) {
     auto transfer = std::make_unique<Transfer>(std::move(request));
-    if (!transfer->Prepare(config) || curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
+    if (!transfer->Prepare(config, trust) || curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
       Complete(*transfer->request, {false, NIM_HTTP_RES_CONNECTION_ERROR, ""});
       continue;
     }
@@ -204,6 +205,7 @@ void HttpTransport::FinishTransfer(void* multi, void* easy, int curl_code) {
 void HttpTransport::Run() {
   // Once for the life of this thread, not per request.
   const ServiceConfig config = LoadServiceConfig();
+  const TrustStore trust(config.ca_file);
   CURLM* multi = curl_multi_init();
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -214,7 +216,7 @@ void HttpTransport::Run() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stopping_) break;
     }
-    AddPending(multi, config);
+    AddPending(multi, config, trust);
     int running = 0;
     curl_multi_perform(multi, &running);
     int queued = 0;

@@ -3,7 +3,8 @@
 // Connections (and their TLS sessions) stay in the multi handle's pool and are reused by
 // later requests to the same host. Every host is sent to the service address of the SDK's
 // configuration and TLS is always verified, against the configured certificate when there
-// is one; the configuration may also bound every request's time-out. The configuration is
+// is one (the certificates read once per thread, trust_store.h); the configuration may also
+// bound every request's time-out. The configuration is
 // read when the thread starts (nim_http_init, or the first post after a stop) and holds until
 // it stops. Each request's completion runs exactly once on the transport's thread.
 #pragma once
@@ -21,6 +22,8 @@
 #include "platform/nim/sdk/http/http_request.h"
 
 namespace nim_sdk::http {
+
+class TrustStore;
 
 class NIM_SDK_SHARED HttpTransport {
  public:
@@ -51,7 +54,7 @@ class NIM_SDK_SHARED HttpTransport {
 
   void Run();
   void StartLocked();
-  void AddPending(void* multi, const ServiceConfig& config);
+  void AddPending(void* multi, const ServiceConfig& config, const TrustStore& trust);
   void FinishTransfer(void* multi, void* easy, int curl_code);
 
   std::mutex mutex_;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "unit/platform/nim/http_completion_recorder.h"
 #include "unit/platform/nim/local_tls_server.h"
 #include "scoped_env.h"
+#include "scoped_temp_dir.h"
 #include "wait_until.h"
 
 namespace {
@@ -239,6 +242,38 @@ TEST_F(HttpTransportTest, ServiceConfigurationIsReadWhenTheTransportStarts) {
   }
   send();
   EXPECT_EQ(first.requests().size(), 3u);
+}
+
+// The trusted certificates are read once, when the transport's thread starts, not for each
+// connection: a second connection opened after the file changed trusts what was read; the
+// next start reads the file as it is then.
+TEST_F(HttpTransportTest, TrustedCertificatesAreReadWhenTheTransportStarts) {
+  LocalTlsServer server([](const LocalTlsServer::Request& request) {
+    return request.path == "/hold" ? LocalTlsServer::Response::Hang() : Echo(request);
+  });
+  LocalTlsServer other(Echo);
+  ScopedTempDir dir;
+  const std::string ca_file = (std::filesystem::path(dir.path()) / "ca.pem").string();
+  std::filesystem::copy_file(server.ca_file(), ca_file);
+  ScopedServiceEnv env(server.address(), ca_file);
+  HttpCompletionRecorder held;
+  Send(held, "https://api.talvo.example/hold", nullptr);
+  ASSERT_TRUE(talvo_test::WaitUntil([&] { return server.requests().size() == 1; }, std::chrono::seconds(10)));
+
+  std::filesystem::copy_file(other.ca_file(), ca_file, std::filesystem::copy_options::overwrite_existing);
+  HttpCompletionRecorder second;
+  Send(second, "https://api.talvo.example/second", nullptr);
+  ASSERT_TRUE(second.WaitForCall());
+  EXPECT_TRUE(second.result);
+  EXPECT_EQ(second.content, "GET /second ");
+  EXPECT_EQ(server.connections_accepted(), 2) << "the first connection is held";
+
+  nim_http::Uninit();
+  ExpectFailure(held, NIM_HTTP_RES_CONNECTION_ERROR);
+  HttpCompletionRecorder after;
+  Send(after, "https://api.talvo.example/after", nullptr);
+  ExpectFailure(after, NIM_HTTP_RES_CONNECTION_ERROR);
+  EXPECT_EQ(server.requests().size(), 2u);
 }
 
 // The last bytes of a download reach its file only when the file is closed; a file that
