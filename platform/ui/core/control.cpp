@@ -137,8 +137,17 @@ void Control::PublishParent() {
   Control* parent = parent_;
   QObject* holder = parent && !parent->priv()->host ? parent->StandIn() : nullptr;
   if (!holder && !d_->parent_published) return;
-  d_->host->setProperty(introspection::kControlParentProperty,
-                        holder ? QVariant::fromValue(holder) : QVariant());
+  QObject::disconnect(d_->parent_watch);
+  internal::ControlHost* host = d_->host.data();
+  host->setProperty(introspection::kControlParentProperty,
+                    holder ? QVariant::fromValue(holder) : QVariant());
+  // The property holds a plain pointer: it is cleared when the stand-in goes, so a widget
+  // outliving it (its deletion deferred while an event is dispatched) never names a freed one.
+  if (holder) {
+    d_->parent_watch = QObject::connect(holder, &QObject::destroyed, host, [host] {
+      host->setProperty(introspection::kControlParentProperty, QVariant());
+    });
+  }
   d_->parent_published = holder != nullptr;
 }
 

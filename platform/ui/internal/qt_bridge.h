@@ -129,6 +129,8 @@ struct ControlPrivate {
   UiRect painted;
   // Whether the widget names its parent's stand-in (introspection::kControlParentProperty).
   bool parent_published = false;
+  // Clears that property when the stand-in it names is destroyed.
+  QMetaObject::Connection parent_watch;
   // The object properties the control published (Control::PublishObject), by name.
   std::map<std::string, QObject*> published_objects;
   ~ControlPrivate();

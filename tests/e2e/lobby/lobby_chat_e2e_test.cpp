@@ -49,7 +49,7 @@ class LobbyChatE2eTest : public LobbyE2eTest {
     for (const int n : {oldest, newest}) {
       const std::string wanted = "burst " + std::to_string(n);
       if (!talvo_test::WaitUntil([&] { return driver().RevealRow(text, wanted).has_value(); }, TalvoDriver::kDefaultWait))
-        return ::testing::AssertionFailure() << "\"" << wanted << "\" not shown";
+        return ::testing::AssertionFailure() << "\"" << wanted << "\" not shown: " << driver().last_error();
     }
     if (oldest > 0 && driver().RevealRow(text, "burst " + std::to_string(oldest - 1)))
       return ::testing::AssertionFailure() << "\"burst " << oldest - 1 << "\" shown too";

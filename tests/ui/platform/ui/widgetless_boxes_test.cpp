@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <QVariant>
 #include <QWidget>
@@ -81,6 +82,25 @@ TEST_F(WidgetlessBoxesTest, BoxesArePaintedByTheRootAndStandInsNestAsTheControls
   ASSERT_NE(holder_stand_in, nullptr);
   EXPECT_EQ(holder_stand_in->objectName(), QStringLiteral("holder"));
   EXPECT_EQ(holder_stand_in->parent()->objectName(), QStringLiteral("row"));
+}
+
+// A row removed while an event is dispatched: the widget inside it is deleted later, and until
+// then it must not name the stand-in that went with the row (tools walking up from it would
+// read freed memory).
+TEST_F(WidgetlessBoxesTest, AWidgetDeletedLaterNamesNoStandInThatIsGone) {
+  QPointer<QWidget> input = Input();
+  ASSERT_NE(input, nullptr);
+  ASSERT_TRUE(input->property(ui::introspection::kControlParentProperty).isValid());
+  auto* root = dynamic_cast<ui::Box*>(Find(L"root"));
+  ASSERT_NE(root, nullptr);
+  {
+    ui::internal::DispatchScope dispatching;
+    ASSERT_TRUE(root->Remove(Find(L"row")));
+  }
+  ASSERT_FALSE(input.isNull()) << "deleted later, as inside an event";
+  EXPECT_EQ(input->property(ui::introspection::kControlParentProperty).value<QObject*>(), nullptr);
+  ui::testing::ProcessEvents();
+  EXPECT_TRUE(input.isNull());
 }
 
 // Hover, press and click over two overlapping buttons two widgetless boxes deep: the upper one
