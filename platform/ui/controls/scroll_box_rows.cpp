@@ -1,5 +1,5 @@
 // ScrollableBox with a row factory: only the rows in view and a margin exist as controls.
-#include <QTimer>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <cstdint>
@@ -89,10 +89,11 @@ void ScrollableBox::RowsNeedFilling() {
     return;
   }
   // No pass places the rows while the box hides: the rows its view showed last are made soon
-  // anyway, so a page shown later has them (a hidden tab's list filled by a late reply).
+  // anyway, so a page shown later has them (a hidden tab's list filled by a late reply). They
+  // are made by a posted task, not a timer, which would wait while posted tasks keep coming.
   if (made_->hidden_make_pending) return;
   made_->hidden_make_pending = true;
-  QTimer::singleShot(0, host(), ToWeakCallback([this] { MakeRowsWhileHidden(); }));
+  QMetaObject::invokeMethod(host(), ToWeakCallback([this] { MakeRowsWhileHidden(); }), Qt::QueuedConnection);
 }
 
 void ScrollableBox::RenumberRows(const RowRenumbering& new_index_of, bool geometry_renumbered) {

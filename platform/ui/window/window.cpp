@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
+#include <QMetaObject>
 #include <QWindow>
 
 #include <algorithm>
@@ -361,10 +361,12 @@ void Window::RequestLayout() {
   if (layout_pending_ || !d_->widget) return;
   layout_pending_ = true;
   QPointer<internal::WindowWidget> widget = d_->widget;
-  // A pass run meanwhile (ArrangeNow) already answered this request: no second pass.
-  QTimer::singleShot(0, widget.data(), [widget] {
+  // The pass is posted, behind what is posted already, rather than left to a timer: Qt's timers
+  // wait for a loop that is not busy with posted events, so a stream of tasks would hold the
+  // pass back. A pass run meanwhile (ArrangeNow) already answered this request: no second pass.
+  QMetaObject::invokeMethod(widget.data(), [widget] {
     if (widget && widget->window() && widget->window()->layout_pending_) widget->window()->DoLayout();
-  });
+  }, Qt::QueuedConnection);
 }
 
 void Window::ArrangeNow() { DoLayout(); }

@@ -5,6 +5,9 @@
 // not the controls that show them.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -240,6 +243,50 @@ TEST_F(MadeRowsTest, AListFilledWhileHiddenHasItsFirstRowsWhenItShows) {
   window_->ArrangeNow();
   EXPECT_EQ(CheckedRows(), Range(0, kMadeRows));
   EXPECT_EQ(factory->made, made) << "the rows made while hidden are the ones shown";
+}
+
+// Tasks that keep the loop busy: each posts the next, as replies arriving one after another do,
+// up to `limit`; the loop is never idle while they run.
+class TaskStream {
+ public:
+  explicit TaskStream(int limit) : limit_(limit) { Post(); }
+  ~TaskStream() { *stopped_ = true; }
+  int run() const { return *run_; }
+  bool running() const { return *run_ < limit_; }
+
+ private:
+  void Post() {
+    QMetaObject::invokeMethod(qApp, [this, stopped = stopped_] {
+      if (*stopped) return;
+      if (++*run_ < limit_) Post();
+    }, Qt::QueuedConnection);
+  }
+  int limit_;
+  std::shared_ptr<int> run_ = std::make_shared<int>(0);
+  std::shared_ptr<bool> stopped_ = std::make_shared<bool>(false);
+};
+
+TEST_F(MadeRowsTest, RowsAreMadeWhileAStreamOfTasksKeepsTheLoopBusy) {
+  struct Case {
+    const char* name;
+    bool shown;
+  };
+  for (const Case& c : {Case{"shown", true}, Case{"hidden", false}}) {
+    SCOPED_TRACE(c.name);
+    CountingRowFactory* factory = Give(0);
+    list_->SetVisible(c.shown);
+    window_->ArrangeNow();
+    ASSERT_EQ(list_->GetCount(), 0u);
+    const TaskStream stream(200000);
+    ASSERT_TRUE(ui::testing::WaitFor([&] { return stream.run() > 10; }));
+    factory->SetCount(100);
+    for (int i = 0; i < 20; ++i) list_->RowsChanged();
+    EXPECT_EQ(list_->GetCount(), 0u) << "made once the changes are over";
+    ASSERT_TRUE(ui::testing::WaitFor([&] { return list_->GetCount() >= 10u || !stream.running(); }));
+    EXPECT_TRUE(stream.running()) << "rows made only once the loop went idle";
+    EXPECT_GE(list_->GetCount(), 10u);
+    EXPECT_EQ(factory->filled, static_cast<int>(list_->GetCount())) << "each row filled once for twenty changes";
+  }
 }
 
 TEST_F(MadeRowsTest, TheSelectionFollowsTheRowNotTheControlShowingIt) {
