@@ -1218,8 +1218,9 @@ class Shots:
             d.must("keys", window=form, control="input_edit", keys=["Return"])
 
         def bubbles():
-            # Every bubble of the one conversation: those scrolled out of the list's view are
-            # parked, hidden, until they are scrolled to.
+            # The bubbles made for the one conversation: the list makes them only for the rows in
+            # its view and a few rows on each side, so a long conversation has fewer bubbles than
+            # messages; five messages fit the view, so each has its bubble.
             return len(d.controls("msg_header_button", window=form))
 
         send("好呀[大笑] 几点？")
