@@ -64,7 +64,7 @@ struct ScrollableBox::LazyRows {
 ScrollableBox::ScrollableBox(Layout* layout) : Box(layout ? layout : new VLayout) {
   // A widget without a control of its own: paints nothing and passes the mouse on to the window
   // as the controls' widgets do.
-  rows_widget_ = new internal::ControlHost(nullptr);
+  rows_widget_ = MakeRowsWidget();
   rows_widget_->setParent(host());
   rows_widget_->show();  // with the box's widget
   bar_ = new internal::BandedScrollBar(host());
@@ -311,12 +311,13 @@ void ScrollableBox::SetScrollPos(UiSize pos) {
   end_at_next_arrange_ = false;
   int y = std::clamp(pos.cy, 0, scroll_range_.cy);
   if (y == scroll_pos_.cy) return;
+  const int dy = y - scroll_pos_.cy;
   scroll_pos_.cy = y;
   // Rows of varying height: the pass keeps this position, then anchors the view to its row.
   if (geometry_) geometry_->anchor.reset();
   UiRect inner = GetPos();
   inner.Deflate(layout_->GetPadding());
-  ArrangeItems(inner);
+  ArrangeAfterScroll(inner, dy);
   SendEvent(kEventScrollChange, 0, scroll_pos_.cy);
 }
 

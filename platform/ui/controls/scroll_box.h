@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -148,6 +149,13 @@ class ScrollableBox : public Box {
   // control), the rows' measures unless that is done, and what the box keeps by index, then
   // asks for a pass.
   void RenumberRows(const RowRenumbering& new_index_of, bool geometry_renumbered = false);
+  // The widget of the rows, and what it fills itself with: the box's colour where the box is that
+  // colour all over (nothing otherwise).
+  static QWidget* MakeRowsWidget();
+  std::optional<uint32_t> OpaqueFill() const;  // ARGB
+  // The pass after the position moved by `dy`: moves what is painted and paints the band it
+  // uncovers where it can, paints the view again where it cannot.
+  void ArrangeAfterScroll(const UiRect& inner, int dy);
 
   std::unique_ptr<LazyRows> lazy_;
   std::unique_ptr<MadeRows> made_;
@@ -157,6 +165,8 @@ class ScrollableBox : public Box {
   // (Qt looks a widget up among all its siblings to restack it, ten thousand in a long list).
   QWidget* rows_widget_ = nullptr;
   QScrollBar* bar_ = nullptr;
+  // Takes the rows' repaints while a scroll has moved their pixels; never shown.
+  std::unique_ptr<QWidget> quiet_painter_;
 
   UiSize scroll_pos_;
   UiSize scroll_range_;

@@ -1,0 +1,97 @@
+// A list of made rows on a box of one colour scrolls by moving what is painted: a scroll of a
+// few pixels paints only the band it uncovers, and the window then shows what painting it all
+// again shows.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/controls/label.h"
+#include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/testing/ui_test_input.h"
+#include "tests/ui/platform/ui/painted_area.h"
+#include "tests/ui/platform/ui/ui_test_support.h"
+
+namespace {
+
+constexpr int kRowHeight = 20;
+
+class TextRowFactory : public ui::RowFactory {
+ public:
+  size_t GetRowCount() const override { return 1000; }
+  int GetRowHeight() const override { return kRowHeight; }
+  ui::Control* MakeRow() override { return new ui::ListContainerElement(); }
+  void FillRow(ui::Control* row, size_t index) override {
+    auto* element = dynamic_cast<ui::ListContainerElement*>(row);
+    element->SetText(L"row " + std::to_wstring(index));
+    element->SetBkColor(index % 2 ? L"#FFE0E8F0" : L"#FFF8E0D0");
+  }
+};
+
+class PixelScrollTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = ui_test::OpenBasicWindow(L"made_list_opaque.xml", &record_);
+    ASSERT_NE(window_, nullptr);
+    list_ = dynamic_cast<ui::ListBox*>(window_->FindControl(L"rows"));
+    ASSERT_NE(list_, nullptr);
+    list_->SetRowFactory(std::make_unique<TextRowFactory>());
+    window_->ArrangeNow();
+    top_ = ui::internal::WindowClientWidget(window_)->window();
+    Settle();
+  }
+  void TearDown() override {
+    if (window_) window_->DestroyWindow();
+  }
+  // Runs the loop until what is asked to be painted is painted.
+  void Settle() {
+    ui_test::PaintedArea painted(window_);
+    ui::testing::WaitFor([&] { return !painted.region().isEmpty(); }, std::chrono::milliseconds(200));
+    QCoreApplication::processEvents();
+  }
+  // What the window shows, as Qt keeps it (moved pixels and all).
+  QImage Shown() const { return top_->screen()->grabWindow(top_->winId()).toImage().convertToFormat(QImage::Format_RGB32); }
+
+  ui_test::TestWindow::Record record_;
+  ui_test::TestWindow* window_ = nullptr;
+  ui::ListBox* list_ = nullptr;
+  QWidget* top_ = nullptr;
+};
+
+TEST_F(PixelScrollTest, AScrollOfAFewPixelsPaintsOnlyTheBandItUncovers) {
+  const ui::UiRect view = list_->GetPos();
+  const QRect rows(view.left, view.top, view.GetWidth() - 16, view.GetHeight());  // left of the bar and then some
+  for (int step : {5, -3, 7}) {
+    SCOPED_TRACE(step);
+    ui_test::PaintedArea painted(window_);
+    list_->SetScrollPosY(list_->GetScrollPos().cy + step);
+    ASSERT_TRUE(ui::testing::WaitFor([&] { return painted.Touches(view); }));
+    QCoreApplication::processEvents();
+    const QRegion in_rows = painted.region() & rows;
+    const QRect band = step > 0 ? QRect(rows.left(), rows.bottom() - step + 1, rows.width(), step)
+                                : QRect(rows.left(), rows.top(), rows.width(), -step);
+    EXPECT_TRUE((in_rows - band).isEmpty()) << "painted beyond the band: " << (in_rows - band).boundingRect().height();
+    EXPECT_TRUE((QRegion(band) - in_rows).isEmpty()) << "the band painted";
+  }
+}
+
+TEST_F(PixelScrollTest, ThePictureAfterScrollingIsWhatPaintingItAllShows) {
+  for (int to : {5, 12, 31, 250, 247}) {
+    SCOPED_TRACE(to);
+    list_->SetScrollPosY(to);
+    Settle();
+    const QImage moved = Shown();
+    // The window painted all over again, afresh.
+    const QImage full = top_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(full.isNull());
+    EXPECT_EQ(moved, full);
+  }
+}
+
+}  // namespace
