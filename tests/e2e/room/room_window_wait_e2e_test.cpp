@@ -218,6 +218,10 @@ TEST_P(RoomWindowWaitE2eTest, RequestsLandInTheirTabAndTheHostActsOnThem) {
     ASSERT_TRUE(driver().PickMenuItem("mute", 15s));
     const bool muted = said == kCloseVoice;
     PeersSee(said, [&](const Json::Value& s) { return Guest(s, seat)["host_muted"].asBool() == muted; });
+    // The peers hearing it does not mean the program has: its menu follows its own seat, whose
+    // mask shows once the program has the change.
+    ASSERT_TRUE(driver().WaitForVisible(ControlRef{kRoom, "mask", -1, "seat_view_" + std::to_string(seat)}, muted, 15s))
+        << "the program's seat after " << said;
   }
   ASSERT_NO_FATAL_FAILURE(SeatMenu(seat, "lock"));
   PeersSee("the seat locked", [&](const Json::Value& s) { return Guest(s, seat)["state"].asInt() == 2; });
