@@ -121,7 +121,8 @@ class RoomWindowOrdersE2eTest : public RoomWindowE2eTest {
     return !p.peer.WaitFor("toast", 20s, [&](const Json::Value& e) { return e["text"].asString() == text; }).isNull();
   }
   ::testing::AssertionResult Box(const std::string& name, const std::string& text) {
-    return driver().WaitForText({kRoom, name}, text, 15s);
+    // Within the order box: rows of the member and message lists have labels of these names too.
+    return driver().WaitForText(ControlRef{kRoom, name, -1, "box_dispatch_order"}, text, 15s);
   }
   // `ctl dispatch-pushes` of one order: page and keys, in order.
   static std::vector<std::pair<int, Json::Value>> Pushes(const std::string& id) {
