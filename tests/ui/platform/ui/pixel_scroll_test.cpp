@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr int kRowHeight = 20;
+constexpr int kTextRowHeight = 20;
 
 class TextRowFactory : public ui::RowFactory {
  public:
   size_t GetRowCount() const override { return 1000; }
-  int GetRowHeight() const override { return kRowHeight; }
+  int GetRowHeight() const override { return kTextRowHeight; }
   ui::Control* MakeRow() override { return new ui::ListContainerElement(); }
   void FillRow(ui::Control* row, size_t index) override {
     auto* element = dynamic_cast<ui::ListContainerElement*>(row);
