@@ -76,12 +76,7 @@ NIM_SDK_EXPORT void nim_msglog_delete_async(const char* session_id, int /*to_typ
                                             const char* msg_id, const char* /*json_extension*/,
                                             nim_msglog_res_ex_cb_func cb, const void* user_data) {
   OnTalk([session = Text(session_id), id = Text(msg_id), cb, user_data](nim_sdk::TalkCore& talk) {
-    const bool deleted = talk.store().DeleteMessage(id);
-    if (deleted) {
-      if (auto row = talk.store().RefreshSession(session))
-        talk.NotifySession(*row, kNIMSessionCommandMsgDeleted);
-      talk.ScheduleCommit();
-    }
+    const bool deleted = talk.DeleteMessage(session, id);
     if (cb) cb(deleted ? kResSuccess : kResNotFound, id.c_str(), user_data);
   });
 }

@@ -331,6 +331,11 @@ bool TalkCore::Keep(Json::Value msg, int feature, Json::Value* kept, bool batch)
     return false;
   }
   Json::Value& out = *check.msg;
+  if (deleted_in_sync_.count(out[talk::kMsgClientId].asString())) {
+    // Deleted since an earlier page of this sync brought it: handled, and not stored again.
+    if (feature == talk::kFeatureLive || feature == talk::kFeatureOffline) ToConfirm(out, feature);
+    return false;
+  }
   const std::string from = LowerAscii(out[talk::kMsgFromId].asString());
   const bool own = from == account_;
   out[talk::kMsgTalkId] = own ? LowerAscii(out[talk::kMsgToAccid].asString()) : from;
@@ -462,11 +467,20 @@ bool TalkCore::IsReceiptSent(const Json::Value& msg) {
   return time > 0 && found != Receipts().by_session.end() && found->second.sent >= time;
 }
 
+bool TalkCore::DeleteMessage(const std::string& session_id, const std::string& client_id) {
+  if (!store_.DeleteMessage(client_id)) return false;
+  if (syncing_) deleted_in_sync_.insert(client_id);
+  if (auto row = store_.RefreshSession(session_id)) NotifySession(*row, kNIMSessionCommandMsgDeleted);
+  ScheduleCommit();
+  return true;
+}
+
 // ---- The sync of a login ----------------------------------------------------------------------
 
 void TalkCore::StartSync() {
   syncing_ = true;
   held_.clear();
+  deleted_in_sync_.clear();
   held_floor_ = 0;
   if (!login_sync_) return SyncReceipts();
   const std::uint64_t epoch = link_epoch_;
@@ -586,6 +600,7 @@ bool TalkCore::SyncGoesOn(std::uint64_t epoch, int code) const {
 
 void TalkCore::EndSync() {
   syncing_ = false;
+  deleted_in_sync_.clear();
   ScheduleCommit();
   std::deque<Json::Value> held = std::move(held_);
   held_.clear();

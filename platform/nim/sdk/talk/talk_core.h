@@ -19,6 +19,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ class TalkCore {
   // status when it gives them (else now and 6). 200; 414 when it makes no sense; 417 when the
   // store holds its client id already (nothing changes then).
   int StoreLocal(const Json::Value& msg);
+  // Deletes a message from the log; false when the log has none of that id. The rest of a sync
+  // under way does not bring it back (its offline and roaming pages may both hold it).
+  bool DeleteMessage(const std::string& session_id, const std::string& client_id);
   // Sends a read receipt for a received message; `done` gets the code and the completion.
   void SendReceipt(const Json::Value& msg, std::function<void(int, const std::string&)> done);
 
@@ -135,6 +139,7 @@ class TalkCore {
   std::vector<std::int64_t> handled_;
   std::uint64_t link_epoch_ = 0;  // a new one per login; answers of an older sync are dropped
   std::deque<Json::Value> held_;  // live messages that came during the sync
+  std::set<std::string> deleted_in_sync_;  // client ids the program deleted during the sync
   std::list<std::string> send_order_;
   std::map<std::string, PendingSend> sends_;
   LinkEnv::TimerId commit_timer_ = 0;

@@ -247,6 +247,30 @@ TEST_F(TalkCoreTest, TheLoginSyncsInOrderAndHoldsLiveMessagesUntilItIsOver) {
   EXPECT_EQ(told_.size(), 5u);
 }
 
+// A message deleted between the sync's offline page and its roaming page (which holds it too)
+// stays deleted, and is still confirmed so the service stops giving it; after the sync a
+// deletion is final by the sync point.
+TEST_F(TalkCoreTest, AMessageDeletedDuringTheSyncIsNotBroughtBackByItsLaterPages) {
+  core_->OnLoggedIn();
+  Answer(talk::kTypeReceipts, 200);
+  Answer(talk::kTypeOffline, 200, Batch({Delivered("o1", "ann", 100), Delivered("o2", "ann", 110)}, false));
+  ASSERT_TRUE(core_->store().FindMessage("o2"));
+  EXPECT_TRUE(core_->DeleteMessage("ann", "o2"));
+  EXPECT_FALSE(core_->DeleteMessage("ann", "o2")) << "gone already";
+  Answer(talk::kTypeRoam, 200, Batch({Delivered("o1", "ann", 100), Delivered("o2", "ann", 110)}, false));
+  EXPECT_FALSE(core_->store().FindMessage("o2"));
+  EXPECT_TRUE(core_->store().FindMessage("o1"));
+  env_.Advance(50);
+  EXPECT_EQ(stored_, (std::vector<std::int64_t>{100, 110}));
+
+  // The next sync keeps no memory of it: a message of that id given again then is new.
+  core_->OnLost();
+  core_->OnLoggedIn();
+  Answer(talk::kTypeReceipts, 200);
+  Answer(talk::kTypeOffline, 200, Batch({Delivered("o2", "ann", 110)}, false));
+  EXPECT_TRUE(core_->store().FindMessage("o2"));
+}
+
 TEST_F(TalkCoreTest, ALostLinkDuringTheSyncDropsItsAnswersAndTheNextLoginSyncsAgain) {
   core_->OnLoggedIn();
   Answer(talk::kTypeReceipts, 200);
