@@ -245,9 +245,13 @@ std::vector<Json::Value> MsgStore::QueryMessages(const std::string& session_id, 
                                                  std::int64_t anchor_time) {
   std::vector<Json::Value> messages;
   if (!db_ || limit <= 0) return messages;
+  // The bound on time is one range of the session's index: written as "?2 = 0 OR time < ?2" it
+  // made SQLite walk down from the newest message to the anchor, a page deep in a long log
+  // costing as much as the whole log above it.
   Statement query(db_,
-                  "SELECT json, status, time FROM messages WHERE session_id = ?1 AND "
-                  "(?2 = 0 OR time < ?2) ORDER BY time DESC, rowid DESC LIMIT ?3", Cache());
+                  "SELECT json, status, time FROM messages WHERE session_id = ?1 AND time < "
+                  "(CASE WHEN ?2 = 0 THEN 9223372036854775807 ELSE ?2 END) "
+                  "ORDER BY time DESC, rowid DESC LIMIT ?3", Cache());
   query.Bind(session_id, anchor_time, limit);
   while (query.Step()) messages.push_back(MessageOf(query, 0, 1, 2));
   return messages;
