@@ -9,6 +9,7 @@
 #include "platform/ui/controls/row_geometry.h"
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/internal/banded_scroll_bar.h"
+#include "platform/ui/internal/lazy_rows.h"
 #include "platform/ui/internal/made_rows.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/skin/attributes.h"
@@ -39,27 +40,6 @@ UiSize MeasureRow(Control* item, int width, int view_height) {
 }
 
 }  // namespace
-
-struct ScrollableBox::LazyRows {
-  // Per child, in the children's order: its measured size (cy kNoRow when hidden).
-  std::vector<UiSize> sizes;
-  // tops[i]: where child i starts below the content's top; valid for i <= first_stale.
-  std::vector<int> tops{0};
-  size_t first_stale = 0;
-  // Children whose measure went stale; `all_stale` stands for every child.
-  std::unordered_set<Control*> stale;
-  bool all_stale = true;
-  int width = -1;
-  // The children the last pass placed in view.
-  std::vector<Control*> placed;
-  // The children measured again since the last placement (all of them with `relayout_all`): a
-  // row in view that is not among them and keeps its rectangle is not laid out again.
-  std::unordered_set<Control*> relayout;
-  bool relayout_all = true;
-  bool arranging = false;
-
-  void MarkFrom(size_t index) { first_stale = std::min(first_stale, index); }
-};
 
 ScrollableBox::ScrollableBox(Layout* layout) : Box(layout ? layout : new VLayout) {
   // A widget without a control of its own: paints nothing and passes the mouse on to the window
@@ -130,7 +110,10 @@ bool ScrollableBox::RemoveAt(size_t index) {
     Control* control = items_[index];
     lazy_->stale.erase(control);
     lazy_->relayout.erase(control);
-    std::erase(lazy_->placed, control);
+    if (std::erase(lazy_->placed, control) > 0) lazy_->removed.push_back(control->GetPos());
+    // A parked row shows nothing, but what it holds still has where it was painted before it
+    // was parked: leaving, it would ask for that to be painted again.
+    else if (control->IsParked()) QuietRepaints({control}, true);
     lazy_->sizes.erase(lazy_->sizes.begin() + static_cast<long>(index));
     lazy_->MarkFrom(index);
   }
@@ -237,11 +220,16 @@ UiSize ScrollableBox::ArrangeLazyRows(const UiRect& inner) {
   const auto tops_begin = rows.tops.begin() + 1;
   size_t first = static_cast<size_t>(std::upper_bound(tops_begin, tops_begin + static_cast<long>(count),
                                                       scroll_pos_.cy) - tops_begin);
-  std::vector<Control*> placed;
+  std::vector<std::pair<Control*, UiRect>> targets;
   for (size_t i = first; i < count && rows.tops[i] < scroll_pos_.cy + view.GetHeight(); ++i) {
-    if (rows.sizes[i].cy == kNoRow) continue;
-    Control* item = items_[i];
-    const UiRect rc = LazyRowRect(i, view, scroll_pos_.cy);
+    if (rows.sizes[i].cy != kNoRow) targets.emplace_back(items_[i], LazyRowRect(i, view, scroll_pos_.cy));
+  }
+  // Where the rows in view only moved, their pixels move with them and what placing them would
+  // repaint is left out.
+  const std::vector<Control*> quiet = MoveLazyRowPixels(targets, view);
+  QuietRepaints(quiet, true);
+  std::vector<Control*> placed;
+  for (const auto& [item, rc] : targets) {
     // A row that stays where it was with nothing changed inside keeps its layout (a drain
     // adding rows below would otherwise lay out every row in view again on every pass).
     const bool unchanged =
@@ -251,11 +239,13 @@ UiSize ScrollableBox::ArrangeLazyRows(const UiRect& inner) {
   }
   ClearRows(rows.relayout);
   rows.relayout_all = false;
+  rows.removed.clear();
   for (Control* gone : rows.placed) {
     if (std::find(placed.begin(), placed.end(), gone) == placed.end()) {
       gone->Park(view);
     }
   }
+  QuietRepaints(quiet, false);
   rows.placed = std::move(placed);
   rows.arranging = false;
   UpdateScrollBar(inner);

@@ -156,6 +156,20 @@ class ScrollableBox : public Box {
   // The pass after the position moved by `dy`: moves what is painted and paints the band it
   // uncovers where it can, paints the view again where it cannot.
   void ArrangeAfterScroll(const UiRect& inner, int dy);
+  // The colour every pixel of the box shows under its rows, where one opaque colour does: the
+  // box's own, or that of the nearest ancestor that paints, when that ancestor is a plain box
+  // filling the box's whole rectangle with it and nothing paints between (neither the boxes
+  // between nor what their earlier children lay there).
+  std::optional<uint32_t> UniformBackdrop() const;  // ARGB
+  // Lazy rows: before a pass places `targets` (the rows in view and their new rectangles) in
+  // `view` (the rows' area, window-client coordinates), moves the painted pixels when every row
+  // that stays in the moved area moves by one offset with nothing changed inside and the
+  // backdrop is one colour; then it returns the rows whose repaints the placing is to leave out
+  // (what the move already shows). Empty when it moved nothing.
+  std::vector<Control*> MoveLazyRowPixels(const std::vector<std::pair<Control*, UiRect>>& targets,
+                                          const UiRect& view);
+  // Sends the repaints of `rows` (and what they hold) nowhere, or back to the rows' widget.
+  void QuietRepaints(const std::vector<Control*>& rows, bool quiet);
 
   std::unique_ptr<LazyRows> lazy_;
   std::unique_ptr<MadeRows> made_;

@@ -1,18 +1,26 @@
-// ScrollableBox with a row factory: a scroll moves what is painted and paints only the band it
-// uncovers, when the box paints its whole rectangle in one colour and nothing but the position
-// changed; otherwise the view is painted again.
+// ScrollableBox: a scroll moves what is painted and paints only the band it uncovers, when the
+// rows lie on one opaque colour and nothing but their places changed; otherwise the view is
+// painted again. Rows made by a factory on the box's own colour move so when the position is
+// set; lazy rows on the box's or an ancestor's colour in every pass that moves them (the
+// position set, the list kept at its end while rows are added).
 #include <QColor>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <cstdlib>
 #include <map>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
+#include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/row_geometry.h"
 #include "platform/ui/controls/scroll_box.h"
+#include "platform/ui/controls/tab_box.h"
 #include "platform/ui/core/global_manager.h"
+#include "platform/ui/internal/lazy_rows.h"
 #include "platform/ui/internal/made_rows.h"
+#include "platform/ui/internal/painted_cover.h"
 #include "platform/ui/internal/qt_bridge.h"
 
 namespace ui {
@@ -25,6 +33,43 @@ void SwapPainter(Control* control, QWidget* from, QWidget* to) {
   if (auto* box = dynamic_cast<Box*>(control)) {
     for (Control* item : box->GetItems()) SwapPainter(item, from, to);
   }
+}
+
+// Whether the control paints nothing of its own but, maybe, one plain fill of its background
+// colour: a box of the toolkit's own (a program's box may paint anything) with no picture,
+// state look, text or border.
+bool PaintsAtMostItsColour(const Control& control) {
+  const std::type_info& type = typeid(control);
+  if (type != typeid(Box) && type != typeid(HBox) && type != typeid(VBox) && type != typeid(TabBox) &&
+      type != typeid(ScrollableBox) && type != typeid(ListBox)) {
+    return false;
+  }
+  if (!control.GetBkImage().empty() || !control.GetBorderColor().empty()) return false;
+  for (ControlStateType state : {kControlStateNormal, kControlStateHot, kControlStatePushed, kControlStateDisabled}) {
+    if (!control.GetStateColor(state).empty() || !control.GetStateImage(state).empty()) return false;
+  }
+  return true;
+}
+
+// The opaque colour the control fills all of `area` with (window-client coordinates), away from
+// its round corners and at full opacity; nothing when it fills none or not so.
+std::optional<uint32_t> OpaqueColourOver(const Control& control, const UiRect& area) {
+  if (!internal::PaintsOpaque(control) ||
+      !internal::Covers(internal::ToQRect(control.GetPos()), control.GetBorderRound(), internal::ToQRect(area))) {
+    return std::nullopt;
+  }
+  return GlobalManager::GetTextColor(control.GetBkColor());
+}
+
+// Whether a child of `parent` painted before `child` shows in `area`.
+bool EarlierSiblingShows(const Box& parent, const Control* child, const UiRect& area) {
+  const QRect inside = internal::ToQRect(area);
+  for (const Control* item : parent.GetItems()) {
+    if (item == child) return false;
+    if (!item->IsOwnVisible() || item->IsParked()) continue;
+    if (internal::ToQRect(item->GetPos()).intersects(inside)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -111,6 +156,81 @@ void ScrollableBox::ArrangeAfterScroll(const UiRect& inner, int dy) {
       rows_widget_->update();
       return;
     }
+  }
+}
+
+std::optional<uint32_t> ScrollableBox::UniformBackdrop() const {
+  const UiRect area = GetPos();
+  for (const Control* control = this; control; control = control->GetParent()) {
+    if (!PaintsAtMostItsColour(*control)) return std::nullopt;
+    if (!control->GetBkColor().empty()) return OpaqueColourOver(*control, area);
+    // Round corners clip the rows: moved pixels could land where the corners hide them.
+    const UiSize round = control->GetBorderRound();
+    if (round.cx > 0 || round.cy > 0) return std::nullopt;
+    const Box* parent = control->GetParent();
+    if (parent && EarlierSiblingShows(*parent, control, area)) return std::nullopt;
+  }
+  return std::nullopt;  // the window's own background under all of them
+}
+
+std::vector<Control*> ScrollableBox::MoveLazyRowPixels(const std::vector<std::pair<Control*, UiRect>>& targets,
+                                                       const UiRect& view) {
+  const LazyRows& rows = *lazy_;
+  if (rows.relayout_all || !rows_widget_->isVisible() || view.IsEmpty()) return {};
+  std::unordered_map<Control*, UiRect> was;  // the rows placed before, where they were
+  for (Control* item : rows.placed) {
+    if (!item->IsParked()) was.emplace(item, item->GetPos());
+  }
+  // Every row that stays moves by one offset, its size and content as they were.
+  std::optional<int> dy;
+  for (const auto& [item, rc] : targets) {
+    const auto it = was.find(item);
+    if (it == was.end()) continue;
+    const UiRect& before = it->second;
+    if (rows.relayout.count(item) || before.left != rc.left || before.GetWidth() != rc.GetWidth() ||
+        before.GetHeight() != rc.GetHeight()) {
+      return {};
+    }
+    if (dy && *dy != rc.top - before.top) return {};
+    dy = rc.top - before.top;
+  }
+  if (!dy || *dy == 0 || std::abs(*dy) >= view.GetHeight()) return {};
+  // The rows' area, left of the bar (the box's padding too: rows show over it); the pixels that
+  // land in `moved` come from `source`.
+  const QPoint origin = internal::ClientOrigin(rows_widget_);
+  QRect area = internal::ToQRect(GetPos()).translated(-origin);
+  if (bar_->isVisible()) area.setRight(std::min(area.right(), bar_->geometry().left() - 1));
+  const QRect moved = area & area.translated(0, *dy);
+  const QRect source = moved.translated(0, -*dy);
+  // A row coming into view lands outside the moved pixels; nothing that goes was among them.
+  std::vector<Control*> quiet;
+  for (const auto& [item, rc] : targets) {
+    if (was.count(item)) quiet.push_back(item);
+    else if (internal::ToQRect(rc).translated(-origin).intersects(moved)) return {};
+  }
+  for (const auto& [item, before] : was) {
+    if (std::find(quiet.begin(), quiet.end(), item) != quiet.end()) continue;
+    if (internal::ToQRect(before).translated(-origin).intersects(source)) return {};
+    quiet.push_back(item);
+  }
+  for (const UiRect& before : rows.removed) {
+    if (internal::ToQRect(before).translated(-origin).intersects(source)) return {};
+  }
+  if (!UniformBackdrop()) return {};
+  // Qt moves the pixels of an opaque widget only: the rows' widget is opaque for the move, and
+  // what it paints later lies on what is under it again.
+  rows_widget_->setAttribute(Qt::WA_OpaquePaintEvent, true);
+  rows_widget_->scroll(0, *dy, area);
+  rows_widget_->setAttribute(Qt::WA_OpaquePaintEvent, false);
+  return quiet;
+}
+
+void ScrollableBox::QuietRepaints(const std::vector<Control*>& rows, bool quiet) {
+  if (rows.empty()) return;
+  if (!quiet_painter_) quiet_painter_ = std::make_unique<QWidget>();
+  for (Control* row : rows) {
+    if (quiet) SwapPainter(row, rows_widget_, quiet_painter_.get());
+    else SwapPainter(row, quiet_painter_.get(), rows_widget_);
   }
 }
 

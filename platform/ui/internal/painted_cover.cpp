@@ -7,16 +7,14 @@
 
 namespace ui::internal {
 
-namespace {
-
-// Whether `rect`, with round corners of `round` (their full widths), covers all of `dirty`:
-// away from the corners, in the band between them either way.
 bool Covers(const QRect& rect, const UiSize& round, const QRect& dirty) {
   if (!rect.contains(dirty)) return false;
   if (round.cx <= 0 && round.cy <= 0) return true;
   const int across = (round.cx + 1) / 2, down = (round.cy + 1) / 2;
   return rect.adjusted(0, down, 0, -down).contains(dirty) || rect.adjusted(across, 0, -across, 0).contains(dirty);
 }
+
+namespace {
 
 void FindCover(const Box& box, const QRect& dirty, const Control** cover) {
   for (const Control* item : box.GetItems()) {

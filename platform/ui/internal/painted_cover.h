@@ -3,12 +3,18 @@
 
 #include <QRect>
 
+#include "platform/ui/core/types.h"
+
 namespace ui {
 class Box;
 class Control;
 }  // namespace ui
 
 namespace ui::internal {
+
+// Whether `rect`, with round corners of `round` (their full widths), covers all of `dirty`:
+// away from the corners, in the band between them either way.
+bool Covers(const QRect& rect, const UiSize& round, const QRect& dirty);
 
 // Whether the control's own look begins with an opaque fill of its whole shape (its background
 // colour, at full opacity).

@@ -1,0 +1,199 @@
+// A list of lazy rows whose backdrop is one opaque colour (its own, or an ancestor's with nothing
+// painted between) moves its painted pixels when its rows move: a row of any height added at
+// the end and scrolled to paints only its band. On any other backdrop it paints its view
+// again. Either way the window then shows what painting it all again shows.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/controls/label.h"
+#include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/testing/ui_test_input.h"
+#include "tests/ui/platform/ui/painted_area.h"
+#include "tests/ui/platform/ui/ui_test_support.h"
+
+namespace {
+
+constexpr int kChildMargin = 2;  // lazy_list_backdrop.xml
+constexpr int kBarRoom = 16;     // the scroll bar's width and then some
+
+// Where the list's rows lie, and what is under them.
+enum class Backdrop {
+  kWindowColour,          // the root's opaque colour, the boxes between painting nothing
+  kPanelColour,           // an opaque colour of the box holding the list
+  kOwnColourOverPicture,  // the list's own opaque colour over a picture
+  kPicture,               // a picture under the list: no one colour
+  kTranslucentColour,     // a translucent colour over a picture
+};
+
+struct BackdropCase {
+  Backdrop backdrop;
+  bool moves;  // paints only the band
+};
+
+class LazyPixelScrollTest : public ::testing::TestWithParam<BackdropCase> {
+ protected:
+  void SetUp() override {
+    window_ = ui_test::OpenBasicWindow(L"lazy_list_backdrop.xml", &record_);
+    ASSERT_NE(window_, nullptr);
+    list_ = dynamic_cast<ui::ListBox*>(window_->FindControl(L"rows"));
+    ASSERT_NE(list_, nullptr);
+    ui::Control* panel = window_->FindControl(L"panel");
+    ui::Control* root = window_->FindControl(L"root");
+    ASSERT_TRUE(dir_.isValid());
+    const std::wstring picture = GradientPicture();
+    switch (GetParam().backdrop) {
+      case Backdrop::kWindowColour: break;
+      case Backdrop::kPanelColour: panel->SetBkColor(L"#FFE0F0E0"); break;
+      case Backdrop::kOwnColourOverPicture:
+        panel->SetBkImage(picture);
+        list_->SetBkColor(L"#FFF0E8F8");
+        break;
+      case Backdrop::kPicture: panel->SetBkImage(picture); break;
+      case Backdrop::kTranslucentColour:
+        root->SetBkImage(picture);
+        panel->SetBkColor(L"#EBFFFFFF");
+        break;
+    }
+    for (int i = 0; i < 30; ++i) AddRow(18 + (i * 7) % 30, i);
+    list_->EndDown(true, false);
+    top_ = ui::internal::WindowClientWidget(window_)->window();
+    Settle();
+  }
+  void TearDown() override {
+    if (window_) window_->DestroyWindow();
+  }
+  // A picture darker towards its foot, stretched over its box: no two rows of it alike.
+  std::wstring GradientPicture() {
+    QImage image(8, 240, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, 240);
+    gradient.setColorAt(0, QColor(250, 240, 200));
+    gradient.setColorAt(1, QColor(40, 20, 90));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    const QString path = QDir(dir_.path()).filePath("gradient.png");
+    image.save(path);
+    return path.toStdWString();
+  }
+  // A row `height` high of its own colour, with a label on it.
+  ui::Control* AddRow(int height, int n) {
+    auto* row = new ui::Box();
+    row->SetFixedHeight(height, false, false);
+    row->SetBkColor(n % 2 ? L"#FFD0E0F0" : L"#FFF8E0D0");
+    auto* label = new ui::Label();
+    label->SetText(L"row " + std::to_wstring(n));
+    row->Add(label);
+    list_->Add(row);
+    return row;
+  }
+  // Runs the loop until what is asked to be painted is painted.
+  void Settle() {
+    ui_test::PaintedArea painted(window_);
+    ui::testing::WaitFor([&] { return !painted.region().isEmpty(); }, std::chrono::milliseconds(200));
+    QCoreApplication::processEvents();
+  }
+  // The rows' area, left of the bar, in the window's client coordinates.
+  QRect RowsArea() const {
+    const ui::UiRect pos = list_->GetPos();
+    return QRect(pos.left, pos.top, pos.GetWidth() - kBarRoom, pos.GetHeight());
+  }
+  // What the window shows, as Qt keeps it (moved pixels and all), and what it shows painted all
+  // over again afresh.
+  QImage Shown() const { return top_->screen()->grabWindow(top_->winId()).toImage().convertToFormat(QImage::Format_RGB32); }
+  QImage Repainted() const { return top_->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  // Waits until the list's area is painted after a change; what was painted in the rows' area.
+  QRegion PaintedRows(ui_test::PaintedArea& painted) {
+    EXPECT_TRUE(ui::testing::WaitFor([&] { return painted.Touches(list_->GetPos()); }));
+    QCoreApplication::processEvents();
+    return painted.region() & RowsArea();
+  }
+  // What the window shows now against a full repaint.
+  void ExpectShownAsRepainted() {
+    const QImage shown = Shown();
+    const QImage full = Repainted();
+    ASSERT_FALSE(full.isNull());
+    EXPECT_EQ(shown, full);
+  }
+
+  QTemporaryDir dir_;
+  ui_test::TestWindow::Record record_;
+  ui_test::TestWindow* window_ = nullptr;
+  ui::ListBox* list_ = nullptr;
+  QWidget* top_ = nullptr;
+};
+
+// The band a list at its end uncovers for a new last row `height` high (and the gap above it).
+QRect EndBand(const QRect& rows, int height) {
+  const int band = height + kChildMargin;
+  return QRect(rows.left(), rows.bottom() - band + 1, rows.width(), band);
+}
+
+TEST_P(LazyPixelScrollTest, ARowOfAnyHeightAddedAtTheEndPaintsItsBandWhereTheBackdropIsOneColour) {
+  // Followed as the program follows a list's end: scrolled after a pass, or by the pass itself
+  // while the oldest row leaves the list.
+  for (bool by_the_pass : {false, true}) {
+    for (int height : {19, 4, 57, 33}) {
+      SCOPED_TRACE(testing::Message() << "height " << height << (by_the_pass ? ", by the pass" : ", scrolled"));
+      ASSERT_TRUE(list_->IsAtEnd());
+      ui_test::PaintedArea painted(window_);
+      AddRow(height, height);
+      if (by_the_pass) {
+        list_->RemoveAt(0);
+        list_->EndDownAtNextArrange();
+        window_->ArrangeNow();
+      } else {
+        list_->EndDown(true, false);
+      }
+      const QRegion in_rows = PaintedRows(painted);
+      const QRect band = EndBand(RowsArea(), height);
+      EXPECT_TRUE((QRegion(band) - in_rows).isEmpty()) << "the band painted";
+      if (GetParam().moves) {
+        EXPECT_TRUE((in_rows - band).isEmpty()) << "painted beyond the band: " << (in_rows - band).boundingRect().height();
+      } else {
+        // The rows that moved painted again where they are now.
+        EXPECT_FALSE((in_rows - band).isEmpty()) << "only the band painted";
+      }
+      ExpectShownAsRepainted();
+    }
+  }
+}
+
+TEST_P(LazyPixelScrollTest, ScrollingShowsWhatPaintingItAllShows) {
+  const int end = list_->GetScrollPos().cy;
+  for (int to : {end - 5, end - 12, end - 31, end - 260, end - 257, end}) {
+    SCOPED_TRACE(to);
+    list_->SetScrollPosY(to);
+    Settle();
+    ExpectShownAsRepainted();
+  }
+}
+
+TEST_P(LazyPixelScrollTest, ARowRepaintedButNotYetPaintedWhenItMovesShowsItsNewLook) {
+  // The last row but one changes colour; before that is painted the list scrolls up.
+  ui::Control* row = list_->GetItemAt(list_->GetCount() - 2);
+  row->SetBkColor(L"#FF30A040");
+  list_->SetScrollPosY(list_->GetScrollPos().cy - 9);
+  Settle();
+  ExpectShownAsRepainted();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backdrops, LazyPixelScrollTest,
+                         ::testing::Values(BackdropCase{Backdrop::kWindowColour, true},
+                                           BackdropCase{Backdrop::kPanelColour, true},
+                                           BackdropCase{Backdrop::kOwnColourOverPicture, true},
+                                           BackdropCase{Backdrop::kPicture, false},
+                                           BackdropCase{Backdrop::kTranslucentColour, false}));
+
+}  // namespace
