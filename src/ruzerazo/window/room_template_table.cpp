@@ -10,6 +10,9 @@ namespace kind = seat_kind;
 constexpr wchar_t kPlayBackground[] = L"bg_play.jpg";
 constexpr wchar_t kBlindDateBackground[] = L"bg_xiangqin.jpg";
 constexpr wchar_t kRadioBackground[] = L"bg_radio.jpg";
+constexpr wchar_t kPlayListColour[] = L"room_list_bk";
+constexpr wchar_t kBlindDateListColour[] = L"room_list_bk_blind_date";
+constexpr wchar_t kRadioListColour[] = L"room_list_bk_radio";
 
 }  // namespace
 
@@ -18,23 +21,27 @@ std::optional<TemplateSeatLayout> RoomTemplateTable::SeatLayout(int room_templat
   switch (room_template) {
     case room_template::kDispatchOrder:
       layout.background = kPlayBackground;
+      layout.message_list_colour = kPlayListColour;
       layout.kinds = {kind::kBoss,       kind::kOrderGuest, kind::kOrderGuest, kind::kOrderGuest,
                       kind::kOrderGuest, kind::kOrderGuest, kind::kOrderGuest, kind::kOrderGuest};
       layout.money_shown = false;
       return layout;
     case room_template::kBlindDate:
       layout.background = kBlindDateBackground;
+      layout.message_list_colour = kBlindDateListColour;
       layout.kinds = {kind::kMale, kind::kMale, kind::kFemale, kind::kFemale,
                       kind::kMale, kind::kMale, kind::kFemale, kind::kFemale};
       return layout;
     case room_template::kPlain:
       layout.background = kPlayBackground;
+      layout.message_list_colour = kPlayListColour;
       layout.kinds = {kind::kPlain, kind::kPlain, kind::kPlain, kind::kPlain,
                       kind::kPlain, kind::kPlain, kind::kPlain, kind::kBoss};
       return layout;
     case room_template::kRadio:
       // Only the four guard seats change; the second row is hidden.
       layout.background = kRadioBackground;
+      layout.message_list_colour = kRadioListColour;
       layout.kinds = {kind::kGoldGuard, kind::kSilverGuard, kind::kBronzeGuard, kind::kBronzeGuard,
                       std::nullopt,     std::nullopt,       std::nullopt,       std::nullopt};
       layout.guard_controls_shown = true;

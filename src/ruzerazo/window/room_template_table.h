@@ -16,6 +16,9 @@ constexpr int kTemplateTabCount = 3;
 // The seat layout of a template. An empty kind leaves that seat as it is.
 struct TemplateSeatLayout {
   const wchar_t* background = L"";
+  // The message lists' opaque colour (a skin colour name): what the panel shows over the
+  // background, so that a list moves its painted rows when they scroll.
+  const wchar_t* message_list_colour = L"";
   std::array<std::optional<int>, kTemplateSeatCount> kinds{};
   bool money_shown = true;         // the popularity label
   bool guard_controls_shown = false;  // "seat_name" and "btn_guard_rank"

@@ -30,6 +30,9 @@ void RuzeRazoForm::ApplySeatLayout() {
   if (!layout) return;
   ApplyTemplateControls(*layout);
   if (box_container_) box_container_->SetBkImage(layout->background);
+  for (MsgList list : {MsgList::kAll, MsgList::kReward, MsgList::kJinchu, MsgList::kChat}) {
+    if (ui::ListBox* box = MessageList(list)) box->SetBkColor(layout->message_list_colour);
+  }
   seats_.ApplyTemplate(room_template_);
   SeatsChanged();
 }

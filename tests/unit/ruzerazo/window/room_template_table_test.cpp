@@ -17,19 +17,21 @@ TEST(RoomTemplateTable, SeatLayoutOfEachTemplate) {
   struct Case {
     int room_template;
     std::wstring background;
+    std::wstring message_list_colour;  // what the panel shows over that background
     std::array<int, 8> kinds;  // -9: unchanged
     bool money, guard_controls, second_row;
   } cases[] = {
-      {1, L"bg_play.jpg", {4, 5, 5, 5, 5, 5, 5, 5}, false, false, true},
-      {2, L"bg_xiangqin.jpg", {6, 6, 7, 7, 6, 6, 7, 7}, true, false, true},
-      {3, L"bg_play.jpg", {0, 0, 0, 0, 0, 0, 0, 4}, true, false, true},
-      {4, L"bg_radio.jpg", {1, 2, 3, 3, -9, -9, -9, -9}, true, true, false},
+      {1, L"bg_play.jpg", L"room_list_bk", {4, 5, 5, 5, 5, 5, 5, 5}, false, false, true},
+      {2, L"bg_xiangqin.jpg", L"room_list_bk_blind_date", {6, 6, 7, 7, 6, 6, 7, 7}, true, false, true},
+      {3, L"bg_play.jpg", L"room_list_bk", {0, 0, 0, 0, 0, 0, 0, 4}, true, false, true},
+      {4, L"bg_radio.jpg", L"room_list_bk_radio", {1, 2, 3, 3, -9, -9, -9, -9}, true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room_template);
     const auto layout = RoomTemplateTable::SeatLayout(c.room_template);
     ASSERT_TRUE(layout.has_value());
     EXPECT_EQ(layout->background, c.background);
+    EXPECT_EQ(layout->message_list_colour, c.message_list_colour);
     for (int seat = 0; seat < 8; ++seat) {
       if (c.kinds[seat] == -9) {
         EXPECT_FALSE(layout->kinds[seat].has_value()) << seat;
