@@ -1,5 +1,5 @@
 // The blind-date room's own widgets offscreen: the heart's box (its picture loaded, one tick
-// task however many hearts come, a run that ends at size 0) and the match window (both names,
+// task however many hearts come, a run that ends at size 0, shown only while it runs) and the match window (both names,
 // Escape taken and ignored, gone by itself after 4 s, downloads only under its own ids).
 #include <gtest/gtest.h>
 
@@ -23,7 +23,9 @@ using Clock = std::chrono::steady_clock;
 
 TEST(HeartbeatAniBoxTest, ARunTicksOnOneTaskAndANewHeartStartsItOver) {
   auto box = std::make_unique<HeartbeatAniBox>();
+  box->SetVisible(false);  // as the room's skin has it
   box->StartAnimation({0, 0, 60, 60}, {240, 0, 300, 60});
+  EXPECT_TRUE(box->IsOwnVisible()) << "shown while the heart flies";
   ASSERT_TRUE(RunUntil([&] { return box->run().moves() >= 5; }, 5s));
   box->StartAnimation({0, 100, 60, 160}, {0, 340, 60, 400});
   EXPECT_EQ(box->run().moves(), 0);
@@ -36,6 +38,7 @@ TEST(HeartbeatAniBoxTest, ARunTicksOnOneTaskAndANewHeartStartsItOver) {
   EXPECT_EQ(box->run().y(), 340);
   EXPECT_EQ(box->run().scale(), 0.0f);
   EXPECT_TRUE(RunUntil([&] { return !box->ticking(); }, 1s)) << "the task stops with the run";
+  EXPECT_FALSE(box->IsOwnVisible()) << "left over the window once the heart has flown";
 }
 
 class BlindDateSuccFormTest : public ::testing::Test {

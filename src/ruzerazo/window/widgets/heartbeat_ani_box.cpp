@@ -24,12 +24,16 @@ void HeartbeatAniBox::StartAnimation(const blind_date::Rect& start, const blind_
   run_.Start(start, target);
   PostRepeatedTask(kThreadUI, tick_flag_.ToWeakCallback([this] { OnAnimationTick(); }),
                    HeartRun::kTickUs, -1);
+  SetVisible(true);
   Invalidate();
 }
 
 void HeartbeatAniBox::OnAnimationTick() {
-  if (!run_.Tick()) tick_flag_.Cancel();
+  const bool flying = run_.Tick();
   Invalidate();
+  if (flying) return;
+  tick_flag_.Cancel();
+  SetVisible(false);
 }
 
 void HeartbeatAniBox::Paint(ui::IRenderContext* ctx) {

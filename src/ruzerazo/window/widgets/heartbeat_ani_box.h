@@ -1,7 +1,9 @@
 // HeartbeatAniBox: the blind-date room's transparent overlay that flies a heart from the
 // selecting seat to the chosen one when a pick is published. It draws the heart only (no
-// background, no children) and lets every mouse event through like a plain control. A new heart
-// restarts the run; one tick task at most. UI thread only.
+// background, no children) and lets every mouse event through like a plain control. It shows
+// only while a heart flies: shown, its widget lies over the whole window, and the lists under it
+// could not move their painted rows when they scroll. A new heart restarts the run; one tick
+// task at most. UI thread only.
 #pragma once
 
 #include "platform/base/callback.h"
