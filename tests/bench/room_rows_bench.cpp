@@ -1,5 +1,5 @@
 // The room window's message drain and its lists, in the real window on the offscreen (or any)
-// Qt platform, one process:
+// Qt platform, one process, the window as a loaded room shows it (without the loading cover):
 //   - drain: 2,000 mixed queued items (texts of 1-300 characters, members entering and
 //     leaving, gifts, tips, seat notices) drained with msg_list_all trimmed at 50: the longest
 //     gap of a 1 ms probe task on the UI thread (also counted in the thread's CPU time, which
@@ -637,6 +637,9 @@ int main(int argc, char** argv) {
     }
 
     QuietRoom();
+    // The rows of a room that has loaded: the room here never does, and the cover of a room still
+    // loading lies over every list.
+    if (ui::Control* cover = form->FindControl(L"box_loading")) cover->SetVisible(false);
     if (row_only) {
       ClearLists(form);
       if (!ShowChatList(form)) return 1;
