@@ -35,6 +35,15 @@ void SwapPainter(Control* control, QWidget* from, QWidget* to) {
   }
 }
 
+// Whether the control paints a picture or a look of its state over its background colour.
+bool HasLooksOverItsColour(const Control& control) {
+  if (!control.GetBkImage().empty()) return true;
+  for (ControlStateType state : {kControlStateNormal, kControlStateHot, kControlStatePushed, kControlStateDisabled}) {
+    if (!control.GetStateColor(state).empty() || !control.GetStateImage(state).empty()) return true;
+  }
+  return false;
+}
+
 // Whether the control paints nothing of its own but, maybe, one plain fill of its background
 // colour: a box of the toolkit's own (a program's box may paint anything) with no picture,
 // state look, text or border.
@@ -44,11 +53,7 @@ bool PaintsAtMostItsColour(const Control& control) {
       type != typeid(ScrollableBox) && type != typeid(ListBox)) {
     return false;
   }
-  if (!control.GetBkImage().empty() || !control.GetBorderColor().empty()) return false;
-  for (ControlStateType state : {kControlStateNormal, kControlStateHot, kControlStatePushed, kControlStateDisabled}) {
-    if (!control.GetStateColor(state).empty() || !control.GetStateImage(state).empty()) return false;
-  }
-  return true;
+  return !HasLooksOverItsColour(control) && control.GetBorderColor().empty();
 }
 
 // The opaque colour the control fills all of `area` with (window-client coordinates), away from
@@ -106,7 +111,7 @@ QWidget* ScrollableBox::MakeRowsWidget() { return new internal::ScrollRowsWidget
 
 std::optional<uint32_t> ScrollableBox::OpaqueFill() const {
   // The box's own look is one opaque colour on its whole rectangle, nothing over it.
-  if (!GetBkImage().empty() || GetBorderSize() > 0 || !GetBorderSizes().IsEmpty()) return std::nullopt;
+  if (HasLooksOverItsColour(*this) || GetBorderSize() > 0 || !GetBorderSizes().IsEmpty()) return std::nullopt;
   const UiSize round = GetBorderRound();
   if (round.cx > 0 || round.cy > 0 || GetAlpha() < 255 || GetBkColor().empty()) return std::nullopt;
   const uint32_t color = GlobalManager::GetTextColor(GetBkColor());
@@ -217,11 +222,12 @@ std::vector<Control*> ScrollableBox::MoveLazyRowPixels(const std::vector<std::pa
     if (internal::ToQRect(before).translated(-origin).intersects(source)) return {};
   }
   if (!UniformBackdrop()) return {};
-  // Qt moves the pixels of an opaque widget only: the rows' widget is opaque for the move, and
-  // what it paints later lies on what is under it again.
+  // Qt moves the pixels of an opaque widget only: the rows' widget is opaque for the move, then as
+  // it was (what it paints later lies on what is under it again).
+  const bool opaque = rows_widget_->testAttribute(Qt::WA_OpaquePaintEvent);
   rows_widget_->setAttribute(Qt::WA_OpaquePaintEvent, true);
   rows_widget_->scroll(0, *dy, area);
-  rows_widget_->setAttribute(Qt::WA_OpaquePaintEvent, false);
+  rows_widget_->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
   return quiet;
 }
 

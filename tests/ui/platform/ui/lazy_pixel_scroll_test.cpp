@@ -189,6 +189,19 @@ TEST_P(LazyPixelScrollTest, ARowRepaintedButNotYetPaintedWhenItMovesShowsItsNewL
   ExpectShownAsRepainted();
 }
 
+TEST_P(LazyPixelScrollTest, TheListsOwnColourChangedShows) {
+  // Opaque, translucent over what is under it, none, opaque again; a scroll after each. A list
+  // no longer of one colour shows what lies under it from the repaint it asks for on.
+  for (const wchar_t* colour : {L"#FF203040", L"#80FFFFFF", L"", L"#FFF0E8F8"}) {
+    SCOPED_TRACE(testing::Message() << colour);
+    list_->SetBkColor(colour);
+    EXPECT_TRUE(ui::testing::WaitFor([&] { return Shown() == Repainted(); }));
+    list_->SetScrollPosY(list_->GetScrollPos().cy - 7);
+    Settle();
+    ExpectShownAsRepainted();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backdrops, LazyPixelScrollTest,
                          ::testing::Values(BackdropCase{Backdrop::kWindowColour, true},
                                            BackdropCase{Backdrop::kPanelColour, true},
