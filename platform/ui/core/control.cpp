@@ -210,6 +210,12 @@ void Control::PaintIn(QWidget* painter) {
     d_->painted = UiRect{};
     d_->painter = painter;
   }
+  if (!window_) {
+    // Outside every window no tool can reach it: a skin's controls, built before they join a
+    // window, get their stand-ins once, when they join it. One it had leaves with it.
+    if (d_->shadow && d_->shadow->parent()) d_->shadow->setParent(nullptr);
+    return;
+  }
   // Under what stands for its parent: among the widgets its own widget would be among when the
   // parent has a widget, else below the parent's stand-in.
   QObject* holder = painter;
