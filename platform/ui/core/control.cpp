@@ -135,7 +135,7 @@ QObject* Control::StandIn() {
 
 void Control::PublishParent() {
   Control* parent = parent_;
-  QObject* holder = parent && !parent->priv()->host ? parent->StandIn() : nullptr;
+  QObject* holder = parent && !parent->priv()->host && internal::ToolsLook() ? parent->StandIn() : nullptr;
   if (!holder && !d_->parent_published) return;
   QObject::disconnect(d_->parent_watch);
   internal::ControlHost* host = d_->host.data();
@@ -216,6 +216,7 @@ void Control::PaintIn(QWidget* painter) {
     if (d_->shadow && d_->shadow->parent()) d_->shadow->setParent(nullptr);
     return;
   }
+  if (!internal::ToolsLook()) return;
   // Under what stands for its parent: among the widgets its own widget would be among when the
   // parent has a widget, else below the parent's stand-in.
   QObject* holder = painter;
@@ -227,6 +228,19 @@ void Control::PaintIn(QWidget* painter) {
   if (shadow->parent() != holder) shadow->setParent(holder);
   NameWidget();
   PublishImage();
+}
+
+void Control::DescribeForTools() {
+  if (!window_) return;
+  if (d_->host) {
+    NameWidget();
+    PublishParent();
+  } else {
+    PaintIn(HomeWidget());
+  }
+  if (auto* box = dynamic_cast<Box*>(this)) {
+    for (Control* item : box->GetItems()) item->DescribeForTools();
+  }
 }
 
 Control::~Control() {

@@ -252,6 +252,10 @@ class Control : public virtual nbase::SupportWeakCallback {
   // The folder of the skin file the control came from (for relative image paths).
   const std::wstring& GetSkinFolder() const { return skin_folder_; }
   void SetSkinFolder(const std::wstring& folder);
+  // Gives this control and its descendants in a window what tools see them as, once tools
+  // look (internal/control_accessible.h): the stand-ins of those without a widget, in order,
+  // and the widgets' names of their parents' stand-ins.
+  void DescribeForTools();
 
  protected:
   // Called when the control's rectangle changed (after the widget moved).

@@ -13,6 +13,7 @@
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/core/qt_message_pump.h"
 #include "platform/ui/core/string_table.h"
+#include "platform/ui/internal/control_accessible.h"
 #include "platform/ui/internal/image_cache.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/skin/attributes.h"
@@ -78,6 +79,7 @@ void ApplicationStartMessageHandler(QtMsgType type, const QMessageLogContext& co
 }  // namespace
 
 void EnsureApplication() {
+  WatchForTools();
   if (QCoreApplication::instance()) return;
   static int argc = 1;
   static char arg0[] = "talvo";

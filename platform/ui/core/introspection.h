@@ -4,7 +4,9 @@
 //   handle in the property kWindowHandleProperty;
 // - a control that owns no widget (painted by its nearest ancestor's widget) is a plain QObject
 //   under its parent's widget or stand-in, carrying what a control's widget carries below and
-//   answering the same accessibility queries, its rectangle on the screen included;
+//   answering the same accessibility queries, its rectangle on the screen included; these
+//   stand-ins are made once Qt's accessibility is on (QAccessible::setActive(true)), for every
+//   open window then and for each control joining one after;
 // - each control's widget carries the control's skin name as its object name and its skin tag
 //   ("Button", "RichEdit"...) in the property kControlTypeProperty, and the full path of the
 //   picture it shows (its background image, else its normal state image; empty for none) in

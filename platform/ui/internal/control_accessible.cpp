@@ -1,11 +1,13 @@
 #include "platform/ui/internal/control_accessible.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <optional>
 
 #include "platform/ui/controls/combo.h"
+#include "platform/ui/core/box.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/menu.h"
@@ -15,6 +17,8 @@
 #include "platform/ui/controls/tab_box.h"
 #include "platform/ui/controls/tree_view.h"
 #include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/internal/window_widget.h"
+#include "platform/ui/window/window.h"
 
 namespace ui::internal {
 
@@ -173,6 +177,25 @@ QAccessibleInterface* ControlAccessibleFactory(const QString& class_name, QObjec
   return nullptr;
 }
 
+bool& ToolsLooked() {
+  static bool looked = false;
+  return looked;
+}
+
+// Once accessibility turns on, the controls of every open window are described; a later
+// change of heart leaves them so (a tool may look again).
+class ToolsWatch : public QAccessible::ActivationObserver {
+ public:
+  void accessibilityActiveChanged(bool active) override {
+    if (!active || ToolsLooked()) return;
+    ToolsLooked() = true;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* widget = dynamic_cast<WindowWidget*>(top);
+      if (widget && widget->window() && widget->window()->GetRoot()) widget->window()->GetRoot()->DescribeForTools();
+    }
+  }
+};
+
 }  // namespace
 
 void InstallControlAccessibility() {
@@ -181,6 +204,22 @@ void InstallControlAccessibility() {
     return true;
   }();
   (void)installed;
+}
+
+void WatchForTools() {
+  static const bool watching = [] {
+    static ToolsWatch watch;
+    QAccessible::installActivationObserver(&watch);
+    return true;
+  }();
+  (void)watching;
+}
+
+bool ToolsLook() {
+  // A platform whose accessibility is on already (an assistive tool running as the program
+  // starts) never tells the observer.
+  if (!ToolsLooked() && QCoreApplication::instance() && QAccessible::isActive()) ToolsLooked() = true;
+  return ToolsLooked();
 }
 
 }  // namespace ui::internal

@@ -2,6 +2,8 @@
 // factory that knows one custom tag.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include "tests/ui/platform/ui/ui_test_support.h"
 
 namespace {
@@ -18,6 +20,9 @@ class ToolkitEnvironment : public ::testing::Environment {
       if (tag == L"MyCustom") return new CustomControl;
       return nullptr;
     });
+    // The tests look at the controls as tools do, through Qt's object model and accessibility,
+    // which the toolkit fills once accessibility is on.
+    QAccessible::setActive(true);
   }
   void TearDown() override { ui::GlobalManager::Shutdown(); }
 };
