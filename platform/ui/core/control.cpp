@@ -239,7 +239,16 @@ void Control::DescribeForTools() {
     PaintIn(HomeWidget());
   }
   if (auto* box = dynamic_cast<Box*>(this)) {
-    for (Control* item : box->GetItems()) item->DescribeForTools();
+    for (Control* item : box->GetItems()) {
+      item->DescribeForTools();
+      // Those described before (tools looked, then did not) come after their earlier siblings
+      // made now, in the children's order.
+      if (QObject* shadow = item->d_->shadow.data(); shadow && shadow->parent()) {
+        QObject* holder = shadow->parent();
+        shadow->setParent(nullptr);
+        shadow->setParent(holder);
+      }
+    }
   }
 }
 

@@ -177,18 +177,20 @@ QAccessibleInterface* ControlAccessibleFactory(const QString& class_name, QObjec
   return nullptr;
 }
 
-bool& ToolsLooked() {
-  static bool looked = false;
-  return looked;
+// Whether tools look; unknown until the platform can be asked.
+enum class Looking { kUnknown, kNo, kYes };
+Looking& ToolsLooking() {
+  static Looking looking = Looking::kUnknown;
+  return looking;
 }
 
-// Once accessibility turns on, the controls of every open window are described; a later
-// change of heart leaves them so (a tool may look again).
+// When accessibility turns on, the controls of every open window are described. When it turns
+// off, the controls joining a window after are not; those described stay so.
 class ToolsWatch : public QAccessible::ActivationObserver {
  public:
   void accessibilityActiveChanged(bool active) override {
-    if (!active || ToolsLooked()) return;
-    ToolsLooked() = true;
+    ToolsLooking() = active ? Looking::kYes : Looking::kNo;
+    if (!active) return;
     for (QWidget* top : QApplication::topLevelWidgets()) {
       auto* widget = dynamic_cast<WindowWidget*>(top);
       if (widget && widget->window() && widget->window()->GetRoot()) widget->window()->GetRoot()->DescribeForTools();
@@ -218,8 +220,10 @@ void WatchForTools() {
 bool ToolsLook() {
   // A platform whose accessibility is on already (an assistive tool running as the program
   // starts) never tells the observer.
-  if (!ToolsLooked() && QCoreApplication::instance() && QAccessible::isActive()) ToolsLooked() = true;
-  return ToolsLooked();
+  if (ToolsLooking() == Looking::kUnknown && QCoreApplication::instance()) {
+    ToolsLooking() = QAccessible::isActive() ? Looking::kYes : Looking::kNo;
+  }
+  return ToolsLooking() == Looking::kYes;
 }
 
 }  // namespace ui::internal

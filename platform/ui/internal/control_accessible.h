@@ -9,10 +9,10 @@ namespace ui::internal {
 // calls do nothing.
 void InstallControlAccessibility();
 
-// Whether tools look at the controls: Qt's accessibility is or was active (an assistive tool,
-// an inspector or a test driver turned it on). Until then the controls without a widget have
-// no stand-ins (a row of a long list is made without a dozen objects nobody reads); when it
-// turns on, every window's controls get theirs, and from then on each control as it joins one.
+// Whether tools look at the controls: Qt's accessibility is on (an assistive tool, an inspector
+// or a test driver turned it on). Until then the controls without a widget have no stand-ins (a
+// row of a long list is made without a dozen objects nobody reads); when it turns on, every
+// window's controls get theirs, and from then on each control as it joins one.
 bool ToolsLook();
 // Starts listening for accessibility turning on; once per process is enough.
 void WatchForTools();

@@ -257,6 +257,54 @@ TEST_F(WidgetlessBoxesTest, WhatIsAddedLaterKeepsTheChildrensOrder) {
   EXPECT_EQ(names, (std::vector<QString>{"lead", "card", "holder", "tail"}));
 }
 
+// Nobody looking (accessibility off), painted controls get no stand-ins; when a tool turns it
+// on, every open window's controls are found nested and ordered as the controls are, the edit's
+// widget names its holder, and a control added then is found at once.
+TEST_F(WidgetlessBoxesTest, StandInsAreMadeWhenToolsLook) {
+  struct LookAgain {
+    ~LookAgain() { QAccessible::setActive(true); }
+  } look_again;
+  QAccessible::setActive(false);
+  ui_test::TestWindow::Record record;
+  ui_test::TestWindow* unseen = ui_test::OpenBasicWindow(L"widgetless_boxes.xml", &record);
+  ASSERT_NE(unseen, nullptr);
+  ui::testing::ProcessEvents();
+  QWidget* top = ui::internal::WindowClientWidget(unseen);
+  for (const char* name : {"row", "card", "front", "holder", "status"}) {
+    EXPECT_EQ(top->findChild<QObject*>(QString::fromUtf8(name)), nullptr) << name;
+  }
+  QWidget* input = unseen->FindControl(L"input")->priv()->host.data();
+  ASSERT_NE(input, nullptr);
+  EXPECT_FALSE(input->property(ui::introspection::kControlParentProperty).isValid());
+
+  QAccessible::setActive(true);
+  QObject* front = top->findChild<QObject*>(QStringLiteral("front"));
+  ASSERT_NE(front, nullptr);
+  std::vector<QString> holders;
+  for (QObject* o = front->parent(); o && o != top; o = o->parent()) holders.push_back(o->objectName());
+  EXPECT_EQ(holders, (std::vector<QString>{"card", "row", "root"}));
+  QObject* row = top->findChild<QObject*>(QStringLiteral("row"));
+  ASSERT_NE(row, nullptr);
+  std::vector<QString> names;
+  for (QObject* child : row->children()) names.push_back(child->objectName());
+  EXPECT_EQ(names, (std::vector<QString>{"card", "holder", "tail"}));
+  auto* named = input->property(ui::introspection::kControlParentProperty).value<QObject*>();
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(named->objectName(), QStringLiteral("holder"));
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(top->findChild<QObject*>(QStringLiteral("status")));
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("状态"));
+
+  auto* lead = new ui::Label;
+  lead->SetName(L"lead");
+  ASSERT_TRUE(dynamic_cast<ui::Box*>(unseen->FindControl(L"row"))->AddAt(lead, 0));
+  names.clear();
+  for (QObject* child : row->children()) names.push_back(child->objectName());
+  EXPECT_EQ(names, (std::vector<QString>{"lead", "card", "holder", "tail"}));
+  unseen->DestroyWindow();
+  ui::testing::ProcessEvents();
+}
+
 // A box fading in does so in a widget of its own: what it holds moves into it and stays found
 // below it.
 TEST_F(WidgetlessBoxesTest, ABoxFadesInInAWidgetOfItsOwn) {
