@@ -7,6 +7,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/base/string_util.h"
 #include "platform/ui/controls/combo.h"
@@ -42,6 +46,38 @@ std::wstring FolderOf(const std::wstring& path) {
 std::map<std::wstring, std::unique_ptr<TiXmlDocument>>& DocumentCache() {
   static std::map<std::wstring, std::unique_ptr<TiXmlDocument>> cache;
   return cache;
+}
+
+// An element of a cached skin file as the controls take it: its tag, class and other
+// attributes in wide text, in the file's order. An item skin is built for every row; its
+// elements are read once.
+struct ReadElement {
+  std::wstring tag;
+  std::wstring cls;
+  bool has_class = false;
+  std::vector<std::pair<std::wstring, std::wstring>> attributes;
+};
+
+// By element of the cached files: they live as long as the files do.
+std::unordered_map<const TiXmlElement*, ReadElement>& ReadElements() {
+  static std::unordered_map<const TiXmlElement*, ReadElement> elements;
+  return elements;
+}
+
+const ReadElement& Read(const TiXmlElement* element) {
+  auto [it, added] = ReadElements().try_emplace(element);
+  if (!added) return it->second;
+  ReadElement& read = it->second;
+  read.tag = Wide(element->Value());
+  if (const char* cls = element->Attribute("class")) {
+    read.has_class = true;
+    read.cls = Wide(cls);
+  }
+  for (const TiXmlAttribute* attr = element->FirstAttribute(); attr; attr = attr->Next()) {
+    if (std::string_view(attr->Name()) == "class") continue;
+    read.attributes.emplace_back(Wide(attr->Name()), Wide(attr->Value()));
+  }
+  return read;
 }
 
 using Factory = std::function<Control*()>;
@@ -101,7 +137,10 @@ std::string ParseError(const TiXmlDocument& doc) {
 
 }  // namespace
 
-void ClearSkinCache() { DocumentCache().clear(); }
+void ClearSkinCache() {
+  ReadElements().clear();
+  DocumentCache().clear();
+}
 
 std::wstring LastReadError() { return LastReadErrorText(); }
 void SetLastReadError(std::wstring error) { LastReadErrorText() = std::move(error); }
@@ -267,8 +306,7 @@ Control* SkinBuilder::CreateByTag(const std::wstring& tag) {
 }
 
 Control* SkinBuilder::BuildElement(const TiXmlElement* element) {
-  std::wstring tag = Wide(element->Value());
-  Control* control = CreateByTag(tag);
+  Control* control = CreateByTag(Read(element).tag);
   if (!control) return nullptr;  // an unknown tag is left out with its children
   control->SetSkinFolder(folder_);
   ApplyAttributes(control, element);
@@ -278,11 +316,9 @@ Control* SkinBuilder::BuildElement(const TiXmlElement* element) {
 
 void SkinBuilder::ApplyAttributes(Control* control, const TiXmlElement* element) {
   // The class first, so the element's own attributes override it.
-  if (const char* cls = element->Attribute("class")) control->SetClass(Wide(cls));
-  for (const TiXmlAttribute* attr = element->FirstAttribute(); attr; attr = attr->Next()) {
-    if (std::string(attr->Name()) == "class") continue;
-    control->SetAttribute(Wide(attr->Name()), Wide(attr->Value()));
-  }
+  const ReadElement& read = Read(element);
+  if (read.has_class) control->SetClass(read.cls);
+  for (const auto& [name, value] : read.attributes) control->SetAttribute(name, value);
 }
 
 void SkinBuilder::AddChildren(Box* parent, const TiXmlElement* element) {
