@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
@@ -73,6 +74,14 @@ QString WindowText(QWidget* window) {
 void Report(QWidget* window) {
   const char* path = std::getenv(kShownFileEnv);
   if (!path || !*path) return;
+  // Painted texts are found through what stands for their controls, which the toolkit makes
+  // once tools look: the probe looks as an assistive tool does, from the first window it reports
+  // (the program starts as it does without it).
+  static bool looking = false;
+  if (!looking) {
+    looking = true;
+    QAccessible::setActive(true);
+  }
   const std::string line = std::to_string(getpid()) + "\t" + Escaped(WindowClass(window)) + "\t" +
                            Escaped(window->windowTitle()) + "\t" + Escaped(WindowText(window)) +
                            "\n";

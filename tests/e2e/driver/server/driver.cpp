@@ -16,9 +16,9 @@ bool Driver::Start(const std::string& socket_path, std::string* error) {
   }
   // The driver looks at the program as assistive tools do: with Qt's accessibility on, the
   // toolkit describes its painted controls (their stand-ins) in Qt's object model. Turned on
-  // from the loop's first turn: while the application is still being made there is no platform
-  // to turn it on in; the commands the driver answers come after it.
-  QMetaObject::invokeMethod(app, [] { QAccessible::setActive(true); }, Qt::QueuedConnection);
+  // at once, so a window shown before the loop first turns (a box at start-up) is recorded with
+  // its texts.
+  QAccessible::setActive(true);
   recorder_ = new ShownRecorder(app);
   app->installEventFilter(recorder_);
   probe_ = new UiProbe(app);
