@@ -226,6 +226,10 @@ void RegisterObjectHandler(QTextDocument* doc) {
 }
 
 RichEditDocument::RichEditDocument() : doc(std::make_unique<QTextDocument>()) {
+  // No page until someone lays it out at a width (a painted text when measured, a native edit
+  // at its size): the layout made below would otherwise lay the empty document out at once, and
+  // again at each change before the width is known.
+  doc->setPageSize(QSizeF(0, 0));
   doc->setDocumentMargin(1);
   RegisterObjectHandler(doc.get());
 }
