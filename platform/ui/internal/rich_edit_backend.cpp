@@ -29,8 +29,9 @@
 
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/controls/rich_edit_callback.h"
-#include "platform/ui/internal/rich_edit_objects.h"
+#include "platform/ui/internal/plain_script.h"
 #include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/internal/rich_edit_objects.h"
 #include "platform/ui/internal/window_widget.h"
 
 namespace ui::internal {
@@ -512,7 +513,14 @@ PaintedTextBackend::PaintedTextBackend(RichEdit* owner, QTextDocument* doc) : Do
   doc->setDocumentMargin(1);
   // What a native edit says of its text: changes as the user's (the owner tells a real change),
   // and a new look.
-  changed_ = QObject::connect(doc, &QTextDocument::contentsChanged, doc, [owner] {
+  font_ = doc->defaultFont();
+  changed_ = QObject::connect(doc, &QTextDocument::contentsChanged, doc, [this, owner] {
+    // Text that came otherwise than as a whole (objects, links, a cursor's insertion) may need
+    // shaping: the text is shaped again once it does.
+    if (unshaped_ && !setting_text_ && !IsPlainScript(doc_->toPlainText())) {
+      unshaped_ = false;
+      ApplyFont();
+    }
     owner->OnNativeTextChanged();
     owner->Invalidate();
   });
@@ -521,11 +529,25 @@ PaintedTextBackend::PaintedTextBackend(RichEdit* owner, QTextDocument* doc) : Do
 PaintedTextBackend::~PaintedTextBackend() { QObject::disconnect(changed_); }
 
 void PaintedTextBackend::setText(const QString& text) {
+  // Chosen before the text is in: a document laid out already lays a new text out at once.
+  unshaped_ = IsPlainScript(text);
+  ApplyFont();
+  setting_text_ = true;
   doc_->setPlainText(text);
+  setting_text_ = false;
   cursor_ = QTextCursor(doc_);
 }
 
 void PaintedTextBackend::setFont(const QFont& font) {
+  font_ = font;
+  ApplyFont();
+}
+
+void PaintedTextBackend::ApplyFont() {
+  // Shaping is most of laying a row's text out, and text of these characters looks the same
+  // without it.
+  QFont font = font_;
+  if (unshaped_) font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
   // Setting it lays the whole document out again, even the same font.
   if (doc_->defaultFont() != font) doc_->setDefaultFont(font);
 }

@@ -228,9 +228,15 @@ class PaintedTextBackend : public DocumentBackend {
   // text again: a list paints its rows far more often than their text changes. Kept, they go
   // with the layout when the text, its formats or the width change.
   void KeepShapedGlyphs();
+  // The owner's font, told to skip OpenType shaping while every character of the text is one
+  // that looks the same without it (see internal/plain_script.h).
+  void ApplyFont();
 
   QTextCursor cursor_;
   int laid_width_ = -1;
+  QFont font_;
+  bool unshaped_ = false;
+  bool setting_text_ = false;
   QMetaObject::Connection changed_;
 };
 

@@ -185,6 +185,32 @@ TEST_F(PaintedTextTest, AReadOnlyTextIsPaintedWithoutANativeEditAndReadsBack) {
   EXPECT_EQ(text_->priv()->host, nullptr);
 }
 
+// A text of characters that look the same unshaped is laid out without OpenType shaping (most
+// of what laying a row's text out costs); one that needs shaping (combining marks, joined or
+// variant emoji, joining scripts, objects) keeps it, also when such characters come later.
+TEST_F(PaintedTextTest, OnlyTextThatNeedsShapingIsShaped) {
+  auto shaped = [this] { return !(Document()->defaultFont().styleStrategy() & QFont::PreferNoShaping); };
+  EXPECT_TRUE(shaped()) << "an object was inserted after the text";
+  struct Case {
+    const char16_t* text;
+    bool shaped;
+  };
+  for (const Case& c : {Case{u"你好，房间 hello 123!", false}, Case{u"café – «ok» …", false},
+                        Case{u"カタカナ ひらがな 한국어", false}, Case{u"e\u0301", true},
+                        Case{u"\U0001F468\u200D\U0001F469", true}, Case{u"か\u3099", true},
+                        Case{u"مرحبا", true}, Case{u"\u2764\uFE0F", true}}) {
+    const QString text = QString::fromUtf16(c.text);
+    text_->SetText(text.toStdWString());
+    EXPECT_EQ(shaped(), c.shaped) << text.toStdString();
+    EXPECT_EQ(Document()->toPlainText(), text);
+  }
+  // An object put into a plain text shapes it again.
+  text_->SetText(L"plain 文字");
+  ASSERT_FALSE(shaped());
+  ASSERT_TRUE(text_->InsertObject(Face(L"f2"), 2));
+  EXPECT_TRUE(shaped());
+}
+
 TEST_F(PaintedTextTest, TheLayoutIsNotMeasuredAgainForTheSameWidth) {
   QTextDocument* doc = Document();
   ASSERT_NE(doc, nullptr);
