@@ -81,6 +81,7 @@ void ScrollableBox::SetLazyRows(bool lazy) {
   } else {
     lazy_.reset();
   }
+  FollowOwnLook();
   Arrange();
 }
 

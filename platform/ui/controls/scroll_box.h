@@ -111,6 +111,8 @@ class ScrollableBox : public Box {
   virtual void OnRowsRenumbered(const RowRenumbering& new_index_of) { (void)new_index_of; }
   UiSize ArrangeItems(const UiRect& inner) override;
   void OnItemsReordered() override;
+  // The rows' widget follows the box's look (see FollowOwnLook).
+  void OnInvalidated() override { FollowOwnLook(); }
 
  private:
   struct LazyRows;
@@ -153,6 +155,11 @@ class ScrollableBox : public Box {
   // colour all over (nothing otherwise).
   static QWidget* MakeRowsWidget();
   std::optional<uint32_t> OpaqueFill() const;  // ARGB
+  // Lazy or made rows: the rows' widget is opaque, filled with the box's colour, while the box's
+  // look is that one colour (Qt then paints nothing under it: a band uncovered costs the rows
+  // alone); else it lies on what the box and its ancestors paint. Run on every change of the
+  // box's look and of its kind of rows.
+  void FollowOwnLook();
   // The pass after the position moved by `dy`: moves what is painted and paints the band it
   // uncovers where it can, paints the view again where it cannot.
   void ArrangeAfterScroll(const UiRect& inner, int dy);

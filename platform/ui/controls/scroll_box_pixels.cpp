@@ -87,8 +87,11 @@ class ScrollRowsWidget : public ControlHost {
  public:
   ScrollRowsWidget() : ControlHost(nullptr) {}
   void SetFill(std::optional<uint32_t> argb) {
-    fill_ = argb ? std::optional<QColor>(QColor::fromRgba(*argb)) : std::nullopt;
+    const std::optional<QColor> fill = argb ? std::optional<QColor>(QColor::fromRgba(*argb)) : std::nullopt;
+    if (fill == fill_) return;
+    fill_ = fill;
     setAttribute(Qt::WA_OpaquePaintEvent, fill_.has_value());
+    update();
   }
   bool opaque() const { return fill_.has_value(); }
 
@@ -119,9 +122,13 @@ std::optional<uint32_t> ScrollableBox::OpaqueFill() const {
   return color;
 }
 
-void ScrollableBox::ArrangeAfterScroll(const UiRect& inner, int dy) {
+void ScrollableBox::FollowOwnLook() {
   auto* rows = static_cast<internal::ScrollRowsWidget*>(rows_widget_);
-  rows->SetFill(made_ ? OpaqueFill() : std::nullopt);
+  if (rows) rows->SetFill(made_ || lazy_ ? OpaqueFill() : std::nullopt);
+}
+
+void ScrollableBox::ArrangeAfterScroll(const UiRect& inner, int dy) {
+  const auto* rows = static_cast<internal::ScrollRowsWidget*>(rows_widget_);
   const bool movable = made_ && rows->opaque() && rows->isVisible() && !made_->all_stale && made_->stale.empty() &&
                        std::abs(dy) < inner.GetHeight();
   if (!movable) {

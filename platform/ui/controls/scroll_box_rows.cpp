@@ -56,6 +56,7 @@ void ScrollableBox::SetRowFactory(std::unique_ptr<RowFactory> factory) {
   RemoveAll();
   geometry_.reset();
   if (!factory) {
+    FollowOwnLook();
     Arrange();
     return;
   }
@@ -65,6 +66,7 @@ void ScrollableBox::SetRowFactory(std::unique_ptr<RowFactory> factory) {
   geometry_ = std::make_unique<RowGeometry>();
   geometry_->varying = made_->factory->HasVaryingHeights();
   geometry_->ForgetAll(made_->factory->GetRowCount());
+  FollowOwnLook();
   Arrange();
 }
 

@@ -663,6 +663,7 @@ void Control::SetDataID(const std::wstring& id) {
 void Control::Invalidate() {
   if (d_->host) d_->host->update();
   else internal::InvalidatePainted(this, d_->painted);
+  OnInvalidated();
 }
 
 void Control::HandleMessageTemplate(EventArgs& msg) {

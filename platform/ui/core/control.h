@@ -265,6 +265,8 @@ class Control : public virtual nbase::SupportWeakCallback {
   virtual void OnLeavingPark() {}
   // Called when the control (with its parents) was shown or hidden.
   virtual void OnVisibilityChanged() {}
+  // Called by Invalidate: the control's look may have changed.
+  virtual void OnInvalidated() {}
   // Syncs the widget with the control's visibility, enabled state and position.
   void SyncWidget();
   // Gives the widget the control's name and type (see core/introspection.h).

@@ -14,8 +14,11 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/controls/label.h"
 #include "platform/ui/internal/qt_bridge.h"
@@ -119,6 +122,22 @@ class LazyPixelScrollTest : public ::testing::TestWithParam<BackdropCase> {
     QCoreApplication::processEvents();
     return painted.region() & RowsArea();
   }
+  // What the window shows in the gaps between the rows in view, top to bottom.
+  std::vector<QRgb> GapColours() const {
+    const QImage shown = Shown();
+    const QWidget* client = ui::internal::WindowClientWidget(window_);
+    const QRect rows = RowsArea();
+    std::vector<QRgb> gaps;
+    for (size_t i = 0; i + 1 < list_->GetCount(); ++i) {
+      const ui::UiRect above = list_->GetItemAt(i)->GetPos();
+      const ui::UiRect below = list_->GetItemAt(i + 1)->GetPos();
+      if (above.IsEmpty() || below.IsEmpty() || above.top < rows.top() || below.bottom > rows.bottom()) continue;
+      if (below.top <= above.bottom) continue;
+      const QPoint at = client->mapTo(top_, QPoint(rows.left() + 4, above.bottom));
+      gaps.push_back(shown.pixel(at) | 0xFF000000u);
+    }
+    return gaps;
+  }
   // What the window shows now against a full repaint.
   void ExpectShownAsRepainted() {
     const QImage shown = Shown();
@@ -189,16 +208,54 @@ TEST_P(LazyPixelScrollTest, ARowRepaintedButNotYetPaintedWhenItMovesShowsItsNewL
   ExpectShownAsRepainted();
 }
 
-TEST_P(LazyPixelScrollTest, TheListsOwnColourChangedShows) {
-  // Opaque, translucent over what is under it, none, opaque again; a scroll after each. A list
-  // no longer of one colour shows what lies under it from the repaint it asks for on.
-  for (const wchar_t* colour : {L"#FF203040", L"#80FFFFFF", L"", L"#FFF0E8F8"}) {
-    SCOPED_TRACE(testing::Message() << colour);
-    list_->SetBkColor(colour);
+TEST_P(LazyPixelScrollTest, TheListsOwnLookChangedShows) {
+  // Each change shows from the repaint it asks for on, and after a scroll: in the gaps between
+  // the rows the list's look, never the colour it was of before the change.
+  const std::wstring picture = GradientPicture();
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    std::optional<QRgb> gaps;  // the colour of every gap, when one
+  };
+  const Change changes[] = {
+      {"opaque colour", [&] { list_->SetBkColor(L"#FF203040"); }, qRgb(0x20, 0x30, 0x40)},
+      {"translucent colour", [&] { list_->SetBkColor(L"#80FFFFFF"); }, std::nullopt},
+      {"no colour", [&] { list_->SetBkColor(L""); }, std::nullopt},
+      {"opaque colour again", [&] { list_->SetBkColor(L"#FF102050"); }, qRgb(0x10, 0x20, 0x50)},
+      {"picture over it", [&] { list_->SetBkImage(picture); }, std::nullopt},
+      {"picture taken off", [&] { list_->SetBkImage(L""); }, qRgb(0x10, 0x20, 0x50)},
+      {"the state's colour over it", [&] { list_->SetStateColor(ui::kControlStateNormal, L"#FF308030"); },
+       qRgb(0x30, 0x80, 0x30)},
+      {"the state's colour taken off", [&] { list_->SetStateColor(ui::kControlStateNormal, L""); },
+       qRgb(0x10, 0x20, 0x50)},
+      {"a new colour under the picture", [&] {
+         list_->SetBkImage(picture);
+         list_->SetBkColor(L"#FF203040");
+       }, std::nullopt},
+  };
+  std::optional<QRgb> before;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.apply();
     EXPECT_TRUE(ui::testing::WaitFor([&] { return Shown() == Repainted(); }));
-    list_->SetScrollPosY(list_->GetScrollPos().cy - 7);
-    Settle();
-    ExpectShownAsRepainted();
+    for (int scroll : {0, -7}) {
+      SCOPED_TRACE(scroll);
+      if (scroll) {
+        list_->SetScrollPosY(list_->GetScrollPos().cy + scroll);
+        Settle();
+        ExpectShownAsRepainted();
+      }
+      const std::vector<QRgb> gaps = GapColours();
+      ASSERT_GE(gaps.size(), 3u);
+      for (QRgb gap : gaps) {
+        if (change.gaps) EXPECT_EQ(gap, *change.gaps) << std::hex << gap;
+        if (before && !change.gaps) EXPECT_NE(gap, *before) << "the colour before shows";
+      }
+      if (change.what == std::string("picture over it")) {
+        EXPECT_NE(gaps.front(), gaps.back()) << "the picture shows";
+      }
+    }
+    before = change.gaps;
   }
 }
 
