@@ -15,10 +15,27 @@ endfunction()
 # start applies a few hundred words instead of thousands of 24-byte entries: about 250 KiB
 # less resident for libnim.so and 300 KiB for the program. The test programs keep LLD's
 # faster link.
+# A binary with a start-up order (cmake/startup_order/<target>.ld, written by
+# scripts/record_startup_order.py) has the functions that run until the login window idles
+# gathered at the start of its code: the program's own libraries are compiled with a section
+# per function (platform/ and src/), and without the order the pages a start faults in, with
+# the 64 KiB the kernel maps around each fault, held mostly code that had not run (about 2 MiB
+# of the program's 2.7 MiB of code was resident at the idle login window).
 #   talvo_shipped_link(talvo)
 function(talvo_shipped_link target)
   target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+  set(order ${CMAKE_SOURCE_DIR}/cmake/startup_order/${target}.ld)
+  if(EXISTS ${order})
+    target_link_options(${target} PRIVATE -Wl,-T,${order})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
+  endif()
 endfunction()
+
+# The folders of the shipped code (platform/, src/) compile each function into a section of its
+# own, which the start-up orders of talvo_shipped_link place.
+macro(talvo_shipped_code_options)
+  add_compile_options(-ffunction-sections)
+endmacro()
 
 # A library of the program's own code, with the libraries it uses. Its headers are included
 # by their path below src/.
