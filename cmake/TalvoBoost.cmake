@@ -21,6 +21,9 @@ foreach(boost_library talvo_boost_net talvo_boost_tls)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     UNITY_BUILD OFF)
+  # Shipped inside the program and the IM SDK: a section per function, as platform/ and src/
+  # (talvo_shipped_code_options), so the start-up orders can place what runs at start.
+  target_compile_options(${boost_library} PRIVATE -ffunction-sections)
   # Third-party code like the system's own libraries: the sanitizer build does not instrument
   # it (it was a tenth of that build), and still checks every use our code makes of it.
   if(TALVO_SANITIZE)
