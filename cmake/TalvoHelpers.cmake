@@ -19,13 +19,16 @@ endfunction()
 # scripts/record_startup_order.py) has the functions that run until the login window idles
 # gathered at the start of its code: the program's own libraries are compiled with a section
 # per function (platform/ and src/), and without the order the pages a start faults in, with
-# the 64 KiB the kernel maps around each fault, held mostly code that had not run (about 2 MiB
+# the 64 to 128 KiB the kernel maps around each fault, held mostly code that had not run (2 MiB
 # of the program's 2.7 MiB of code was resident at the idle login window).
+# scripts/record_startup_order.py links without them (-DTALVO_STARTUP_ORDER=OFF) while it
+# records: Valgrind names only the functions of a binary's .text section.
 #   talvo_shipped_link(talvo)
+option(TALVO_STARTUP_ORDER "Link the shipped binaries with their start-up orders" ON)
 function(talvo_shipped_link target)
   target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
   set(order ${CMAKE_SOURCE_DIR}/cmake/startup_order/${target}.ld)
-  if(EXISTS ${order})
+  if(TALVO_STARTUP_ORDER AND EXISTS ${order})
     target_link_options(${target} PRIVATE -Wl,-T,${order})
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
   endif()

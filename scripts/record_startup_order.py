@@ -3,12 +3,19 @@
 and writes them as link orders under cmake/startup_order/, run by hand after changes that move
 the start-up's code much:
 
-    scripts/record_startup_order.py [program folder, default build/bin]
+    scripts/record_startup_order.py [build folder, default build]
 
-The program runs once under Valgrind's callgrind (Debian package: valgrind) in a fresh home and
-data folder, headless, with the window probe of the end-to-end tests preloaded. Once the probe
-has reported the login window and the program has settled, callgrind dumps what has run so far;
-the functions of each listed binary that ran go into its order, sorted by name so that a new
+The build folder is a plain build with the benchmarks (scripts/build.sh). Valgrind names only
+the functions in a binary's .text section, so the script first links the ordered binaries
+without their orders (-DTALVO_STARTUP_ORDER=OFF: only their links change), records, and links
+them again with the new orders.
+
+The program runs under Valgrind's callgrind (Debian package: valgrind), headless, with the window
+probe of the end-to-end tests preloaded, twice: in a fresh home and data folder (a first start)
+and in one with a remembered login (a returning user's, written by the benchmarks' program
+remembered_login), whose window is filled from the login records. Once the probe has reported
+the login window and the program has settled, callgrind dumps what has run so far; the functions
+of each listed binary that ran in either start go into its order, sorted by name so that a new
 recording shows as a readable diff.
 
 talvo_shipped_link (cmake/TalvoHelpers.cmake) hands a binary's order to the linker. The code is
@@ -51,13 +58,16 @@ def wait_for(condition, timeout_s, what):
         time.sleep(0.2)
 
 
-def run_program(bin_dir, work):
+def run_program(bin_dir, work, remembered):
+    work.mkdir()
     for sub in ("home", "data", "run"):
         (work / sub).mkdir(mode=0o700)
     shown = work / "shown"
-    env = dict(os.environ, HOME=str(work / "home"), XDG_DATA_HOME=str(work / "data"),
-               XDG_RUNTIME_DIR=str(work / "run"), QT_QPA_PLATFORM="offscreen",
-               TALVO_PROBE_SHOWN_FILE=str(shown),
+    folders = dict(os.environ, HOME=str(work / "home"), XDG_DATA_HOME=str(work / "data"),
+                   XDG_RUNTIME_DIR=str(work / "run"))
+    if remembered:
+        subprocess.run([str(bin_dir / "remembered_login")], env=folders, check=True)
+    env = dict(folders, QT_QPA_PLATFORM="offscreen", TALVO_PROBE_SHOWN_FILE=str(shown),
                LD_PRELOAD=str(bin_dir / "libtalvo_window_probe.so"))
     out = open(work / "out.txt", "w")
     valgrind = subprocess.Popen(
@@ -144,8 +154,9 @@ def write_order(target, names):
     path = ORDER_DIR / f"{target}.ld"
     lines = [
         f"/* Start-up order of {target}: the functions that ran until the login window was shown",
-        "   and the program idle, written by scripts/record_startup_order.py. The linker adds it",
-        "   to its default script (cmake/TalvoHelpers.cmake, talvo_shipped_link). */",
+        "   and the program idle, at a first start and at a returning user's, written by",
+        "   scripts/record_startup_order.py. The linker adds it to its default script",
+        "   (cmake/TalvoHelpers.cmake, talvo_shipped_link). */",
         "SECTIONS",
         "{",
         "  .text.startup_order :",
@@ -157,19 +168,43 @@ def write_order(target, names):
     print(f"{path.relative_to(ROOT)}: {len(names)} functions")
 
 
+def link(build_dir, ordered):
+    subprocess.run(["cmake", f"-DTALVO_STARTUP_ORDER={'ON' if ordered else 'OFF'}", str(build_dir)],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", str(build_dir), "--target", "talvo", "remembered_login",
+                    "talvo_window_probe"], check=True, stdout=subprocess.DEVNULL)
+
+
+def record(bin_dir):
+    """The functions of each object that ran in either start."""
+    if b".text.startup_order" in subprocess.run(["readelf", "-SW", str(bin_dir / "talvo")],
+                                                check=True, capture_output=True).stdout:
+        sys.exit("record_startup_order: the program was linked with an order")
+    found = {}
+    with tempfile.TemporaryDirectory(prefix="talvo_startup_order_") as tmp:
+        for start, remembered in (("first", False), ("returning", True)):
+            dump = run_program(bin_dir, Path(tmp) / start, remembered)
+            for object_path, names in functions_by_object(dump).items():
+                found.setdefault(object_path, set()).update(names)
+    return found
+
+
 def main():
-    bin_dir = Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "bin").resolve()
+    build_dir = Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
+    bin_dir = build_dir / "bin"
     for tool in ("valgrind", "callgrind_control"):
         if subprocess.run(["which", tool], stdout=subprocess.DEVNULL).returncode:
             sys.exit(f"record_startup_order: {tool} is needed (Debian package: valgrind)")
     ORDER_DIR.mkdir(exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix="talvo_startup_order_") as tmp:
-        found = functions_by_object(run_program(bin_dir, Path(tmp)))
-    for object_path, names in sorted(found.items()):
-        target = ORDERED.get(Path(object_path).name)
-        if target and Path(object_path).parent == bin_dir:
-            names = with_aliases(object_path, names)
-            write_order(target, {n for n in names if SECTION_NAME.match(n)})
+    link(build_dir, ordered=False)
+    try:
+        for object_path, names in sorted(record(bin_dir).items()):
+            target = ORDERED.get(Path(object_path).name)
+            if target and Path(object_path).parent == bin_dir:
+                names = with_aliases(object_path, names)
+                write_order(target, {n for n in names if SECTION_NAME.match(n)})
+    finally:
+        link(build_dir, ordered=True)
 
 
 if __name__ == "__main__":

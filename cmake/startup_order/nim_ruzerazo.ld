@@ -1,6 +1,7 @@
 /* Start-up order of nim_ruzerazo: the functions that ran until the login window was shown
-   and the program idle, written by scripts/record_startup_order.py. The linker adds it
-   to its default script (cmake/TalvoHelpers.cmake, talvo_shipped_link). */
+   and the program idle, at a first start and at a returning user's, written by
+   scripts/record_startup_order.py. The linker adds it to its default script
+   (cmake/TalvoHelpers.cmake, talvo_shipped_link). */
 SECTIONS
 {
   .text.startup_order :

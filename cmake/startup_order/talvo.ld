@@ -1,6 +1,7 @@
 /* Start-up order of talvo: the functions that ran until the login window was shown
-   and the program idle, written by scripts/record_startup_order.py. The linker adds it
-   to its default script (cmake/TalvoHelpers.cmake, talvo_shipped_link). */
+   and the program idle, at a first start and at a returning user's, written by
+   scripts/record_startup_order.py. The linker adds it to its default script
+   (cmake/TalvoHelpers.cmake, talvo_shipped_link). */
 SECTIONS
 {
   .text.startup_order :
@@ -242,6 +243,7 @@ SECTIONS
     *(".text._ZN2ui7Control7PaintInEP7QWidget")
     *(".text._ZN2ui7Control7StandInEv")
     *(".text._ZN2ui7Control8SetClassERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE")
+    *(".text._ZN2ui7Control8SetFocusEv")
     *(".text._ZN2ui7Control9DrawImageEPNS_14IRenderContextERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEPKNS_6UiRectE")
     *(".text._ZN2ui7Control9PaintTextEPNS_14IRenderContextE")
     *(".text._ZN2ui7Control9SendEventENS_9EventTypeEmlwRKNS_7UiPointE")
@@ -265,6 +267,7 @@ SECTIONS
     *(".text._ZN2ui8RichEdit14SetTextPaddingERKNS_6UiRectEb")
     *(".text._ZN2ui8RichEdit15OnNativeFocusInEv")
     *(".text._ZN2ui8RichEdit17WatchInputWidgetsEv")
+    *(".text._ZN2ui8RichEdit19OnNativeTextChangedEv")
     *(".text._ZN2ui8RichEdit21HandleMessageTemplateERNS_9EventArgsE")
     *(".text._ZN2ui8RichEdit7SetTextERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE")
     *(".text._ZN2ui8RichEdit9ApplyLookEv")
@@ -414,6 +417,8 @@ SECTIONS
     *(".text._ZN5nbase15FrameworkThreadC1ENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE")
     *(".text._ZN5nbase15FrameworkThreadC2ENSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE")
     *(".text._ZN5nbase15StringTrimRightB5cxx11ESt17basic_string_viewIwSt11char_traitsIwEE")
+    *(".text._ZN5nbase15SymmetricCipher6SetKeyESt17basic_string_viewIcSt11char_traitsIcEE")
+    *(".text._ZN5nbase15SymmetricCipher9SetMethodENS_13EncryptMethodE")
     *(".text._ZN5nbase16JsonNestingDepthESt17basic_string_viewIcSt11char_traitsIcEEi")
     *(".text._ZN5nbase16ReadFileToStringERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE")
     *(".text._ZN5nbase16StringReplaceAllERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESt17basic_string_viewIcS3_ES8_")
@@ -450,12 +455,14 @@ SECTIONS
     *(".text._ZN8nim_comp12PhotoServiceC1ESt8functionIFbRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES9_RKS1_IFviS9_EEEES1_IFNS3_IwS4_IwESaIwEEEvEES1_IFbS9_PN3nim12UserNameCardEEESI_")
     *(".text._ZN8nim_comp12PhotoServiceC2ESt8functionIFbRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES9_RKS1_IFviS9_EEEES1_IFNS3_IwS4_IwESaIwEEEvEES1_IFbS9_PN3nim12UserNameCardEEESI_")
     *(".text._ZN8nim_comp12_GLOBAL__N_112ReadCategoryERK12TiXmlElementbRKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEERNS0_11EmojiTablesE")
+    *(".text._ZN8nim_comp12_GLOBAL__N_113ReadLoginDataEP12sqlite3_stmtR9LoginData")
     *(".text._ZN8nim_comp14LoadEmojiTableERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEES7_")
     *(".text._ZN8nim_comp14LoadEmojiTableEv")
     *(".text._ZN8nim_comp14UserServiceSdkD2Ev")
     *(".text._ZN8nim_comp14WindowsManager11GetInstanceEv")
     *(".text._ZN8nim_comp14WindowsManager14RegisterWindowEPNS_8WindowExERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEESA_")
     *(".text._ZN8nim_comp14WindowsManager14ShowOrActivateI9LoginFormEEPT_RKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEE")
+    *(".text._ZN8nim_comp15DecryptPasswordB5cxx11ESt17basic_string_viewIcSt11char_traitsIcEE")
     *(".text._ZN8nim_comp16MuteBlackService11GetInstanceEv")
     *(".text._ZN8nim_comp16MuteBlackService4FillEPSt3setINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESt4lessIS7_ESaIS7_EEiRKNS2_4listIN3nim17BlackMuteListInfoESaISF_EEE")
     *(".text._ZN8nim_comp16MuteBlackServiceC1ENS_12MuteBlackSdkE")
@@ -521,6 +528,7 @@ SECTIONS
     *(".text._ZN9QtPrivate18QFunctorSlotObjectIZN2ui12_GLOBAL__N_117FirstPaintWatcher11eventFilterEP7QObjectP6QEventEUlvE_Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseES5_PPvPb")
     *(".text._ZN9QtPrivate18QFunctorSlotObjectIZN2ui6Window13RequestLayoutEvE4$_36Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb")
     *(".text._ZN9QtPrivate18QFunctorSlotObjectIZN2ui7Control13PublishParentEvE4$_15Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb")
+    *(".text._ZN9QtPrivate18QFunctorSlotObjectIZN2ui8internal15LineEditBackendC1EPNS1_8RichEditEP7QWidgetbE3$_3Li0ENS_4ListIJEEEvE4implEiPNS_15QSlotObjectBaseEP7QObjectPPvPb")
     *(".text._ZN9__gnu_cxx12__to_xstringINSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEwEET_PFiPT0_mPKS8_P13__va_list_tagEmSB_z")
     *(".text._ZNK2ui10DpiManager8ScaleIntEi")
     *(".text._ZNK2ui10DpiManager9ScaleRectERNS_6UiRectE")
@@ -550,6 +558,8 @@ SECTIONS
     *(".text._ZNK2ui8RichEdit7GetTypeB5cxx11Ev")
     *(".text._ZNK2ui8internal15LineEditBackend4textEv")
     *(".text._ZNK5nbase15FrameworkThread9IsRunningEv")
+    *(".text._ZNK5nbase15SymmetricCipher3RunEbSt17basic_string_viewIcSt11char_traitsIcEERNSt7__cxx1112basic_stringIcS3_SaIcEEE")
+    *(".text._ZNK5nbase15SymmetricCipher7DecryptESt17basic_string_viewIcSt11char_traitsIcEERNSt7__cxx1112basic_stringIcS3_SaIcEEE")
     *(".text._ZNK5nbase19SupportWeakCallback11GetWeakFlagEv")
     *(".text._ZNK8nim_comp14WindowsManager9GetWindowERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEES8_")
     *(".text._ZNK9LoginForm11GetWindowIdB5cxx11Ev")
@@ -685,6 +695,7 @@ SECTIONS
     *(".text._ZNSt4pairINSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEES5_EC2IRS5_S5_EEOT_OT0_")
     *(".text._ZNSt4pairISt8functionIFv15VoiceEngineKindmS0_IFP13IAudioServicevEEEES0_IFvvEEEaSEOSA_")
     *(".text._ZNSt6thread11_State_implINS_8_InvokerISt5tupleIJZN5nbase15FrameworkThread13StartWithLoopENS3_11MessageLoop4TypeEE3$_1EEEEE6_M_runEv")
+    *(".text._ZNSt6vectorI9LoginDataSaIS0_EE17_M_realloc_insertIJEEEvN9__gnu_cxx17__normal_iteratorIPS0_S2_EEDpOT_")
     *(".text._ZNSt6vectorIN2ui8FontInfoESaIS1_EE11_S_relocateEPS1_S4_S4_RS2_")
     *(".text._ZNSt6vectorIN2ui8FontInfoESaIS1_EE17_M_realloc_insertIJRKS1_EEEvN9__gnu_cxx17__normal_iteratorIPS1_S3_EEDpOT_")
     *(".text._ZNSt6vectorIN8nim_comp9EmojiInfoESaIS1_EE17_M_realloc_insertIJRKS1_EEEvN9__gnu_cxx17__normal_iteratorIPS1_S3_EEDpOT_")

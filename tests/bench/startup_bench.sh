@@ -9,6 +9,8 @@
 # The program is then ended with SIGTERM, which takes the orderly shut-down. The same is
 # measured first for startup_baseline, a bare Qt window, and startup_form_baseline, a plain Qt
 # form drawing the login window's texts and pictures, and the ratios are printed.
+# TALVO_BENCH_REMEMBERED=1 starts the program as a returning user: its data folder holds a
+# remembered login (written by remembered_login before each run), which fills the window.
 # Headless by default (QT_QPA_PLATFORM=offscreen); set TALVO_BENCH_XVFB=1 to run the starts
 # as real X11 windows on one virtual X server, started before the first run so that its own
 # start-up is not counted.
@@ -21,7 +23,9 @@ fi
 bin_dir=$(realpath "${1:-build/bin}")
 runs=${2:-10}
 idle_seconds=${TALVO_BENCH_IDLE_SECONDS:-3}
-for program in talvo startup_baseline startup_form_baseline; do
+programs=(talvo startup_baseline startup_form_baseline)
+[ "${TALVO_BENCH_REMEMBERED:-0}" = 1 ] && programs+=(remembered_login)
+for program in "${programs[@]}"; do
   [ -x "$bin_dir/$program" ] || { echo "no program at $bin_dir/$program" >&2; exit 1; }
 done
 probe=$bin_dir/libtalvo_window_probe.so
@@ -49,6 +53,9 @@ measure() {
     local dir="$work/$name$run"
     mkdir -p "$dir/home" "$dir/data" "$dir/run"
     chmod 700 "$dir/run"
+    if [ "$name" = talvo ] && [ "${TALVO_BENCH_REMEMBERED:-0}" = 1 ]; then
+      HOME="$dir/home" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/run" "$bin_dir/remembered_login"
+    fi
     local start_ns ready_ns launcher pid
     start_ns=$(date +%s%N)
     HOME="$dir/home" XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/run" \
@@ -78,7 +85,10 @@ measure() {
       echo "run $run: no orderly exit" >&2
     fi
   done
-  echo "$name, $runs runs ($([ "${TALVO_BENCH_XVFB:-0}" = inside ] && echo "X11 on Xvfb" || echo offscreen)):"
+  local how=offscreen
+  if [ "${TALVO_BENCH_XVFB:-0}" = inside ]; then how="X11 on Xvfb"; fi
+  if [ "$name" = talvo ] && [ "${TALVO_BENCH_REMEMBERED:-0}" = 1 ]; then how+=", a remembered login"; fi
+  echo "$name, $runs runs ($how):"
   echo "  start to window shown (ms): median $(median "${startup_ms[@]}"), min $(minimum "${startup_ms[@]}"), max $(maximum "${startup_ms[@]}")"
   echo "  idle peak memory VmHWM after ${idle_seconds}s (KiB): median $(median "${hwm_kb[@]}"), max $(maximum "${hwm_kb[@]}")"
   echo "  maximum resident set over the whole run (KiB, /usr/bin/time): median $(median "${maxrss_kb[@]}"), max $(maximum "${maxrss_kb[@]}")"
