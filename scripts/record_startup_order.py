@@ -20,10 +20,10 @@ recording shows as a readable diff.
 
 talvo_shipped_link (cmake/TalvoHelpers.cmake) hands a binary's order to the linker. The code is
 compiled with one section per function, and the order gathers the listed ones at the start of
-the code, so the pages the start-up faults in (and the 64 KiB the kernel maps around each fault)
-hold start-up code instead of the room window's. A stale order breaks nothing: a name no longer
-built matches no section, and code that is new to the start-up lands in the rest of the code
-as it would without an order.
+the code, so the pages the start-up faults in (and the 64 to 128 KiB the kernel maps around each
+fault) hold start-up code instead of the room window's. A stale order breaks nothing: a name no
+longer built matches no section, and code that is new to the start-up lands in the rest of the
+code as it would without an order.
 """
 import os
 import re
