@@ -98,6 +98,9 @@ bool GlobalManager::Startup(const std::wstring& resource_path, const CreateContr
   InstallMessagePump();
   GlobalState& state = State();
   SetResourcePath(resource_path);
+  // The program's own folder: pictures in it (skins, the default avatar) are as shipped.
+  internal::ImageCache::Instance().SetShippedFolder(internal::FromQString(QCoreApplication::applicationDirPath()) +
+                                                    L"/");
   state.factory = callback;
   DpiManager::GetInstance()->SetAdaptDPI(adapt_dpi);
   DpiManager::GetInstance()->UpdateScaleFromScreen();

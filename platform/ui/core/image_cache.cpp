@@ -74,10 +74,13 @@ std::shared_ptr<const ImageData> ImageCache::Acquire(const std::wstring& path) {
   // Within one turn of the UI loop a file is checked on disk once: whatever changes it reaches
   // the UI thread in a later turn. Elsewhere every look-up checks.
   const uint64_t turn = CurrentLoopTurn();
-  if (turn != 0) {
+  {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = index_.find(path);
-    if (found != index_.end() && found->second->checked_turn == turn) {
+    const bool checked = found != index_.end() &&
+                         ((turn != 0 && found->second->checked_turn == turn) ||
+                          (found->second->data && IsShippedLocked(path)));
+    if (checked) {
       entries_.splice(entries_.begin(), entries_, found->second);
       return found->second->data;
     }
@@ -141,6 +144,15 @@ void ImageCache::TrimLocked() {
     index_.erase(it->path);
     it = entries_.erase(it);
   }
+}
+
+bool ImageCache::IsShippedLocked(const std::wstring& path) const {
+  return !shipped_folder_.empty() && path.starts_with(shipped_folder_);
+}
+
+void ImageCache::SetShippedFolder(const std::wstring& folder) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  shipped_folder_ = folder;
 }
 
 void ImageCache::SetByteLimit(size_t bytes) {

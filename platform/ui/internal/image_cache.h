@@ -6,8 +6,9 @@
 // has changed on disk since it was decoded (size, time or inode) is decoded again; holders of
 // the old picture keep theirs. A file that cannot be read is remembered as unreadable until it
 // changes. The file is checked on disk at a look-up, once per turn of the UI loop on its thread
-// (internal/loop_turn.h), at every look-up elsewhere. Thread-safe; look-ups are cheap enough
-// to run on every paint.
+// (internal/loop_turn.h), at every look-up elsewhere; a picture the program ships (under its
+// shipped folder) is checked only until it has been decoded. Thread-safe; look-ups are cheap
+// enough to run on every paint.
 #pragma once
 
 #include <QImage>
@@ -55,6 +56,10 @@ class ImageCache {
   bool Contains(const std::wstring& path) const;
   // Forgets every picture (holders keep theirs).
   void Clear();
+  // The folder the program ships its own files in (a trailing '/'), or none. Its files do not
+  // change while the program runs: a picture decoded from one is not checked on disk again,
+  // the check each row of a list made with a shipped picture (the default avatar) paid.
+  void SetShippedFolder(const std::wstring& folder);
 
  private:
   // What identifies one version of a file.
@@ -75,6 +80,7 @@ class ImageCache {
   using EntryList = std::list<Entry>;
 
   static FileStamp StampOf(const std::wstring& path);
+  bool IsShippedLocked(const std::wstring& path) const;
   static std::shared_ptr<const ImageData> Decode(const std::wstring& path);
   // Drops unheld entries, least recently used first, while they exceed the limit.
   void TrimLocked();
@@ -84,6 +90,7 @@ class ImageCache {
   EntryList entries_;  // most recently used first
   std::unordered_map<std::wstring, EntryList::iterator> index_;
   size_t byte_limit_ = kDefaultByteLimit;
+  std::wstring shipped_folder_;
 };
 
 }  // namespace ui::internal

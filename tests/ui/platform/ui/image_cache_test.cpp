@@ -173,6 +173,43 @@ TEST_F(ImageCacheTest, AnUnreadableFileIsNotKeptOnceItCanBeRead) {
   EXPECT_LE(cache.CachedBytes(), cache.GetByteLimit());
 }
 
+// The program's own pictures do not change while it runs: one decoded from the shipped folder
+// is not checked on disk again, even off the loop, where every other look-up checks. One not
+// yet readable is looked for until it is; a folder whose name only begins the same is not
+// the shipped one.
+TEST_F(ImageCacheTest, AShippedPictureIsCheckedUntilDecodedAndNotAfter) {
+  namespace fs = std::filesystem;
+  ImageCache cache;
+  fs::create_directories(dir_.path() + "app");
+  fs::create_directories(dir_.path() + "app_data");
+  cache.SetShippedFolder(nbase::UTF8ToWide(dir_.path() + "app/"));
+  const std::wstring shipped = nbase::UTF8ToWide(dir_.path() + "app/face.png");
+  const std::wstring beside = nbase::UTF8ToWide(dir_.path() + "app_data/face.png");
+
+  EXPECT_EQ(cache.Acquire(shipped), nullptr);
+  WritePng("app/face.png", 16);
+  WritePng("app_data/face.png", 16);
+  auto first = cache.Acquire(shipped);
+  auto beside_first = cache.Acquire(beside);
+  ASSERT_TRUE(first && beside_first);
+
+  WritePng("app/face.png", 24);
+  WritePng("app_data/face.png", 24);
+  auto again = cache.Acquire(shipped);
+  auto beside_again = cache.Acquire(beside);
+  ASSERT_TRUE(again && beside_again);
+  EXPECT_EQ(again.get(), first.get());
+  EXPECT_EQ(again->image.width(), 16);
+  EXPECT_EQ(beside_again->image.width(), 24);
+
+  // Without a shipped folder every look-up checks again.
+  cache.SetShippedFolder(L"");
+  auto unshipped = cache.Acquire(shipped);
+  ASSERT_NE(unshipped, nullptr);
+  EXPECT_EQ(unshipped->image.width(), 24);
+  for (auto* data : {&first, &beside_first, &again, &beside_again, &unshipped}) cache.Release(*data);
+}
+
 // On the UI loop a file is checked on disk once per turn: looked up again in the same turn it
 // is not checked (a replacement goes unseen), and the next turn, be it the next task, a Qt
 // event after the tasks or a timer's wake-up, sees it replaced. Off the loop every look-up
