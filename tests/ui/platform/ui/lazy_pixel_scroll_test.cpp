@@ -9,8 +9,6 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -23,6 +21,7 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/testing/ui_test_input.h"
+#include "tests/ui/platform/ui/basic_window_test.h"
 #include "tests/ui/platform/ui/painted_area.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
 
@@ -45,15 +44,16 @@ struct BackdropCase {
   bool moves;  // paints only the band
 };
 
-class LazyPixelScrollTest : public ::testing::TestWithParam<BackdropCase> {
+class LazyPixelScrollTest : public ui_test::BasicWindowTest,
+                            public ::testing::WithParamInterface<BackdropCase> {
  protected:
+  LazyPixelScrollTest() : BasicWindowTest(L"lazy_list_backdrop.xml") {}
   void SetUp() override {
-    window_ = ui_test::OpenBasicWindow(L"lazy_list_backdrop.xml", &record_);
-    ASSERT_NE(window_, nullptr);
-    list_ = dynamic_cast<ui::ListBox*>(window_->FindControl(L"rows"));
+    BasicWindowTest::SetUp();
+    list_ = dynamic_cast<ui::ListBox*>(Find(L"rows"));
     ASSERT_NE(list_, nullptr);
-    ui::Control* panel = window_->FindControl(L"panel");
-    ui::Control* root = window_->FindControl(L"root");
+    ui::Control* panel = Find(L"panel");
+    ui::Control* root = Find(L"root");
     ASSERT_TRUE(dir_.isValid());
     const std::wstring picture = GradientPicture();
     switch (GetParam().backdrop) {
@@ -71,11 +71,7 @@ class LazyPixelScrollTest : public ::testing::TestWithParam<BackdropCase> {
     }
     for (int i = 0; i < 30; ++i) AddRow(18 + (i * 7) % 30, i);
     list_->EndDown(true, false);
-    top_ = ui::internal::WindowClientWidget(window_)->window();
     Settle();
-  }
-  void TearDown() override {
-    if (window_) window_->DestroyWindow();
   }
   // A picture darker towards its foot, stretched over its box: no two rows of it alike.
   std::wstring GradientPicture() {
@@ -101,21 +97,14 @@ class LazyPixelScrollTest : public ::testing::TestWithParam<BackdropCase> {
     list_->Add(row);
     return row;
   }
-  // Runs the loop until what is asked to be painted is painted.
-  void Settle() {
-    ui_test::PaintedArea painted(window_);
-    ui::testing::WaitFor([&] { return !painted.region().isEmpty(); }, std::chrono::milliseconds(200));
-    QCoreApplication::processEvents();
-  }
+  void Settle() { ui_test::SettlePaint(window_); }
   // The rows' area, left of the bar, in the window's client coordinates.
   QRect RowsArea() const {
     const ui::UiRect pos = list_->GetPos();
     return QRect(pos.left, pos.top, pos.GetWidth() - kBarRoom, pos.GetHeight());
   }
-  // What the window shows, as Qt keeps it (moved pixels and all), and what it shows painted all
-  // over again afresh.
-  QImage Shown() const { return top_->screen()->grabWindow(top_->winId()).toImage().convertToFormat(QImage::Format_RGB32); }
-  QImage Repainted() const { return top_->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  QImage Shown() const { return ui_test::ShownPicture(window_); }
+  QImage Repainted() const { return ui_test::RepaintedPicture(window_); }
   // Waits until the list's area is painted after a change; what was painted in the rows' area.
   QRegion PaintedRows(ui_test::PaintedArea& painted) {
     EXPECT_TRUE(ui::testing::WaitFor([&] { return painted.Touches(list_->GetPos()); }));
@@ -133,7 +122,7 @@ class LazyPixelScrollTest : public ::testing::TestWithParam<BackdropCase> {
       const ui::UiRect below = list_->GetItemAt(i + 1)->GetPos();
       if (above.IsEmpty() || below.IsEmpty() || above.top < rows.top() || below.bottom > rows.bottom()) continue;
       if (below.top <= above.bottom) continue;
-      const QPoint at = client->mapTo(top_, QPoint(rows.left() + 4, above.bottom));
+      const QPoint at = client->mapTo(client->window(), QPoint(rows.left() + 4, above.bottom));
       gaps.push_back(shown.pixel(at) | 0xFF000000u);
     }
     return gaps;
@@ -147,10 +136,7 @@ class LazyPixelScrollTest : public ::testing::TestWithParam<BackdropCase> {
   }
 
   QTemporaryDir dir_;
-  ui_test::TestWindow::Record record_;
-  ui_test::TestWindow* window_ = nullptr;
   ui::ListBox* list_ = nullptr;
-  QWidget* top_ = nullptr;
 };
 
 // The band a list at its end uncovers for a new last row `height` high (and the gap above it).

@@ -2,14 +2,21 @@
 // parent's), gathered in the window's client coordinates.
 #pragma once
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QObject>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QRegion>
+#include <QScreen>
 #include <QWidget>
+
+#include <chrono>
 
 #include "platform/ui/core/types.h"
 #include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/testing/ui_test_input.h"
 #include "platform/ui/window/window.h"
 
 namespace ui_test {
@@ -40,5 +47,22 @@ class PaintedArea : public QObject {
   QWidget* top_;
   QRegion region_;
 };
+
+// Runs the loop until what the window is asked to paint is painted.
+inline void SettlePaint(ui::Window* window) {
+  PaintedArea painted(window);
+  ui::testing::WaitFor([&] { return !painted.region().isEmpty(); }, std::chrono::milliseconds(200));
+  QCoreApplication::processEvents();
+}
+
+// What the window shows, as Qt keeps it (moved pixels and all), and what it shows painted all
+// over again afresh.
+inline QImage ShownPicture(ui::Window* window) {
+  QWidget* top = ui::internal::WindowClientWidget(window)->window();
+  return top->screen()->grabWindow(top->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+inline QImage RepaintedPicture(ui::Window* window) {
+  return ui::internal::WindowClientWidget(window)->window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 }  // namespace ui_test

@@ -5,16 +5,13 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QPixmap>
-#include <QScreen>
-#include <QWidget>
 
 #include <memory>
 #include <string>
 
 #include "platform/ui/controls/label.h"
-#include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/testing/ui_test_input.h"
+#include "tests/ui/platform/ui/basic_window_test.h"
 #include "tests/ui/platform/ui/painted_area.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
 
@@ -34,34 +31,19 @@ class TextRowFactory : public ui::RowFactory {
   }
 };
 
-class PixelScrollTest : public ::testing::Test {
+class PixelScrollTest : public ui_test::BasicWindowTest {
  protected:
+  PixelScrollTest() : BasicWindowTest(L"made_list_opaque.xml") {}
   void SetUp() override {
-    window_ = ui_test::OpenBasicWindow(L"made_list_opaque.xml", &record_);
-    ASSERT_NE(window_, nullptr);
-    list_ = dynamic_cast<ui::ListBox*>(window_->FindControl(L"rows"));
+    BasicWindowTest::SetUp();
+    list_ = dynamic_cast<ui::ListBox*>(Find(L"rows"));
     ASSERT_NE(list_, nullptr);
     list_->SetRowFactory(std::make_unique<TextRowFactory>());
     window_->ArrangeNow();
-    top_ = ui::internal::WindowClientWidget(window_)->window();
-    Settle();
+    ui_test::SettlePaint(window_);
   }
-  void TearDown() override {
-    if (window_) window_->DestroyWindow();
-  }
-  // Runs the loop until what is asked to be painted is painted.
-  void Settle() {
-    ui_test::PaintedArea painted(window_);
-    ui::testing::WaitFor([&] { return !painted.region().isEmpty(); }, std::chrono::milliseconds(200));
-    QCoreApplication::processEvents();
-  }
-  // What the window shows, as Qt keeps it (moved pixels and all).
-  QImage Shown() const { return top_->screen()->grabWindow(top_->winId()).toImage().convertToFormat(QImage::Format_RGB32); }
 
-  ui_test::TestWindow::Record record_;
-  ui_test::TestWindow* window_ = nullptr;
   ui::ListBox* list_ = nullptr;
-  QWidget* top_ = nullptr;
 };
 
 TEST_F(PixelScrollTest, AScrollOfAFewPixelsPaintsOnlyTheBandItUncovers) {
@@ -85,10 +67,10 @@ TEST_F(PixelScrollTest, ThePictureAfterScrollingIsWhatPaintingItAllShows) {
   for (int to : {5, 12, 31, 250, 247}) {
     SCOPED_TRACE(to);
     list_->SetScrollPosY(to);
-    Settle();
-    const QImage moved = Shown();
+    ui_test::SettlePaint(window_);
+    const QImage moved = ui_test::ShownPicture(window_);
     // The window painted all over again, afresh.
-    const QImage full = top_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage full = ui_test::RepaintedPicture(window_);
     ASSERT_FALSE(full.isNull());
     EXPECT_EQ(moved, full);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/controls/label.h"
+#include "tests/ui/platform/ui/basic_window_test.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
 
 namespace {
@@ -51,16 +52,13 @@ class HeightsFactory : public ui::RowFactory {
   int filled = 0;
 };
 
-class VaryingRowsTest : public ::testing::Test {
+class VaryingRowsTest : public ui_test::BasicWindowTest {
  protected:
+  VaryingRowsTest() : BasicWindowTest(L"made_list.xml") {}
   void SetUp() override {
-    window_ = ui_test::OpenBasicWindow(L"made_list.xml", &record_);
-    ASSERT_NE(window_, nullptr);
-    list_ = dynamic_cast<ui::ListBox*>(window_->FindControl(L"rows"));
+    BasicWindowTest::SetUp();
+    list_ = dynamic_cast<ui::ListBox*>(Find(L"rows"));
     ASSERT_NE(list_, nullptr);
-  }
-  void TearDown() override {
-    if (window_) window_->DestroyWindow();
   }
   HeightsFactory* Give(std::vector<int> heights) {
     auto factory = std::make_unique<HeightsFactory>(std::move(heights));
@@ -102,8 +100,6 @@ class VaryingRowsTest : public ::testing::Test {
     return row ? row->GetPos().top : INT_MIN;
   }
 
-  ui_test::TestWindow::Record record_;
-  ui_test::TestWindow* window_ = nullptr;
   ui::ListBox* list_ = nullptr;
 };
 
