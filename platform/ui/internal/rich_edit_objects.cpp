@@ -39,7 +39,7 @@ enum ObjectProperty : int {
   kPropBackground,
 };
 
-static_assert(kPropKind > QTextFormat::UserProperty && kPropDescriptor == kPropKind + 1 && kPropId == kPropKind + 2);
+static_assert(int{kPropKind} > int{QTextFormat::UserProperty} && kPropDescriptor == kPropKind + 1 && kPropId == kPropKind + 2);
 
 QColor FromColorRef(std::uint32_t bgr) {
   return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
