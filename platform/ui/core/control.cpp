@@ -4,6 +4,7 @@
 #include <QMovie>
 #include <QPropertyAnimation>
 #include <QRect>
+#include <QRegion>
 #include <QVariant>
 
 #include <algorithm>
@@ -162,22 +163,35 @@ bool Control::ShownThroughAncestors() const {
   return !parent_ || parent_->priv()->host || internal::ShownByPainter(parent_);
 }
 
-bool Control::ClipOfAncestors(const QRect& geometry, QRect* clip) const {
+bool Control::ClipOfAncestors(const QRect& geometry, QRegion* clip) const {
   // Each widgetless ancestor clips what it holds to its rectangle, as its widget would.
   QRect shown = geometry;
-  bool clipped = false;
-  *clip = QRect();
-  const QPoint origin = geometry.topLeft();
+  *clip = QRegion();
   const QPoint client = d_->host && d_->host->parentWidget() ? internal::ClientOrigin(d_->host->parentWidget()) : QPoint();
   for (const Box* a = parent_; a && !a->priv()->host; a = a->GetParent()) {
-    const QRect rect = internal::ToQRect(a->GetPos()).translated(-client);
-    if (!rect.contains(shown)) {
-      shown &= rect;
-      clipped = true;
-      if (shown.isEmpty()) return false;
-    }
+    shown &= internal::ToQRect(a->GetPos()).translated(-client);
+    if (shown.isEmpty()) return false;
   }
-  if (clipped) *clip = shown.translated(-origin);
+  // And to its round corners, as its painted children are: only those reaching into what shows
+  // cut it (a masked widget costs Qt more at each paint).
+  QRegion cut;
+  bool rounded = false;
+  for (const Box* a = parent_; a && !a->priv()->host; a = a->GetParent()) {
+    const UiSize round = a->GetBorderRound();
+    if (round.cx <= 0 && round.cy <= 0) continue;
+    const QRect rect = internal::ToQRect(a->GetPos()).translated(-client);
+    if (!internal::RoundCornersReach(rect, round, shown)) continue;
+    if (!rounded) cut = QRegion(shown);
+    rounded = true;
+    cut &= internal::RoundedMask(rect.size(), round).translated(rect.topLeft());
+  }
+  const QPoint origin = geometry.topLeft();
+  if (!rounded) {
+    if (shown != geometry) *clip = QRegion(shown.translated(-origin));
+    return true;
+  }
+  if (cut.isEmpty()) return false;
+  if (cut != QRegion(geometry)) *clip = cut.translated(-origin);
   return true;
 }
 
@@ -443,7 +457,7 @@ void Control::SyncWidget() {
   widget->setGeometry(geometry);
   // A widget without a parent would become a window of its own: only shown inside a tree.
   const bool through = parent_ && !parent_->priv()->host;
-  QRect clip;
+  QRegion clip;
   const bool shown = !through || (ShownThroughAncestors() && ClipOfAncestors(geometry, &clip));
   if (home) widget->setVisible(visible_ && shown);
   widget->SetClip(clip);
@@ -645,6 +659,7 @@ void Control::SetBorderRound(UiSize round, bool need_dpi_scale) {
   if (need_dpi_scale) DpiManager::GetInstance()->ScaleSize(round);
   border_round_ = round;
   if (d_->host) d_->host->UpdateMask();
+  else if (auto* box = dynamic_cast<Box*>(this); box && window_) SyncWidgetsInside(box);
   Invalidate();
 }
 void Control::SetAlpha(int alpha) {

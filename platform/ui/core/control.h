@@ -20,6 +20,7 @@
 
 class QObject;
 class QRect;
+class QRegion;
 class QWidget;
 
 namespace ui {
@@ -313,10 +314,10 @@ class Control : public virtual nbase::SupportWeakCallback {
   // Tells introspection which control holds this one's widget when that is not its Qt parent.
   void PublishParent();
   // Whether the ancestors without a widget show this control's widget; and whether their
-  // rectangles let any of it (placed at `geometry`) show, with `clip` the part that shows
-  // (local coordinates; null when all of it).
+  // rectangles and round corners let any of it (placed at `geometry`) show, with `clip` the
+  // part that shows (local coordinates; empty when all of it).
   bool ShownThroughAncestors() const;
-  bool ClipOfAncestors(const QRect& geometry, QRect* clip) const;
+  bool ClipOfAncestors(const QRect& geometry, QRegion* clip) const;
   // Syncs the widgets held by a widgetless `box` (its descendants' down to the first widget of
   // each branch) after the box moved, showed, hid, was parked or left its tree.
   static void SyncWidgetsInside(Box* box);

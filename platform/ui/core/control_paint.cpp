@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -162,7 +163,7 @@ void ControlHost::UpdateMask() {
   if (!control_) return;
   UiSize round = control_->GetBorderRound();
   const bool rounded = round.cx > 0 || round.cy > 0;
-  if (!rounded && clip_.isNull()) {
+  if (!rounded && clip_.isEmpty()) {
     if (!mask_size_.isEmpty()) clearMask();
     mask_size_ = QSize();
     return;
@@ -178,7 +179,7 @@ void ControlHost::UpdateMask() {
   mask_clip_ = clip_;
   // Clip the control and its children to the rounded shape and to what its ancestors show.
   QRegion shape = rounded ? RoundedMask(size(), round) : QRegion(rect());
-  if (!clip_.isNull()) shape &= QRegion(clip_);
+  if (!clip_.isEmpty()) shape &= clip_;
   setMask(shape);
 }
 
@@ -193,6 +194,19 @@ QRegion RoundedMask(QSize size, UiSize round) {
   QPainterPath path;
   path.addRoundedRect(QRectF(0, 0, size.width(), size.height()), round.cx / 2.0, round.cy / 2.0);
   return shapes.emplace(key, QRegion(path.toFillPolygon().toPolygon())).first->second;
+}
+
+bool RoundCornersReach(const QRect& box, UiSize round, const QRect& area) {
+  // The rounded outline leaves out only parts of the four corner cells (radii as the outline
+  // takes them: half the given widths, at most half the box's sides).
+  const int rx = std::min((round.cx + 1) / 2, (box.width() + 1) / 2);
+  const int ry = std::min((round.cy + 1) / 2, (box.height() + 1) / 2);
+  if (rx <= 0 || ry <= 0) return false;
+  const QSize cell(rx, ry);
+  return area.intersects(QRect(box.topLeft(), cell)) ||
+         area.intersects(QRect(QPoint(box.right() - rx + 1, box.top()), cell)) ||
+         area.intersects(QRect(QPoint(box.left(), box.bottom() - ry + 1), cell)) ||
+         area.intersects(QRect(QPoint(box.right() - rx + 1, box.bottom() - ry + 1), cell));
 }
 
 }  // namespace internal

@@ -61,6 +61,9 @@ void DisposeWidget(QWidget* widget);
 // The mask of a widget of `size` with corners of `round` (the corners' full widths, as the
 // skins give them).
 QRegion RoundedMask(QSize size, UiSize round);
+// Whether the round corners of a box at `box` with corners of `round` reach into `area` (both
+// in the same coordinates), so that its rounded shape leaves some of `area` out.
+bool RoundCornersReach(const QRect& box, UiSize round, const QRect& area);
 
 // The widget of one control: paints it and follows its geometry. Its mouse events go to the
 // window, which routes the mouse to controls by their positions. A box's widget (or the one
@@ -73,9 +76,9 @@ class ControlHost : public QWidget {
   void Detach() { control_ = nullptr; }
   // Clips the widget to its round corners and to `clip_`.
   void UpdateMask();
-  // The part of the widget its widgetless ancestors let show (local coordinates); a null
-  // rectangle when they show all of it.
-  void SetClip(const QRect& clip) { clip_ = clip; }
+  // The part of the widget its widgetless ancestors let show (local coordinates); empty when
+  // they show all of it.
+  void SetClip(const QRegion& clip) { clip_ = clip; }
 
  protected:
   bool event(QEvent* event) override;
@@ -87,8 +90,8 @@ class ControlHost : public QWidget {
   // What the current mask was built for (an empty size: no mask).
   QSize mask_size_;
   UiSize mask_round_;
-  QRect mask_clip_;
-  QRect clip_;
+  QRegion mask_clip_;
+  QRegion clip_;
 };
 
 // What stands for a control that owns no widget in Qt's object model, for tools outside the

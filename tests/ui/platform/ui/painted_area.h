@@ -65,4 +65,13 @@ inline QImage RepaintedPicture(ui::Window* window) {
   return ui::internal::WindowClientWidget(window)->window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The colour the window shows at `pt` (client coordinates), painted afresh.
+inline QRgb PixelAt(ui::Window* window, const ui::UiPoint& pt) {
+  return ui::internal::WindowClientWidget(window)->grab().toImage().pixel(pt.x, pt.y) | 0xff000000;
+}
+
+inline ui::UiPoint MiddleOf(const ui::UiRect& rc) {
+  return ui::UiPoint{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
 }  // namespace ui_test

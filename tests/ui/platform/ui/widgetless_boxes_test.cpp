@@ -25,7 +25,7 @@ namespace {
 using ui::UiPoint;
 using ui::UiRect;
 
-UiPoint MiddleOf(const UiRect& rc) { return UiPoint{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}; }
+using ui_test::MiddleOf;
 QRect AsQRect(const UiRect& rc) { return QRect(rc.left, rc.top, rc.GetWidth(), rc.GetHeight()); }
 
 class WidgetlessBoxesTest : public ui_test::BasicWindowTest {

@@ -23,12 +23,8 @@ namespace {
 using ui::UiPoint;
 using ui::UiRect;
 
-QRgb PixelAt(ui::Window* window, const UiPoint& pt) {
-  const QImage shot = ui::internal::WindowClientWidget(window)->grab().toImage();
-  return shot.pixel(pt.x, pt.y) | 0xff000000;
-}
-
-UiPoint Centre(const UiRect& rc) { return UiPoint{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}; }
+using ui_test::MiddleOf;
+using ui_test::PixelAt;
 
 class WindowlessTest : public ui_test::BasicWindowTest {
  protected:
@@ -57,8 +53,8 @@ TEST_F(WindowlessTest, LeavesAndBoxesOwnNoWidgetAndTheRootPaintsThem) {
   // Later children lie above earlier ones: where "over" covers "under", "over" shows.
   const UiRect over = Find(L"over")->GetPos();
   const UiRect under = Find(L"under")->GetPos();
-  ASSERT_TRUE(under.IsPointIn(Centre(over)));
-  EXPECT_EQ(PixelAt(window_, Centre(over)), 0xff00ff00u);
+  ASSERT_TRUE(under.IsPointIn(MiddleOf(over)));
+  EXPECT_EQ(PixelAt(window_, MiddleOf(over)), 0xff00ff00u);
   EXPECT_EQ(PixelAt(window_, UiPoint{under.left + 10, under.top + 10}), 0xff0000ffu);
 }
 
@@ -68,7 +64,7 @@ TEST_F(WindowlessTest, HoverAndPressGoToTheUpperOfOverlappingControls) {
   RecordClicks({L"under", L"over"});
   ui::Control* over = Find(L"over");
   ui::Control* under = Find(L"under");
-  const UiPoint both = Centre(over->GetPos());
+  const UiPoint both = MiddleOf(over->GetPos());
   const UiPoint only_under{under->GetPos().left + 10, under->GetPos().top + 10};
   struct Step {
     const char* what;
@@ -120,8 +116,8 @@ TEST_F(WindowlessTest, APressCapturesTheMouseDuringItsDrag) {
     moves_heard.push_back(e->ptMouse);
     return true;
   });
-  const UiPoint on_first = Centre(first->GetPos());
-  const UiPoint on_second = Centre(second->GetPos());
+  const UiPoint on_first = MiddleOf(first->GetPos());
+  const UiPoint on_second = MiddleOf(second->GetPos());
 
   struct Case {
     const char* what;
@@ -199,7 +195,7 @@ TEST_F(WindowlessTest, AnUpdateRepaintsOnlyTheControlsRectangle) {
     const UiRect& pos = c.control->GetPos();
     EXPECT_EQ(painted.region(), QRegion(pos.left, pos.top, pos.GetWidth(), pos.GetHeight()));
   }
-  EXPECT_EQ(PixelAt(window_, Centre(over->GetPos())), 0xff123456u);
+  EXPECT_EQ(PixelAt(window_, MiddleOf(over->GetPos())), 0xff123456u);
 }
 
 // Tab moves the focus from a native edit to painted buttons and back (the program's handlers
