@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QRegion>
+#include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
 #include "platform/ui/internal/qt_bridge.h"
@@ -28,16 +30,23 @@ class RoundCornerWidgetsTest : public ui_test::BasicWindowTest {
  protected:
   RoundCornerWidgetsTest() : BasicWindowTest(L"round_widgets.xml") {}
   QRgb PixelAt(const UiPoint& pt) { return ui_test::PixelAt(window_, pt); }
-  QWidget* WidgetOf(const wchar_t* name) { return Find(name)->priv()->host.data(); }
-  void Arrange() {
-    window_->ArrangeNow();
-    ui::testing::ProcessEvents();
+  // Whether the window, as Qt keeps it on the screen, comes to show `colour` at `pt`.
+  ::testing::AssertionResult ShownBecomes(const UiPoint& pt, QRgb colour) {
+    QRgb shown = 0;
+    if (ui::testing::WaitFor([&] { return (shown = ui_test::ShownPicture(window_).pixel(pt.x, pt.y) | 0xff000000) == colour; },
+                             std::chrono::seconds(2))) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "shows #" << QString::number(shown, 16).toStdString() << " at " << pt.x << ","
+                                         << pt.y;
   }
+  QWidget* WidgetOf(const wchar_t* name) { return Find(name)->priv()->host.data(); }
 };
 
 // An edit filling a round box shows the box's corners cut away, what lies under the box showing
 // there; once no corner reaches the edit (the corners gone, or the edit away from them) it
-// carries no mask, and it is cut again when a corner reaches it.
+// carries no mask, and it is cut again when a corner reaches it. The window shows each change,
+// not only a fresh paint of it.
 TEST_F(RoundCornerWidgetsTest, AnEditFillingARoundBoxIsCutToItsCorners) {
   ui::Control* box = Find(L"single");
   ui::Control* input = Find(L"input");
@@ -54,30 +63,30 @@ TEST_F(RoundCornerWidgetsTest, AnEditFillingARoundBoxIsCutToItsCorners) {
   struct Change {
     const char* what;
     std::function<void()> away;
+    QRgb corner_away;  // what the box's corner shows meanwhile
     std::function<void()> back;
   };
   const Change changes[] = {
-      {"the corners set to none", [&] { box->SetBorderRound(ui::UiSize{0, 0}, false); },
+      {"the corners set to none", [&] { box->SetBorderRound(ui::UiSize{0, 0}, false); }, kEditLook,
        [&] { box->SetBorderRound(ui::UiSize{40, 40}, false); }},
-      {"the edit moved off the corners", [&] { input->SetMargin(UiRect{20, 20, 20, 20}, false); },
+      {"the edit moved off the corners", [&] { input->SetMargin(UiRect{20, 20, 20, 20}, false); }, kUnderBoxes,
        [&] { input->SetMargin(UiRect{}, false); }},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
+    // Left to the window, as in the program: a change of corners lays nothing out again.
     change.away();
-    Arrange();
+    ui::testing::ProcessEvents();
     EXPECT_TRUE(WidgetOf(L"input")->mask().isEmpty());
     EXPECT_EQ(PixelAt(MiddleOf(rc)), kEditLook);
+    EXPECT_TRUE(ShownBecomes(corner, change.corner_away));
     change.back();
-    Arrange();
+    ui::testing::ProcessEvents();
     EXPECT_FALSE(WidgetOf(L"input")->mask().isEmpty());
     EXPECT_EQ(PixelAt(corner), kUnderBoxes);
     EXPECT_EQ(PixelAt(far_corner), kUnderBoxes);
+    EXPECT_TRUE(ShownBecomes(corner, kUnderBoxes));
   }
-  // With no corners the edit covers the box's whole rectangle.
-  box->SetBorderRound(ui::UiSize{0, 0}, false);
-  Arrange();
-  EXPECT_EQ(PixelAt(corner), kEditLook);
 }
 
 // Nested round boxes cut the edit to the intersection of their shapes: where the outer box's
