@@ -1,4 +1,5 @@
 // Painting of controls: the widget that hosts a control and the control's paint operations.
+#include <QImage>
 #include <QMovie>
 #include <QPaintEvent>
 #include <QPainter>
@@ -183,6 +184,49 @@ void ControlHost::UpdateMask() {
   setMask(shape);
 }
 
+namespace {
+
+// The pixels a painter clipped to the rounded outline reaches (a clip path without
+// antialiasing takes a pixel whose centre is inside), as a round box cuts its painted children:
+// a widget cut to it has the same edge as they. Only the corner cells differ from the full
+// rectangle; each is rasterised alone and what it leaves out taken away, run by run.
+QRegion RoundedShape(QSize size, UiSize round) {
+  const int w = size.width();
+  const int h = size.height();
+  QRegion shape(0, 0, w, h);
+  const int cell_w = std::min(w, (round.cx + 1) / 2 + 1);
+  const int cell_h = std::min(h, (round.cy + 1) / 2 + 1);
+  if (cell_w <= 0 || cell_h <= 0) return shape;
+  QPainterPath path;
+  path.addRoundedRect(QRectF(0, 0, w, h), round.cx / 2.0, round.cy / 2.0);
+  QImage cell(cell_w, cell_h, QImage::Format_Alpha8);
+  for (const QPoint origin : {QPoint(0, 0), QPoint(w - cell_w, 0), QPoint(0, h - cell_h), QPoint(w - cell_w, h - cell_h)}) {
+    cell.fill(0);
+    {
+      QPainter painter(&cell);
+      painter.translate(-origin);
+      painter.setClipPath(path, Qt::IntersectClip);
+      painter.fillRect(QRect(origin, cell.size()), Qt::black);
+    }
+    for (int y = 0; y < cell_h; ++y) {
+      const uchar* row = cell.constScanLine(y);
+      for (int x = 0; x < cell_w;) {
+        if (row[x]) {
+          ++x;
+          continue;
+        }
+        int end = x;
+        while (end < cell_w && !row[end]) ++end;
+        shape -= QRect(origin.x() + x, origin.y() + y, end - x, 1);
+        x = end;
+      }
+    }
+  }
+  return shape;
+}
+
+}  // namespace
+
 QRegion RoundedMask(QSize size, UiSize round) {
   // The rows of a list share a few shapes: each is built once (a region of a rounded outline is
   // costly) and shared after.
@@ -191,9 +235,7 @@ QRegion RoundedMask(QSize size, UiSize round) {
   const auto key = std::make_tuple(size.width(), size.height(), round.cx, round.cy);
   if (auto it = shapes.find(key); it != shapes.end()) return it->second;
   if (shapes.size() >= kMaxShapes) shapes.clear();
-  QPainterPath path;
-  path.addRoundedRect(QRectF(0, 0, size.width(), size.height()), round.cx / 2.0, round.cy / 2.0);
-  return shapes.emplace(key, QRegion(path.toFillPolygon().toPolygon())).first->second;
+  return shapes.emplace(key, RoundedShape(size, round)).first->second;
 }
 
 bool RoundCornersReach(const QRect& box, UiSize round, const QRect& area) {

@@ -59,7 +59,7 @@ struct DispatchScope {
 };
 void DisposeWidget(QWidget* widget);
 // The mask of a widget of `size` with corners of `round` (the corners' full widths, as the
-// skins give them).
+// skins give them): the pixels a painter clipped to a round box of that size reaches.
 QRegion RoundedMask(QSize size, UiSize round);
 // Whether the round corners of a box at `box` with corners of `round` reach into `area` (both
 // in the same coordinates), so that its rounded shape leaves some of `area` out.

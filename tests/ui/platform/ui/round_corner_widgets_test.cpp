@@ -2,6 +2,7 @@
 // inside the rounded shapes of those boxes, as the controls painted beside it do.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QRegion>
 #include <QString>
 #include <QWidget>
@@ -87,6 +88,27 @@ TEST_F(RoundCornerWidgetsTest, AnEditFillingARoundBoxIsCutToItsCorners) {
     EXPECT_EQ(PixelAt(far_corner), kUnderBoxes);
     EXPECT_TRUE(ShownBecomes(corner, kUnderBoxes));
   }
+}
+
+// The edit's edge is the edge a painted control filling the same box gets, pixel for pixel.
+TEST_F(RoundCornerWidgetsTest, AnEditsEdgeIsThatOfAPaintedControl) {
+  const UiRect native = Find(L"single")->GetPos();
+  const UiRect painted = Find(L"twin")->GetPos();
+  ASSERT_EQ(native.GetWidth(), painted.GetWidth());
+  ASSERT_EQ(native.GetHeight(), painted.GetHeight());
+  ASSERT_EQ(Find(L"painted")->priv()->host, nullptr);
+  window_->KillFocus();  // no caret in the edit
+  ui::testing::ProcessEvents();
+  const QImage shown = ui::internal::WindowClientWidget(window_)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int differing = 0;
+  for (int y = 0; y < native.GetHeight(); ++y) {
+    for (int x = 0; x < native.GetWidth(); ++x) {
+      if (shown.pixel(native.left + x, native.top + y) != shown.pixel(painted.left + x, painted.top + y)) {
+        if (++differing <= 5) ADD_FAILURE() << "differs at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 // Nested round boxes cut the edit to the intersection of their shapes: where the outer box's
