@@ -83,7 +83,8 @@ TEST(BubbleSceneTest, EveryKindAndMarkIsLaidOutWholeInOneConversation) {
     else if (row.kind == 1) bubble = new nim_comp::MsgBubbleSticker;
     else if (row.kind == 2) bubble = new nim_comp::MsgBubbleUnknown;
     else bubble = new nim_comp::MsgBubbleNotice;
-    const nim::IMMessage msg = SceneMessage("scene" + std::to_string(++n), row.mine, row.kind == 3 ? 10 : row.kind == 0 ? 0 : 100,
+    ++n;
+    const nim::IMMessage msg = SceneMessage("scene" + std::to_string(n), row.mine, row.kind == 3 ? 10 : row.kind == 0 ? 0 : 100,
                                             row.body, row.attach, row.status, time + n * 1000);
     const bool right = nim_comp::ShowsOnRight(msg);
     ui::GlobalManager::FillBox(bubble, right ? bubble_names::kBubbleRightSkin : bubble_names::kBubbleLeftSkin);
