@@ -104,6 +104,7 @@ bool ScrollableBox::AddAt(Control* control, size_t index) {
 
 bool ScrollableBox::RemoveAt(size_t index) {
   if (made_ && index < items_.size()) {
+    made_->Unplace(items_[index]);
     made_->index_of.erase(items_[index]);
     geometry_->kind_of.erase(items_[index]);
   }
@@ -227,8 +228,8 @@ UiSize ScrollableBox::ArrangeLazyRows(const UiRect& inner) {
   }
   // Where the rows in view only moved, their pixels move with them and what placing them would
   // repaint is left out.
-  const std::vector<Control*> quiet = MoveLazyRowPixels(targets, view);
-  QuietRepaints(quiet, true);
+  const MovedPixels moved = MoveLazyRowPixels(targets, view);
+  BeforePlacingMoved(moved);
   std::vector<Control*> placed;
   for (const auto& [item, rc] : targets) {
     // A row that stays where it was with nothing changed inside keeps its layout (a drain
@@ -246,8 +247,9 @@ UiSize ScrollableBox::ArrangeLazyRows(const UiRect& inner) {
       gone->Park(view);
     }
   }
-  QuietRepaints(quiet, false);
+  AfterPlacingMoved(moved);
   rows.placed = std::move(placed);
+  rows.placed_in = GetPos();
   rows.arranging = false;
   UpdateScrollBar(inner);
   return UiSize{view.GetWidth(), content};

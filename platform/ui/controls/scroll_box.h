@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -141,9 +142,10 @@ class ScrollableBox : public Box {
   void RowsNeedFilling();
   // Makes and fills the rows [first, last), reusing the rows made for others; drops the rest.
   void MakeRowRange(size_t first, size_t last);
-  // Places a made row at `row_top`, `row_height` high (margins included), unless it is there
-  // already with nothing to lay out again.
-  void PlaceMadeRow(Control* row, const UiRect& view, int row_top, int row_height, bool relayout);
+  // Where a made row goes at `row_top`, `row_height` high (margins included).
+  static UiRect MadeRowRect(const Control* row, const UiRect& view, int row_top, int row_height);
+  // Places a made row at `rc` unless it is there already with nothing to lay out again.
+  static void PlaceMadeRow(Control* row, const UiRect& rc, bool relayout);
   // Fills a made row with row `index` (and what keeps by index follows).
   void FillMadeRow(Control* row, size_t index);
   void MakeRowsWhileHidden();
@@ -168,13 +170,29 @@ class ScrollableBox : public Box {
   // filling the box's whole rectangle with it and nothing paints between (neither the boxes
   // between nor what their earlier children lay there).
   std::optional<uint32_t> UniformBackdrop() const;  // ARGB
-  // Lazy rows: before a pass places `targets` (the rows in view and their new rectangles) in
-  // `view` (the rows' area, window-client coordinates), moves the painted pixels when every row
-  // that stays in the moved area moves by one offset with nothing changed inside and the
-  // backdrop is one colour; then it returns the rows whose repaints the placing is to leave out
-  // (what the move already shows). Empty when it moved nothing.
-  std::vector<Control*> MoveLazyRowPixels(const std::vector<std::pair<Control*, UiRect>>& targets,
-                                          const UiRect& view);
+  // What a pass that moved the rows' pixels asks of its placing: the rows whose repaints it is to
+  // leave out (what the move already shows), and the rows to paint where they land (rows come
+  // into view over pixels moved there).
+  struct MovedPixels {
+    std::vector<Control*> quiet;
+    std::vector<Control*> landed;
+  };
+  // Before a pass places `targets` (rows and their new rectangles) in `view` (the rows' area,
+  // window-client coordinates), moves the painted pixels when every row that shows in the moved
+  // area before or after moves by one offset, its size as it was and nothing changed inside
+  // (`changed`) since the last pass left it where it is (`was`), nothing that goes or was removed
+  // since (`removed`: where those rows were) lies in the pixels moved, and the backdrop is one
+  // colour. Nothing asked when it moved nothing.
+  MovedPixels MoveRowPixels(const std::vector<std::pair<Control*, UiRect>>& targets,
+                            const std::unordered_map<Control*, UiRect>& was, const std::vector<UiRect>& removed,
+                            const std::function<bool(Control*)>& changed, const UiRect& view);
+  // The same for lazy rows, and for made rows of varying height, against what their last pass placed.
+  MovedPixels MoveLazyRowPixels(const std::vector<std::pair<Control*, UiRect>>& targets, const UiRect& view);
+  MovedPixels MoveVaryingRowPixels(const std::vector<std::pair<Control*, UiRect>>& targets, const UiRect& view);
+  // Around the placing that follows a move: its quiet rows' repaints sent nowhere, then back, and
+  // the rows that landed on moved pixels painted there.
+  void BeforePlacingMoved(const MovedPixels& moved) { QuietRepaints(moved.quiet, true); }
+  void AfterPlacingMoved(const MovedPixels& moved);
   // Sends the repaints of `rows` (and what they hold) nowhere, or back to the rows' widget.
   void QuietRepaints(const std::vector<Control*>& rows, bool quiet);
 

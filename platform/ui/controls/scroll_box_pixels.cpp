@@ -1,14 +1,17 @@
 // ScrollableBox: a scroll moves what is painted and paints only the band it uncovers, when the
 // rows lie on one opaque colour and nothing but their places changed; otherwise the view is
 // painted again. Rows made by a factory on the box's own colour move so when the position is
-// set; lazy rows on the box's or an ancestor's colour in every pass that moves them (the
-// position set, the list kept at its end while rows are added).
+// set; lazy rows and made rows of varying height on the box's or an ancestor's colour in every
+// pass that moves them (the position set, the list kept at its end while rows are added).
 #include <QColor>
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <optional>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -128,8 +131,9 @@ void ScrollableBox::FollowOwnLook() {
 }
 
 void ScrollableBox::ArrangeAfterScroll(const UiRect& inner, int dy) {
+  // Lazy rows and rows of varying height move their pixels in the pass itself.
   const auto* rows = static_cast<internal::ScrollRowsWidget*>(rows_widget_);
-  const bool movable = made_ && rows->opaque() && rows->isVisible() && !made_->all_stale && made_->stale.empty() &&
+  const bool movable = made_ && !geometry_->varying && rows->opaque() && rows->isVisible() && !made_->all_stale && made_->stale.empty() &&
                        std::abs(dy) < inner.GetHeight();
   if (!movable) {
     ArrangeItems(inner);
@@ -185,48 +189,80 @@ std::optional<uint32_t> ScrollableBox::UniformBackdrop() const {
   return std::nullopt;  // the window's own background under all of them
 }
 
-std::vector<Control*> ScrollableBox::MoveLazyRowPixels(const std::vector<std::pair<Control*, UiRect>>& targets,
-                                                       const UiRect& view) {
+ScrollableBox::MovedPixels ScrollableBox::MoveLazyRowPixels(
+    const std::vector<std::pair<Control*, UiRect>>& targets, const UiRect& view) {
   const LazyRows& rows = *lazy_;
-  if (rows.relayout_all || !rows_widget_->isVisible() || view.IsEmpty()) return {};
-  std::unordered_map<Control*, UiRect> was;  // the rows placed before, where they were
+  if (rows.relayout_all || !(rows.placed_in == GetPos())) return {};
+  std::unordered_map<Control*, UiRect> was;
   for (Control* item : rows.placed) {
     if (!item->IsParked()) was.emplace(item, item->GetPos());
   }
-  // Every row that stays moves by one offset, its size and content as they were.
+  return MoveRowPixels(targets, was, rows.removed,
+                       [&rows](Control* item) { return rows.relayout.count(item) > 0; }, view);
+}
+
+ScrollableBox::MovedPixels ScrollableBox::MoveVaryingRowPixels(
+    const std::vector<std::pair<Control*, UiRect>>& targets, const UiRect& view) {
+  const MadeRows& made = *made_;
+  if (!(made.placed_in == GetPos())) return {};
+  std::unordered_map<Control*, UiRect> was;
+  for (Control* item : items_) {
+    if (!item->IsParked() && made.placed.count(item)) was.emplace(item, item->GetPos());
+  }
+  // A control showing another row than it showed then changed all over; one the box made but
+  // not for a row is one of the box's own children.
+  auto changed = [&made](Control* item) {
+    const auto now = made.index_of.find(item);
+    const size_t index = now == made.index_of.end() ? MadeRows::kOwnChild : now->second;
+    return made.relayout.count(item) > 0 || made.placed.at(item) != index;
+  };
+  return MoveRowPixels(targets, was, made.removed, changed, view);
+}
+
+ScrollableBox::MovedPixels ScrollableBox::MoveRowPixels(
+    const std::vector<std::pair<Control*, UiRect>>& targets, const std::unordered_map<Control*, UiRect>& was,
+    const std::vector<UiRect>& removed, const std::function<bool(Control*)>& changed, const UiRect& view) {
+  if (!rows_widget_->isVisible() || view.IsEmpty()) return {};
+  // The rows' area, left of the bar (the box's padding too: rows show over it); the pixels that
+  // land in `moved` come from `source`. Rows wholly outside it paint nothing there, before or after.
+  const QPoint origin = internal::ClientOrigin(rows_widget_);
+  QRect area = internal::ToQRect(GetPos()).translated(-origin);
+  if (bar_->isVisible()) area.setRight(std::min(area.right(), bar_->geometry().left() - 1));
+  auto shows = [&](const UiRect& rc) { return internal::ToQRect(rc).translated(-origin).intersects(area); };
+  // Every row that stays moves by one offset, its size as it was. A row changed since (another
+  // row in its control, or asking for a new layout) goes from where it was and comes into view
+  // where it lands.
+  auto stays = [&](Control* item) { return was.count(item) > 0 && !changed(item); };
   std::optional<int> dy;
   for (const auto& [item, rc] : targets) {
-    const auto it = was.find(item);
-    if (it == was.end()) continue;
-    const UiRect& before = it->second;
-    if (rows.relayout.count(item) || before.left != rc.left || before.GetWidth() != rc.GetWidth() ||
-        before.GetHeight() != rc.GetHeight()) {
+    if (!stays(item)) continue;
+    const UiRect& before = was.at(item);
+    if (!shows(rc) && !shows(before)) continue;
+    if (before.left != rc.left || before.GetWidth() != rc.GetWidth() || before.GetHeight() != rc.GetHeight()) {
       return {};
     }
     if (dy && *dy != rc.top - before.top) return {};
     dy = rc.top - before.top;
   }
   if (!dy || *dy == 0 || std::abs(*dy) >= view.GetHeight()) return {};
-  // The rows' area, left of the bar (the box's padding too: rows show over it); the pixels that
-  // land in `moved` come from `source`.
-  const QPoint origin = internal::ClientOrigin(rows_widget_);
-  QRect area = internal::ToQRect(GetPos()).translated(-origin);
-  if (bar_->isVisible()) area.setRight(std::min(area.right(), bar_->geometry().left() - 1));
   const QRect moved = area & area.translated(0, *dy);
   const QRect source = moved.translated(0, -*dy);
-  // A row coming into view lands outside the moved pixels; nothing that goes was among them.
-  std::vector<Control*> quiet;
+  auto in = [&](const UiRect& rc, const QRect& part) { return internal::ToQRect(rc).translated(-origin).intersects(part); };
+  // Nothing that goes, or changed, was among the pixels moved; a row coming into view over them
+  // (under a list's padding, taller than its gap) is painted where it lands.
+  MovedPixels result;
+  std::vector<Control*>& quiet = result.quiet;
   for (const auto& [item, rc] : targets) {
-    if (was.count(item)) quiet.push_back(item);
-    else if (internal::ToQRect(rc).translated(-origin).intersects(moved)) return {};
+    if (stays(item)) quiet.push_back(item);
+    else if (in(rc, moved)) result.landed.push_back(item);
   }
   for (const auto& [item, before] : was) {
     if (std::find(quiet.begin(), quiet.end(), item) != quiet.end()) continue;
-    if (internal::ToQRect(before).translated(-origin).intersects(source)) return {};
-    quiet.push_back(item);
+    if (in(before, source)) return {};
+    if (!changed(item)) quiet.push_back(item);
   }
-  for (const UiRect& before : rows.removed) {
-    if (internal::ToQRect(before).translated(-origin).intersects(source)) return {};
+  for (const UiRect& before : removed) {
+    if (in(before, source)) return {};
   }
   if (!UniformBackdrop()) return {};
   // Qt moves the pixels of an opaque widget only: the rows' widget is opaque for the move, then as
@@ -235,7 +271,14 @@ std::vector<Control*> ScrollableBox::MoveLazyRowPixels(const std::vector<std::pa
   rows_widget_->setAttribute(Qt::WA_OpaquePaintEvent, true);
   rows_widget_->scroll(0, *dy, area);
   rows_widget_->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-  return quiet;
+  return result;
+}
+
+void ScrollableBox::AfterPlacingMoved(const MovedPixels& moved) {
+  QuietRepaints(moved.quiet, false);
+  // Painted after the move, so where it lands (a repaint asked before it moves with the pixels).
+  const QPoint origin = internal::ClientOrigin(rows_widget_);
+  for (Control* row : moved.landed) rows_widget_->update(internal::ToQRect(row->GetPos()).translated(-origin));
 }
 
 void ScrollableBox::QuietRepaints(const std::vector<Control*>& rows, bool quiet) {

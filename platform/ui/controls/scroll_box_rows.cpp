@@ -103,6 +103,18 @@ void ScrollableBox::RenumberRows(const RowRenumbering& new_index_of, bool geomet
     if (index == SIZE_MAX) continue;
     index = new_index_of(index).value_or(SIZE_MAX);
   }
+  // What the last pass placed follows its row too; a control whose row is gone shows it no more.
+  for (auto it = made_->placed.begin(); it != made_->placed.end();) {
+    const std::optional<size_t> to =
+        it->second == MadeRows::kOwnChild ? std::optional<size_t>(MadeRows::kOwnChild) : new_index_of(it->second);
+    if (to) {
+      it->second = *to;
+      ++it;
+    } else {
+      made_->removed.push_back(it->first->GetPos());
+      it = made_->placed.erase(it);
+    }
+  }
   if (!geometry_renumbered) geometry_->Renumber(new_index_of, made_->factory->GetRowCount());
   OnRowsRenumbered(new_index_of);
   RowsNeedFilling();
@@ -265,6 +277,7 @@ void ScrollableBox::MakeRowRange(size_t first, size_t last) {
       }
     }
     for (Control* gone : rows) {
+      made.Unplace(gone);
       made.index_of.erase(gone);
       made.relayout.erase(gone);
       geometry_->kind_of.erase(gone);
@@ -295,10 +308,13 @@ void ScrollableBox::MakeRowRange(size_t first, size_t last) {
   made.all_stale = false;
 }
 
-void ScrollableBox::PlaceMadeRow(Control* row, const UiRect& view, int row_top, int row_height, bool relayout) {
+UiRect ScrollableBox::MadeRowRect(const Control* row, const UiRect& view, int row_top, int row_height) {
   const UiRect& m = row->GetMargin();
-  const UiRect rc{view.left + m.left, row_top + m.top, std::max(view.left + m.left, view.right - m.right),
-                  std::max(row_top + m.top, row_top + row_height - m.bottom)};
+  return UiRect{view.left + m.left, row_top + m.top, std::max(view.left + m.left, view.right - m.right),
+                std::max(row_top + m.top, row_top + row_height - m.bottom)};
+}
+
+void ScrollableBox::PlaceMadeRow(Control* row, const UiRect& rc, bool relayout) {
   // A row left on its row, in its place, with nothing changed inside keeps its layout (a tab
   // shown again, a pass for a change elsewhere in the window).
   if (row->GetPos() == rc && !row->IsParked() && !relayout) return;
@@ -329,8 +345,8 @@ UiSize ScrollableBox::ArrangeMadeRows(const UiRect& inner) {
       item->Park(view);
       continue;
     }
-    PlaceMadeRow(item, view, view.top - scroll_pos_.cy + static_cast<int>(it->second) * row_height, row_height,
-                 relayout.count(item) > 0);
+    const int top = view.top - scroll_pos_.cy + static_cast<int>(it->second) * row_height;
+    PlaceMadeRow(item, MadeRowRect(item, view, top, row_height), relayout.count(item) > 0);
   }
   UpdateScrollBar(inner);
   return UiSize{view.GetWidth(), content};

@@ -3,6 +3,9 @@
 // is anchored to the row at its top, so heights found above it and rows inserted above it move
 // the content, not what the view shows.
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/controls/row_geometry.h"
 #include "platform/ui/controls/scroll_box.h"
@@ -117,10 +120,9 @@ UiSize ScrollableBox::ArrangeVaryingRows(const UiRect& inner) {
   if (MeasureMadeRows(view.GetHeight())) take_heights();
   AnchorToScrollPos();
 
-  // Taken out first: a row asking for a layout while this pass places it is laid out (and
-  // measured) next pass.
-  const std::unordered_set<const Control*> relayout = std::move(made.relayout);
-  made.relayout.clear();
+  // Where each control goes: the box's own children above the rows, then the rows; spares aside.
+  std::vector<std::pair<Control*, UiRect>> places;
+  std::vector<Control*> spares;
   int header_top = view.top - scroll_pos_.cy;
   for (Control* item : items_) {
     const auto it = made.index_of.find(item);
@@ -128,19 +130,38 @@ UiSize ScrollableBox::ArrangeVaryingRows(const UiRect& inner) {
       if (!item->IsOwnVisible()) continue;
       const UiRect& m = item->GetMargin();
       const int height = item->EstimateSize(UiSize{std::max(0, view.GetWidth() - m.left - m.right), view.GetHeight()}).cy;
-      item->SetPos(UiRect{view.left + m.left, header_top + m.top, std::max(view.left + m.left, view.right - m.right),
-                          header_top + m.top + height});
+      places.emplace_back(item, UiRect{view.left + m.left, header_top + m.top,
+                                       std::max(view.left + m.left, view.right - m.right), header_top + m.top + height});
       header_top += m.top + height + m.bottom + gap;
-      continue;
+    } else if (it->second >= g.tops.size() - 1) {
+      spares.push_back(item);
+    } else {
+      const size_t index = it->second;
+      places.emplace_back(item, MadeRowRect(item, view, view.top - scroll_pos_.cy + g.header + g.tops[index],
+                                            g.RowHeight(index)));
     }
-    if (it->second >= g.tops.size() - 1) {  // a spare
-      if (!item->IsParked()) item->Park(view);
-      continue;
-    }
-    const size_t index = it->second;
-    PlaceMadeRow(item, view, view.top - scroll_pos_.cy + g.header + g.tops[index], g.RowHeight(index),
-                 relayout.count(item) > 0);
   }
+  // Where the rows in view only moved, their pixels move with them and what placing them would
+  // repaint is left out.
+  const MovedPixels moved = MoveVaryingRowPixels(places, view);
+  BeforePlacingMoved(moved);
+  // Taken out first: a row asking for a layout while this pass places it is laid out (and
+  // measured) next pass.
+  const std::unordered_set<const Control*> relayout = std::move(made.relayout);
+  made.relayout.clear();
+  made.placed.clear();
+  made.removed.clear();
+  for (const auto& [item, rc] : places) {
+    const auto it = made.index_of.find(item);
+    if (it == made.index_of.end()) item->SetPos(rc);
+    else PlaceMadeRow(item, rc, relayout.count(item) > 0);
+    made.placed[item] = it == made.index_of.end() ? MadeRows::kOwnChild : it->second;
+  }
+  for (Control* item : spares) {
+    if (!item->IsParked()) item->Park(view);
+  }
+  AfterPlacingMoved(moved);
+  made.placed_in = GetPos();
   UpdateScrollBar(inner);
   return UiSize{view.GetWidth(), content};
 }

@@ -24,6 +24,8 @@ struct ScrollableBox::LazyRows {
   std::vector<Control*> placed;
   // Where the children of `placed` removed since then were: their pixels are still there.
   std::vector<UiRect> removed;
+  // The box's rectangle when they were placed.
+  UiRect placed_in;
   // The children measured again since the last placement (all of them with `relayout_all`): a
   // row in view that is not among them and keeps its rectangle is not laid out again.
   std::unordered_set<Control*> relayout;

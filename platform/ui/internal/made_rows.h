@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/ui/controls/row_factory.h"
 
@@ -24,6 +26,19 @@ struct ScrollableBox::MadeRows {
   int last_view_height = 0;
   // A hidden box's rows are to be made once the current changes are over.
   bool hidden_make_pending = false;
+
+  // Rows of varying height: the controls the last pass placed, each with the row it showed
+  // then (kOwnChild for the box's own children), and the box's rectangle then; where those
+  // removed since were (their pixels are still there). A scroll moves what they painted.
+  static constexpr size_t kOwnChild = SIZE_MAX;
+  std::unordered_map<const Control*, size_t> placed;
+  std::vector<UiRect> removed;
+  UiRect placed_in;
+
+  // A placed control leaves the box or stops showing its row.
+  void Unplace(const Control* row) {
+    if (placed.erase(row) > 0) removed.push_back(row->GetPos());
+  }
 };
 
 }  // namespace ui

@@ -4,12 +4,7 @@
 // again. Either way the window then shows what painting it all again shows.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
@@ -22,69 +17,23 @@
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/testing/ui_test_input.h"
 #include "tests/ui/platform/ui/basic_window_test.h"
+#include "tests/ui/platform/ui/list_backdrops.h"
 #include "tests/ui/platform/ui/painted_area.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
 
 namespace {
 
 constexpr int kChildMargin = 2;  // lazy_list_backdrop.xml
-constexpr int kBarRoom = 16;     // the scroll bar's width and then some
 
-// Where the list's rows lie, and what is under them.
-enum class Backdrop {
-  kWindowColour,          // the root's opaque colour, the boxes between painting nothing
-  kPanelColour,           // an opaque colour of the box holding the list
-  kOwnColourOverPicture,  // the list's own opaque colour over a picture
-  kPicture,               // a picture under the list: no one colour
-  kTranslucentColour,     // a translucent colour over a picture
-};
-
-struct BackdropCase {
-  Backdrop backdrop;
-  bool moves;  // paints only the band
-};
-
-class LazyPixelScrollTest : public ui_test::BasicWindowTest,
-                            public ::testing::WithParamInterface<BackdropCase> {
+class LazyPixelScrollTest : public ui_test::BackdropListTest {
  protected:
-  LazyPixelScrollTest() : BasicWindowTest(L"lazy_list_backdrop.xml") {}
+  LazyPixelScrollTest() : BackdropListTest(L"lazy_list_backdrop.xml") {}
   void SetUp() override {
-    BasicWindowTest::SetUp();
-    list_ = dynamic_cast<ui::ListBox*>(Find(L"rows"));
-    ASSERT_NE(list_, nullptr);
-    ui::Control* panel = Find(L"panel");
-    ui::Control* root = Find(L"root");
-    ASSERT_TRUE(dir_.isValid());
-    const std::wstring picture = GradientPicture();
-    switch (GetParam().backdrop) {
-      case Backdrop::kWindowColour: break;
-      case Backdrop::kPanelColour: panel->SetBkColor(L"#FFE0F0E0"); break;
-      case Backdrop::kOwnColourOverPicture:
-        panel->SetBkImage(picture);
-        list_->SetBkColor(L"#FFF0E8F8");
-        break;
-      case Backdrop::kPicture: panel->SetBkImage(picture); break;
-      case Backdrop::kTranslucentColour:
-        root->SetBkImage(picture);
-        panel->SetBkColor(L"#EBFFFFFF");
-        break;
-    }
+    BackdropListTest::SetUp();
+    if (HasFatalFailure()) return;
     for (int i = 0; i < 30; ++i) AddRow(18 + (i * 7) % 30, i);
     list_->EndDown(true, false);
     Settle();
-  }
-  // A picture darker towards its foot, stretched over its box: no two rows of it alike.
-  std::wstring GradientPicture() {
-    QImage image(8, 240, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 0, 240);
-    gradient.setColorAt(0, QColor(250, 240, 200));
-    gradient.setColorAt(1, QColor(40, 20, 90));
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    const QString path = QDir(dir_.path()).filePath("gradient.png");
-    image.save(path);
-    return path.toStdWString();
   }
   // A row `height` high of its own colour, with a label on it.
   ui::Control* AddRow(int height, int n) {
@@ -96,20 +45,6 @@ class LazyPixelScrollTest : public ui_test::BasicWindowTest,
     row->Add(label);
     list_->Add(row);
     return row;
-  }
-  void Settle() { ui_test::SettlePaint(window_); }
-  // The rows' area, left of the bar, in the window's client coordinates.
-  QRect RowsArea() const {
-    const ui::UiRect pos = list_->GetPos();
-    return QRect(pos.left, pos.top, pos.GetWidth() - kBarRoom, pos.GetHeight());
-  }
-  QImage Shown() const { return ui_test::ShownPicture(window_); }
-  QImage Repainted() const { return ui_test::RepaintedPicture(window_); }
-  // Waits until the list's area is painted after a change; what was painted in the rows' area.
-  QRegion PaintedRows(ui_test::PaintedArea& painted) {
-    EXPECT_TRUE(ui::testing::WaitFor([&] { return painted.Touches(list_->GetPos()); }));
-    QCoreApplication::processEvents();
-    return painted.region() & RowsArea();
   }
   // What the window shows in the gaps between the rows in view, top to bottom.
   std::vector<QRgb> GapColours() const {
@@ -127,16 +62,6 @@ class LazyPixelScrollTest : public ui_test::BasicWindowTest,
     }
     return gaps;
   }
-  // What the window shows now against a full repaint.
-  void ExpectShownAsRepainted() {
-    const QImage shown = Shown();
-    const QImage full = Repainted();
-    ASSERT_FALSE(full.isNull());
-    EXPECT_EQ(shown, full);
-  }
-
-  QTemporaryDir dir_;
-  ui::ListBox* list_ = nullptr;
 };
 
 // The band a list at its end uncovers for a new last row `height` high (and the gap above it).
@@ -245,11 +170,6 @@ TEST_P(LazyPixelScrollTest, TheListsOwnLookChangedShows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backdrops, LazyPixelScrollTest,
-                         ::testing::Values(BackdropCase{Backdrop::kWindowColour, true},
-                                           BackdropCase{Backdrop::kPanelColour, true},
-                                           BackdropCase{Backdrop::kOwnColourOverPicture, true},
-                                           BackdropCase{Backdrop::kPicture, false},
-                                           BackdropCase{Backdrop::kTranslucentColour, false}));
+INSTANTIATE_TEST_SUITE_P(Backdrops, LazyPixelScrollTest, ui_test::EveryBackdrop());
 
 }  // namespace
