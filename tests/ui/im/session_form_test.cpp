@@ -5,10 +5,13 @@
 // their time labels and load-more cell (more, all shown, retry); the send states of the
 // acknowledgements and the refused send's local notice; the send button sending texts and
 // keeping a picture; a new message with no window opening one minimised asking attention; the
-// wheel over a text bubble or an avatar scrolling the conversation.
+// wheel over a text bubble or an avatar scrolling the conversation; a message coming in at the
+// end painting only the band it uncovers.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QRegion>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -39,6 +42,7 @@
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/testing/ui_test_input.h"
 #include "source_dir.h"
+#include "tests/ui/platform/ui/painted_area.h"
 #include "ui/msgbox/msgbox.h"
 #include "ui/toast/toast.h"
 #include "ui/ui/shell_ui_test_support.h"
@@ -605,4 +609,49 @@ TEST_F(SessionFormTest, ALongHistoryMakesBubblesOnlyInViewAndEachPageKeepsTheVie
   Form()->ArrangeNow();
   EXPECT_EQ(box->MadeBubble(doomed_id), nullptr);
   EXPECT_EQ(Bubble(box, 160)->GetBoundMessage().client_msg_id_, Messages(box).at(160).msg.client_msg_id_);
+}
+
+// A message coming in while the conversation is at its end moves what the list painted: only
+// the band it uncovers (the new bubble's row and the gap above it) is painted, and the window
+// shows what painting it all again shows.
+TEST_F(SessionFormTest, AMessageComingInAtTheEndPaintsOnlyTheBandItUncovers) {
+  constexpr int kBarRoom = 16;  // the list's scroll bar and then some
+  SessionBox* box = Open("band_peer");
+  ASSERT_NE(box, nullptr);
+  SessionForm* form = Form();
+  form->ShowWindow(true, true);
+  std::vector<nim::IMMessage> page;
+  for (int i = 0; i < 20; ++i) {
+    page.push_back(Received("band_peer", "b" + std::to_string(i), kT0 - i * 1000,
+                            i % 3 ? "短" : "一条长一些的消息，写到要换行为止：今天过得怎么样？一起去看看新开的那家店吧"));
+  }
+  box->ShowMsgs(page, 200);
+  ui::ListBox* list = List(box);
+  list->ScrollToEnd();
+  ui_test::SettlePaint(form);
+  ASSERT_TRUE(list->IsAtEnd());
+  const ui::UiRect pos = list->GetPos();
+  const QRect rows(pos.left, pos.top, pos.GetWidth() - kBarRoom, pos.GetHeight());
+  const char* texts[] = {"在吗", "一条长一些的回复，也要换行才放得下：好呀，那就明天下午三点在门口见吧，不见不散", "好"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(texts[i]);
+    ui_test::PaintedArea painted(form);
+    session::SessionManager::GetInstance()->AddNewMsg(
+        Received("band_peer", "n" + std::to_string(i), kT0 + (i + 1) * 1000, texts[i]));
+    ASSERT_TRUE(ui::testing::WaitFor([&] { return painted.Touches(pos); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list->IsAtEnd());
+    const size_t newest = Messages(box).size() - 1;
+    const ui::Control* bubble = list->GetRowControl(newest);
+    ASSERT_NE(bubble, nullptr);
+    const int band_height = list->GetRowHeightAt(newest) + ui::DpiManager::GetInstance()->ScaleInt(6);  // childmargin
+    const QRegion band = QRegion(rows.left(), rows.bottom() - band_height + 1, rows.width(), band_height) +
+                         (ui::internal::ToQRect(bubble->GetPos()) & rows);
+    const QRegion in_rows = painted.region() & rows;
+    EXPECT_TRUE((band - in_rows).isEmpty()) << "the band painted";
+    EXPECT_TRUE((in_rows - band).isEmpty())
+        << "painted beyond the band: " << (in_rows - band).boundingRect().height() << " px high, the band "
+        << band_height;
+    EXPECT_EQ(ui_test::ShownPicture(form), ui_test::RepaintedPicture(form));
+  }
 }
