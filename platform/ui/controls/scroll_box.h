@@ -178,11 +178,11 @@ class ScrollableBox : public Box {
     std::vector<Control*> landed;
   };
   // Before a pass places `targets` (rows and their new rectangles) in `view` (the rows' area,
-  // window-client coordinates), moves the painted pixels when every row that shows in the moved
-  // area before or after moves by one offset, its size as it was and nothing changed inside
-  // (`changed`) since the last pass left it where it is (`was`), nothing that goes or was removed
-  // since (`removed`: where those rows were) lies in the pixels moved, and the backdrop is one
-  // colour. Nothing asked when it moved nothing.
+  // window-client coordinates), moves the painted pixels when every row left where the last pass
+  // placed it (`was`) and unchanged since (`changed`: another row in its control, a new layout
+  // asked) that shows in the area before or after moves by one offset at its size, nothing that
+  // goes, changed or was removed since (`removed`: where those rows were) lies in the pixels
+  // moved, and the backdrop is one colour. Nothing asked when it moved nothing.
   MovedPixels MoveRowPixels(const std::vector<std::pair<Control*, UiRect>>& targets,
                             const std::unordered_map<Control*, UiRect>& was, const std::vector<UiRect>& removed,
                             const std::function<bool(Control*)>& changed, const UiRect& view);
