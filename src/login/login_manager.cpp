@@ -101,7 +101,8 @@ void LoginManager::CreateSingletonMutex() {
 
 void LoginManager::LoadLoginData() {
   try {
-    if (!login_db_->Load()) return;
+    // A first run has no records: the database is made when a login is saved.
+    if (!login_db_->LoadExisting()) return;
     std::vector<LoginData> records;
     login_db_->QueryAll(records);
     for (const LoginData& record : records) {
@@ -125,6 +126,7 @@ void LoginManager::SaveLoginData() {
     login_data_.status = kLoginStatusLatest;
     current = login_data_;
   }
+  if (!login_db_->IsLoaded()) login_db_->Load();
   LoginData stored;
   if (login_db_->QueryByUid(current, stored)) {
     login_db_->SetAllStatus();

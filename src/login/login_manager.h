@@ -64,10 +64,11 @@ class LoginManager {
   void CreateSingletonMutex();
   bool HoldsAccountLock() const { return account_lock_.IsHeld(); }
 
-  // Loads the remembered login from the records database (at construction).
+  // Loads the remembered login from the records database (at construction), when there is
+  // one: a first run leaves the database unmade.
   void LoadLoginData();
   // After a password login: the account, password and remember flag become the most recent
-  // remembered login.
+  // remembered login. Makes the records database if there is none yet.
   void SaveLoginData();
   // Reads the log level (and the unused size limit) from "server_conf.txt".
   void ReadServerConf();

@@ -64,9 +64,10 @@ void MainThread::StartWorkerThreads() {
 void MainThread::Init() {
   nbase::ThreadManager::RegisterThread(kThreadUI);
   StartWorkerThreads();
-  // The login window shows the remembered login. Its records are read on the database thread
-  // (the database's codec, SQLite, a new file's sync) while this thread loads the skins and
-  // fonts; the window's first use of the login manager waits for them if they are not ready.
+  // The login window shows the remembered login. Its records, when a login was remembered
+  // before, are read on the database thread (the database's codec, SQLite) while this thread
+  // loads the skins and fonts; the window's first use of the login manager waits for them if
+  // they are not ready.
   PostTask(kThreadDatabase, [] { LoginManager::GetInstance(); });
   // The room window's seats are made by the program's control factory for every skin.
   RegisterSeatViewControl();

@@ -81,6 +81,22 @@ bool LoginDB::LoadFromFolder(const std::string& folder) {
   return all_ok;
 }
 
+bool LoginDB::LoadExisting() { return LoadExistingFromFolder(nbase::WideToUTF8(GetAppDataDir())); }
+
+bool LoginDB::LoadExistingFromFolder(const std::string& folder) {
+  if (!nbase::FilePathIsExist(folder + login_db::kFileName, false)) {
+    std::lock_guard<std::mutex> guard(lock_);
+    path_ = folder + login_db::kFileName;
+    return false;
+  }
+  return LoadFromFolder(folder);
+}
+
+bool LoginDB::IsLoaded() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return db_.IsOpen();
+}
+
 void LoginDB::LogFailure(const char* what, int rc) {
   QLOG_ERR(L"login records: {0} in {1} failed ({2}): {3}")
       << what << path_ << rc << sqlite3_errmsg(db_);

@@ -35,6 +35,13 @@ class LoginDB {
   // not this database under its key is logged and left untouched; the database then stays
   // closed.
   bool LoadFromFolder(const std::string& folder);
+  // Loads the database of GetAppDataDir() only when its file is there, and answers whether it
+  // is open. A first run has no file: it is made by the first Load, when there is a login to
+  // remember, so that showing the login window neither creates nor reads anything.
+  bool LoadExisting();
+  bool LoadExistingFromFolder(const std::string& folder);
+  // Whether a Load has opened the database.
+  bool IsLoaded();
 
   bool Insert(const LoginData& data);
   // Writes name, type and status 1, and the password too when `update_password`.

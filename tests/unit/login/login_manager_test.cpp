@@ -177,6 +177,26 @@ TEST_F(LoginManagerTest, AnUnreadableRecordsFileLeavesNothingRemembered) {
   EXPECT_EQ(manager->GetLoginData().uid, "138");
 }
 
+TEST_F(LoginManagerTest, TheRecordsFileIsMadeByTheFirstSavedLoginAndReadOnTheNextStart) {
+  const std::string file = data_dir_.path() + "ZiDedaVevu/app_login_data.db";
+  auto manager = Make();
+  EXPECT_FALSE(std::filesystem::exists(file)) << "a start with nothing remembered makes nothing";
+  EXPECT_FALSE(db_.IsLoaded());
+  manager->SetAccount("13800000001");
+  manager->SetPassword("first");
+  manager->SetRemember(true);
+  manager->SaveLoginData();
+  EXPECT_TRUE(std::filesystem::exists(file));
+  manager.reset();
+
+  nim_comp::LoginDB next_db;
+  const LoginData remembered =
+      LoginManager(nbase::UTF8ToWide(program_dir_.path()), &next_db).GetLoginData();
+  EXPECT_EQ(remembered.uid, "13800000001");
+  EXPECT_EQ(remembered.password, "first");
+  EXPECT_EQ(remembered.remember, 1);
+}
+
 TEST_F(LoginManagerTest, SavingMakesTheLoginTheOnlyLatestOneWithItsPasswordAndRemember) {
   auto manager = Make();
   manager->SetAccount("13800000001");

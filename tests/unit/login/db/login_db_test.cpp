@@ -216,6 +216,29 @@ TEST(LoginDBLoadTest, LoadOpensTheFileInTheProgramDataFolder) {
   EXPECT_FALSE(sqlite_test::StartsWithSQLiteMagic(sqlite_test::ReadFile(db.path())));
 }
 
+TEST(LoginDBLoadTest, LoadExistingMakesNoFileAndOpensOnlyOneThatIsThere) {
+  ScopedTempDir dir;
+  const std::string file = dir.path() + login_db::kFileName;
+  LoginDB first_run;
+  EXPECT_FALSE(first_run.LoadExistingFromFolder(dir.path()));
+  EXPECT_FALSE(first_run.IsLoaded());
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(first_run.Insert(Login("alice", "pw"))) << "nothing is written unloaded";
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  ASSERT_TRUE(first_run.LoadFromFolder(dir.path()));
+  EXPECT_TRUE(first_run.IsLoaded());
+  ASSERT_TRUE(first_run.Insert(Login("alice", "pw")));
+
+  LoginDB next_run;
+  ASSERT_TRUE(next_run.LoadExistingFromFolder(dir.path()));
+  EXPECT_TRUE(next_run.IsLoaded());
+  EXPECT_EQ(next_run.path(), file);
+  const std::vector<LoginData> all = All(next_run);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].password, "pw");
+}
+
 TEST(LoginDBChangeTest, IsLoginDataChanged) {
   LoginDB db;
   const LoginData stored = Login("a", "pw");
