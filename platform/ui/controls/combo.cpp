@@ -1,6 +1,7 @@
 #include "platform/ui/controls/combo.h"
 
 #include <QComboBox>
+#include <QEvent>
 
 #include "platform/ui/internal/qt_bridge.h"
 #include "platform/ui/internal/qt_render_context.h"
@@ -9,12 +10,38 @@
 namespace ui {
 
 namespace {
+
 QComboBox* Native(const Combo* combo) { return internal::DirectChild<QComboBox>(combo->host()); }
+
+// Qt's combo box makes its drop-down (a popup window, a list view and its scroll bars) on its
+// first font change, long before anyone opens it. This one takes the skin's font at its start
+// without that: nothing of it depends on the font yet, and the drop-down, made when first
+// opened, inherits the box's font. Later font changes take Qt's own way.
+class NativeCombo final : public QComboBox {
+ public:
+  NativeCombo(QWidget* parent, const QFont& font) : QComboBox(parent) {
+    taking_first_font_ = true;
+    setFont(font);
+    taking_first_font_ = false;
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (taking_first_font_ && event->type() == QEvent::FontChange) {
+      QWidget::changeEvent(event);
+      return;
+    }
+    QComboBox::changeEvent(event);
+  }
+
+ private:
+  bool taking_first_font_ = false;
+};
+
 }  // namespace
 
 Combo::Combo() {
-  auto* native = new QComboBox(host());
-  native->setFont(internal::MakeFont(L""));
+  auto* native = new NativeCombo(host(), internal::MakeFont(L""));
   QObject::connect(native, &QComboBox::activated, native, [this](int index) { OnNativeActivated(index); });
   native->show();
 }

@@ -2,6 +2,7 @@
 // slider and pop-up menus.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/ui/internal/qt_bridge.h"
+#include "platform/ui/internal/qt_render_context.h"
 
 #include "platform/ui/testing/ui_test_input.h"
 #include "tests/ui/platform/ui/ui_test_support.h"
@@ -278,6 +280,28 @@ TEST_F(TestSkinWindow, ComboItemsKeepTheSkinsOrderAndIndexes) {
   EXPECT_EQ(hosts->GetCurSel(), 2);
   EXPECT_EQ(hosts->GetText(), L"预发布");
   EXPECT_EQ(hosts->GetCount(), 0u);  // the items live in the list, not among the box's children
+}
+
+TEST_F(TestSkinWindow, AComboMakesItsDropDownWhenOpenedInTheSkinsFont) {
+  ASSERT_NO_FATAL_FAILURE(Open(L"combo.xml"));
+  auto* hosts = Find<ui::Combo>(L"hosts");
+  ASSERT_TRUE(hosts);
+  auto* native = hosts->host()->findChild<QComboBox*>();
+  ASSERT_TRUE(native);
+  EXPECT_EQ(native->font(), ui::internal::MakeFont(L""));
+  // The list, its popup window and scroll bars cost memory that a window never opening its
+  // drop-down would carry.
+  EXPECT_TRUE(native->findChildren<QAbstractItemView*>().isEmpty());
+  EXPECT_TRUE(native->findChildren<QScrollBar*>().isEmpty());
+
+  native->showPopup();
+  ui::testing::ProcessEvents();
+  QAbstractItemView* list = native->view();
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_EQ(list->font(), native->font());
+  EXPECT_EQ(list->model()->rowCount(), 3);
+  native->hidePopup();
 }
 
 // The rows of a control's rectangle (inside its 1-pixel border) where something other than
