@@ -96,7 +96,7 @@ class LoginE2eTest : public ::testing::Test {
   std::vector<LoginData> Remembered() {
     nim_comp::LoginDB db;
     std::vector<LoginData> all;
-    if (db.LoadFromFolder(DataDir())) db.QueryAll(all);
+    if (db.LoadExistingFromFolder(DataDir())) db.QueryAll(all);
     return all;
   }
   // The program's data folder and its global settings file.

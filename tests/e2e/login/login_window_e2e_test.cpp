@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "e2e/login/login_e2e_support.h"
@@ -78,6 +79,8 @@ TEST_F(LoginWindowE2eTest, RefusedLoginsShowTheServersToastAndItsText) {
     EXPECT_TRUE(Idle());
   }
   EXPECT_TRUE(Remembered().empty());
+  EXPECT_FALSE(std::filesystem::exists(DataDir() + "app_login_data.db"))
+      << "the login records are made by the first login they keep";
 }
 
 TEST_F(LoginWindowE2eTest, AnAskedSmsCodeOpensItsBoxAndAnEmptyCodeShowsTheMessageBox) {
