@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/base/string_util.h"
 #include "platform/ui/core/box.h"
@@ -681,29 +682,45 @@ void Control::Invalidate() {
   OnInvalidated();
 }
 
+namespace {
+
+// Whether RunHandlers would run anything of `map` for an event of `type`.
+bool HasHandlers(const EventMap& map, EventType type) {
+  return !map.empty() && (map.count(type) > 0 || map.count(kEventAll) > 0);
+}
+
+}  // namespace
+
 void Control::HandleMessageTemplate(EventArgs& msg) {
   if (!msg.pSender) msg.pSender = this;
-  const LifeWatch self(this);
-  if (!RunHandlers(on_event_, msg)) return;
-  for (Control* c = this; c;) {
+  // Most events (a resize of each control of a row being placed) meet no handler on their way
+  // up to the root: the watches are made once one runs, as nothing is destroyed before.
+  std::optional<LifeWatch> self;
+  if (HasHandlers(on_event_, msg.Type)) {
+    self.emplace(this);
+    if (!RunHandlers(on_event_, msg)) return;
+  }
+  for (Control* c = this; c; c = c->parent_) {
+    if (!HasHandlers(c->on_bubbled_event_, msg.Type)) continue;
+    if (!self) self.emplace(this);
     const LifeWatch ancestor(c);
     if (!c->RunHandlers(c->on_bubbled_event_, msg)) return;
-    if (self.IsGone() || ancestor.IsGone()) return;
-    c = c->parent_;
+    if (self->IsGone() || ancestor.IsGone()) return;
   }
-  if (self.IsGone()) return;
+  if (self && self->IsGone()) return;
   HandleMessage(msg);
 }
 
 bool Control::RunHandlers(const EventMap& map, EventArgs& msg) {
-  const LifeWatch self(this);
+  std::optional<LifeWatch> self;
   for (EventType type : {msg.Type, kEventAll}) {
     auto it = map.find(type);
     if (it == map.end()) continue;
+    if (!self) self.emplace(this);
     EventCallbackList callbacks = it->second;  // handlers may attach more while running
     for (const EventCallback& callback : callbacks) {
       bool go_on = callback(&msg);
-      if (!go_on || self.IsGone()) return false;
+      if (!go_on || self->IsGone()) return false;
     }
     if (msg.Type == kEventAll) break;
   }

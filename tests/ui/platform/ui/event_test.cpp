@@ -66,6 +66,34 @@ TEST(EventBubblingTest, HandlerMayRemoveTheSender) {
   EXPECT_EQ(root_calls, 0);  // nothing touched the removed row afterwards
 }
 
+// The sender with no handlers of its own, removed by an ancestor's bubbled handler: nothing
+// above that ancestor runs, and the removed sender's own handling is not reached.
+TEST(EventBubblingTest, AncestorMayRemoveASenderWithoutHandlers) {
+  ui::VBox root;
+  auto* middle = new ui::HBox;
+  root.Add(middle);
+  for (const bool middle_answers : {true, false}) {
+    SCOPED_TRACE(middle_answers);
+    auto* row = new ui::Control;
+    middle->Add(row);
+    int root_calls = 0;
+    root.AttachBubbledEvent(ui::kEventNotify, [&](ui::EventArgs*) {
+      ++root_calls;
+      return true;
+    });
+    middle->AttachBubbledEvent(ui::kEventNotify, [&, middle_answers](ui::EventArgs* e) {
+      middle->Remove(e->pSender);
+      return middle_answers;
+    });
+    row->SendEvent(ui::kEventNotify);
+    EXPECT_EQ(middle->GetCount(), 0u);
+    EXPECT_EQ(root_calls, 0);
+    // Next round with handlers of its own again.
+    middle->DetachEvent(ui::kEventNotify);
+    root.DetachEvent(ui::kEventNotify);
+  }
+}
+
 class MouseTest : public ::testing::Test {
  protected:
   void SetUp() override {
