@@ -30,6 +30,20 @@ void ClearRows(std::unordered_set<Control*>& rows) {
   else rows.clear();
 }
 
+// Moves a control and everything inside it by (dx, dy) as they are: a layout puts a box's
+// children in the same places relative to it wherever it stands, so a row that only moves
+// need not be laid out again. Each is placed as a pass places it (its widget, what it paints),
+// without its box arranging its children. What is parked stays parked, for its list to place.
+void MoveTree(Control* control, int dx, int dy) {
+  if (control->IsParked()) return;
+  UiRect rc = control->GetPos();
+  rc.Offset(dx, dy);
+  control->Control::SetPos(rc);
+  if (auto* box = dynamic_cast<Box*>(control)) {
+    for (Control* item : box->GetItems()) MoveTree(item, dx, dy);
+  }
+}
+
 // A row's size for a list `width` wide (its margins included; cy kNoRow when hidden).
 UiSize MeasureRow(Control* item, int width, int view_height) {
   if (!item->IsOwnVisible()) return UiSize{0, kNoRow};
@@ -232,11 +246,18 @@ UiSize ScrollableBox::ArrangeLazyRows(const UiRect& inner) {
   BeforePlacingMoved(moved);
   std::vector<Control*> placed;
   for (const auto& [item, rc] : targets) {
-    // A row that stays where it was with nothing changed inside keeps its layout (a drain
-    // adding rows below would otherwise lay out every row in view again on every pass).
-    const bool unchanged =
-        !item->IsParked() && item->GetPos() == rc && !rows.relayout_all && !rows.relayout.count(item);
-    if (!unchanged) item->SetPos(rc);
+    // A row with nothing changed inside keeps its layout: where it stays it is left alone (a
+    // drain adding rows below would otherwise lay out every row in view again on every pass),
+    // and where it only moves (the list kept at its end) it moves as it is.
+    const bool kept = !item->IsParked() && !rows.relayout_all && !rows.relayout.count(item);
+    const UiRect& was = item->GetPos();
+    if (!kept) {
+      item->SetPos(rc);
+    } else if (was.GetWidth() == rc.GetWidth() && was.GetHeight() == rc.GetHeight()) {
+      if (!(was == rc)) MoveTree(item, rc.left - was.left, rc.top - was.top);
+    } else {
+      item->SetPos(rc);
+    }
     placed.push_back(item);
   }
   ClearRows(rows.relayout);

@@ -337,6 +337,59 @@ TEST_F(LazyRowsTest, ARowComingIntoViewShowsWhatItHoldsAtItsPlaceAtOnce) {
   }
 }
 
+// Rows that only move as the list keeps its end move what they hold with them, laid out as
+// before; a row that changed inside while it moves is laid out again.
+TEST_F(LazyRowsTest, ARowThatOnlyMovesCarriesItsLayoutAlongAndAChangedOneIsLaidOutAgain) {
+  // Each row: a box holding a counted control 30 wide beside one that takes the rest.
+  int inner_measures = 0;
+  int inner_placements = 0;
+  auto add_row = [&] {
+    auto* row = new ui::VBox();
+    row->SetFixedHeight(20, false, false);
+    auto* line = new ui::HBox();
+    auto* counted = new CountingRow(20, &inner_measures, &inner_placements);
+    counted->SetFixedWidth(30, false, false);
+    line->Add(counted);
+    line->Add(new ui::Control());
+    row->Add(line);
+    list_->Add(row);
+  };
+  auto line_of = [&](size_t i) { return dynamic_cast<ui::Box*>(dynamic_cast<ui::Box*>(Row(i))->GetItemAt(0)); };
+  // Where the row's layout puts what it holds.
+  auto expect_laid_out = [&](size_t i, int counted_width) {
+    SCOPED_TRACE(i);
+    const UiRect row = Row(i)->GetPos();
+    ui::Box* line = line_of(i);
+    EXPECT_EQ(line->GetPos(), row);
+    EXPECT_EQ(line->GetItemAt(0)->GetPos(), (UiRect{row.left, row.top, row.left + counted_width, row.bottom}));
+    EXPECT_EQ(line->GetItemAt(1)->GetPos(), (UiRect{row.left + counted_width, row.top, row.right, row.bottom}));
+  };
+  for (int i = 0; i < 100; ++i) add_row();
+  list_->EndDownAtNextArrange();
+  Pass();
+  ASSERT_TRUE(list_->IsAtEnd());
+
+  for (const bool change_one : {false, true}) {
+    SCOPED_TRACE(change_one);
+    // The row that changes: in view now and after the move.
+    const size_t changed = list_->GetCount() - 3;
+    if (change_one) line_of(changed)->GetItemAt(0)->SetFixedWidth(50, true, false);
+    const int top_before = Row(changed)->GetPos().top;
+    inner_measures = 0;
+    add_row();
+    list_->EndDownAtNextArrange();
+    Pass();
+    ASSERT_TRUE(list_->IsAtEnd());
+    ASSERT_EQ(Row(changed)->GetPos().top, top_before - 22) << "the rows moved up by the new one";
+    // The new row is measured and laid out, and so is the changed one; the others only moved.
+    EXPECT_EQ(inner_measures, change_one ? 4 : 2);
+    for (size_t i = list_->GetCount() - 9; i < list_->GetCount(); ++i) {
+      ASSERT_FALSE(Row(i)->IsParked());
+      expect_laid_out(i, change_one && i == changed ? 50 : 30);
+    }
+  }
+}
+
 TEST_F(LazyRowsTest, ARichEditsMeasureFollowsItsTextAndWidth) {
   auto* edit = new ui::RichEdit();
   edit->SetMultiLine(true);
