@@ -291,6 +291,24 @@ TEST_F(RichEngineTest, AReadOnlyTextsWebAddressesAreLinksThatRaiseAnEvent) {
   EXPECT_EQ(clicked.size(), 2u);
 }
 
+TEST_F(RichEngineTest, AnAddressInCapitalsIsALinkToo) {
+  std::vector<std::wstring> clicked;
+  edit_->AttachEvent(ui::kEventCustomLinkClick, [&](ui::EventArgs* args) {
+    clicked.push_back(static_cast<ui::RichEdit*>(args->pSender)->GetClickedLink());
+    return true;
+  });
+  edit_->SetReadOnly(true);
+  edit_->SetText(L"WWW.TALVO.EXAMPLE/d, then text");
+  const ui::UiRect& rc = edit_->GetPos();
+  for (int x = rc.left + 1; x < rc.right; ++x) {
+    const ui::UiPoint pt{x, (rc.top + rc.bottom) / 2};
+    if (edit_->CharFromPos(pt) != 4) continue;
+    ui::testing::ClickAt(window_, pt);
+    break;
+  }
+  EXPECT_EQ(clicked, std::vector<std::wstring>{L"http://WWW.TALVO.EXAMPLE/d"});
+}
+
 TEST_F(RichEngineTest, RegisteredFormatsKeepTheirNumberAndName) {
   const ui::ClipFormat a = ui::RegisterClipboardFormat(L"Nim_RichEdit_Format");
   EXPECT_GE(a, 0xC000u);
