@@ -104,10 +104,30 @@ class RichEngineTest : public ::testing::Test {
   void TearDown() override {
     if (window_ && !record_.deleted) window_->DestroyWindow();
   }
+  // The links the edit says were clicked, from now on.
+  void RecordLinkClicks() {
+    edit_->AttachEvent(ui::kEventCustomLinkClick, [this](ui::EventArgs* args) {
+      clicked_.push_back(static_cast<ui::RichEdit*>(args->pSender)->GetClickedLink());
+      return true;
+    });
+  }
+  // Clicks the edit's character `wanted` on its middle line; false when no point shows it.
+  bool ClickChar(long wanted) {
+    const ui::UiRect& rc = edit_->GetPos();
+    for (int x = rc.left + 1; x < rc.right; ++x) {
+      const ui::UiPoint pt{x, (rc.top + rc.bottom) / 2};
+      if (edit_->CharFromPos(pt) == wanted) {
+        ui::testing::ClickAt(window_, pt);
+        return true;
+      }
+    }
+    return false;
+  }
 
   ui_test::TestWindow::Record record_;
   ui_test::TestWindow* window_ = nullptr;
   ui::RichEdit* edit_ = nullptr;
+  std::vector<std::wstring> clicked_;
 };
 
 TEST_F(RichEngineTest, ObjectsReadBackAsSetAndCountOneCharacter) {
@@ -257,56 +277,31 @@ TEST_F(RichEngineTest, PasteAsksTheCallbackWhichTakesItOrLetsTheTextIn) {
 }
 
 TEST_F(RichEngineTest, AReadOnlyTextsWebAddressesAreLinksThatRaiseAnEvent) {
-  std::vector<std::wstring> clicked;
-  edit_->AttachEvent(ui::kEventCustomLinkClick, [&](ui::EventArgs* args) {
-    clicked.push_back(static_cast<ui::RichEdit*>(args->pSender)->GetClickedLink());
-    return true;
-  });
+  RecordLinkClicks();
   edit_->SetReadOnly(true);
   edit_->SetText(L"www.talvo.example/a, then text");
   // The first characters are the link; what follows the comma is plain text.
-  auto click_char = [&](long wanted) {
-    const ui::UiRect& rc = edit_->GetPos();
-    for (int x = rc.left + 1; x < rc.right; ++x) {
-      const ui::UiPoint pt{x, (rc.top + rc.bottom) / 2};
-      if (edit_->CharFromPos(pt) == wanted) {
-        ui::testing::ClickAt(window_, pt);
-        return true;
-      }
-    }
-    return false;
-  };
-  ASSERT_TRUE(click_char(3));
-  ASSERT_TRUE(click_char(25));
-  EXPECT_EQ(clicked, (std::vector<std::wstring>{L"http://www.talvo.example/a"}));
+  ASSERT_TRUE(ClickChar(3));
+  ASSERT_TRUE(ClickChar(25));
+  EXPECT_EQ(clicked_, (std::vector<std::wstring>{L"http://www.talvo.example/a"}));
   // Text added later by the program is looked at too; an editable edit has no links.
   edit_->SetSel(-1, 0);
   edit_->ReplaceSel(L" https://x.example/b");
-  ASSERT_TRUE(click_char(35));
-  ASSERT_EQ(clicked.size(), 2u);
-  EXPECT_TRUE(clicked[1] == L"https://x.example/b");
+  ASSERT_TRUE(ClickChar(35));
+  ASSERT_EQ(clicked_.size(), 2u);
+  EXPECT_TRUE(clicked_[1] == L"https://x.example/b");
   edit_->SetReadOnly(false);
   edit_->SetText(L"https://x.example/c");
-  ASSERT_TRUE(click_char(4));
-  EXPECT_EQ(clicked.size(), 2u);
+  ASSERT_TRUE(ClickChar(4));
+  EXPECT_EQ(clicked_.size(), 2u);
 }
 
 TEST_F(RichEngineTest, AnAddressInCapitalsIsALinkToo) {
-  std::vector<std::wstring> clicked;
-  edit_->AttachEvent(ui::kEventCustomLinkClick, [&](ui::EventArgs* args) {
-    clicked.push_back(static_cast<ui::RichEdit*>(args->pSender)->GetClickedLink());
-    return true;
-  });
+  RecordLinkClicks();
   edit_->SetReadOnly(true);
   edit_->SetText(L"WWW.TALVO.EXAMPLE/d, then text");
-  const ui::UiRect& rc = edit_->GetPos();
-  for (int x = rc.left + 1; x < rc.right; ++x) {
-    const ui::UiPoint pt{x, (rc.top + rc.bottom) / 2};
-    if (edit_->CharFromPos(pt) != 4) continue;
-    ui::testing::ClickAt(window_, pt);
-    break;
-  }
-  EXPECT_EQ(clicked, std::vector<std::wstring>{L"http://WWW.TALVO.EXAMPLE/d"});
+  ASSERT_TRUE(ClickChar(4));
+  EXPECT_EQ(clicked_, std::vector<std::wstring>{L"http://WWW.TALVO.EXAMPLE/d"});
 }
 
 TEST_F(RichEngineTest, RegisteredFormatsKeepTheirNumberAndName) {
