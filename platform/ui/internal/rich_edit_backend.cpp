@@ -325,9 +325,6 @@ void DocumentBackend::markLinks() {
   static const QString kTrailing = QStringLiteral(".,;:!?)]}'\"\u3002\uFF0C\uFF1B\uFF1A\uFF01\uFF1F\uFF09\u3011");
   QTextDocument* doc = doc_;
   const QString text = textRange(0, length());
-  // Every address holds one of these, and most texts (a room's chat) hold neither: looking for
-  // them costs a fraction of running the pattern.
-  if (!text.contains(QLatin1String("://")) && !text.contains(QLatin1String("www."), Qt::CaseInsensitive)) return;
   for (auto it = kAddress.globalMatch(text); it.hasNext();) {
     const QRegularExpressionMatch match = it.next();
     QString address = match.captured();
