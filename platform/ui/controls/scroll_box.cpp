@@ -39,7 +39,7 @@ void MoveTree(Control* control, int dx, int dy) {
   UiRect rc = control->GetPos();
   rc.Offset(dx, dy);
   control->Control::SetPos(rc);
-  if (auto* box = dynamic_cast<Box*>(control)) {
+  if (Box* box = control->priv()->box) {
     for (Control* item : box->GetItems()) MoveTree(item, dx, dy);
   }
 }

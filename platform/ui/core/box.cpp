@@ -8,6 +8,7 @@
 namespace ui {
 
 Box::Box(Layout* layout) : layout_(layout ? layout : new Layout) {
+  priv()->box = this;
   layout_->SetOwner(this);
   // No widget of its own until it needs one: its nearest ancestor's widget paints it.
 }
@@ -15,6 +16,7 @@ Box::Box(Layout* layout) : layout_(layout ? layout : new Layout) {
 Box::~Box() {
   // Children first: their widgets are children of this box's widget.
   DeleteItems();
+  priv()->box = nullptr;
 }
 
 void Box::DeleteItems() {

@@ -156,7 +156,7 @@ void Control::PublishParent() {
 void Control::SyncWidgetsInside(Box* box) {
   for (Control* item : box->GetItems()) {
     if (item->d_->host) item->SyncWidget();
-    else if (auto* inner = dynamic_cast<Box*>(item)) SyncWidgetsInside(inner);
+    else if (Box* inner = item->d_->box) SyncWidgetsInside(inner);
   }
 }
 
@@ -486,7 +486,7 @@ void Control::SyncPainted() {
     else d_->movie->setPaused(true);
   }
   // The widgets inside a widgetless box show, hide and clip with it.
-  if (auto* box = dynamic_cast<Box*>(this)) SyncWidgetsInside(box);
+  if (d_->box) SyncWidgetsInside(d_->box);
 }
 
 void Control::SetFixedWidth(int cx, bool arrange, bool need_dpi_scale) {

@@ -124,7 +124,7 @@ void PaintWindowlessChildren(Box* owner, QtRenderContext& ctx, const QRect& dirt
       if (faded) ctx.PopAlpha();
     }
     // A box's alpha is its own look's, as a widget's was: its children paint at theirs.
-    if (auto* box = dynamic_cast<Box*>(item)) PaintWindowlessChildren(box, ctx, dirty & rect, cover);
+    if (Box* box = item->priv()->box) PaintWindowlessChildren(box, ctx, dirty & rect, cover);
     if (rounded) ctx.PopClip();
     painter.restore();
   }

@@ -23,7 +23,7 @@ void FindCover(const Box& box, const QRect& dirty, const Control** cover) {
     // Painted clipped to its shape: what it holds shows whole in `dirty` only where it does.
     if (!Covers(rect, item->GetBorderRound(), dirty)) continue;
     if (PaintsOpaque(*item)) *cover = item;
-    if (auto* inner = dynamic_cast<const Box*>(item)) FindCover(*inner, dirty, cover);
+    if (const Box* inner = item->priv()->box) FindCover(*inner, dirty, cover);
   }
 }
 

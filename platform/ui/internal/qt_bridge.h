@@ -136,6 +136,9 @@ struct ControlPrivate {
   QMetaObject::Connection parent_watch;
   // The object properties the control published (Control::PublishObject), by name.
   std::map<std::string, QObject*> published_objects;
+  // The control as a box, while it is one (set by Box): the walks over a tree that layout and
+  // painting do for every control asked a dynamic_cast each time.
+  Box* box = nullptr;
   ~ControlPrivate();
 };
 
