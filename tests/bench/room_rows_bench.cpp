@@ -29,6 +29,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -487,6 +488,10 @@ void RowBlock(RuzeRazoForm* form, unsigned seed, RowTimes& times) {
   QWidget host;
   host.resize(chat->GetPos().GetWidth(), chat->GetPos().GetHeight());
   host.show();
+  // Until the window shows on its screen Qt paints nothing on repaint(): its rows would be timed
+  // without their painting.
+  RunUntil([&] { return host.windowHandle() && host.windowHandle()->isExposed(); }, std::chrono::seconds(2));
+  TurnLoop();
   std::vector<std::unique_ptr<PaintedRow>> painted;
   nim_ruzerazo::RuzeRazoMessage msg;
   msg.from_id_ = "u3";
@@ -513,6 +518,12 @@ void RowBlock(RuzeRazoForm* form, unsigned seed, RowTimes& times) {
     times.paint_ms.push_back(Ms(painted_at - laid));
     while (chat->GetCount() > 50) chat->RemoveAt(0);
 
+    // The row before goes out of sight first, untimed: the rows lie at one place, and each
+    // repaint would paint all those under the new one.
+    if (!painted.empty()) {
+      painted.back()->hide();
+      host.repaint(painted.back()->geometry());
+    }
     start = Clock::now();
     painted.push_back(std::make_unique<PaintedRow>(&host, avatar, QStringLiteral("成员"),
                                                    QString::fromStdString(msg.msg_attach_), host.width()));
