@@ -99,13 +99,7 @@ class ScrollRowsWidget : public ControlHost {
   bool opaque() const { return fill_.has_value(); }
 
  protected:
-  void paintEvent(QPaintEvent* event) override {
-    if (fill_) {
-      QPainter painter(this);
-      painter.fillRect(event->rect(), *fill_);
-    }
-    ControlHost::paintEvent(event);
-  }
+  std::optional<QColor> Underlay() const override { return fill_; }
 
  private:
   std::optional<QColor> fill_;

@@ -7,8 +7,11 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
+#include <utility>
 
 #include "platform/ui/core/box.h"
 #include "platform/ui/core/control.h"
@@ -134,14 +137,23 @@ void PaintWindowlessChildren(Box* owner, QtRenderContext& ctx, const QRect& dirt
 
 void ControlHost::paintEvent(QPaintEvent* event) {
   Box* owner = ChildrenOwner(this);
-  if (!control_ && !owner) return;
+  const std::optional<QColor> underlay = Underlay();
+  if (!control_ && !owner && !underlay) return;
   // Begun at the first thing painted: many a box's widget only holds other widgets.
   QPainter painter;
   const QPoint origin = ClientOrigin(this);
-  QtRenderContext ctx(&painter, [this, origin](QPainter& p) {
+  std::function<void(QPainter&)> begin = [this, origin](QPainter& p) {
     p.begin(this);
     p.translate(-origin);
-  });
+  };
+  if (underlay) {
+    painter.begin(this);
+    painter.fillRect(event->rect(), *underlay);
+    painter.translate(-origin);
+    begin = nullptr;
+  }
+  if (!control_ && !owner) return;
+  QtRenderContext ctx(&painter, std::move(begin));
   const QRect dirty = event->rect().translated(origin);
   // What lies under an opaque background covering the whole update is not painted.
   const Control* cover = TopCover(control_, owner, dirty);

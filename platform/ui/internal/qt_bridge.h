@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/core/image.h"
@@ -84,6 +85,9 @@ class ControlHost : public QWidget {
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // A colour the widget fills each update with before its controls paint (none by default);
+  // filled with the same painter as they, so the paint begins one painter, not two.
+  virtual std::optional<QColor> Underlay() const { return std::nullopt; }
 
  private:
   Control* control_;
