@@ -1,9 +1,12 @@
 #include "platform/ui/internal/qt_render_context.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QHashFunctions>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ui/core/dpi.h"
 #include "platform/ui/core/global_manager.h"
@@ -20,6 +23,30 @@ QRectF ToQRectF(const UiRect& rc) {
 }
 
 enum ShapeKind { kRoundRectFill = 1, kEllipseFill, kRoundRectLine, kEllipseImage };
+
+// A text cut to a width in a font (at a device's resolution).
+struct TextCut {
+  QFont font;
+  int dpi;
+  int width;
+  QString text;
+  bool operator==(const TextCut&) const = default;
+};
+size_t qHash(const TextCut& cut, size_t seed = 0) { return qHashMulti(seed, cut.font, cut.dpi, cut.width, cut.text); }
+
+// `text` ended with an ellipsis where it is wider than `width` in `font`. Cutting shapes the
+// whole text, and a label paints the same text at the same width each time: the cuts are kept,
+// as many as the labels of a few windows, and all dropped past that.
+QString ElidedText(const QFont& font, int dpi, const QString& text, int width) {
+  static QHash<TextCut, QString> cuts;
+  constexpr qsizetype kMaxCuts = 1024;
+  TextCut cut{font, dpi, width, text};
+  if (auto it = cuts.constFind(cut); it != cuts.cend()) return *it;
+  if (cuts.size() >= kMaxCuts) cuts.clear();
+  QString elided = QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
+  cuts.insert(std::move(cut), elided);
+  return elided;
+}
 }  // namespace
 
 template <class Draw>
@@ -212,8 +239,7 @@ void QtRenderContext::DrawText(const UiRect& rc, const std::wstring& text, DWORD
   Painter()->setPen(ToQColor(argb));
   QString qtext = ToQString(text);
   if (style & kTextEndEllipsis) {
-    QFontMetrics metrics(Painter()->font());
-    qtext = metrics.elidedText(qtext, Qt::ElideRight, rc.GetWidth());
+    qtext = ElidedText(Painter()->font(), Painter()->device()->logicalDpiY(), qtext, rc.GetWidth());
   }
   Painter()->drawText(ToQRectF(rc), ToQtTextFlags(style), qtext);
   Painter()->restore();

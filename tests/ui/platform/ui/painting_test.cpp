@@ -4,6 +4,7 @@
 // painted paints as one begun before.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QSemaphore>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/base/string_util.h"
+#include "platform/ui/core/global_manager.h"
 #include "platform/ui/core/image.h"
 #include "platform/ui/internal/banded_scroll_bar.h"
 #include "platform/ui/internal/painted_shapes.h"
@@ -327,6 +329,53 @@ TEST_F(PaintingTest, APainterBegunAtTheFirstPaintPaintsAsOneBegunBefore) {
     paint(context);
   }
   EXPECT_EQ(LargestChannelDifference(ours, theirs), 0);
+}
+
+// Each cut is worked out once and kept: one that is kept must still be the one for its text,
+// width and font, painted as Qt paints the text cut afresh.
+TEST_F(PaintingTest, TextsCutWithAnEllipsisLookAsQtCutsThemAfresh) {
+  ui::GlobalManager::AddFont({L"cut_test_plain", L"system", 13, false, false, false});
+  ui::GlobalManager::AddFont({L"cut_test_bold", L"system", 15, true, false, false});
+  const std::wstring long_text = L"The quick brown fox jumps over the lazy dog";
+  const std::wstring other_text = L"Grey cats sleep the whole day long";
+  struct Cut {
+    const wchar_t* font;
+    std::wstring text;
+    int width;
+  };
+  // In this order: a width, text or font that changes after a cut is kept.
+  const std::vector<Cut> cuts = {
+      {L"cut_test_plain", long_text, 150},   {L"cut_test_plain", long_text, 70},
+      {L"cut_test_plain", other_text, 70},   {L"cut_test_plain", long_text, 150},
+      {L"cut_test_plain", long_text, kCanvas}, {L"cut_test_bold", long_text, 150},
+      {L"cut_test_bold", long_text, 70},     {L"cut_test_plain", long_text, 70},
+  };
+  constexpr ui::DWORD kInk = 0xff101010;
+  constexpr ui::UINT kStyle = ui::kTextSingleLine | ui::kTextVCenter | ui::kTextEndEllipsis;
+  QImage previous;
+  for (size_t i = 0; i < cuts.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Cut& cut = cuts[i];
+    const UiRect rect{6, 40, 6 + cut.width - 12, 70};
+    QImage ours = BlankCanvas(), theirs = BlankCanvas();
+    {
+      QPainter painter(&ours);
+      QtRenderContext context(&painter);
+      context.DrawText(rect, cut.text, kInk, cut.font, kStyle);
+    }
+    {
+      QPainter painter(&theirs);
+      painter.setFont(ui::internal::MakeFont(cut.font));
+      painter.setPen(QColor::fromRgba(kInk));
+      const QString text = QFontMetrics(painter.font())
+                               .elidedText(QString::fromStdWString(cut.text), Qt::ElideRight, rect.GetWidth());
+      painter.drawText(Rect(rect), ui::internal::ToQtTextFlags(kStyle), text);
+    }
+    EXPECT_EQ(LargestChannelDifference(ours, theirs), 0);
+    // Every step shows something else than the one before.
+    EXPECT_NE(ours, previous);
+    previous = ours;
+  }
 }
 
 }  // namespace
