@@ -13,6 +13,10 @@
 #include "platform/base/message_loop.h"
 #include "platform/base/path_util.h"
 #include "platform/base/string_util.h"
+#include "platform/nim/wrapper/nim_audio.h"
+#include "platform/nim/wrapper/nim_client.h"
+#include "platform/nim/wrapper/nim_http.h"
+#include "platform/nim/wrapper/sdk_loader.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/core/global_manager.h"
@@ -66,6 +70,13 @@ void StopUiEnvironment() {
   for (ui::WindowHandle handle : ui::GetAllWindowHandles()) ui::DestroyWindow(handle);
   ui::GlobalManager::Shutdown();
   nbase::ThreadManager::UnregisterThread();
+  // The SDK stops here as at the program's end. The tests' IM client is gone by now, so the
+  // lobby a test left open took the logout road through the SDK's client: its thread (and
+  // the audio and HTTP ones the lobby's services started) would otherwise still answer while
+  // static objects are torn down at exit.
+  nim_audio::Audio::Cleanup();
+  if (nim::SdkLoader::IsLoaded(nim::SdkLibrary::kNim)) nim::Client::Cleanup("");
+  nim_http::Uninit();
   LogFile::GetInstance()->Configure(L"", 0);
   Environment().reset();
 }

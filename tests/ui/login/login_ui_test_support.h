@@ -38,6 +38,7 @@ namespace login_ui_test {
 // fresh data folder ($XDG_DATA_HOME) and runtime folder; lines are logged to a file of the
 // test's own until the IM login names the account's. Call once from main().
 void StartUiEnvironment();
+// Closes what is left open and stops the SDK the tests reached, as the program's end does.
 void StopUiEnvironment();
 std::string DataDir();  // ends in "/"
 
