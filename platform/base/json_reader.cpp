@@ -6,22 +6,27 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/no_destructor.h"
+
 namespace nbase {
 
 namespace {
 
+Json::CharReaderBuilder MakeBoundedReaderSettings() {
+  Json::CharReaderBuilder builder;
+  builder["collectComments"] = false;
+  // Only a backstop: JsonNestingDepth refuses deeper texts first. The library counts the
+  // scalar inside the deepest container as one more level.
+  builder["stackLimit"] = kJsonMaxDepth + 1;
+  return builder;
+}
+
 // The reader's settings, made once: building them is a JSON object of its own, and a reader
-// made from finished settings costs little. Read-only after the first use, so any thread may.
+// made from finished settings costs little. Read-only after the first use, so any thread may,
+// and never destroyed: an SDK thread may still parse an answer while statics are torn down.
 const Json::CharReaderBuilder& BoundedReaderSettings() {
-  static const Json::CharReaderBuilder settings = [] {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    // Only a backstop: JsonNestingDepth refuses deeper texts first. The library counts the
-    // scalar inside the deepest container as one more level.
-    builder["stackLimit"] = kJsonMaxDepth + 1;
-    return builder;
-  }();
-  return settings;
+  static NoDestructor<const Json::CharReaderBuilder> settings(MakeBoundedReaderSettings());
+  return *settings;
 }
 
 // Index just past the comment that starts at text[i] ('/'), or i + 1 when it is no comment.
