@@ -358,7 +358,16 @@ void TextEditBackend::setShowSelectionUnfocused(bool show) {
 
 QString DocumentBackend::text() const { return doc_->toPlainText(); }
 
-void TextEditBackend::setText(const QString& text) { edit_->setPlainText(text); }
+void TextEditBackend::setText(const QString& text) {
+  // QTextEdit gives a new plain text its caret's character format. A caret a click left in a
+  // link holds the link's: the whole new text would be that link, and the links looked for in
+  // it taken as marked already. The new text starts from no format.
+  QTextCursor caret = edit_->textCursor();
+  caret.clearSelection();
+  caret.setCharFormat(QTextCharFormat());
+  edit_->setTextCursor(caret);
+  edit_->setPlainText(text);
+}
 
 void DocumentBackend::setSel(long start, long end) {
   QTextCursor cursor = Cursor();

@@ -290,3 +290,49 @@ TEST_F(PaintedTextTest, AClickOnALinkRaisesItsEventAndElsewhereNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text set after a link was clicked keeps nothing of that link: a click where the old address
+// stood is on plain text, and one on the new address reports the new one. Natively (the click
+// left the edit native and focused) and painted again, set whole or inserted after an empty
+// text as a message row's is.
+TEST_F(PaintedTextTest, TextSetAfterALinkClickKeepsNothingOfThatLink) {
+  std::vector<std::wstring> clicked;
+  text_->AttachEvent(ui::kEventCustomLinkClick, [&](ui::EventArgs* args) {
+    clicked.push_back(static_cast<ui::RichEdit*>(args->pSender)->GetClickedLink());
+    return true;
+  });
+  struct Case {
+    bool painted_again;
+    bool inserted;
+  };
+  for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+    SCOPED_TRACE(::testing::Message() << "painted again " << c.painted_again << ", inserted " << c.inserted);
+    text_->SetText(L"see www.talvo.example/a now");
+    window_->ArrangeNow();
+    clicked.clear();
+    ui::testing::ClickAt(window_, PointOf(6));
+    ASSERT_EQ(clicked, std::vector<std::wstring>{L"http://www.talvo.example/a"});
+    ASSERT_TRUE(HasNativeEdit());
+    if (c.painted_again) {
+      window_->SetFocus(window_->FindControl(L"edit"));
+      ASSERT_TRUE(ui::testing::WaitFor([&] { return !HasNativeEdit(); }));
+    }
+    // Plain words where the old address stood, another address after them (it starts at 22).
+    const std::wstring next = L"plain words here, and https://next.example/b";
+    if (c.inserted) {
+      text_->SetText(L"");
+      text_->ReplaceSel(next);
+    } else {
+      text_->SetText(next);
+    }
+    window_->ArrangeNow();
+    clicked.clear();
+    ui::testing::ClickAt(window_, PointOf(6));
+    ui::testing::ClickAt(window_, PointOf(30));
+    EXPECT_EQ(clicked, std::vector<std::wstring>{L"https://next.example/b"});
+  }
+}
+
+}  // namespace
