@@ -33,7 +33,7 @@ namespace {
 // Points the widgetless controls under `control` painted by `from` at `to`.
 void SwapPainter(Control* control, QWidget* from, QWidget* to) {
   if (control->priv()->painter == from) control->priv()->painter = to;
-  if (auto* box = dynamic_cast<Box*>(control)) {
+  if (Box* box = control->priv()->box) {
     for (Control* item : box->GetItems()) SwapPainter(item, from, to);
   }
 }
