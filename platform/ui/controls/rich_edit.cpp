@@ -198,11 +198,13 @@ void RichEdit::RebuildBackend() {
   line_password_ = password_;
   painted_backend_ = !line_backend_ && WantsPainted();
   bool keeps_document = false;
+  bool new_document = false;
   if (line_backend_) {
     backend_ = std::make_unique<internal::LineEditBackend>(this, host(), password_);
   } else {
     if (!document_) {
       document_ = std::make_unique<internal::RichEditDocument>();
+      new_document = true;
       PublishObject(introspection::kRichEditDocumentProperty, document_->doc.get());
     }
     if (painted_backend_) {
@@ -212,7 +214,9 @@ void RichEdit::RebuildBackend() {
     }
     keeps_document = had_document;
   }
-  if (!keeps_document) {
+  // A new line or a brand-new document is empty already: every row's text made empty cost a
+  // document's clearing and a new layout.
+  if (!keeps_document && !(text.isEmpty() && (line_backend_ || new_document))) {
     setting_text_ = true;
     backend_->setText(text);
     setting_text_ = false;
