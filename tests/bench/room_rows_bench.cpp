@@ -478,27 +478,22 @@ struct RowTimes {
   std::vector<double> build_ms, fill_ms, layout_ms, paint_ms;
 };
 
-// One block of rows made and shown each way, alternating, so a changing load weighs on both.
+// One block of 30 rows made and shown each way, the toolkit's first and then QPainter's, blocks
+// alternating so that a changing load weighs on both. Each way runs its block alone: painting
+// one way between the other's rows would leave each row's code and data to come back cold.
 void RowBlock(RuzeRazoForm* form, unsigned seed, RowTimes& times) {
+  constexpr int kRowsPerBlock = 30;
   std::mt19937 rng(seed);
+  std::vector<std::string> texts;
+  for (int i = 0; i < kRowsPerBlock; ++i) texts.push_back(Chinese(rng, 1 + static_cast<int>(rng() % 300)));
   ui::ListBox* chat = form->MessageList(MsgList::kChat);
   QWidget* client = ui::internal::WindowClientWidget(form);
-  const QPixmap avatar(QString::fromStdWString(nim_comp::PhotoService::GetInstance()->GetDefaultUserPhoto()));
-  // A window of its own, the list's size: Qt draws the rows and nothing else.
-  QWidget host;
-  host.resize(chat->GetPos().GetWidth(), chat->GetPos().GetHeight());
-  host.show();
-  // Until the window shows on its screen Qt paints nothing on repaint(): its rows would be timed
-  // without their painting.
-  RunUntil([&] { return host.windowHandle() && host.windowHandle()->isExposed(); }, std::chrono::seconds(2));
-  TurnLoop();
-  std::vector<std::unique_ptr<PaintedRow>> painted;
   nim_ruzerazo::RuzeRazoMessage msg;
   msg.from_id_ = "u3";
   msg.from_nick_ = "成员";
-  for (int i = 0; i < 30; ++i) {
-    msg.msg_attach_ = Chinese(rng, 1 + static_cast<int>(rng() % 300));
-    auto start = Clock::now();
+  for (const std::string& text : texts) {
+    msg.msg_attach_ = text;
+    const auto start = Clock::now();
     auto* row = new MsgItemText();
     ui::GlobalManager::FillBox(row, msg_item_names::kBaseSkin);
     const auto built = Clock::now();
@@ -517,21 +512,33 @@ void RowBlock(RuzeRazoForm* form, unsigned seed, RowTimes& times) {
     times.layout_ms.push_back(Ms(laid - filled));
     times.paint_ms.push_back(Ms(painted_at - laid));
     while (chat->GetCount() > 50) chat->RemoveAt(0);
+  }
+  TurnLoop();
 
+  // A window of its own, the list's size: Qt draws the rows and nothing else.
+  const QPixmap avatar(QString::fromStdWString(nim_comp::PhotoService::GetInstance()->GetDefaultUserPhoto()));
+  QWidget host;
+  host.resize(chat->GetPos().GetWidth(), chat->GetPos().GetHeight());
+  host.show();
+  // Until the window shows on its screen Qt paints nothing on repaint(): its rows would be timed
+  // without their painting.
+  RunUntil([&] { return host.windowHandle() && host.windowHandle()->isExposed(); }, std::chrono::seconds(2));
+  TurnLoop();
+  std::vector<std::unique_ptr<PaintedRow>> painted;
+  for (const std::string& text : texts) {
     // The row before goes out of sight first, untimed: the rows lie at one place, and each
     // repaint would paint all those under the new one.
     if (!painted.empty()) {
       painted.back()->hide();
       host.repaint(painted.back()->geometry());
     }
-    start = Clock::now();
+    const auto start = Clock::now();
     painted.push_back(std::make_unique<PaintedRow>(&host, avatar, QStringLiteral("成员"),
-                                                   QString::fromStdString(msg.msg_attach_), host.width()));
+                                                   QString::fromStdString(text), host.width()));
     painted.back()->move(0, host.height() - painted.back()->height());
     painted.back()->show();
     host.repaint(painted.back()->geometry());
     times.painted_ms.push_back(Ms(Clock::now() - start));
-    if (painted.size() > 50) painted.erase(painted.begin());
   }
   TurnLoop();
 }
