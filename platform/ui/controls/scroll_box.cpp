@@ -33,12 +33,14 @@ void ClearRows(std::unordered_set<Control*>& rows) {
 // Moves a control and everything inside it by (dx, dy) as they are: a layout puts a box's
 // children in the same places relative to it wherever it stands, so a row that only moves
 // need not be laid out again. Each is placed as a pass places it (its widget, what it paints),
-// without its box arranging its children. What is parked stays parked, for its list to place.
+// without its box arranging its children, and the widgets inside each box are synced as the
+// walk reaches them, every ancestor already at its new place. What is parked stays parked, for
+// its list to place.
 void MoveTree(Control* control, int dx, int dy) {
   if (control->IsParked()) return;
   UiRect rc = control->GetPos();
   rc.Offset(dx, dy);
-  control->Control::SetPos(rc);
+  control->PlaceLeavingInside(rc);
   if (Box* box = control->priv()->box) {
     for (Control* item : box->GetItems()) MoveTree(item, dx, dy);
   }

@@ -55,7 +55,8 @@ void Box::SetAttribute(const std::wstring& name, const std::wstring& value) {
 
 void Box::SetPos(UiRect rc) {
   placed_before_show_ = false;
-  Control::SetPos(rc);
+  // The arrangement below syncs each child's widgets at its new place.
+  PlaceLeavingInside(rc);
   if (placed_before_show_) {
     placed_before_show_ = false;
     return;

@@ -409,7 +409,11 @@ void Control::SetState(ControlStateType state) {
   Invalidate();
 }
 
-void Control::SetPos(UiRect rc) {
+void Control::SetPos(UiRect rc) { Place(rc, true); }
+
+void Control::PlaceLeavingInside(UiRect rc) { Place(rc, false); }
+
+void Control::Place(UiRect rc, bool sync_inside) {
   if (rc.right < rc.left) rc.right = rc.left;
   if (rc.bottom < rc.top) rc.bottom = rc.top;
   const bool resized = rc.GetWidth() != pos_.GetWidth() || rc.GetHeight() != pos_.GetHeight();
@@ -420,9 +424,11 @@ void Control::SetPos(UiRect rc) {
       // The widget (or those it holds without one) shows below, with what the hook placed
       // meanwhile.
       OnLeavingPark();
+      // What it placed there was synced while this control was still parked.
+      sync_inside = true;
     }
   }
-  SyncWidget();
+  SyncWidget(sync_inside);
   OnPosChanged();
   if (resized) SendEvent(kEventResize);
 }
@@ -436,10 +442,10 @@ void Control::Park(const UiRect& at) {
   SyncWidget();
 }
 
-void Control::SyncWidget() {
+void Control::SyncWidget(bool inside) {
   internal::ControlHost* widget = d_->host.data();
   if (!widget) {
-    SyncPainted();
+    SyncPainted(inside);
     return;
   }
   // A parked control's widget hides with the geometry its children were laid out for.
@@ -473,7 +479,7 @@ void Control::SyncWidget() {
   }
 }
 
-void Control::SyncPainted() {
+void Control::SyncPainted(bool inside) {
   // As with a widget, a control left where it was, shown as it was, has nothing new to paint.
   const bool shown = window_ && d_->painter && visible_ && !parked_ && !pos_.IsEmpty();
   const UiRect now = shown ? pos_ : UiRect{};
@@ -486,7 +492,7 @@ void Control::SyncPainted() {
     else d_->movie->setPaused(true);
   }
   // The widgets inside a widgetless box show, hide and clip with it.
-  if (d_->box) SyncWidgetsInside(d_->box);
+  if (d_->box && inside) SyncWidgetsInside(d_->box);
 }
 
 void Control::SetFixedWidth(int cx, bool arrange, bool need_dpi_scale) {

@@ -117,6 +117,11 @@ class Control : public virtual nbase::SupportWeakCallback {
   // Position in the window's client area, as the parent's layout placed it.
   const UiRect& GetPos() const { return pos_; }
   virtual void SetPos(UiRect rc);
+  // Places the control as Control::SetPos does but leaves the widgets inside a widgetless box
+  // alone, for a caller that places its children next: synced at their old places against the
+  // box's new rectangle, a widget the move carries far would hide for a moment and lose the
+  // keyboard focus.
+  void PlaceLeavingInside(UiRect rc);
   // Takes the control out of view without laying out what it holds (a long list's row
   // scrolled away): its rectangle becomes the empty one at `at`'s top left and its widget
   // hides until the next SetPos. It stays visible as a control (IsVisible).
@@ -269,7 +274,8 @@ class Control : public virtual nbase::SupportWeakCallback {
   // Called by Invalidate: the control's look may have changed.
   virtual void OnInvalidated() {}
   // Syncs the widget with the control's visibility, enabled state and position.
-  void SyncWidget();
+  // `inside`: whether a widgetless box syncs the widgets it holds too.
+  void SyncWidget(bool inside = true);
   // Gives the widget the control's name and type (see core/introspection.h).
   void NameWidget();
   // Sets an object property (core/introspection.h) on what tools see the control as, its widget
@@ -306,7 +312,7 @@ class Control : public virtual nbase::SupportWeakCallback {
   // Painted by `painter` (its nearest widget's), with its stand-in for tools under its parent's.
   void PaintIn(QWidget* painter);
   // Repaints where a widgetless control was and is, after a move or a change of visibility.
-  void SyncPainted();
+  void SyncPainted(bool inside = true);
   // The widget this control's widget lives in (and that paints it when it has none).
   QWidget* HomeWidget() const;
   // What tools see the control as: its widget, else its stand-in (made when missing).
@@ -321,6 +327,7 @@ class Control : public virtual nbase::SupportWeakCallback {
   // Syncs the widgets held by a widgetless `box` (its descendants' down to the first widget of
   // each branch) after the box moved, showed, hid, was parked or left its tree.
   static void SyncWidgetsInside(Box* box);
+  void Place(UiRect rc, bool sync_inside);
 
   std::unique_ptr<internal::ControlPrivate> d_;
   std::unique_ptr<UserDataBase> user_data_;
