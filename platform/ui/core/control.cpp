@@ -666,7 +666,7 @@ void Control::SetBorderRound(UiSize round, bool need_dpi_scale) {
   if (need_dpi_scale) DpiManager::GetInstance()->ScaleSize(round);
   border_round_ = round;
   if (d_->host) d_->host->UpdateMask();
-  else if (auto* box = dynamic_cast<Box*>(this); box && window_) SyncWidgetsInside(box);
+  else if (d_->box && window_) SyncWidgetsInside(d_->box);
   Invalidate();
 }
 void Control::SetAlpha(int alpha) {
