@@ -481,7 +481,8 @@ struct RowTimes {
 // One block of 30 rows made and shown each way, the toolkit's first and then QPainter's, blocks
 // alternating so that a changing load weighs on both. Each way runs its block alone: painting
 // one way between the other's rows would leave each row's code and data to come back cold.
-void RowBlock(RuzeRazoForm* form, unsigned seed, RowTimes& times) {
+// Kept out of line so that a profiler can collect it alone (callgrind --toggle-collect).
+[[gnu::noinline]] void RowBlock(RuzeRazoForm* form, unsigned seed, RowTimes& times) {
   constexpr int kRowsPerBlock = 30;
   std::mt19937 rng(seed);
   std::vector<std::string> texts;
