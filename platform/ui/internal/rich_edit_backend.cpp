@@ -530,6 +530,12 @@ PaintedTextBackend::PaintedTextBackend(RichEdit* owner, QTextDocument* doc) : Do
       unshaped_ = false;
       ApplyFont();
     }
+    // Anything but a whole new text (objects, links, a cursor's insertion) may carry formats
+    // of its own: the document lays it out from now on.
+    if (!setting_text_) {
+      plain_.reset();
+      plain_layout_.Clear();
+    }
     owner->OnNativeTextChanged();
     owner->Invalidate();
   });
@@ -541,6 +547,14 @@ void PaintedTextBackend::setText(const QString& text) {
   // Chosen before the text is in: a document laid out already lays a new text out at once.
   unshaped_ = IsPlainScript(text);
   ApplyFont();
+  plain_layout_.Clear();
+  if (unshaped_ && PlainTextLayout::IsOneParagraph(text)) {
+    plain_ = text;
+    // Laid out without it: the document has no page until something reads its layout.
+    if (doc_->textWidth() > 0) doc_->setPageSize(QSizeF(0, 0));
+  } else {
+    plain_.reset();
+  }
   setting_text_ = true;
   doc_->setPlainText(text);
   setting_text_ = false;
@@ -558,7 +572,9 @@ void PaintedTextBackend::ApplyFont() {
   QFont font = font_;
   if (unshaped_) font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
   // Setting it lays the whole document out again, even the same font.
-  if (doc_->defaultFont() != font) doc_->setDefaultFont(font);
+  if (doc_->defaultFont() == font) return;
+  doc_->setDefaultFont(font);
+  plain_layout_.Clear();
 }
 
 void PaintedTextBackend::setWordWrap(bool wrap) {
@@ -568,9 +584,10 @@ void PaintedTextBackend::setWordWrap(bool wrap) {
   if (option.wrapMode() == mode) return;
   option.setWrapMode(mode);
   doc_->setDefaultTextOption(option);
+  plain_layout_.Clear();
 }
 
-void PaintedTextBackend::KeepShapedGlyphs() {
+void PaintedTextBackend::KeepShapedGlyphs() const {
   for (QTextBlock block = doc_->begin(); block.isValid(); block = block.next()) {
     if (QTextLayout* layout = block.layout()) layout->setCacheEnabled(true);
   }
@@ -578,34 +595,54 @@ void PaintedTextBackend::KeepShapedGlyphs() {
 
 void PaintedTextBackend::LayOut(int width) {
   width = std::max(1, width);
+  if (plain_) {
+    if (plain_layout_.laid_out() && laid_width_ == width) return;
+    laid_width_ = width;
+    if (plain_layout_.LayOut(*plain_, doc_->defaultFont(), doc_->defaultTextOption(), doc_->documentMargin(), width)) {
+      return;
+    }
+    plain_.reset();  // the document breaks its lines its own way at this width
+  }
   // Setting the width lays the whole document out again, even the same width.
   if (laid_width_ == width && doc_->textWidth() == width) return;
   laid_width_ = width;
+  LayOutDocument();
+}
+
+void PaintedTextBackend::LayOutDocument() const {
+  if (laid_width_ < 0 || doc_->textWidth() == laid_width_) return;
   KeepShapedGlyphs();
-  doc_->setTextWidth(width);
+  doc_->setTextWidth(laid_width_);
 }
 
 int PaintedTextBackend::naturalHeight(int width) {
-  // Measured on the document itself: the text is painted at the width it was measured at.
+  // Measured on what paints it: the text is painted at the width it was measured at.
   LayOut(width);
-  return static_cast<int>(std::ceil(doc_->size().height()));
+  const qreal height = plain_layout_.laid_out() ? plain_layout_.height() : doc_->size().height();
+  return static_cast<int>(std::ceil(height));
 }
 
 int PaintedTextBackend::charFromPos(const QPoint& point) const {
+  LayOutDocument();
   const int hit = doc_->documentLayout()->hitTest(point, Qt::FuzzyHit);
   return hit < 0 ? length() : hit;
 }
 
 void PaintedTextBackend::paint(QPainter* painter, const QRect& rect, const QColor& text_color) {
   LayOut(rect.width());
-  KeepShapedGlyphs();  // blocks laid out since, as their text changed
-  QAbstractTextDocumentLayout::PaintContext context;
-  context.palette.setColor(QPalette::Text, text_color);
-  context.clip = QRectF(0, 0, rect.width(), rect.height());
+  const QRectF clip(0, 0, rect.width(), rect.height());
   painter->save();
   painter->translate(rect.topLeft());
-  painter->setClipRect(context.clip, Qt::IntersectClip);
-  doc_->documentLayout()->draw(painter, context);
+  painter->setClipRect(clip, Qt::IntersectClip);
+  if (plain_layout_.laid_out()) {
+    plain_layout_.Paint(painter, text_color, clip);
+  } else {
+    KeepShapedGlyphs();  // blocks laid out since, as their text changed
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, text_color);
+    context.clip = clip;
+    doc_->documentLayout()->draw(painter, context);
+  }
   painter->restore();
 }
 

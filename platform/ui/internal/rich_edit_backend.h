@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/controls/rich_edit_object.h"
+#include "platform/ui/internal/plain_text_layout.h"
 
 namespace ui {
 class RichEdit;
@@ -222,18 +223,25 @@ class PaintedTextBackend : public DocumentBackend {
   void SetCursor(const QTextCursor& cursor) override { cursor_ = cursor; }
 
  private:
-  // Lays the document out at `width` unless it is laid out at it already.
+  // Lays the text out at `width` unless it is laid out at it already: without the document
+  // while it holds one plain paragraph (plain_), else the document.
   void LayOut(int width);
+  // The document laid out at the width the text was, for what reads its layout (hit tests).
+  void LayOutDocument() const;
   // A block's layout drops the glyphs it shaped once it is laid out, and each paint shaped the
   // text again: a list paints its rows far more often than their text changes. Kept, they go
   // with the layout when the text, its formats or the width change.
-  void KeepShapedGlyphs();
+  void KeepShapedGlyphs() const;
   // The owner's font, told to skip OpenType shaping while every character of the text is one
   // that looks the same without it (see internal/plain_script.h).
   void ApplyFont();
 
   QTextCursor cursor_;
   int laid_width_ = -1;
+  // The text as set, while the document holds nothing else: one paragraph of plain script in
+  // the default format. Laid out by plain_layout_ at laid_width_ when that one can.
+  std::optional<QString> plain_;
+  PlainTextLayout plain_layout_;
   QFont font_;
   bool unshaped_ = false;
   bool setting_text_ = false;

@@ -11,8 +11,11 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <string>
 #include <vector>
@@ -232,6 +235,43 @@ TEST_F(PaintedTextTest, TheLayoutIsNotMeasuredAgainForTheSameWidth) {
   (void)Shot();
   EXPECT_GT(layouts, 0);
   EXPECT_GT(text_->GetPos().GetHeight(), height);
+  EXPECT_FALSE(HasNativeEdit());
+}
+
+// A text set whole, one paragraph of plain characters, is laid out and painted without its
+// document (the document's per-run format look-ups were a third of a row's layout): the same
+// height, pixels and character positions as once anything else comes into the document, which
+// lays it out from then on. A text of two paragraphs is the document's from the start.
+TEST_F(PaintedTextTest, APlainParagraphIsLaidOutWithoutItsDocumentAsTheDocumentWould) {
+  auto document_laid_out = [this] { return Document()->begin().layout()->lineCount() > 0; };
+  struct Case {
+    std::wstring text;
+    bool without_document;
+  };
+  for (const Case& c : {Case{L"一段没有格式的文字, plain words that wrap over a few lines of this text, 还有中文。", true},
+                        Case{L"first paragraph\nsecond paragraph, 第二段", false}}) {
+    SCOPED_TRACE(::testing::Message() << "without the document: " << c.without_document);
+    text_->SetText(c.text);
+    window_->ArrangeNow();
+    const int height = text_->GetPos().GetHeight();
+    const QImage shot = Shot();
+    EXPECT_EQ(document_laid_out(), !c.without_document);
+    // Asking for a character's place lays the document out (its layout answers).
+    const ui::UiPoint second_line = PointOf(30);
+    EXPECT_GT(second_line.y, PointOf(0).y + 8) << "character 30 is on a later line";
+
+    // The same text, changed through the document (a character added and taken away): the
+    // document lays it out now.
+    QTextCursor cursor(Document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("x"));
+    cursor.deletePreviousChar();
+    window_->ArrangeNow();
+    EXPECT_TRUE(document_laid_out());
+    EXPECT_EQ(text_->GetPos().GetHeight(), height);
+    EXPECT_TRUE(Shot() == shot);
+    EXPECT_EQ(text_->CharFromPos(second_line), 30);
+  }
   EXPECT_FALSE(HasNativeEdit());
 }
 
