@@ -437,11 +437,15 @@ class Shots:
         wait_until(lambda: self.driver.control(d.token, within="wait_list"), "the wait list's row")
         self.shot("02_plain_seats", "plain room: host, two seated users, seat 1 muted, seats 3 and 6 locked, one waiting")
 
-        # Speaking marks: each speaker's level report (319) names himself.
-        for p in (owner, b):
-            p.send("custom 319 " + json.dumps({"userId": p.token}))
-        self.seat_part_shown(0, "speak")
-        wait_until(lambda: self.driver.visible("speak", within="seat_view_master"), "the host's speaking mark")
+        # Speaking marks: each speaker's level report (319) names himself. A mark goes out a
+        # moment after the last report: on a busy machine one of the two was gone before the
+        # other was seen, so the reports go again while waiting, as a speaker's keep coming.
+        def both_speaking():
+            for p in (owner, b):
+                p.send("custom 319 " + json.dumps({"userId": p.token}))
+            return (self.driver.visible("speak", within="seat_view_0") and
+                    self.driver.visible("speak", within="seat_view_master"))
+        wait_until(both_speaking, "the speaking marks of seat 0 and the host", every=0.5)
         self.shot("03_plain_speaking", "plain room: the host and seat 0 speaking")
 
         # Every row kind in the lists.
