@@ -39,7 +39,7 @@ class ButtonTemplate : public LabelTemplate<InheritType> {
         this->SetState(kControlStatePushed);
         return;
       case kEventMouseButtonUp: {
-        const bool inside = this->GetPos().IsPointIn(msg.ptMouse);
+        const bool inside = this->HitTestWithAncestors(msg.ptMouse);
         this->SetState(inside ? kControlStateHot : kControlStateNormal);
         if (inside) Activate();
         return;

@@ -268,14 +268,14 @@ Control* Box::FindSubControl(const std::wstring& name) const {
 }
 
 Control* Box::FindControlAt(const UiPoint& pt) {
-  if (!IsOwnVisible() || !GetPos().IsPointIn(pt)) return nullptr;
+  if (!IsOwnVisible() || !HitTest(pt)) return nullptr;
   if (IsMouseChildEnabled()) {
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
       Control* item = *it;
       if (!item->IsOwnVisible()) continue;
       if (auto* box = dynamic_cast<Box*>(item)) {
         if (Control* found = box->FindControlAt(pt)) return found;
-      } else if (item->IsMouseEnabled() && item->GetPos().IsPointIn(pt)) {
+      } else if (item->IsMouseEnabled() && item->HitTest(pt)) {
         return item;
       }
     }

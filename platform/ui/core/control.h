@@ -117,6 +117,12 @@ class Control : public virtual nbase::SupportWeakCallback {
   // Position in the window's client area, as the parent's layout placed it.
   const UiRect& GetPos() const { return pos_; }
   virtual void SetPos(UiRect rc);
+  // Whether `pt` (client coordinates) is on the control: in its rectangle and, with round
+  // corners, in the shape they leave (what it paints and clips its children to).
+  bool HitTest(const UiPoint& pt) const;
+  // The same for the control and each of its ancestors: whether the mouse at `pt` could
+  // reach the control at all.
+  bool HitTestWithAncestors(const UiPoint& pt) const;
   // Places the control as Control::SetPos does but leaves the widgets inside a widgetless box
   // alone, for a caller that places its children next: synced at their old places against the
   // box's new rectangle, a widget the move carries far would hide for a moment and lose the

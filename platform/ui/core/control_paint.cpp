@@ -3,14 +3,12 @@
 #include <QMovie>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegion>
 
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 #include "platform/ui/core/box.h"
@@ -194,73 +192,6 @@ void ControlHost::UpdateMask() {
   QRegion shape = rounded ? RoundedMask(size(), round) : QRegion(rect());
   if (!clip_.isEmpty()) shape &= clip_;
   setMask(shape);
-}
-
-namespace {
-
-// The pixels a painter clipped to the rounded outline reaches (a clip path without
-// antialiasing takes a pixel whose centre is inside), as a round box cuts its painted children:
-// a widget cut to it has the same edge as they. Only the corner cells differ from the full
-// rectangle; each is rasterised alone and what it leaves out taken away, run by run.
-QRegion RoundedShape(QSize size, UiSize round) {
-  const int w = size.width();
-  const int h = size.height();
-  QRegion shape(0, 0, w, h);
-  const int cell_w = std::min(w, (round.cx + 1) / 2 + 1);
-  const int cell_h = std::min(h, (round.cy + 1) / 2 + 1);
-  if (cell_w <= 0 || cell_h <= 0) return shape;
-  QPainterPath path;
-  path.addRoundedRect(QRectF(0, 0, w, h), round.cx / 2.0, round.cy / 2.0);
-  QImage cell(cell_w, cell_h, QImage::Format_Alpha8);
-  for (const QPoint origin : {QPoint(0, 0), QPoint(w - cell_w, 0), QPoint(0, h - cell_h), QPoint(w - cell_w, h - cell_h)}) {
-    cell.fill(0);
-    {
-      QPainter painter(&cell);
-      painter.translate(-origin);
-      painter.setClipPath(path, Qt::IntersectClip);
-      painter.fillRect(QRect(origin, cell.size()), Qt::black);
-    }
-    for (int y = 0; y < cell_h; ++y) {
-      const uchar* row = cell.constScanLine(y);
-      for (int x = 0; x < cell_w;) {
-        if (row[x]) {
-          ++x;
-          continue;
-        }
-        int end = x;
-        while (end < cell_w && !row[end]) ++end;
-        shape -= QRect(origin.x() + x, origin.y() + y, end - x, 1);
-        x = end;
-      }
-    }
-  }
-  return shape;
-}
-
-}  // namespace
-
-QRegion RoundedMask(QSize size, UiSize round) {
-  // The rows of a list share a few shapes: each is built once (a region of a rounded outline is
-  // costly) and shared after.
-  static std::map<std::tuple<int, int, int, int>, QRegion> shapes;
-  constexpr std::size_t kMaxShapes = 256;
-  const auto key = std::make_tuple(size.width(), size.height(), round.cx, round.cy);
-  if (auto it = shapes.find(key); it != shapes.end()) return it->second;
-  if (shapes.size() >= kMaxShapes) shapes.clear();
-  return shapes.emplace(key, RoundedShape(size, round)).first->second;
-}
-
-bool RoundCornersReach(const QRect& box, UiSize round, const QRect& area) {
-  // The rounded outline leaves out only parts of the four corner cells (radii as the outline
-  // takes them: half the given widths, at most half the box's sides).
-  const int rx = std::min((round.cx + 1) / 2, (box.width() + 1) / 2);
-  const int ry = std::min((round.cy + 1) / 2, (box.height() + 1) / 2);
-  if (rx <= 0 || ry <= 0) return false;
-  const QSize cell(rx, ry);
-  return area.intersects(QRect(box.topLeft(), cell)) ||
-         area.intersects(QRect(QPoint(box.right() - rx + 1, box.top()), cell)) ||
-         area.intersects(QRect(QPoint(box.left(), box.bottom() - ry + 1), cell)) ||
-         area.intersects(QRect(QPoint(box.right() - rx + 1, box.bottom() - ry + 1), cell));
 }
 
 }  // namespace internal

@@ -16,6 +16,7 @@
 
 #include "platform/ui/core/image.h"
 #include "platform/ui/core/types.h"
+#include "platform/ui/internal/rounded_shape.h"
 
 class QMovie;
 
@@ -59,12 +60,6 @@ struct DispatchScope {
   DispatchScope& operator=(const DispatchScope&) = delete;
 };
 void DisposeWidget(QWidget* widget);
-// The mask of a widget of `size` with corners of `round` (the corners' full widths, as the
-// skins give them): the pixels a painter clipped to a round box of that size reaches.
-QRegion RoundedMask(QSize size, UiSize round);
-// Whether the round corners of a box at `box` with corners of `round` reach into `area` (both
-// in the same coordinates), so that its rounded shape leaves some of `area` out.
-bool RoundCornersReach(const QRect& box, UiSize round, const QRect& area);
 
 // The widget of one control: paints it and follows its geometry. Its mouse events go to the
 // window, which routes the mouse to controls by their positions. A box's widget (or the one

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "platform/ui/controls/rich_edit.h"
@@ -84,9 +85,9 @@ void ClickAt(Window* window, const UiPoint& pt) {
 
 void ClickControl(Control* control) { ClickAt(control->GetWindow(), Center(control)); }
 
-void DoubleClickControl(Control* control) {
-  Window* window = control->GetWindow();
-  UiPoint pt = Center(control);
+void DoubleClickControl(Control* control) { DoubleClickAt(control->GetWindow(), Center(control)); }
+
+void DoubleClickAt(Window* window, const UiPoint& pt) {
   ClickAt(window, pt);
   SendMouse(window, pt, QEvent::MouseButtonDblClick, Qt::LeftButton);
   SendMouse(window, pt, QEvent::MouseButtonRelease, Qt::LeftButton);
@@ -100,6 +101,17 @@ void RightClickAt(Window* window, const UiPoint& pt) {
 }
 
 void MoveMouseTo(Window* window, const UiPoint& pt) { SendMouse(window, pt, QEvent::MouseMove, Qt::NoButton); }
+
+void WheelAt(Window* window, const UiPoint& pt, int delta) {
+  QWidget* top = TopWidget(window);
+  if (!top) return;
+  const QPoint client(pt.x, pt.y);
+  QWidget* target = top->childAt(client);
+  if (!target) target = top;
+  QWheelEvent event(QPointF(target->mapFrom(top, client)), QPointF(top->mapToGlobal(client)), QPoint(),
+                    QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+}
 
 void PressAt(Window* window, const UiPoint& pt) { SendMouse(window, pt, QEvent::MouseButtonPress, Qt::LeftButton); }
 

@@ -21,9 +21,12 @@ namespace ui::testing {
 void ClickControl(Control* control);
 void ClickAt(Window* window, const UiPoint& pt);
 void DoubleClickControl(Control* control);
+void DoubleClickAt(Window* window, const UiPoint& pt);
 void RightClickControl(Control* control);
 void RightClickAt(Window* window, const UiPoint& pt);
 void MoveMouseTo(Window* window, const UiPoint& pt);
+// One notch of the wheel at `pt`: away from the user for `delta` > 0 (120 a notch).
+void WheelAt(Window* window, const UiPoint& pt, int delta);
 // The left button pressed at `pt`, the mouse moved to `pt` with it held, and released at `pt`:
 // the steps of a drag.
 void PressAt(Window* window, const UiPoint& pt);

@@ -546,7 +546,7 @@ void Window::DispatchMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         // of the drag, and is the only one hovered (while the mouse is over it).
         Control* pressed = pressed_;
         Control* over = target && target->IsDescendantOf(pressed) ? target
-                        : pressed->GetPos().IsPointIn(pt)          ? pressed
+                        : pressed->HitTestWithAncestors(pt)       ? pressed
                                                                    : nullptr;
         SetHover(over, pt);
         if (!self.IsGone() && pressed_ == pressed) send(pressed, kEventMouseMove);
