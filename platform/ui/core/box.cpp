@@ -273,7 +273,7 @@ Control* Box::FindControlAt(const UiPoint& pt) {
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
       Control* item = *it;
       if (!item->IsOwnVisible()) continue;
-      if (auto* box = dynamic_cast<Box*>(item)) {
+      if (Box* box = item->priv()->box) {
         if (Control* found = box->FindControlAt(pt)) return found;
       } else if (item->IsMouseEnabled() && item->HitTest(pt)) {
         return item;
