@@ -18,6 +18,11 @@
 namespace {
 
 constexpr char kKey[] = "fuzz-key";
+// A journal's header may claim any original size, and playing it back grows the file to
+// that many pages (sparse); the check then allocates and clears a bit per page, up to 512 MiB,
+// which on a busy machine outlasts the run's time limit. SQLite reports such an allocation as
+// out of memory under this bound, so every run stays small.
+constexpr sqlite3_int64 kSqliteHeapLimit = 16 << 20;
 
 const std::string& DatabasePath() {
   static const std::string path = [] {
@@ -38,7 +43,10 @@ int Ignore(void*, int, char**, char**) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  static const bool registered = sqlcodec::RegisterCodecVfs();
+  static const bool registered = [] {
+    sqlite3_hard_heap_limit64(kSqliteHeapLimit);
+    return sqlcodec::RegisterCodecVfs();
+  }();
   if (!registered) std::abort();
   const std::uint32_t length = data[0] | data[1] << 8 | data[2] << 16 | std::uint32_t{data[3]} << 24;
   const std::string_view rest = talvo_fuzz::Text(data + 4, size - 4);
