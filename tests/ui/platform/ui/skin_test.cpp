@@ -3,6 +3,7 @@
 
 #include <tinyxml.h>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 
@@ -71,9 +72,11 @@ TEST(SkinXmlTest, AFileEndingInsideAUtf8SequenceIsRefusedWithinItsText) {
 }
 
 TEST(GlobalSkinTest, ThemesAreLaidNextToTheProgram) {
-  // Tests run from the program folder, where the build links the themes.
-  EXPECT_TRUE(std::filesystem::exists("themes/default/global.xml"));
-  EXPECT_TRUE(std::filesystem::exists("themes/default/lang/zh_CN/gdstrings.ini"));
+  // The build links the themes into the program's folder, whatever the current folder is.
+  const std::filesystem::path themes =
+      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "themes";
+  EXPECT_TRUE(std::filesystem::exists(themes / "default/global.xml"));
+  EXPECT_TRUE(std::filesystem::exists(themes / "default/lang/zh_CN/gdstrings.ini"));
 }
 
 TEST(GlobalSkinTest, RelativePathsResolveInTheSkinFolderFirstThenTheTheme) {
