@@ -7,6 +7,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <optional>
+
 #include "platform/ui/controls/rich_edit.h"
 #include "platform/ui/core/control.h"
 #include "platform/ui/internal/qt_bridge.h"
@@ -18,20 +20,32 @@ namespace {
 
 QWidget* TopWidget(Window* window) { return internal::WindowClientWidget(window); }
 
-void SendMouse(Window* window, const UiPoint& pt, QEvent::Type type, Qt::MouseButton button,
-               Qt::MouseButtons held = Qt::NoButton) {
+// Where the window's widgets deliver an input at `pt` (client coordinates): the widget under
+// it, the point in that widget's coordinates and on the screen.
+struct InputTarget {
+  QWidget* widget = nullptr;
+  QPointF local;
+  QPointF global;
+};
+
+std::optional<InputTarget> TargetAt(Window* window, const UiPoint& pt) {
   QWidget* top = TopWidget(window);
-  if (!top) return;
-  QPoint client(pt.x, pt.y);
+  if (!top) return std::nullopt;
+  const QPoint client(pt.x, pt.y);
   QWidget* target = top->childAt(client);
   if (!target) target = top;
-  QPoint local = target->mapFrom(top, client);
+  return InputTarget{target, QPointF(target->mapFrom(top, client)), QPointF(top->mapToGlobal(client))};
+}
+
+void SendMouse(Window* window, const UiPoint& pt, QEvent::Type type, Qt::MouseButton button,
+               Qt::MouseButtons held = Qt::NoButton) {
+  const std::optional<InputTarget> target = TargetAt(window, pt);
+  if (!target) return;
   Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
                                  ? held
                                  : Qt::MouseButtons(button);
-  QMouseEvent event(type, QPointF(local), QPointF(top->mapToGlobal(client)), button, buttons,
-                    Qt::NoModifier);
-  QApplication::sendEvent(target, &event);
+  QMouseEvent event(type, target->local, target->global, button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(target->widget, &event);
 }
 
 UiPoint Center(Control* control) {
@@ -103,14 +117,11 @@ void RightClickAt(Window* window, const UiPoint& pt) {
 void MoveMouseTo(Window* window, const UiPoint& pt) { SendMouse(window, pt, QEvent::MouseMove, Qt::NoButton); }
 
 void WheelAt(Window* window, const UiPoint& pt, int delta) {
-  QWidget* top = TopWidget(window);
-  if (!top) return;
-  const QPoint client(pt.x, pt.y);
-  QWidget* target = top->childAt(client);
-  if (!target) target = top;
-  QWheelEvent event(QPointF(target->mapFrom(top, client)), QPointF(top->mapToGlobal(client)), QPoint(),
-                    QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(target, &event);
+  const std::optional<InputTarget> target = TargetAt(window, pt);
+  if (!target) return;
+  QWheelEvent event(target->local, target->global, QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target->widget, &event);
 }
 
 void PressAt(Window* window, const UiPoint& pt) { SendMouse(window, pt, QEvent::MouseButtonPress, Qt::LeftButton); }
